@@ -1,0 +1,58 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+namespace {
+
+const char* NonEmptyEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+} // namespace
+
+std::filesystem::path ProgramDir()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path DataDir()
+{
+    if (const char* dir = NonEmptyEnv("K5T_DATA_DIR"))
+        return dir;
+    return ProgramDir() / "Data";
+}
+
+std::string ToNativeSeparators(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+std::filesystem::path DataPath(std::string_view relative)
+{
+    return DataDir() / ToNativeSeparators(relative);
+}
+
+std::filesystem::path SharedDir()
+{
+    if (const char* dir = NonEmptyEnv("K5T_SHARED_DIR"))
+        return dir;
+    if (const char* dir = NonEmptyEnv("XDG_DATA_HOME"))
+        return dir;
+    if (const char* home = NonEmptyEnv("HOME"))
+        return std::filesystem::path(home) / ".local/share";
+    return std::filesystem::current_path();
+}
+
+std::filesystem::path DetectorsDir() { return SharedDir() / "Zelvar Shared" / "Detectors"; }
+
+} // namespace platform

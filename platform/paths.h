@@ -1,0 +1,21 @@
+#pragma once
+// The folders the programs keep their files in.
+//  - The data folder ("Data\x" on Windows): the folder "Data" beside the program, or
+//    $K5T_DATA_DIR when set.
+//  - The common program files folder: $K5T_SHARED_DIR when set, else $XDG_DATA_HOME,
+//    else ~/.local/share. Detector characteristics lie in "Zelvar Shared/Detectors" under it.
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+std::filesystem::path ProgramDir();
+std::filesystem::path DataDir();
+// A path written the Windows way relative to the data folder ("Profiles\\a.xml").
+std::filesystem::path DataPath(std::string_view relative);
+std::filesystem::path SharedDir();
+std::filesystem::path DetectorsDir();
+// Turns '\\' separators into '/' (paths named in files and on command lines).
+std::string ToNativeSeparators(std::string_view path);
+
+} // namespace platform

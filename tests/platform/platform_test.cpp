@@ -1,0 +1,69 @@
+#include "platform/cp1251.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(Cp1251, RoundTripsCyrillic)
+{
+    const std::string utf8 = "Модуль КП и КО, дБ ёЁ №";
+    const std::string cp = platform::Utf8ToCp1251(utf8);
+    EXPECT_EQ(cp.size(), 23u);
+    EXPECT_EQ(static_cast<unsigned char>(cp[0]), 0xCC); // М
+    EXPECT_EQ(platform::Cp1251ToUtf8(cp), utf8);
+}
+
+TEST(Cp1251, RefusesWhatItCannotHold)
+{
+    EXPECT_THROW(platform::Utf8ToCp1251("日本"), platform::EncodingError);
+    EXPECT_THROW(platform::Utf8ToCp1251("\xff\xfe"), platform::EncodingError);
+}
+
+TEST(Files, SplitLinesTakesLfCrLfAndLastLineWithoutBreak)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
+{
+    fs::path dir = fs::temp_directory_path() / ("k5t_files_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "a.txt";
+    ASSERT_TRUE(platform::SaveFileAtomically(file, "one"));
+    ASSERT_TRUE(platform::SaveFileAtomically(file, "two"));
+    EXPECT_EQ(platform::ReadWholeFile(file).value(), "two");
+
+    std::string error;
+    EXPECT_FALSE(platform::SaveFileAtomically(dir / "missing" / "b.txt", "x", &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+    EXPECT_FALSE(platform::ReadWholeFile(dir / "missing" / "b.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(Paths, EnvironmentOverridesFolders)
+{
+    ::setenv("K5T_DATA_DIR", "/tmp/k5t_data", 1);
+    ::setenv("K5T_SHARED_DIR", "/tmp/k5t_shared", 1);
+    EXPECT_EQ(platform::DataPath("Profiles\\a.xml"), fs::path("/tmp/k5t_data/Profiles/a.xml"));
+    EXPECT_EQ(platform::DetectorsDir(), fs::path("/tmp/k5t_shared/Zelvar Shared/Detectors"));
+    ::unsetenv("K5T_DATA_DIR");
+    ::unsetenv("K5T_SHARED_DIR");
+    EXPECT_EQ(platform::DataDir(), platform::ProgramDir() / "Data");
+}
