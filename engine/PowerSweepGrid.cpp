@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
+
+#include "link/MathHelpers.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ std::optional<PowerSweep> CommonCalibGrid(const PowerSweep& first, const PowerSw
 {
     const Ticks firstStep = std::abs(ToTicks(first.step));
     const Ticks secondStep = std::abs(ToTicks(second.step));
-    const Ticks step = std::lcm(firstStep, secondStep);
+    const Ticks step =
+        firstStep == 0 || secondStep == 0 ? 0 : firstStep / Gcd(firstStep, secondStep) * secondStep;
     const Ticks upper = std::min(ToTicks(first.max), ToTicks(second.max));
     const Ticks lower = std::max(ToTicks(first.min), ToTicks(second.min));
     const Ticks base = std::min(ToTicks(first.min), ToTicks(second.min));
