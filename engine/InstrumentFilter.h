@@ -1,0 +1,101 @@
+#pragma once
+// What the device filters that drive a K5THardWare share: the borrowed instrument object, the
+// owned parameter list read and written by name, the result of the last instrument call, the
+// text of the last event the instrument object sent, and the plain instrument operations of a
+// device filter. `Base` is DeviceFilter or DeviceFilterWithCalib.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "engine/MeasurementTexts.h"
+#include "engine/ParamsListOwner.h"
+#include "link/GraphEvent.h"
+#include "link/K5THardWare.h"
+
+// Returns the failing step's code from the calling member function after reporting it through
+// the filter's Fail (code, source line).
+#define K5T_TRY(call)                                                                              \
+    do {                                                                                           \
+        if (const int result_ = (call); result_ != 0)                                              \
+            return Fail(result_, __LINE__);                                                        \
+    } while (0)
+
+// Adds the inputs A, B and R that an input code uses (1 A, 2 B, 3 R, 4 A and R, 5 B and R).
+inline void EnableInputs(std::uint8_t input, bool& a, bool& b, bool& r)
+{
+    a = a || input == 1 || input == 4;
+    b = b || input == 2 || input == 5;
+    r = r || input == 3 || input == 4 || input == 5;
+}
+
+template <class Base>
+class InstrumentFilter : public Base {
+public:
+    ParamsList GetParams() override { return params; }
+    void AttachHardware() override { hardware->SetManager(this->GetProcessor()); }
+    int ResetHardware() override { return hardware->SendResetCommand(); }
+    int SwitchRfOff() override
+    {
+        int mode = 0;
+        double level = 0.0;
+        return hardware->SetOutputPower(&mode, &level);
+    }
+    int StopHardware() override { return hardware->AbortRun(); }
+    // Events of the instrument object: their text is kept for the next error report.
+    void ProcessEvent(GraphEvent* event) override
+    {
+        instrumentMessage = event->GetEventName();
+        delete event;
+    }
+
+    K5THardWare* GetHardware() const { return hardware; }
+
+protected:
+    // Parameters named by `keys`, in that order, each an integer 0 except "Mode" with 2.
+    InstrumentFilter(std::string name, K5THardWare* hardware, std::initializer_list<const char*> keys)
+        : Base(std::move(name)), hardware(hardware)
+    {
+        for (const char* key : keys)
+            params.push_back(new Parametr(key, std::string(key) == "Mode" ? 2 : 0));
+    }
+
+    int IntParam(const std::string& key) { return owner.GetValue(key).ToInt(); }
+    // A count: below 1 taken as 1.
+    unsigned CountParam(const std::string& key)
+    {
+        const int value = IntParam(key);
+        return value < 1 ? 1u : static_cast<unsigned>(value);
+    }
+    double DoubleParam(const std::string& key) { return owner.GetValue(key).ToDouble(); }
+    bool BoolParam(const std::string& key) { return owner.GetValue(key).ToBool(); }
+    void SetParam(const std::string& key, const platform::Variant& value) { owner.SetValue(key, value); }
+
+    // Reports a failing instrument call: the instrument's last message and the code.
+    int Fail(int code, int /*line*/)
+    {
+        errorCode = code;
+        Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage, code), true, nullptr));
+        return code;
+    }
+    void Notify(const std::string& name, void* data = nullptr) { Raise(NewNotification(this, name, data)); }
+
+    // Hands an event to the manager (the worker thread).
+    void Raise(GraphEvent* event) { EventProcessor::ProcessEvent(event); }
+    // Asks the manager a question; true when it was answered Yes.
+    bool Ask(const std::string& question)
+    {
+        GraphEvent* event = NewQuestionEvent(this, question, nullptr);
+        Raise(event);
+        const int* answer = static_cast<int*>(event->GetEventData());
+        const bool yes = answer && *answer == graph_event::AnswerYes;
+        delete answer;
+        delete event;
+        return yes;
+    }
+
+    K5THardWare* hardware;
+    ParamsList params;
+    ParamsListOwner owner{&params};
+    int errorCode = 0;
+    std::string instrumentMessage;
+};

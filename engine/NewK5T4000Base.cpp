@@ -1,0 +1,521 @@
+#include "engine/NewK5T4000Base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/CalibDataManager.h"
+#include "engine/ErrorCodeText.h"
+#include "engine/FilterData.h"
+#include "engine/LevelConversion.h"
+#include "engine/MeasurementTexts.h"
+#include "engine/PowerCalibLookup.h"
+#include "engine/SweepPortions.h"
+#include "link/DevCommand.h"
+#include "link/ResultCodes.h"
+#include "platform/Exception.h"
+
+namespace {
+
+// The unit named in error reports.
+constexpr const char* SourceUnit = "uK5TFilters";
+// The output level while a power calibration's list sets the levels.
+constexpr double NoOutputLevel = -127.0;
+constexpr std::uint8_t UnitsLinear = 3;
+constexpr std::uint8_t ModeVswr = 3;
+
+bool IsReflection(int mode) { return mode == 2 || mode == 3; }
+
+bool SameGrid(const CalibData& first, const CalibData& second)
+{
+    return first.start == second.start && first.stop == second.stop && first.points == second.points;
+}
+
+double CalibValue(const CalibData& target, std::size_t index)
+{
+    const auto values = target.Values();
+    return index < values.size() ? values[index] : 0.0;
+}
+
+// The frame average of one code: ((n - 1) * memory + code) / n, kept in the memory.
+double Average(double& memory, double code, double frames)
+{
+    memory = ((frames - 1.0) * memory + code) / frames;
+    return memory;
+}
+
+} // namespace
+
+std::atomic<unsigned> NewK5T4000Base::syncWaitDots{0};
+
+NewK5T4000Base::NewK5T4000Base(std::string name, K5THardWare* hardware, CalculateData* a,
+                               CalculateData* b, CalculateData* r, CalibDataManager* frequencyCalibs,
+                               CalibDataManager* attenuatorCalibs)
+    : InstrumentFilter(std::move(name), hardware,
+                       {"PointsNumber",          "MaxFreq",
+                        "MinFreq",               "AverageValue",
+                        "UseAdaptiveAverage",    "LeftFrameAverageValue",
+                        "RightFrameAverageValue", "PowerLevel",
+                        "ReferenceLevelL",       "ReferenceLevelR",
+                        "Mode",                  "Delay",
+                        "Filter",                "RightInputChan",
+                        "LeftInputChan",         "RightChanMeasMode",
+                        "LeftChanMeasMode",      "AccountRightChanCalib",
+                        "AccountLeftChanCalib",  "UseCalibInterpolation",
+                        "sync_in_state",         "sync_in_inversion",
+                        "sync_out_state",        "sync_out_inversion",
+                        "sync_out_duration",     "use_ramp_gen",
+                        "use_ext_ref_gen",       "use_power_calib",
+                        "use_right_channel",     "use_left_channel",
+                        "UseFixedFrequency",     "FixedFrequency",
+                        "LeftUnits",             "RightUnits",
+                        "acc_lft_att_clb",       "acc_rht_att_clb"}),
+      detectors_base(a, b, r),
+      frequencyCalibs(frequencyCalibs),
+      attenuatorCalibs(attenuatorCalibs),
+      syncWait(syncWaitDots)
+{
+}
+
+int NewK5T4000Base::Fail(int code, int line)
+{
+    errorCode = code;
+    Raise(NewMessageEvent(this, DeviceErrorText(ErrorCodeText(code), code, SourceUnit, line), true,
+                          nullptr));
+    return code;
+}
+
+// --- Set-up -------------------------------------------------------------------------------------
+
+int NewK5T4000Base::ApplySettings(const ParamsList&)
+{
+    ReadChannelSettings();
+    instrumentMode = IntParam("Mode");
+    K5T_TRY(hardware->SetMode(&instrumentMode));
+    if (const int result = ProgramSweep())
+        return result;
+    if (const int result = ProgramAveraging())
+        return result;
+    if (const int result = ProgramOutputLevel())
+        return result;
+    ApplyCalibrations();
+    ApplyAttenuatorCalib();
+    if (const int result = ProgramSync())
+        return result;
+
+    restart = true;
+    portionSize = FrequencyPortionSize(points, averaging);
+    frequencyStep = points > 1 ? (maxFreq - minFreq) / (points - 1) : 0.0;
+    SetPortion(0);
+    return 0;
+}
+
+void NewK5T4000Base::ReadChannelSettings()
+{
+    Channel& left = channels[0];
+    Channel& right = channels[1];
+    left.frameLimit = CountParam("LeftFrameAverageValue");
+    right.frameLimit = CountParam("RightFrameAverageValue");
+    left.input = static_cast<std::uint8_t>(IntParam("LeftInputChan"));
+    right.input = static_cast<std::uint8_t>(IntParam("RightInputChan"));
+    left.mode = static_cast<std::uint8_t>(IntParam("LeftChanMeasMode"));
+    right.mode = static_cast<std::uint8_t>(IntParam("RightChanMeasMode"));
+    left.accountCalib = BoolParam("AccountLeftChanCalib");
+    right.accountCalib = BoolParam("AccountRightChanCalib");
+    useInterpolation = BoolParam("UseCalibInterpolation");
+    useFixedFrequency = BoolParam("UseFixedFrequency");
+    fixedFrequency = DoubleParam("FixedFrequency");
+    left.units = static_cast<std::uint8_t>(IntParam("LeftUnits"));
+    right.units = static_cast<std::uint8_t>(IntParam("RightUnits"));
+}
+
+int NewK5T4000Base::ProgramSweep()
+{
+    double min = DoubleParam("MinFreq");
+    double max = DoubleParam("MaxFreq");
+    int count = static_cast<int>(CountParam("PointsNumber"));
+    K5T_TRY(hardware->SetFrequencySweep(&max, &min, &count));
+    if (BoolParam("use_power_calib")) {
+        if (const int result = ProgramPowerCalibSweep(min, max, count))
+            return result;
+    }
+    SetParam("MinFreq", min);
+    SetParam("MaxFreq", max);
+    SetParam("PointsNumber", count);
+    minFreq = min;
+    maxFreq = max;
+    points = static_cast<unsigned>(std::max(count, 1));
+    return 0;
+}
+
+// Keeps the sweep inside the power calibration: an end outside it moves one sweep step inwards
+// from the requested value.
+int NewK5T4000Base::ProgramPowerCalibSweep(double& min, double& max, int& count)
+{
+    const power_calibration_conditions& calib = *PowerCalib().get_conditions();
+    const double step = count > 1 ? (max - min) / (count - 1) : 0.0;
+    if (calib.start > min)
+        min = DoubleParam("MinFreq") + step;
+    if (max > calib.stop)
+        max = DoubleParam("MaxFreq") - step;
+    if (step > 0.0)
+        count = std::max(static_cast<int>(std::trunc((max - min) / step + 1.5)), 1);
+    K5T_TRY(hardware->SetFrequencySweep(&max, &min, &count));
+    int mode = outputMode;
+    double level = NoOutputLevel;
+    K5T_TRY(hardware->SetOutputPower(&mode, &level));
+    return 0;
+}
+
+int NewK5T4000Base::ProgramAveraging()
+{
+    const bool adaptive = BoolParam("UseAdaptiveAverage");
+    int exponent = IntParam("AverageValue");
+    bool a = false, b = false, r = false;
+    if (BoolParam("use_left_channel"))
+        EnableInputs(channels[0].input, a, b, r);
+    if (BoolParam("use_right_channel"))
+        EnableInputs(channels[1].input, a, b, r);
+    K5T_TRY(hardware->SetAveragingAndInputs(&exponent, adaptive, a, b, r));
+    SetParam("AverageValue", exponent);
+    averaging = exponent;
+    return 0;
+}
+
+int NewK5T4000Base::ProgramOutputLevel()
+{
+    outputMode = 1;
+    int mode = outputMode;
+    if (BoolParam("use_power_calib")) {
+        const PowerCalibContainer& calib = PowerCalib();
+        double level = NoOutputLevel;
+        K5T_TRY(hardware->SetOutputPower(&mode, &level));
+        const std::vector<double> levels = InterpolatePowerCalib(calib, minFreq, maxFreq, points);
+        K5T_TRY(hardware->SetOutputPowerList(levels));
+        return 0;
+    }
+    double level = DoubleParam("PowerLevel");
+    K5T_TRY(hardware->SetOutputPower(&mode, &level));
+    SetParam("PowerLevel", level);
+    outputLevel = level;
+    return 0;
+}
+
+const PowerCalibContainer& NewK5T4000Base::PowerCalib() const
+{
+    if (!powerCalibSlot || !*powerCalibSlot || !(*powerCalibSlot)->get_conditions())
+        throw platform::Exception("bad power_calib data");
+    return **powerCalibSlot;
+}
+
+void NewK5T4000Base::ApplyCalibrations()
+{
+    Channel& left = channels[0];
+    Channel& right = channels[1];
+    left.calibFilled = left.accountCalib &&
+                       frequencyCalibs->ApplyLeftCalib(CheckLeftCalibRange(), useInterpolation);
+    right.calibFilled = right.accountCalib &&
+                        frequencyCalibs->ApplyRightCalib(CheckRightCalibRange(), useInterpolation);
+    if (!useInterpolation && left.accountCalib && right.accountCalib &&
+        !SameGrid(left.calib, right.calib)) {
+        Raise(NewGraphEvent(this, graph_event::TypeInformation, graph_event::KindNotification,
+                            IncompatibleCalibrationsMessage(), nullptr));
+        right.accountCalib = false;
+    }
+    if (!useInterpolation) {
+        if (left.accountCalib)
+            FitSweepToCalib(left.calib);
+        else if (right.accountCalib)
+            FitSweepToCalib(right.calib);
+    }
+    for (int side = 0; side < 2; ++side) {
+        Channel& channel = channels[side];
+        if (channel.accountCalib)
+            channel.calibMatches = channel.calibFilled && CalibMatchesSettings(channel.calib, side);
+    }
+}
+
+void NewK5T4000Base::ApplyAttenuatorCalib()
+{
+    const char* keys[2] = {"acc_lft_att_clb", "acc_rht_att_clb"};
+    for (int side = 0; side < 2; ++side) {
+        Channel& channel = channels[side];
+        channel.accountAttenuator = BoolParam(keys[side]);
+        if (!channel.accountAttenuator)
+            continue;
+        CalibData* target = PrepareTarget(channel.attenuator, channel);
+        if (attenuatorCalibs) {
+            if (side == 0)
+                attenuatorCalibs->ApplyLeftCalib(target, true);
+            else
+                attenuatorCalibs->ApplyRightCalib(target, true);
+        }
+    }
+}
+
+int NewK5T4000Base::ProgramSync()
+{
+    int outState = IntParam("sync_out_state");
+    int inState = IntParam("sync_in_state");
+    bool outInversion = BoolParam("sync_out_inversion");
+    bool inInversion = BoolParam("sync_in_inversion");
+    int duration = IntParam("sync_out_duration");
+    syncWait.Reset();
+    if (syncInActive && inState == 0)
+        Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
+                            nullptr));
+    syncInActive = inState != 0;
+
+    bool externalReference = BoolParam("use_ext_ref_gen");
+    bool ramp = BoolParam("use_ramp_gen");
+    K5T_TRY(hardware->SetExtRefGen(&externalReference));
+    K5T_TRY(hardware->SetSyncOut2(&ramp, static_cast<int>(points)));
+    K5T_TRY(hardware->SetSyncOut(&outState, &outInversion, &duration));
+    K5T_TRY(hardware->SetSyncIn(&inState, &inInversion));
+    SetParam("sync_out_duration", duration);
+    return 0;
+}
+
+bool NewK5T4000Base::FitSweepToCalib(const CalibData& target)
+{
+    bool changed = false;
+    if (target.start != DoubleParam("MinFreq")) {
+        SetParam("MinFreq", target.start);
+        changed = true;
+    }
+    if (target.stop != DoubleParam("MaxFreq")) {
+        SetParam("MaxFreq", target.stop);
+        changed = true;
+    }
+    if (target.points != CountParam("PointsNumber")) {
+        SetParam("PointsNumber", static_cast<int>(target.points));
+        changed = true;
+    }
+    minFreq = DoubleParam("MinFreq");
+    maxFreq = DoubleParam("MaxFreq");
+    points = CountParam("PointsNumber");
+    return changed;
+}
+
+bool NewK5T4000Base::CalibMatchesSettings(const CalibData& target, int channel) const
+{
+    const int mode = channels[channel].mode;
+    const bool modeMatches =
+        IsReflection(target.mode) ? IsReflection(mode) : (target.mode == mode && target.mode >= 0);
+    return modeMatches && static_cast<double>(target.power) == outputLevel &&
+           static_cast<long long>(target.averaging) == averaging;
+}
+
+CalibData* NewK5T4000Base::PrepareTarget(CalibData& target, const Channel& channel)
+{
+    const unsigned count = CountParam("PointsNumber");
+    target.ReleaseValues();
+    target.Create(count);
+    target.start = DoubleParam("MinFreq");
+    target.stop = DoubleParam("MaxFreq");
+    target.points = count;
+    target.input = static_cast<std::int8_t>(channel.input);
+    target.mode = static_cast<std::int8_t>(channel.mode);
+    return &target;
+}
+
+CalibData* NewK5T4000Base::CheckLeftCalibRange() { return PrepareTarget(channels[0].calib, channels[0]); }
+CalibData* NewK5T4000Base::CheckRightCalibRange() { return PrepareTarget(channels[1].calib, channels[1]); }
+
+void NewK5T4000Base::UseLeftCalib(bool use)
+{
+    Channel& left = channels[0];
+    if (use)
+        left.calibMatches = left.calibFilled && CalibMatchesSettings(left.calib, 0);
+    if (left.accountCalib)
+        left.accountCalib = use;
+}
+
+void NewK5T4000Base::UseRightCalib(bool use)
+{
+    Channel& right = channels[1];
+    if (use)
+        right.calibMatches = right.calibFilled && CalibMatchesSettings(right.calib, 1);
+    if (right.accountCalib)
+        right.accountCalib = use;
+}
+
+// --- Portions -----------------------------------------------------------------------------------
+
+void NewK5T4000Base::SetPortion(unsigned start)
+{
+    nextPlan.points = PortionPoints(points, start, portionSize);
+    nextPlan.portioned = nextPlan.points != points;
+    nextPlan.step = frequencyStep;
+    nextPlan.start = minFreq + start * frequencyStep;
+    nextPlan.stop = nextPlan.start + (static_cast<double>(nextPlan.points) - 1.0) * frequencyStep;
+}
+
+unsigned NewK5T4000Base::NextPortionStart(unsigned start, unsigned count) const
+{
+    return ::NextPortionStart(start, count, points);
+}
+
+// --- Reading and conversion ---------------------------------------------------------------------
+
+int NewK5T4000Base::GetData(FilterData& data)
+{
+    DataChannel& left = data.Channel(0);
+    DataChannel& right = data.Channel(1);
+    if (restart) {
+        data.ResetAllChannels();
+        sweepsBegun = 0;
+        pointsDone = 0;
+    }
+    unsigned start = pointsDone + static_cast<unsigned>(left.GetStartIndex());
+    if (start >= points)
+        start = pointsDone = 0;
+    if (restart && start == 0)
+        channels[0].frameCount = channels[1].frameCount = 1.0;
+    if (right.GetMSize() != static_cast<int>(points)) {
+        for (DataChannel* channel : {&left, &right}) {
+            channel->FreeWholeSweep();
+            K5T_TRY(channel->AllocWholeSweep(static_cast<int>(points)));
+        }
+    }
+    currentPlan = nextPlan;
+    const bool sendX = left.GetXValuesWanted() && (sweepsBegun != 1 || start != 0);
+    for (DataChannel* channel : {&left, &right}) {
+        K5T_TRY(channel->AllocPortion(static_cast<int>(currentPlan.points)));
+        if (sendX)
+            K5T_TRY(channel->AllocXValues());
+    }
+    if (restart) {
+        SetChannelTexts(left, channels[0]);
+        SetChannelTexts(right, channels[1]);
+    }
+    if (const int result = ReadPortion(start)) {
+        data.FreeAllPortions();
+        return result;
+    }
+    ConvertPortion(data, start, sendX);
+
+    const bool complete = start + currentPlan.points >= points;
+    for (int side = 0; side < 2; ++side) {
+        data.Channel(side).SetSweepComplete(complete);
+        Channel& channel = channels[side];
+        if (complete && channel.frameCount < channel.frameLimit)
+            channel.frameCount += 1.0;
+    }
+    restart = false;
+    pointsDone = currentPlan.points;
+    if (sweepsBegun == 2 || (sweepsBegun == 1 && start == 0))
+        left.SetXValuesWanted(false);
+    if (start == 0 && sweepsBegun < 2)
+        ++sweepsBegun;
+    left.SetStartIndex(static_cast<int>(start));
+    right.SetStartIndex(static_cast<int>(start));
+    return 0;
+}
+
+// Reads the portion the instrument measured and starts the next one at once, so that the
+// instrument measures while this one is converted. The first pass after set-up programs and
+// starts its portion first.
+int NewK5T4000Base::ReadPortion(unsigned start)
+{
+    if (restart) {
+        double stop = currentPlan.stop;
+        double first = currentPlan.start;
+        int count = static_cast<int>(currentPlan.points);
+        K5T_TRY(hardware->SetFrequencySweep(&stop, &first, &count));
+        K5T_TRY(hardware->StartRun(RUN_FORMAT_FRACTIONAL));
+    }
+    replyBuffer.resize(static_cast<std::size_t>(points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
+    int length = 0;
+    const int read = hardware->get_data(replyBuffer, length, &replyFormat);
+    if (read != 0) {
+        restart = false;
+        if (read == ERR_WAITING_SYNC && syncInActive) {
+            if (auto text = syncWait.Poll(hardware->GetAddressText()))
+                Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindShowSyncWait,
+                                    *text, nullptr));
+            return FILTER_WAITING_SYNC;
+        }
+        return Fail(read, __LINE__);
+    }
+    if (syncWait.IsWaiting()) {
+        Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
+                            nullptr));
+        syncWait.Reset();
+    }
+    K5T_TRY(hardware->SendResetCommand());
+    if (currentPlan.portioned) {
+        SetPortion(NextPortionStart(start, currentPlan.points));
+        double stop = nextPlan.stop;
+        double first = nextPlan.start;
+        int count = static_cast<int>(nextPlan.points);
+        K5T_TRY(hardware->SetFrequencySweep(&stop, &first, &count));
+    }
+    K5T_TRY(hardware->StartRun(replyFormat));
+    const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
+    if (length != expected)
+        return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
+    return 0;
+}
+
+void NewK5T4000Base::ConvertPortion(FilterData& data, unsigned start, bool sendX)
+{
+    DataChannel* targets[2] = {&data.Channel(0), &data.Channel(1)};
+    const double reference[2] = {DoubleParam("ReferenceLevelL"), DoubleParam("ReferenceLevelR")};
+    const std::size_t sweepSize = static_cast<std::size_t>(targets[0]->GetMSize());
+    double frequency = currentPlan.start;
+    for (unsigned i = 0; i < currentPlan.points && start + i < sweepSize; ++i) {
+        const std::size_t index = start + i;
+        const Codes codes{SweepCode(replyBuffer.data(), static_cast<int>(i), 0, replyFormat),
+                          SweepCode(replyBuffer.data(), static_cast<int>(i), 1, replyFormat),
+                          SweepCode(replyBuffer.data(), static_cast<int>(i), 2, replyFormat)};
+        const double at = useFixedFrequency ? fixedFrequency : frequency;
+        for (int side = 0; side < 2; ++side) {
+            Channel& channel = channels[side];
+            DataChannel& target = *targets[side];
+            double value = ConvertPoint(channel, codes, target.AveragingMemory1()[index],
+                                        target.AveragingMemory2()[index], index, at) -
+                           reference[side];
+            if (channel.mode != 0 && channel.unitsText == LinearUnitsText)
+                value = DbToLinear(value);
+            target.Portion()[i] = value;
+            if (sendX)
+                target.XValues()[i] = frequency;
+        }
+        frequency += currentPlan.step;
+    }
+}
+
+double NewK5T4000Base::ConvertPoint(Channel& channel, const Codes& codes, double& memory1,
+                                    double& memory2, std::size_t index, double frequency) const
+{
+    const double calib = channel.accountCalib ? CalibValue(channel.calib, index) : 0.0;
+    const double attenuator =
+        channel.accountAttenuator ? CalibValue(channel.attenuator, index) : 0.0;
+    const double frames = std::max(std::trunc(channel.frameCount), 1.0);
+    double level = 0.0;
+    switch (channel.input) {
+    case 1: level = GetDetector(1)->CodeToPower(Average(memory1, codes.a, frames), frequency); break;
+    case 2: level = GetDetector(2)->CodeToPower(Average(memory1, codes.b, frames), frequency); break;
+    case 3: level = GetDetector(3)->CodeToPower(Average(memory1, codes.r, frames), frequency); break;
+    case 4:
+    case 5: {
+        const double main = channel.input == 4 ? codes.a : codes.b;
+        level = GetDetector(channel.input)->CodeToPower(Average(memory1, main, frames), frequency) -
+                GetDetector(3)->CodeToPower(Average(memory2, codes.r, frames), frequency);
+        break;
+    }
+    default: break; // an input without conversion reads as 0 dB
+    }
+    const double x = level - calib - attenuator;
+    return channel.mode == ModeVswr ? DbToVswr(x) : x;
+}
+
+void NewK5T4000Base::SetChannelTexts(DataChannel& target, Channel& channel)
+{
+    std::string caption = target.Caption.GetText();
+    std::string units = channel.units == UnitsLinear ? LinearUnitsText : DbUnitsText;
+    ChannelCaption(channel.mode, channel.accountCalib, channel.calibMatches, caption, units);
+    target.Caption.SetText(caption);
+    target.Note.SetText(units);
+    channel.unitsText = units;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The measurement device filter at the head of a frequency-sweep chain ("K5TDeviceFilter"). It
+// programs the instrument from 36 named parameters, then on every pass reads the portion of the
+// sweep the instrument measured, starts the next one at once and converts the codes it read
+// into a level per display channel (left: channel 0, right: channel 1): averaged over sweeps,
+// minus the frequency calibration, the attenuator correction and the reference level, in dB, as
+// a linear ratio or as VSWR.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/CalculateData.h"
+#include "engine/CalibData.h"
+#include "engine/DeviceFilterWithCalib.h"
+#include "engine/InstrumentFilter.h"
+#include "engine/SyncWaitIndicator.h"
+
+class CalibDataManager;
+class DataChannel;
+
+class NewK5T4000Base : public InstrumentFilter<DeviceFilterWithCalib>, public detectors_base {
+public:
+    NewK5T4000Base(std::string name, K5THardWare* hardware, CalculateData* a, CalculateData* b,
+                   CalculateData* r, CalibDataManager* frequencyCalibs,
+                   CalibDataManager* attenuatorCalibs);
+
+    int GetData(FilterData& data) override;
+    int ApplySettings(const ParamsList& list) override;
+    void UseLeftCalib(bool use) override;
+    void UseRightCalib(bool use) override;
+    CalibData* CheckLeftCalibRange() override;
+    CalibData* CheckRightCalibRange() override;
+    void SetPowerCalibData(PowerCalibContainer** slot) override { powerCalibSlot = slot; }
+
+    CalibDataManager* GetCalibDataManager() const { return frequencyCalibs; }
+
+    // Whether a calibration suits a channel's settings: the same mode (reflection and VSWR serve
+    // each other), the filter's output level and averaging exponent.
+    bool CalibMatchesSettings(const CalibData& target, int channel) const;
+
+    // One portion of the sweep: where it lies and how many points it holds.
+    struct PortionPlan {
+        double start = 0.0;
+        double stop = 0.0;
+        unsigned points = 0;
+        bool portioned = false;
+        double step = 0.0;
+    };
+    // The plan of the portion that starts at point `start` becomes the next one.
+    void SetPortion(unsigned start);
+    unsigned NextPortionStart(unsigned start, unsigned points) const;
+    const PortionPlan& NextPlan() const { return nextPlan; }
+    unsigned GetPortionSize() const { return portionSize; }
+
+private:
+    struct Channel {
+        std::uint8_t input = 0;
+        std::uint8_t mode = 0;
+        std::uint8_t units = 0;
+        bool accountCalib = false;
+        bool accountAttenuator = false;
+        bool calibMatches = false;
+        bool calibFilled = false;
+        unsigned frameLimit = 100;
+        double frameCount = 1.0;
+        CalibData calib;
+        CalibData attenuator;
+        std::string unitsText;
+    };
+    struct Codes {
+        double a, b, r;
+    };
+
+    int Fail(int code, int line);
+    void ReadChannelSettings();
+    int ProgramSweep();
+    int ProgramPowerCalibSweep(double& min, double& max, int& count);
+    int ProgramAveraging();
+    int ProgramOutputLevel();
+    void ApplyCalibrations();
+    void ApplyAttenuatorCalib();
+    int ProgramSync();
+    bool FitSweepToCalib(const CalibData& target);
+    const PowerCalibContainer& PowerCalib() const;
+    CalibData* PrepareTarget(CalibData& target, const Channel& channel);
+
+    int ReadPortion(unsigned start);
+    void ConvertPortion(FilterData& data, unsigned start, bool sendX);
+    double ConvertPoint(Channel& channel, const Codes& codes, double& memory1, double& memory2,
+                        std::size_t index, double frequency) const;
+    void SetChannelTexts(DataChannel& target, Channel& channel);
+
+    CalibDataManager* frequencyCalibs;
+    CalibDataManager* attenuatorCalibs;
+    PowerCalibContainer** powerCalibSlot = nullptr;
+    Channel channels[2];
+
+    double minFreq = 0.0;
+    double maxFreq = 0.0;
+    unsigned points = 1;
+    int averaging = 0;
+    double outputLevel = 0.0;
+    int instrumentMode = 2;
+    int outputMode = 1;
+    double frequencyStep = 0.0;
+    bool useInterpolation = false;
+    bool useFixedFrequency = false;
+    double fixedFrequency = 0.0;
+
+    bool syncInActive = false;
+    SyncWaitIndicator syncWait;
+    static std::atomic<unsigned> syncWaitDots;
+
+    bool restart = true;
+    unsigned portionSize = 1;
+    unsigned pointsDone = 0;
+    int sweepsBegun = 0;
+    PortionPlan currentPlan;
+    PortionPlan nextPlan;
+    std::vector<std::uint8_t> replyBuffer;
+    std::uint8_t replyFormat = 0;
+};
