@@ -29,15 +29,3 @@ std::vector<double> InterpolatePowerCalib(const std::vector<double>& levels, dou
     return result;
 }
 
-std::vector<double> InterpolatePowerCalib(const calib_data_container& calib, double from, double to,
-                                          unsigned count)
-{
-    const power_calibration_conditions* conditions = calib.get_conditions();
-    if (!conditions)
-        throw platform::Exception("bad power_calib data");
-    std::vector<double> levels;
-    levels.reserve(calib.elements().size());
-    for (const auto& element : calib.elements())
-        levels.push_back(element.value);
-    return InterpolatePowerCalib(levels, conditions->start, conditions->step, from, to, count);
-}

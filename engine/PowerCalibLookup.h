@@ -3,8 +3,6 @@
 // at frequencies start + k * step.
 #include <vector>
 
-#include "engine/DataContainer.h"
-
 // Output levels for `count` points evenly spaced from `from` to `to` MHz (one point takes
 // `from`): linear between the two table entries around each frequency, the first entry below the
 // table and the last entry at or beyond its last frequency. A table without entries, a step that
@@ -12,6 +10,3 @@
 std::vector<double> InterpolatePowerCalib(const std::vector<double>& levels, double start,
                                           double step, double from, double to, unsigned count);
 
-// The same over a power-calibration container: its elements at its conditions' start and step.
-std::vector<double> InterpolatePowerCalib(const calib_data_container& calib, double from, double to,
-                                          unsigned count);

@@ -46,3 +46,9 @@ private:
     double progress = 0.0;
     double progressIncrement = 0.0;
 };
+
+// Output levels of a power calibration for `count` points evenly spaced from `from` to `to` MHz
+// (see the table form in PowerCalibLookup.h); a container without conditions or entries throws
+// platform::Exception "bad power_calib data".
+std::vector<double> InterpolatePowerCalib(const calib_data_container& calib, double from, double to,
+                                          unsigned count);

@@ -8,7 +8,7 @@
 #include "engine/FilterData.h"
 #include "engine/LevelConversion.h"
 #include "engine/MeasurementTexts.h"
-#include "engine/PowerCalibLookup.h"
+#include "engine/K5T4000_power_calibration_filer.h"
 #include "engine/SweepPortions.h"
 #include "link/DevCommand.h"
 #include "link/ResultCodes.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/FilterData.h"
+#include "engine/PowerCalibLookup.h"
+#include "platform/Exception.h"
 #include "engine/SweepPortions.h"
 
 namespace {
@@ -95,4 +97,17 @@ int K5T4000_power_calibration_filer::MeasurePoint()
     container->elements()[pointsDone].value = level;
     ++pointsDone;
     return 0;
+}
+
+std::vector<double> InterpolatePowerCalib(const calib_data_container& calib, double from, double to,
+                                          unsigned count)
+{
+    const power_calibration_conditions* conditions = calib.get_conditions();
+    if (!conditions)
+        throw platform::Exception("bad power_calib data");
+    std::vector<double> levels;
+    levels.reserve(calib.elements().size());
+    for (const auto& element : calib.elements())
+        levels.push_back(element.value);
+    return InterpolatePowerCalib(levels, conditions->start, conditions->step, from, to, count);
 }
