@@ -212,9 +212,9 @@ void NewK5T4000Base::ApplyCalibrations()
     Channel& left = channels[0];
     Channel& right = channels[1];
     left.calibFilled = left.accountCalib &&
-                       frequencyCalibs->ApplyLeftCalib(CheckLeftCalibRange(), useInterpolation);
+                       frequencyCalibs->ApplyLeftCalib(*CheckLeftCalibRange(), useInterpolation);
     right.calibFilled = right.accountCalib &&
-                        frequencyCalibs->ApplyRightCalib(CheckRightCalibRange(), useInterpolation);
+                        frequencyCalibs->ApplyRightCalib(*CheckRightCalibRange(), useInterpolation);
     if (!useInterpolation && left.accountCalib && right.accountCalib &&
         !SameGrid(left.calib, right.calib)) {
         Raise(NewGraphEvent(this, graph_event::TypeInformation, graph_event::KindNotification,
@@ -245,9 +245,9 @@ void NewK5T4000Base::ApplyAttenuatorCalib()
         CalibData* target = PrepareTarget(channel.attenuator, channel);
         if (attenuatorCalibs) {
             if (side == 0)
-                attenuatorCalibs->ApplyLeftCalib(target, true);
+                attenuatorCalibs->ApplyLeftCalib(*target, true);
             else
-                attenuatorCalibs->ApplyRightCalib(target, true);
+                attenuatorCalibs->ApplyRightCalib(*target, true);
         }
     }
 }

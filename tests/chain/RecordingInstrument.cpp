@@ -1,4 +1,4 @@
-#include "ScriptedInstrument.h"
+#include "RecordingInstrument.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,7 +60,7 @@ bool InstrumentRequest::IsSet(int paramId) const
     return header.Command == XR_SET && ParamId() == paramId;
 }
 
-ScriptedInstrument::ScriptedInstrument()
+RecordingInstrument::RecordingInstrument()
 {
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -72,42 +72,42 @@ ScriptedInstrument::ScriptedInstrument()
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("scripted instrument cannot listen");
     port = ntohs(address.sin_port);
-    codes = [](int) { return std::array<std::int32_t, 3>{1000, 1000, 1000}; };
+    codes = [](int, int) { return std::array<double, 3>{1000, 1000, 1000}; };
     server = std::thread([this] { Serve(); });
 }
 
-ScriptedInstrument::~ScriptedInstrument()
+RecordingInstrument::~RecordingInstrument()
 {
     stopping = true;
     server.join();
     ::close(listener);
 }
 
-void ScriptedInstrument::SetCodes(Codes c)
+void RecordingInstrument::SetCodes(Codes c)
 {
     std::lock_guard lock(mutex);
     codes = std::move(c);
 }
 
-void ScriptedInstrument::SetScript(Script s)
+void RecordingInstrument::SetScript(Script s)
 {
     std::lock_guard lock(mutex);
     script = std::move(s);
 }
 
-std::vector<InstrumentRequest> ScriptedInstrument::Requests() const
+std::vector<InstrumentRequest> RecordingInstrument::Requests() const
 {
     std::lock_guard lock(mutex);
     return requests;
 }
 
-void ScriptedInstrument::ClearRequests()
+void RecordingInstrument::ClearRequests()
 {
     std::lock_guard lock(mutex);
     requests.clear();
 }
 
-std::vector<std::string> ScriptedInstrument::RequestNames() const
+std::vector<std::string> RecordingInstrument::RequestNames() const
 {
     std::vector<std::string> names;
     for (const auto& r : Requests()) {
@@ -122,7 +122,7 @@ std::vector<std::string> ScriptedInstrument::RequestNames() const
     return names;
 }
 
-void ScriptedInstrument::Serve()
+void RecordingInstrument::Serve()
 {
     while (!stopping) {
         pollfd p{listener, POLLIN, 0};
@@ -137,7 +137,7 @@ void ScriptedInstrument::Serve()
     }
 }
 
-bool ScriptedInstrument::ServeConnection(int connection)
+bool RecordingInstrument::ServeConnection(int connection)
 {
     HeaderBytes headerBytes;
     if (!ReadExactly(connection, headerBytes.data(), headerBytes.size(), stopping))
@@ -168,7 +168,7 @@ bool ScriptedInstrument::ServeConnection(int connection)
     return true;
 }
 
-InstrumentReply ScriptedInstrument::DefaultReply(const InstrumentRequest& request)
+InstrumentReply RecordingInstrument::DefaultReply(const InstrumentRequest& request)
 {
     if (request.IsSet(P_FREQUENCY))
         sweepPoints = static_cast<int>(request.Value(1));
@@ -185,18 +185,18 @@ InstrumentReply ScriptedInstrument::DefaultReply(const InstrumentRequest& reques
     return reply;
 }
 
-InstrumentReply ScriptedInstrument::SweepReply(int points, std::uint8_t format,
-                                               std::int16_t sweepStatus) const
+InstrumentReply RecordingInstrument::SweepReply(int points, std::uint8_t format,
+                                               std::int16_t sweepStatus)
 {
     InstrumentReply reply;
     reply.flagB = format;
     reply.body.resize(static_cast<std::size_t>(points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
-    const int scale = format == RUN_FORMAT_FRACTIONAL ? 256 : 1;
+    const int fractional = format == RUN_FORMAT_FRACTIONAL ? 1 : 0;
+    const int run = runs++;
     for (int i = 0; i < points; ++i) {
-        const auto c = codes(i);
+        const auto c = codes(run, i);
         for (int d = 0; d < 3; ++d)
-            WriteFixedPoint(static_cast<double>(c[d]) * scale,
-                            reply.body.data() + i * SWEEP_POINT_SIZE + 4 * d, 4, 0);
+            WriteFixedPoint(c[d], reply.body.data() + i * SWEEP_POINT_SIZE + 4 * d, 4, fractional);
     }
     reply.body[reply.body.size() - 2] = static_cast<std::uint8_t>(sweepStatus & 0xFF);
     reply.body[reply.body.size() - 1] = static_cast<std::uint8_t>((sweepStatus >> 8) & 0xFF);

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted instrument for tests: a TCP server on a free loopback port that records every
+// A recording instrument for tests: a TCP server on a free loopback port that records every
 // request and answers it like a well-behaved instrument (parameters echoed, resets accepted,
 // sweeps of the programmed length), unless the test's script answers a request itself.
 #include <array>
@@ -33,17 +33,17 @@ struct InstrumentReply {
     std::vector<std::uint8_t> body;
 };
 
-class ScriptedInstrument {
+class RecordingInstrument {
 public:
-    // Raw detector codes A, B and R of point i of a sweep.
-    using Codes = std::function<std::array<std::int32_t, 3>(int point)>;
+    // Detector codes A, B and R of point i of the sweep answering the run-th XR_RUN (from 0).
+    using Codes = std::function<std::array<double, 3>(int run, int point)>;
     // A reply of the test's own for a request, or none for the default answer.
     using Script = std::function<std::optional<InstrumentReply>(const InstrumentRequest&)>;
 
-    ScriptedInstrument();
-    ~ScriptedInstrument();
-    ScriptedInstrument(const ScriptedInstrument&) = delete;
-    ScriptedInstrument& operator=(const ScriptedInstrument&) = delete;
+    RecordingInstrument();
+    ~RecordingInstrument();
+    RecordingInstrument(const RecordingInstrument&) = delete;
+    RecordingInstrument& operator=(const RecordingInstrument&) = delete;
 
     int Port() const { return port; }
     void SetCodes(Codes codes);
@@ -55,7 +55,7 @@ public:
     std::vector<std::string> RequestNames() const;
 
     // A sweep reply of `points` points in `format` with the given status.
-    InstrumentReply SweepReply(int points, std::uint8_t format, std::int16_t sweepStatus = 0) const;
+    InstrumentReply SweepReply(int points, std::uint8_t format, std::int16_t sweepStatus = 0);
 
 private:
     void Serve();
@@ -70,5 +70,6 @@ private:
     Script script;
     std::vector<InstrumentRequest> requests;
     int sweepPoints = 1;
+    int runs = 0;
     std::thread server;
 };
