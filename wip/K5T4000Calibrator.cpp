@@ -56,8 +56,6 @@ int K5T4000Calibrator::ApplySettings(const ParamsList&)
     portionSize = FrequencyPortionSize(static_cast<unsigned>(points), averaging);
     result.ReleaseValues();
     result.Create(static_cast<std::uint32_t>(points));
-    progressIncrement = points > 1 ? 100.0 / (points - 1) * (portionSize - 1.0) / stepCount
-                                   : 100.0 / stepCount;
     progress = 0.0;
     return 0;
 }
@@ -187,7 +185,7 @@ int K5T4000Calibrator::MeasurePortion(FilterData& data, unsigned first, unsigned
         values[index] = step == 1 ? level : (values[index] + level) / (2 - skipped);
     }
     data.Channel(0).SetStartIndex(static_cast<int>(index));
-    progress += progressIncrement;
+    progress += static_cast<double>(ProgressMaximum) * count / points / stepCount;
     data.Channel(0).Portion()[0] = progress;
     return 0;
 }

@@ -58,6 +58,5 @@ private:
     int stepCount = 1;
     int skipped = 0;
     double progress = 0.0;
-    double progressIncrement = 0.0;
     std::vector<std::uint8_t> replyBuffer;
 };

@@ -13,6 +13,7 @@
 
 #include "engine/CalculateData.h"
 #include "engine/CalibData.h"
+#include "engine/DataContainer.h"
 #include "engine/DeviceFilterWithCalib.h"
 #include "engine/InstrumentFilter.h"
 #include "engine/SyncWaitIndicator.h"

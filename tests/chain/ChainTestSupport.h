@@ -2,6 +2,7 @@
 // What the device filter tests share: an instrument object over a real link to a recording
 // instrument, detector characteristics from a small table, and a manager that records the
 // filters' events and answers their questions.
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -10,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "RecordingInstrument.h"
 #include "engine/CalculateData.h"
+#include "engine/DeviceFilter.h"
 #include "engine/Filter.h"
 #include "engine/FilterData.h"
 #include "link/CommandExchanger.h"
@@ -52,6 +57,7 @@ public:
     {
         events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName()});
         if (event->IsQuestion()) {
+            ++questions;
             int answer = graph_event::AnswerYes;
             if (!answers.empty()) {
                 answer = answers.front();
@@ -73,6 +79,7 @@ public:
 
     std::vector<RecordedEvent> events;
     std::deque<int> answers;
+    std::atomic<int> questions{0};
 };
 
 // An instrument object connected to a recording instrument over loopback.
@@ -95,5 +102,51 @@ inline platform::Variant Value(Filter& filter, const std::string& name)
     Parametr* p = FindParam(filter.GetParams(), name);
     return p ? p->GetParamValue() : platform::Variant();
 }
+
+// A test folder with the detector file, the link to a recording instrument, an event recorder
+// and the chain's data, for one device filter under test.
+class FilterBench : public ::testing::Test {
+protected:
+    FilterBench()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("k5t_chain_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          detector((std::filesystem::create_directories(folder), WriteTestDetector(folder).string())),
+          detectors(&detector, &detector, &detector)
+    {
+    }
+    ~FilterBench() override { std::filesystem::remove_all(folder); }
+
+    // The filter becomes the instrument's event manager and the recorder its manager.
+    void Attach(DeviceFilter& filter)
+    {
+        filter.SetManager(&recorder);
+        filter.AttachHardware();
+    }
+    int Apply(Filter& filter, const std::vector<std::pair<std::string, platform::Variant>>& values)
+    {
+        Fill(filter, values);
+        const int result = filter.ApplySettings(filter.GetParams());
+        link.instrument.ClearRequests();
+        return result;
+    }
+    int Pass(Filter& filter)
+    {
+        data.FreeAllPortions();
+        return filter.GetData(data);
+    }
+    std::vector<double> Portion(int channel)
+    {
+        auto values = data.Channel(channel).Portion();
+        return {values.begin(), values.end()};
+    }
+
+    std::filesystem::path folder;
+    InstrumentLink link;
+    CalculateData detector;
+    detectors_base detectors;
+    EventRecorder recorder;
+    FilterData data;
+};
 
 } // namespace chain_test

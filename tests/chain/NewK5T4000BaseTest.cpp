@@ -15,18 +15,13 @@ using namespace chain_test;
 
 namespace {
 
-class MeasurementFilter : public ::testing::Test {
+class MeasurementFilter : public FilterBench {
 protected:
     MeasurementFilter()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_chain_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          detector((std::filesystem::create_directories(folder), WriteTestDetector(folder).string())),
-          filter("K5TDeviceFilter", &link.hardware, &detector, &detector, &detector, &frequencyCalibs,
+        : filter("K5TDeviceFilter", &link.hardware, &detector, &detector, &detector, &frequencyCalibs,
                  &attenuatorCalibs)
     {
-        filter.SetManager(&recorder);
-        filter.AttachHardware();
+        Attach(filter);
         Fill(filter, {{"PointsNumber", 11}, {"MinFreq", 100.0}, {"MaxFreq", 200.0},
                       {"AverageValue", 1}, {"PowerLevel", -5.0}, {"LeftInputChan", 1},
                       {"LeftChanMeasMode", 0}, {"RightInputChan", 4}, {"RightChanMeasMode", 1},
@@ -39,35 +34,16 @@ protected:
                                          TestDetectorCode(-34)};
         });
     }
-    ~MeasurementFilter() override { std::filesystem::remove_all(folder); }
 
     int Apply(const std::vector<std::pair<std::string, platform::Variant>>& values = {})
     {
-        Fill(filter, values);
-        const int result = filter.ApplySettings(filter.GetParams());
-        link.instrument.ClearRequests();
-        return result;
+        return FilterBench::Apply(filter, values);
     }
-    // One pass of the device filter, its portion released afterwards by the caller's checks.
-    int Pass()
-    {
-        data.FreeAllPortions();
-        return filter.GetData(data);
-    }
-    std::vector<double> Portion(int channel)
-    {
-        auto values = data.Channel(channel).Portion();
-        return {values.begin(), values.end()};
-    }
+    int Pass() { return FilterBench::Pass(filter); }
 
-    std::filesystem::path folder;
-    InstrumentLink link;
-    CalculateData detector;
     CalibDataManager frequencyCalibs;
     CalibDataManager attenuatorCalibs;
-    EventRecorder recorder;
     NewK5T4000Base filter;
-    FilterData data;
 };
 
 TEST_F(MeasurementFilter, HasTheThirtySixParametersModeStartingAtTwo)
@@ -120,8 +96,9 @@ TEST_F(MeasurementFilter, AThousandAndOnePointsComeInTwoPortions)
         EXPECT_EQ(left.GetPortionSize(), expected.size);
         EXPECT_EQ(data.Channel(0).HasXValues(), expected.x);
         EXPECT_EQ(left.IsSweepComplete(), expected.complete);
-        if (expected.x)
+        if (expected.x) {
             EXPECT_DOUBLE_EQ(data.Channel(1).XValues()[0], 10.0 + expected.start);
+        }
     }
     // The first pass programs its portion and starts it; every pass then resets, programs the
     // next portion and starts it before converting.
