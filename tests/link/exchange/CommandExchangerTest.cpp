@@ -297,8 +297,9 @@ TEST(CommandExchanger, StreamGoesOutAsLeftAndIsReadInParts)
     const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x41, SweepBody(20));
     Link link({Step{Frame(run, {}),
                     {Chunk{Bytes(reply.begin(), reply.begin() + 100)},
-                     Chunk{Bytes(reply.begin() + 100, reply.begin() + 200), 400ms},
-                     Chunk{Bytes(reply.begin() + 200, reply.end()), 400ms}}}});
+                     // The poll (200 ms) ends between these two; the reading after it does not.
+                     Chunk{Bytes(reply.begin() + 100, reply.begin() + 200), 100ms},
+                     Chunk{Bytes(reply.begin() + 200, reply.end()), 250ms}}}});
     DevCommand start;
     start.header = run;
     ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK);
