@@ -1,0 +1,82 @@
+#include "engine/MeasurementTexts.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string CalibrationStatus(bool accountingCalib, bool calibMatches)
+{
+    if (!accountingCalib)
+        return " (Некалиброванный)";
+    return calibMatches ? "(Калиброванный)" : "(Некалиброванный)";
+}
+
+std::string CoefficientCaption(const char* quantity, bool accountingCalib, bool calibMatches,
+                               std::string& units)
+{
+    if (units != LinearUnitsText)
+        units = DbUnitsText;
+    return quantity + units + " " + CalibrationStatus(accountingCalib, calibMatches);
+}
+
+} // namespace
+
+void ChannelCaption(std::uint8_t mode, bool accountingCalib, bool calibMatches,
+                    std::string& caption, std::string& units)
+{
+    switch (mode) {
+    case 0:
+        caption = "Мощность, дБм";
+        units = "дБм";
+        break;
+    case 1:
+        caption = CoefficientCaption("Модуль коэффициента передачи (КП), ", accountingCalib,
+                                     calibMatches, units);
+        break;
+    case 2:
+        caption = CoefficientCaption("Модуль коэффициента отражения (КО), ", accountingCalib,
+                                     calibMatches, units);
+        break;
+    case 3:
+        caption = std::string("КСВН") +
+                  (accountingCalib && calibMatches ? " (Калиброванный)" : " (Некалиброванный)");
+        units.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string CalibrationLoadQuestion(int step)
+{
+    const std::string load = step == 1 ? "ХХ" : "КЗ";
+    return "Калибровка на " + load + ".\t\t\t\n\t\t\t\nПодключите нагрузку " + load +
+           " к измерительному разъему датчика КСВН. \t\t\t\nПродолжить выполнение калибровки?";
+}
+
+std::string IncompatibleCalibrationsMessage()
+{
+    const std::string tabs(24, '\t');
+    return "Калибровочные данные для правого канала " + tabs +
+           " не могут быть использованы т.к. они не" + tabs +
+           " совместимы с калибровочными данными " + tabs + " для левго канала";
+}
+
+std::string DeviceErrorText(const std::string& codeMessage, int code, const std::string& sourceFile,
+                            int line)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
+    return codeMessage + "\r\nКод ошибки: 0x" + hex + " (" + std::to_string(code) + ")" +
+           "\r\n Файл \"" + sourceFile + "\" строка " + std::to_string(line);
+}
+
+std::string InstrumentErrorText(const std::string& message, int code)
+{
+    return message + "\n\r Номер ошибки: " + std::to_string(code);
+}
+
+std::string SyncWaitText(const std::string& address, unsigned dots)
+{
+    return address + "\nОжидание сигнала синхронизации" + std::string(dots, '.');
+}

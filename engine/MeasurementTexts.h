@@ -1,0 +1,32 @@
+#pragma once
+// Texts that the device filters show: channel captions, calibration questions and messages,
+// and their error reports.
+#include <cstdint>
+#include <string>
+
+// Units text of a channel shown as a linear ratio.
+inline constexpr const char* LinearUnitsText = "раз";
+inline constexpr const char* DbUnitsText = "дБ";
+
+// Caption and units of a display channel for a measurement mode (0 power, 1 transmission,
+// 2 reflection, 3 VSWR), with its calibration state. `units` comes in as "дБ" or "раз"; other
+// modes leave both texts as they are.
+void ChannelCaption(std::uint8_t mode, bool accountingCalib, bool calibMatches,
+                    std::string& caption, std::string& units);
+
+// The question before step 1 (open load) or step 2 (short circuit) of a reflection calibration.
+std::string CalibrationLoadQuestion(int step);
+
+// The information message raised when the right calibration cannot serve beside the left one.
+std::string IncompatibleCalibrationsMessage();
+
+// Error report of the measurement filter: the result code's message, the code in hexadecimal
+// and decimal, and the source place of the failing step.
+std::string DeviceErrorText(const std::string& codeMessage, int code, const std::string& sourceFile,
+                            int line);
+
+// Error report of the calibration and power-sweep filters: a message and the code in decimal.
+std::string InstrumentErrorText(const std::string& message, int code);
+
+// Text of the synchronisation-wait form: the instrument's address and `dots` full stops.
+std::string SyncWaitText(const std::string& address, unsigned dots);

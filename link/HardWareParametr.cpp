@@ -1,0 +1,80 @@
+#include "link/HardWareParametr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+HardWareParametr::HardWareParametr(std::int16_t id, int count, int size, int fractionalBytes)
+    : id_(id), count_(count), size_(size), fractionalBytes_(fractionalBytes)
+{
+    if (count < 0 || size < 1 || size > 8 || fractionalBytes < 0 || fractionalBytes > size)
+        throw std::invalid_argument("HardWareParametr: unsupported value layout");
+    values_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(size), 0);
+}
+
+std::uint8_t* HardWareParametr::ValueBytes(int index)
+{
+    return const_cast<std::uint8_t*>(std::as_const(*this).ValueBytes(index));
+}
+
+const std::uint8_t* HardWareParametr::ValueBytes(int index) const
+{
+    if (index < 0 || index >= count_)
+        throw std::out_of_range("HardWareParametr: value index " + std::to_string(index) +
+                                " outside 0.." + std::to_string(count_ - 1));
+    return values_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(size_);
+}
+
+double HardWareParametr::GetValue(int index) const
+{
+    const std::uint8_t* bytes = ValueBytes(index);
+    std::uint64_t raw = 0;
+    for (int i = size_ - 1; i >= 0; --i)
+        raw = (raw << 8) | bytes[i];
+    double value;
+    if (fractionalBytes_ > 0) {
+        // Two's complement of size bytes: sign-extend the top byte.
+        if (size_ < 8 && (bytes[size_ - 1] & 0x80) != 0)
+            raw |= ~std::uint64_t{0} << (8 * size_);
+        value = static_cast<double>(static_cast<std::int64_t>(raw));
+    } else {
+        value = static_cast<double>(raw);
+    }
+    return std::ldexp(value, -8 * fractionalBytes_);
+}
+
+void HardWareParametr::SetValue(int index, double v)
+{
+    std::uint8_t* bytes = ValueBytes(index);
+    const auto raw = static_cast<std::uint64_t>(std::llround(std::ldexp(v, 8 * fractionalBytes_)));
+    for (int i = 0; i < size_; ++i)
+        bytes[i] = static_cast<std::uint8_t>(raw >> (8 * i));
+}
+
+int HardWareParametr::BodySize() const
+{
+    return count_ * size_ + 2;
+}
+
+std::vector<std::uint8_t> HardWareParametr::BuildBody() const
+{
+    std::vector<std::uint8_t> body;
+    body.reserve(static_cast<std::size_t>(BodySize()));
+    const auto id = static_cast<std::uint16_t>(id_);
+    body.push_back(static_cast<std::uint8_t>(id & 0xFF));
+    body.push_back(static_cast<std::uint8_t>(id >> 8));
+    body.insert(body.end(), values_.begin(), values_.end());
+    return body;
+}
+
+void HardWareParametr::ParseBody(std::span<const std::uint8_t> body)
+{
+    if (body.size() < 2)
+        return;
+    id_ = static_cast<std::int16_t>(body[0] | (body[1] << 8));
+    const std::size_t whole = (body.size() - 2) / static_cast<std::size_t>(size_);
+    const std::size_t values = std::min(whole, static_cast<std::size_t>(count_));
+    std::copy_n(body.begin() + 2, values * static_cast<std::size_t>(size_), values_.begin());
+}

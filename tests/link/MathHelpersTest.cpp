@@ -1,0 +1,112 @@
+#include "link/MathHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+TEST(LinearInterpolation, FollowsTheLineBetweenAndMirrorsBeyondTheLowerEnd)
+{
+    struct Case { double x1, y1, x2, y2, x, expected; };
+    const Case cases[] = {
+        {0, 0, 10, 100, 5, 50},     // between the points
+        {0, 0, 10, 100, 15, 150},   // beyond the larger y: straight on
+        {0, 100, 10, 0, 15, 50},    // beyond the smaller y: mirrored
+        {0, 0, 10, 100, -5, 50},    // mirrored on the other side
+        {10, 100, 0, 0, 2.5, 25},   // points given in falling order of x
+        {3, 7, 9, 7, 100, 7},       // equal ordinates
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LinearInterpolation(c.x1, c.y1, c.x2, c.y2, c.x), c.expected)
+            << c.x1 << ',' << c.y1 << ' ' << c.x2 << ',' << c.y2 << " at " << c.x;
+}
+
+TEST(Gcd, EuclidOnMagnitudes)
+{
+    constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
+    struct Case { std::int64_t a, b, expected; };
+    const Case cases[] = {
+        {0, 7, 7},
+        {7, 0, 7},
+        {0, 0, 0},
+        {-12, 18, 6},
+        {12, -18, 6},
+        {65536 * 3, 65536 * 5, 65536},
+        {1, 1'000'000'000'000'000'000, 1},
+        {min32, min32, -static_cast<std::int64_t>(min32)},
+        {min64, 6, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Gcd(c.a, c.b), c.expected) << c.a << ", " << c.b;
+    EXPECT_THROW(Gcd(min64, 0), std::overflow_error);
+}
+
+TEST(Rounding, TowardAndAwayFromZero)
+{
+    struct Case { double x, toward, away; };
+    const Case cases[] = {
+        {2.5, 2, 3}, {-2.5, -2, -3}, {3, 3, 3}, {-3, -3, -3}, {0, 0, 0}, {-0.1, -0, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RoundTowardZero(c.x), c.toward) << c.x;
+        EXPECT_EQ(RoundAwayFromZero(c.x), c.away) << c.x;
+    }
+}
+
+TEST(FindNearestValIndexes, BracketsTheValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { std::vector<double> values; double x; bool uniform; int lower, upper; };
+    const Case cases[] = {
+        {{1, 2, 4}, 3, false, 1, 2},
+        {{1, 2, 4}, 3, true, 2, 2},     // the uniform step overshoots; clamped to the list
+        {{1, 2, 4}, 3.9, true, 2, 2},
+        {{1, 2, 4}, 2, false, 1, 1},
+        {{1, 2, 4}, 0.5, false, 0, 0},
+        {{1, 2, 4}, 1, false, 0, 0},
+        {{1, 2, 4}, 4, false, 2, 2},
+        {{1, 2, 4}, 9, true, 2, 2},
+        {{5}, 9, false, 0, 0},
+        {{0, 10, 20, 30}, 15, true, 1, 2},
+        {{0, 10, 20, 30}, 20, true, 2, 2},
+        {{1, 1, 3}, 2, true, 1, 2},     // equal first values: searched, no division by zero
+        {{1, nan, 3}, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int lower = -1, upper = -1;
+        find_nearest_val_indexes(c.values, c.x, lower, upper, c.uniform);
+        EXPECT_EQ(lower, c.lower) << "x " << c.x << " uniform " << c.uniform;
+        EXPECT_EQ(upper, c.upper) << "x " << c.x << " uniform " << c.uniform;
+    }
+}
+
+TEST(FindNearestValIndexes, RefusesEmptyAndUnorderedListsLeavingTheIndexes)
+{
+    int lower = 7, upper = 8;
+    try {
+        find_nearest_val_indexes(std::vector<double>{}, 1.0, lower, upper, false);
+        FAIL() << "no exception";
+    } catch (const std::length_error& e) {
+        EXPECT_STREQ(e.what(), "find_nearest_val_indexes: длинна vector'а равна нулю");
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    try {
+        find_nearest_val_indexes(std::vector<double>{1, nan, 3}, 2.0, lower, upper, false);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "find_nearest_val_indexes: vector<T> yне упорядочен");
+    }
+    EXPECT_EQ(lower, 7);
+    EXPECT_EQ(upper, 8);
+}
+
+TEST(FindNearestValIndexes, WorksOnIntegerLists)
+{
+    int lower = -1, upper = -1;
+    find_nearest_val_indexes(std::vector<int>{10, 20, 30}, 25, lower, upper, false);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 2);
+}
