@@ -1,0 +1,237 @@
+#include "components/core/SParamMatrix.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+#include <string_view>
+
+#include "components/core/TextHelpers.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr unsigned kTwoPortColumns = 9;
+constexpr unsigned kPairs = 4;
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// The factor that turns the unit word into Hz.
+std::optional<double> UnitFactor(const std::string& word)
+{
+    const std::string unit = to_upper(word);
+    if (unit == "HZ")
+        return 1.0;
+    if (unit == "KHZ")
+        return 1e3;
+    if (unit == "MHZ")
+        return 1e6;
+    if (unit == "GHZ")
+        return 1e9;
+    if (unit == "THZ")
+        return 1e12;
+    return std::nullopt;
+}
+
+// The words of the option line after the first one (the one holding "#").
+std::vector<std::string> OptionWords(std::string_view line)
+{
+    std::vector<std::string> words;
+    bool first = true;
+    while (!line.empty()) {
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        line.remove_prefix(start);
+        std::size_t end = line.find_first_of(" \t");
+        if (!first)
+            words.emplace_back(line.substr(0, end));
+        first = false;
+        line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+    }
+    return words;
+}
+
+std::string FileNameWithType(const char* fileName)
+{
+    std::string name(fileName);
+    if (std::filesystem::path(name).filename().string().find('.') == std::string::npos)
+        name += ".s2p";
+    return name;
+}
+
+std::string DateTimeText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y\t%H:%M:%S", &local);
+    return text;
+}
+
+double Decibels(double re, double im)
+{
+    double magnitude = std::hypot(re, im);
+    return magnitude > 0 ? 20.0 * std::log10(magnitude) : -200.0;
+}
+
+double Degrees(double re, double im)
+{
+    return re == 0 && im == 0 ? 0.0 : std::atan2(im, re) / kDegree;
+}
+
+} // namespace
+
+SParamMatrix::SParamMatrix(const char* fileName) : columns_(kTwoPortColumns)
+{
+    if (fileName)
+        Load(fileName);
+}
+
+int SParamMatrix::Load(const char* fileName)
+{
+    std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+    if (!bytes)
+        return -1;
+    const std::vector<std::string_view> lines = platform::SplitLines(*bytes);
+
+    std::size_t cols = 0, points = 0;
+    for (std::string_view line : lines) {
+        std::size_t count = ReadNumbers(line).size();
+        if (count == 0)
+            continue;
+        if (points > 0 && count != cols)
+            return -1;
+        cols = count;
+        ++points;
+    }
+    if (points == 0)
+        return -1;
+
+    SParamMatrix loaded;
+    loaded.columns_.assign(cols, std::vector<double>(points, 0.0));
+    std::size_t point = 0;
+    for (std::string_view line : lines) {
+        if (line.starts_with('!') || line.starts_with('['))
+            continue;
+        if (line.starts_with('#')) {
+            loaded.options_ = OptionWords(line);
+            continue;
+        }
+        std::vector<double> numbers = ReadNumbers(line);
+        if (numbers.empty())
+            continue;
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            loaded.columns_[k][point] = numbers[k];
+        ++point;
+    }
+    if (!loaded.ChangeMatrix())
+        return -1;
+    *this = std::move(loaded);
+    return 0;
+}
+
+bool SParamMatrix::ChangeMatrix()
+{
+    if (options_.empty())
+        return true;
+    std::optional<double> factor = UnitFactor(options_[0]);
+    // A format word left out is magnitude and angle, as in any Touchstone file.
+    const std::string format = options_.size() > 2 ? to_upper(options_[2]) : "MA";
+    if (!factor || (format != "DB" && format != "MA" && format != "RI"))
+        return false;
+    if (!columns_.empty())
+        for (double& frequency : columns_[0])
+            frequency *= *factor;
+    if (format == "DB") {
+        for (unsigned col = 1; col < columns_.size() && col < 2 * kPairs; col += 2)
+            for (double& value : columns_[col])
+                value = std::pow(10.0, 0.05 * value);
+    }
+    if (format != "RI")
+        ConvertToComplex();
+    return true;
+}
+
+void SParamMatrix::ConvertToComplex()
+{
+    for (unsigned p = 0; p < kPairs && 2 * p + 2 < columns_.size(); ++p) {
+        std::vector<double>& first = columns_[2 * p + 1];
+        std::vector<double>& second = columns_[2 * p + 2];
+        for (std::size_t i = 0; i < first.size() && i < second.size(); ++i) {
+            const double magnitude = first[i], angle = second[i] * kDegree;
+            first[i] = magnitude * std::cos(angle);
+            second[i] = magnitude * std::sin(angle);
+        }
+    }
+}
+
+int SParamMatrix::Save(const char* fileName) const
+{
+    auto value = [this](unsigned col, std::size_t point) {
+        return point < columns_[col].size() ? columns_[col][point] : 0.0;
+    };
+    std::string text = "! Zelvar Co. Ltd.\n";
+    text += "! " + DateTimeText() + "\n";
+    text += "! Frequency\tS11\tS21\tS12\tS22\n";
+    text += "# Hz S dB R 50\n";
+    for (std::size_t i = 0; i < GetMatrixRowCount(); ++i) {
+        text += FormatNumber13(columns_[0][i]) + " \t";
+        for (unsigned p = 0; p < kPairs && 2 * p + 2 < columns_.size(); ++p) {
+            const double re = value(2 * p + 1, i), im = value(2 * p + 2, i);
+            text += FormatNumber13(Decibels(re, im)) + " \t";
+            text += FormatNumber13(Degrees(re, im)) + " \t";
+        }
+        text += '\n';
+    }
+    return platform::SaveFileAtomically(FileNameWithType(fileName), text) ? 1 : 0;
+}
+
+bool SParamMatrix::CheckMatrixSize() const
+{
+    return GetMatrixRowCount() > 0;
+}
+
+unsigned SParamMatrix::GetMatrixColCount() const
+{
+    return static_cast<unsigned>(columns_.size());
+}
+
+unsigned SParamMatrix::GetMatrixRowCount() const
+{
+    return columns_.empty() ? 0 : static_cast<unsigned>(columns_[0].size());
+}
+
+double SParamMatrix::GetSMatrixValue(unsigned col, unsigned row) const
+{
+    return columns_[col][row];
+}
+
+void SParamMatrix::SetSMatrixValue(double value, unsigned col, unsigned row)
+{
+    if (col < columns_.size() && row < columns_[col].size())
+        columns_[col][row] = value;
+}
+
+void SParamMatrix::SetSMatrixSize(unsigned cols, unsigned rows)
+{
+    columns_.resize(cols);
+    for (std::vector<double>& column : columns_)
+        column.resize(rows, 0.0);
+}
+
+std::vector<double>& SParamMatrix::GetVector(unsigned col)
+{
+    return columns_[col];
+}
+
+unsigned SParamMatrix::GetVectorSize(unsigned col) const
+{
+    return static_cast<unsigned>(columns_[col].size());
+}
+
+void SParamMatrix::ResizeVector(unsigned col, unsigned size)
+{
+    columns_[col].resize(size, 0.0);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The S-parameters of a two-port over frequency and their Touchstone file (".s2p").
+//
+// Column 0 holds the frequency (Hz after a load), columns 1 and 2, 3 and 4, 5 and 6, 7 and 8
+// hold S11, S21, S12 and S22 as real and imaginary part once a load has applied the option
+// line.
+#include <string>
+#include <vector>
+
+class SParamMatrix {
+public:
+    // Nine empty columns; loads the file when a name is given (the result is not reported).
+    explicit SParamMatrix(const char* fileName = nullptr);
+
+    // 0 on success, -1 when the file cannot be read, its rows differ in length, it holds no
+    // row, or its option line names an unknown unit or format. A failed load changes nothing.
+    int Load(const char* fileName);
+    // Writes the two-port file in decibels and degrees, appending ".s2p" when the file name
+    // has no point. 1 when the file was written, 0 when it could not be (the old file stays).
+    int Save(const char* fileName) const;
+
+    // Applies the option line to the numbers as read: frequency unit, then DB, MA or RI data.
+    // False (nothing changed) for an unknown unit or format.
+    bool ChangeMatrix();
+    // Each magnitude and angle (degrees) pair becomes real and imaginary part.
+    void ConvertToComplex();
+
+    bool CheckMatrixSize() const;
+    unsigned GetMatrixColCount() const;
+    unsigned GetMatrixRowCount() const;
+    double GetSMatrixValue(unsigned col, unsigned row) const;
+    // Does nothing when col or row is out of range.
+    void SetSMatrixValue(double value, unsigned col, unsigned row);
+    // cols columns of rows values, keeping the values in range and filling new places with 0.
+    void SetSMatrixSize(unsigned cols, unsigned rows);
+    std::vector<double>& GetVector(unsigned col);
+    unsigned GetVectorSize(unsigned col) const;
+    void ResizeVector(unsigned col, unsigned size);
+
+private:
+    std::vector<std::string> options_;          // the option line's words after the first
+    std::vector<std::vector<double>> columns_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// One display channel of a pass: this pass's portion of the sweep (values and, when wanted,
+// their x values), two whole-sweep arrays in which device filters keep per-point state
+// across passes, and the two texts the sinks show.
+#include "engine/StringWithIndicatorOfChanging.h"
+
+#include <span>
+#include <vector>
+
+class DataChannel {
+public:
+    // New arrays; 0, or 20491 when memory cannot be had (the old array and size then stay).
+    int AllocPortion(int n);
+    int AllocXValues(); // of the portion size; sets the new-x-array flag
+    int AllocWholeSweep(int n);
+    void FreePortion();    // values and x values; portion size 0
+    void FreeWholeSweep(); // both averaging memories; whole-sweep size 0
+
+    std::span<double> Portion() { return portion; }
+    std::span<double> XValues() { return xValues; }
+    std::span<double> AveragingMemory1() { return averaging1; }
+    std::span<double> AveragingMemory2() { return averaging2; }
+    bool HasXValues() const { return hasXValues; }
+
+    int GetPortionSize() const { return static_cast<int>(portion.size()); }
+    int GetMSize() const { return static_cast<int>(averaging1.size()); }
+    int GetStartIndex() const { return startIndex; }
+    void SetStartIndex(int i) { startIndex = i; }
+    bool GetXValuesWanted() const { return xValuesWanted; }
+    void SetXValuesWanted(bool v) { xValuesWanted = v; }
+    bool IsSweepComplete() const { return sweepComplete; }
+    void SetSweepComplete(bool v) { sweepComplete = v; }
+    // Returns the new-x-array flag and clears it.
+    bool TakeNewXArray();
+    // Start index 0, x values wanted.
+    void ResetChannel();
+
+    StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)
+    StringWithIndicatorOfChanging Note;    // calibration state or unit
+
+private:
+    std::vector<double> averaging1, averaging2;
+    std::vector<double> portion, xValues;
+    bool hasXValues = false;
+    int startIndex = 0;
+    bool xValuesWanted = false;
+    bool sweepComplete = false;
+    bool newXArray = false;
+};

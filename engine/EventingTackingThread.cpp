@@ -1,0 +1,241 @@
+#include "engine/EventingTackingThread.h"
+
+#include "engine/DeviceFilter.h"
+#include "engine/FilterData.h"
+#include "engine/IDeviceParamsControl.h"
+#include "link/GraphEvent.h"
+#include "platform/Exception.h"
+
+namespace nsETThread {
+
+namespace {
+
+const char* const ExceptionText = "EventingTackingThread: Исключительная ситуация со следующим сообщением ";
+const char* const UnknownExceptionText = "EventingTackingThread: Неизвестная исключительная ситуция";
+
+bool IsGoOnResult(int result)
+{
+    return result == FILTER_GO_ON || result == FILTER_PASS_DONE || result == FILTER_WAITING_SYNC;
+}
+
+} // namespace
+
+EventingTackingThread::EventingTackingThread(bool createSuspended, IDeviceParamsControl* control,
+                                             std::vector<Filter*> filters,
+                                             platform::IGuiInvoker& invoker)
+    : Thread(invoker, "mythread"), control(control), chain(std::move(filters)),
+      data(std::make_unique<FilterData>())
+{
+    if (!createSuspended)
+        Resume();
+}
+
+EventingTackingThread::~EventingTackingThread()
+{
+    Finish();
+}
+
+void EventingTackingThread::StartProcessing()
+{
+    state.Request(1);
+    stopped = false;
+    UnblockParamsChange();
+    Wake();
+}
+
+void EventingTackingThread::StopProcessing()
+{
+    state.Request(0);
+    stopped = true;
+    BlockParamsChange();
+    Wake();
+}
+
+void EventingTackingThread::BlockParamsChange()
+{
+    paramsChangeBlocked = true;
+    reapply = false;
+}
+
+void EventingTackingThread::UnblockParamsChange()
+{
+    paramsChangeBlocked = false;
+}
+
+void EventingTackingThread::SetFilters(std::vector<Filter*> filters)
+{
+    chain = std::move(filters);
+}
+
+Filter* EventingTackingThread::GetFilter(const std::string& name) const
+{
+    for (Filter* filter : chain)
+        if (filter->GetName() == name)
+            return filter;
+    throw platform::Exception("Debug: Unknown filter name. uEventingTackingThread::"
+                              "                   EventingTackingThread::GetFilter");
+}
+
+DeviceFilter& EventingTackingThread::First() const
+{
+    auto* device = chain.empty() ? nullptr : dynamic_cast<DeviceFilter*>(chain.front());
+    if (!device)
+        throw platform::Exception("Debug: No device filter at the head of the chain. "
+                                  "uEventingTackingThread::EventingTackingThread::First");
+    return *device;
+}
+
+int EventingTackingThread::ResetHardware()
+{
+    return First().ResetHardware();
+}
+
+void EventingTackingThread::ProcessEvent(GraphEvent* event)
+{
+    if (event->GetEventType() == graph_event::TypeControl &&
+        event->GetEventName() == "ChangeParameters") {
+        delete static_cast<std::string*>(event->GetEventData());
+        delete event;
+        if (!paramsChangeBlocked)
+            reapply = true;
+        return;
+    }
+    IEventProcessor* receiver = manager;
+    if (!receiver)
+        throw platform::Exception("Debug: Manager doesn't set. "
+                                  "uEventingTackingThread::EventingTackingThread::ProcessEvent");
+    Synchronize([&] { receiver->ProcessEvent(event); });
+}
+
+void EventingTackingThread::Deliver(GraphEvent* event)
+{
+    if (!manager) {
+        delete event;
+        return;
+    }
+    try {
+        ProcessEvent(event);
+    } catch (...) {
+        // The manager failed on it; there is nobody further to tell.
+    }
+}
+
+void EventingTackingThread::Execute()
+{
+    while (!Terminated()) {
+        PassGate();
+        unsigned seen = WakeCount();
+        RunWhileProcessing();
+        if (state.StopEdge())
+            OnStopEdge();
+        else if (stopped && !Terminated())
+            SleepUntilWoken(seen);
+    }
+}
+
+void EventingTackingThread::RunWhileProcessing()
+{
+    while (!stopped && !Terminated()) {
+        PassGate();
+        if (Terminated())
+            break;
+        try {
+            ProcessStep();
+        } catch (...) {
+            ReportCurrentException();
+            StopProcessing();
+        }
+    }
+}
+
+void EventingTackingThread::ProcessStep()
+{
+    if (state.StartEdge())
+        OnStartEdge();
+    // Taken before the application, so that a change arriving meanwhile is applied next time.
+    if (reapply.exchange(false))
+        ApplyAllParams();
+    if (!stopped)
+        RunPass();
+}
+
+void EventingTackingThread::OnStartEdge()
+{
+    DeviceFilter& device = First();
+    device.AttachHardware();
+    device.SetManager(this);
+    reapply = true;
+}
+
+void EventingTackingThread::ApplyAllParams()
+{
+    // The device filter comes last, also when the second filter refused its parameters.
+    if (chain.size() > 1)
+        ApplyFilterParams(chain[1]->GetName());
+    ApplyFilterParams(chain[0]->GetName());
+}
+
+void EventingTackingThread::ApplyFilterParams(const std::string& name)
+{
+    Filter* filter = GetFilter(name);
+    ParamsList params = filter->GetParams();
+    Synchronize([&] { control->FillFilterParams(name, params); });
+    if (filter->ApplySettings(params) != FILTER_GO_ON) {
+        StopProcessing();
+        return;
+    }
+    ParamsList accepted = filter->GetParams();
+    Synchronize([&] { control->ShowFilterParams(name, accepted); });
+}
+
+void EventingTackingThread::RunPass()
+{
+    First(); // a chain without its device filter cannot run
+    DataChannel& left = data->Channel(0);
+    int result = FILTER_GO_ON;
+    for (std::size_t i = 0; i + 1 < chain.size() && result == FILTER_GO_ON; ++i) {
+        if (i == 0)
+            left.SetStartIndex(savedStartIndex);
+        result = chain[i]->Receive(*data);
+        if (result == FILTER_GO_ON)
+            result = chain[i]->GetData(*data);
+        if (i == 0 && result == FILTER_GO_ON)
+            savedStartIndex = left.GetStartIndex();
+    }
+    if (result == FILTER_GO_ON) {
+        Filter* sink = chain.back();
+        sink->GetData(*data);
+        Synchronize([&] { sink->Receive(*data); });
+        sink->ReleaseData(data.get());
+    }
+    if (!IsGoOnResult(result))
+        StopProcessing();
+}
+
+void EventingTackingThread::OnStopEdge()
+{
+    try {
+        DeviceFilter& device = First();
+        device.SwitchRfOff();
+        device.StopHardware();
+    } catch (...) {
+        ReportCurrentException();
+    }
+    if (!Terminated())
+        Deliver(NewNotification(this, "HaveStopped", nullptr));
+}
+
+void EventingTackingThread::ReportCurrentException()
+{
+    std::string text;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text = ExceptionText + std::string(e.what());
+    } catch (...) {
+        text = UnknownExceptionText;
+    }
+    Deliver(NewMessageEvent(this, text, true, nullptr));
+}
+
+} // namespace nsETThread

@@ -1,0 +1,83 @@
+#pragma once
+// The worker thread of a filter chain. Its owner starts and stops processing through the run
+// state; on the start edge the thread attaches the instrument to the device filter and
+// applies the filters' parameters (the window fills and shows them in synchronised calls), on
+// the stop edge it switches the RF output off, stops the instrument and reports "HaveStopped".
+// It is the device filter's event manager: the chain's events go to its own manager on the GUI
+// thread, except "ChangeParameters", which makes it re-apply the parameters before its next
+// pass. While stopped it sleeps until started or terminated.
+#include "engine/ThreadStateFlags.h"
+#include "link/EventProcessor.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DeviceFilter;
+class Filter;
+class FilterData;
+class IDeviceParamsControl;
+
+namespace nsETThread {
+
+class EventingTackingThread final : public platform::Thread, public IEventProcessor {
+public:
+    // The chain: device filter first, sink last; not owned. Synchronised calls go through the
+    // invoker. Not created suspended: runs at once.
+    EventingTackingThread(bool createSuspended, IDeviceParamsControl* control,
+                          std::vector<Filter*> filters, platform::IGuiInvoker& invoker);
+    ~EventingTackingThread() override;
+
+    // Requests running and accepts parameter changes again.
+    void StartProcessing();
+    // Requests stopped; parameter changes are ignored and a pending re-application dropped.
+    void StopProcessing();
+    void BlockParamsChange();
+    void UnblockParamsChange();
+
+    // Owners call these while processing is stopped.
+    void SetFilters(std::vector<Filter*> filters);
+    std::vector<Filter*> GetFilters() const { return chain; }
+    // The first filter of that name; none throws platform::Exception.
+    Filter* GetFilter(const std::string& name) const;
+    // The device filter's reset, on the caller's thread.
+    int ResetHardware();
+
+    // "ChangeParameters" (its data a new std::string, deleted here) is taken on the caller's
+    // thread; every other event goes to the manager in a synchronised call.
+    void ProcessEvent(GraphEvent* event) override;
+    void SetManager(IEventProcessor* m) override { manager = m; }
+    IEventProcessor* GetProcessor() override { return this; }
+
+    const ThreadStateFlags& State() const { return state; }
+
+protected:
+    void Execute() override;
+
+private:
+    DeviceFilter& First() const;
+    void RunWhileProcessing();
+    void ProcessStep();
+    void OnStartEdge();
+    void ApplyAllParams();
+    void ApplyFilterParams(const std::string& name);
+    void RunPass();
+    void OnStopEdge();
+    void ReportCurrentException();
+    // Hands an event of the thread's own to the manager; a failure to deliver is dropped.
+    void Deliver(GraphEvent* event);
+
+    ThreadStateFlags state;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> reapply{false};
+    std::atomic<bool> paramsChangeBlocked{true};
+    std::atomic<IEventProcessor*> manager{nullptr};
+    IDeviceParamsControl* const control;
+    std::vector<Filter*> chain;
+    int savedStartIndex = 0;
+    std::unique_ptr<FilterData> data;
+};
+
+} // namespace nsETThread

@@ -1,0 +1,250 @@
+#include "link/EthernetInterface.h"
+
+#include "link/ResultCodes.h"
+#include "platform/winsock_errors.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Pauses the instrument expects after a connection is made and before a new one is tried.
+constexpr milliseconds kPauseAfterConnect{100};
+constexpr milliseconds kPauseBeforeReconnect{20};
+
+bool WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// Waits until the socket is ready for `events` or the deadline passes.
+void WaitReady(int fd, short events, Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return;
+    pollfd p{fd, events, 0};
+    poll(&p, 1, static_cast<int>(left));
+}
+
+} // namespace
+
+EthernetInterface::EthernetInterface(std::string address, int port)
+    : EthernetInterface(std::move(address), port, Timeouts{})
+{
+}
+
+EthernetInterface::EthernetInterface(std::string address, int port, const Timeouts& timeouts)
+    : Interface("Ethernet"), address_(std::move(address)), port_(port), timeouts_(timeouts)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int resolved = getaddrinfo(address_.c_str(), nullptr, &hints, &found);
+    if (resolved != 0) {
+        lastError_ = platform::WinSockErrorFromResolver(resolved);
+        return;
+    }
+    socketAddress_ = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+    socketAddress_.sin_port = htons(static_cast<uint16_t>(port_));
+
+    if ((lastError_ = OpenSocket()) != 0)
+        return;
+    if (const int error = StartConnect(); error != 0) {
+        Close();
+        lastError_ = error;
+        return;
+    }
+    if (!WaitConnected()) {
+        Close();
+        lastError_ = WSAEHOSTUNREACH;
+        return;
+    }
+    std::this_thread::sleep_for(kPauseAfterConnect);
+}
+
+EthernetInterface::~EthernetInterface()
+{
+    Close();
+}
+
+int EthernetInterface::OpenSocket()
+{
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    connectPending_ = false;
+    return socket_ < 0 ? platform::LastWinSockError() : 0;
+}
+
+int EthernetInterface::StartConnect()
+{
+    connectPending_ = true;
+    if (connect(socket_, reinterpret_cast<const sockaddr*>(&socketAddress_), sizeof socketAddress_) == 0)
+        return 0;
+    const int error = platform::LastWinSockError();
+    return error == WSAEWOULDBLOCK ? 0 : error;
+}
+
+// A non-blocking connect has finished well when the socket is writable and holds no error.
+bool EthernetInterface::WaitConnected()
+{
+    pollfd p{socket_, POLLOUT, 0};
+    if (poll(&p, 1, timeouts_.connect) != 1)
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        return false;
+    connectPending_ = false;
+    return true;
+}
+
+// A transfer on a socket whose connect has not finished fails at once, as on a socket that was
+// never connected.
+int EthernetInterface::CheckConnectFinished()
+{
+    const int saved = timeouts_.connect;
+    timeouts_.connect = 0;
+    const bool finished = WaitConnected();
+    timeouts_.connect = saved;
+    if (finished)
+        return 0;
+    Close();
+    return WSAENOTCONN;
+}
+
+bool EthernetInterface::IsConnected()
+{
+    if (socket_ < 0)
+        return false;
+    pollfd p{socket_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    bool alive = ready == 0;
+    if (ready > 0 && (p.revents & POLLNVAL) == 0) {
+        int available = 0;
+        alive = ioctl(socket_, FIONREAD, &available) == 0 && available > 0;
+    }
+    if (!alive)
+        Close();
+    return alive;
+}
+
+int EthernetInterface::Send(const uint8_t* data, int& len)
+{
+    if (!IsConnected())
+        if (const int error = Reconnect(); error != 0)
+            return error;
+    if (connectPending_)
+        if (const int error = CheckConnectFinished(); error != 0)
+            return error;
+    const auto deadline = Clock::now() + milliseconds(timeouts_.send);
+    int done = 0;
+    while (done < len) {
+        const ssize_t sent = send(socket_, data + done, static_cast<size_t>(len - done), MSG_NOSIGNAL);
+        if (sent < 0 && !WouldBlock(errno)) {
+            const int error = platform::LastWinSockError();
+            Close();
+            return error;
+        }
+        if (sent > 0)
+            done += static_cast<int>(sent);
+        if (done < len) {
+            if (Clock::now() >= deadline) {
+                len -= done;
+                return ERR_SEND_TIMEOUT;
+            }
+            WaitReady(socket_, POLLOUT, deadline);
+        }
+    }
+    return 0;
+}
+
+int EthernetInterface::Receive(uint8_t* buffer, int& len)
+{
+    return ReceiveWithin(buffer, len, timeouts_.receive);
+}
+
+int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
+{
+    return ReceiveWithin(buffer, len, timeouts_.receiveQuick);
+}
+
+// Reads `len` bytes. A peer that closed the connection sends nothing more: the call then waits
+// out its time-out like one on a silent peer.
+int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
+{
+    if (!IsConnected())
+        if (const int error = Reconnect(); error != 0)
+            return error;
+    if (connectPending_)
+        if (const int error = CheckConnectFinished(); error != 0)
+            return error;
+    const auto deadline = Clock::now() + milliseconds(timeoutMs);
+    int done = 0;
+    bool peerClosed = false;
+    while (done < len) {
+        const ssize_t got = recv(socket_, buffer + done, static_cast<size_t>(len - done), 0);
+        if (got < 0 && !WouldBlock(errno)) {
+            const int error = platform::LastWinSockError();
+            Close();
+            return error;
+        }
+        if (got > 0)
+            done += static_cast<int>(got);
+        peerClosed = peerClosed || got == 0;
+        if (done < len) {
+            if (Clock::now() >= deadline) {
+                len -= done;
+                return ERR_RECEIVE_TIMEOUT;
+            }
+            if (peerClosed)
+                std::this_thread::sleep_until(deadline);
+            else
+                WaitReady(socket_, POLLIN, deadline);
+        }
+    }
+    len = 0;
+    return 0;
+}
+
+int EthernetInterface::Close()
+{
+    if (socket_ < 0)
+        return 0;
+    const int closed = close(socket_);
+    const int error = errno;
+    // The descriptor is released whatever close reports, so it is never closed twice.
+    socket_ = -1;
+    connectPending_ = false;
+    if (closed == 0 || error == EBADF)
+        return 0;
+    lastError_ = platform::WinSockErrorFromErrno(error);
+    return lastError_;
+}
+
+int EthernetInterface::Reconnect()
+{
+    if (socket_ >= 0)
+        if (const int error = Close(); error != 0)
+            return error;
+    if (const int error = OpenSocket(); error != 0)
+        return lastError_ = error;
+    std::this_thread::sleep_for(kPauseBeforeReconnect);
+    if (const int error = StartConnect(); error != 0)
+        return lastError_ = error;
+    if (!WaitConnected())
+        return lastError_ = WSAEHOSTUNREACH;
+    std::this_thread::sleep_for(kPauseAfterConnect);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The TCP client link to an instrument: a non-blocking socket whose waits are limited by the
+// receive, send and connect time-outs. Not thread-safe: one thread at a time uses a transport.
+#include "link/Interface.h"
+
+#include <netinet/in.h>
+
+class EthernetInterface : public Interface {
+public:
+    // Time limits in milliseconds, measured from the start of each call.
+    struct Timeouts {
+        int receive = 100000;
+        int receiveQuick = 500;
+        int send = 100000;
+        int connect = 500;
+    };
+
+    // Resolves the address (a name or a dotted address) and connects; never throws. Whether it
+    // worked is read with IsConnected, the reason with LastError.
+    EthernetInterface(std::string address, int port);
+    // The same with other time limits; tests use it to run fast.
+    EthernetInterface(std::string address, int port, const Timeouts& timeouts);
+    ~EthernetInterface() override;
+
+    int Send(const uint8_t* data, int& len) override;
+    int Receive(uint8_t* buffer, int& len) override;
+    int ReceiveQuick(uint8_t* buffer, int& len) override;
+    int Close() override;
+    int Reconnect() override;
+    bool IsConnected() override;
+    std::string GetAddress() const override { return address_; }
+    int GetPort() const override { return port_; }
+
+    // The last error met by the constructor, Close or Reconnect; 0 after a good construction.
+    int LastError() const { return lastError_; }
+
+private:
+    int OpenSocket();
+    int StartConnect();
+    bool WaitConnected();
+    int CheckConnectFinished();
+    int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
+
+    std::string address_;
+    int port_;
+    Timeouts timeouts_;
+    sockaddr_in socketAddress_{};
+    int socket_ = -1;
+    bool connectPending_ = false; // connect started but not seen to finish
+    int lastError_ = 0;
+};

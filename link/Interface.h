@@ -1,0 +1,30 @@
+#pragma once
+// The byte transport under the command exchanger. Results are ints: 0 success, otherwise a
+// WinSock error number or ERR_RECEIVE_TIMEOUT / ERR_SEND_TIMEOUT (link/ResultCodes.h).
+// `len` is in-out: on entry the number of bytes to transfer; when a time-out is returned it holds
+// the number of bytes not transferred.
+#include <cstdint>
+#include <string>
+
+class Interface {
+public:
+    explicit Interface(std::string name) : name_(std::move(name)) {}
+    virtual ~Interface() = default;
+    Interface(const Interface&) = delete;
+    Interface& operator=(const Interface&) = delete;
+
+    virtual int Send(const uint8_t* data, int& len) = 0;
+    virtual int Receive(uint8_t* buffer, int& len) = 0;
+    // Receive with a short time-out, for reading the rest of a reply that is on its way.
+    virtual int ReceiveQuick(uint8_t* buffer, int& len) = 0;
+    virtual int Close() { return 0; }
+    virtual int Reconnect() { return 0; }
+    virtual bool IsConnected() { return false; }
+    virtual std::string GetAddress() const { return {}; }
+    virtual int GetPort() const { return 0; }
+
+    const std::string& GetName() const { return name_; }
+
+private:
+    std::string name_;
+};

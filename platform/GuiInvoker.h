@@ -1,0 +1,22 @@
+#pragma once
+// Runs work on the GUI thread on behalf of worker threads. The Qt implementation posts a
+// blocking queued call (inline when already on the GUI thread); QueueGuiInvoker is a plain
+// queue that its owning thread drains.
+#include <functional>
+
+namespace platform {
+
+class IGuiInvoker {
+public:
+    virtual ~IGuiInvoker() = default;
+    // Runs fn on the GUI thread and returns once it has run; an exception from fn reaches the
+    // caller. Called on the GUI thread itself, runs fn at once.
+    virtual void invokeBlocking(const std::function<void()>& fn) = 0;
+    // On the GUI thread: keeps running invoked calls until done() is true. done() is checked
+    // before and after every call and after every wake(); it must not call the invoker.
+    virtual void serveUntil(const std::function<bool()>& done) = 0;
+    // From any thread: makes a serveUntil look at its condition again.
+    virtual void wake() = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/Thread.h"
+
+#include <pthread.h>
+
+namespace platform {
+
+Thread::Thread(IGuiInvoker& invoker, std::string name) : invoker(invoker), name(std::move(name)) {}
+
+Thread::~Thread()
+{
+    Finish();
+}
+
+void Thread::Resume()
+{
+    std::lock_guard lock(mutex);
+    suspended = false;
+    ++wakeCount;
+    if (!started) {
+        started = true;
+        thread = std::thread(&Thread::Run, this);
+    }
+    changed.notify_all();
+}
+
+void Thread::Suspend()
+{
+    std::lock_guard lock(mutex);
+    suspended = true;
+}
+
+bool Thread::Suspended() const
+{
+    std::lock_guard lock(mutex);
+    return suspended;
+}
+
+void Thread::Terminate()
+{
+    terminated = true;
+    Wake();
+}
+
+void Thread::WaitFor()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!started)
+            return;
+    }
+    invoker.serveUntil([this] { return finished.load(); });
+    if (thread.joinable())
+        thread.join();
+}
+
+void Thread::Finish()
+{
+    Terminate();
+    bool wasStarted;
+    {
+        std::lock_guard lock(mutex);
+        wasStarted = started;
+    }
+    if (wasStarted) {
+        Resume();
+        WaitFor();
+    }
+}
+
+void Thread::PassGate()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !suspended || terminated.load(); });
+}
+
+unsigned Thread::WakeCount() const
+{
+    std::lock_guard lock(mutex);
+    return wakeCount;
+}
+
+void Thread::SleepUntilWoken(unsigned seen)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return wakeCount != seen || terminated.load(); });
+}
+
+void Thread::Wake()
+{
+    std::lock_guard lock(mutex);
+    ++wakeCount;
+    changed.notify_all();
+}
+
+void Thread::Run()
+{
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    PassGate();
+    try {
+        Execute();
+    } catch (...) {
+        // Execute reports its own failures; nothing may cross the thread's top.
+    }
+    finished = true;
+    invoker.wake();
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// A worker thread in the manner of the class library's thread class, on std::thread:
+// created suspended, started and held by a run gate (Resume/Suspend) on which a held worker
+// sleeps, stopped by Terminate, and joined by WaitFor, which keeps serving the worker's
+// synchronised calls so that an owner waiting on the GUI thread cannot deadlock.
+#include "platform/GuiInvoker.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+class Thread {
+public:
+    // The thread does not run until the first Resume.
+    Thread(IGuiInvoker& invoker, std::string name);
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    virtual ~Thread();
+
+    // Opens the run gate (starting the thread the first time).
+    void Resume();
+    // Closes the run gate: the worker holds at its next gate, asleep.
+    void Suspend();
+    bool Suspended() const;
+    // Asks Execute to end and wakes the worker wherever it sleeps.
+    void Terminate();
+    bool Terminated() const { return terminated.load(); }
+    // Waits for the end of Execute, serving synchronised calls meanwhile (GUI thread).
+    void WaitFor();
+    bool Finished() const { return finished.load(); }
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs fn on the GUI thread while the worker waits; fn's exception comes back here.
+    void Synchronize(const std::function<void()>& fn) { invoker.invokeBlocking(fn); }
+    // Worker side: holds while the gate is closed, unless terminated.
+    void PassGate();
+    // Worker side: the wake count to pass to SleepUntilWoken, taken before looking at the
+    // conditions to sleep on, so that no wake in between is lost.
+    unsigned WakeCount() const;
+    // Worker side: sleeps until Wake, Resume or Terminate is called after WakeCount gave seen.
+    void SleepUntilWoken(unsigned seen);
+    // Any thread: wakes a worker in SleepUntilWoken.
+    void Wake();
+    // For the destructor of the most derived class: Terminate, Resume and WaitFor, so that
+    // Execute has ended before the derived parts are destroyed.
+    void Finish();
+
+private:
+    void Run();
+
+    IGuiInvoker& invoker;
+    const std::string name;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;   // guarded by mutex
+    bool suspended = true;  // guarded by mutex
+    unsigned wakeCount = 0; // guarded by mutex
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> finished{false};
+};
+
+} // namespace platform

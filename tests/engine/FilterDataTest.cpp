@@ -1,0 +1,96 @@
+#include "engine/Filter.h"
+#include "engine/FilterData.h"
+#include "link/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(FilterData, NewDataHasTwoEmptyChannels)
+{
+    FilterData data;
+    for (int ch = 0; ch < 2; ++ch) {
+        DataChannel& c = data.Channel(ch);
+        EXPECT_EQ(c.GetPortionSize(), 0);
+        EXPECT_EQ(c.GetMSize(), 0);
+        EXPECT_EQ(c.GetStartIndex(), 0);
+        EXPECT_FALSE(c.GetXValuesWanted());
+        EXPECT_FALSE(c.IsSweepComplete());
+        EXPECT_FALSE(c.HasXValues());
+        EXPECT_TRUE(c.Caption.GetText().empty());
+        EXPECT_FALSE(c.Note.IsChanged());
+    }
+}
+
+TEST(DataChannel, PortionAndXValuesComeAndGoTogetherWholeSweepStays)
+{
+    FilterData data;
+    DataChannel& c = data.Channel(1);
+    ASSERT_EQ(c.AllocWholeSweep(401), RESULT_OK);
+    ASSERT_EQ(c.AllocPortion(50), RESULT_OK);
+    EXPECT_FALSE(c.TakeNewXArray());
+    ASSERT_EQ(c.AllocXValues(), RESULT_OK);
+    EXPECT_EQ(c.XValues().size(), 50u);
+    EXPECT_TRUE(c.TakeNewXArray());
+    EXPECT_FALSE(c.TakeNewXArray()); // once only
+    c.AveragingMemory2()[400] = 1.5;
+
+    Filter("sink").ReleaseData(&data); // the chain's end of a pass
+    EXPECT_EQ(c.GetPortionSize(), 0);
+    EXPECT_FALSE(c.HasXValues());
+    EXPECT_EQ(c.GetMSize(), 401);
+    EXPECT_EQ(c.AveragingMemory2()[400], 1.5);
+
+    c.FreeWholeSweep();
+    EXPECT_EQ(c.GetMSize(), 0);
+}
+
+TEST(DataChannel, AllocationThatCannotSucceedKeepsTheOldArray)
+{
+    DataChannel c;
+    ASSERT_EQ(c.AllocPortion(10), RESULT_OK);
+    ASSERT_EQ(c.AllocWholeSweep(20), RESULT_OK);
+    EXPECT_EQ(c.AllocPortion(-1), ERR_CHANNEL_MEMORY);
+    EXPECT_EQ(c.AllocWholeSweep(-5), ERR_CHANNEL_MEMORY);
+    EXPECT_EQ(c.GetPortionSize(), 10);
+    EXPECT_EQ(c.GetMSize(), 20);
+    EXPECT_EQ(c.AveragingMemory2().size(), 20u);
+}
+
+TEST(DataChannel, ResetStartsAtZeroWantingXValues)
+{
+    FilterData data;
+    data.Channel(0).SetStartIndex(200);
+    data.ResetAllChannels();
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(data.Channel(ch).GetStartIndex(), 0);
+        EXPECT_TRUE(data.Channel(ch).GetXValuesWanted());
+    }
+}
+
+TEST(StringWithIndicatorOfChanging, SettingMarksChanged)
+{
+    StringWithIndicatorOfChanging s;
+    s.SetText("Модуль КП, дБ");
+    EXPECT_EQ(s.GetText(), "Модуль КП, дБ");
+    EXPECT_TRUE(s.TakeChanged());
+    EXPECT_FALSE(s.TakeChanged());
+}
+
+TEST(InputChanFromText, MapsExactTextsAndRefusesOthers)
+{
+    struct Case {
+        const char* text;
+        int code;
+    } cases[] = {{"A", 1}, {"B", 2}, {"R", 3}, {"A/R", 4}, {"B/R", 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(InputChanFromText(c.text), c.code) << c.text;
+    for (const char* bad : {"a", "", "A/B", " A", "R/A"}) {
+        try {
+            InputChanFromText(bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Не верный текстовый идентификатор входного канала");
+        }
+    }
+}

@@ -1,0 +1,315 @@
+#include "link/EthernetInterface.h"
+#include "link/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Short limits so that time-outs take a fraction of a second.
+const EthernetInterface::Timeouts kFast{.receive = 300, .receiveQuick = 150, .send = 300, .connect = 200};
+
+// A listening socket on 127.0.0.1 with a free port; the test plays the instrument on it.
+class Peer {
+public:
+    explicit Peer(int backlog = 8)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, backlog);
+        socklen_t size = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Peer()
+    {
+        for (int fd : accepted_)
+            close(fd);
+        StopListening();
+    }
+    int Port() const { return port_; }
+    void StopListening()
+    {
+        if (listener_ >= 0)
+            close(listener_);
+        listener_ = -1;
+    }
+    // The next connection, or -1 when none comes within a second.
+    int Accept()
+    {
+        pollfd p{listener_, POLLIN, 0};
+        if (poll(&p, 1, 1000) != 1)
+            return -1;
+        const int fd = accept(listener_, nullptr, nullptr);
+        accepted_.push_back(fd);
+        return fd;
+    }
+    // Drops an accepted connection with an RST instead of an orderly FIN.
+    void Reset(int fd)
+    {
+        linger l{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(fd);
+        std::erase(accepted_, fd);
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> accepted_;
+};
+
+void Write(int fd, const Bytes& bytes)
+{
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+Bytes Read(int fd, size_t n)
+{
+    Bytes out(n);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = recv(fd, out.data() + done, n - done, 0);
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    out.resize(done);
+    return out;
+}
+
+
+Bytes Sequence(int n)
+{
+    Bytes b(n);
+    for (int i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + 1);
+    return b;
+}
+
+int64_t MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(EthernetInterface, ConnectsAndExchangesBytesArrivingInParts)
+{
+    Peer peer;
+    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.LastError(), 0);
+    EXPECT_EQ(link.GetName(), "Ethernet");
+    EXPECT_EQ(link.GetAddress(), "127.0.0.1");
+    EXPECT_EQ(link.GetPort(), peer.Port());
+    const int fd = peer.Accept();
+    ASSERT_GE(fd, 0);
+
+    const Bytes request = Sequence(22);
+    int len = static_cast<int>(request.size());
+    ASSERT_EQ(link.Send(request.data(), len), 0);
+    EXPECT_EQ(len, 22); // left as it was
+    EXPECT_EQ(Read(fd, request.size()), request);
+
+    // The reply comes in three parts with pauses, all within the time-out.
+    const Bytes reply = Sequence(40);
+    std::thread instrument([&] {
+        Write(fd, Bytes(reply.begin(), reply.begin() + 3));
+        std::this_thread::sleep_for(milliseconds(40));
+        Write(fd, Bytes(reply.begin() + 3, reply.begin() + 16));
+        std::this_thread::sleep_for(milliseconds(40));
+        Write(fd, Bytes(reply.begin() + 16, reply.end()));
+    });
+    Bytes got(40, 0);
+    len = 16;
+    EXPECT_EQ(link.Receive(got.data(), len), 0);
+    EXPECT_EQ(len, 0);
+    len = 24;
+    EXPECT_EQ(link.ReceiveQuick(got.data() + 16, len), 0);
+    instrument.join();
+    EXPECT_EQ(got, reply);
+}
+
+TEST(EthernetInterface, ReceiveTimeOutLeavesTheMissingCountAndKeepsTheConnection)
+{
+    struct Case {
+        const char* name;
+        bool quick;
+        int limitMs;
+    };
+    for (const Case c : {Case{"receive", false, kFast.receive}, Case{"quick", true, kFast.receiveQuick}}) {
+        SCOPED_TRACE(c.name);
+        Peer peer;
+        EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+        const int fd = peer.Accept();
+        Write(fd, Sequence(10));
+        Bytes got(16, 0);
+        int len = 16;
+        const auto start = Clock::now();
+        const int result = c.quick ? link.ReceiveQuick(got.data(), len) : link.Receive(got.data(), len);
+        EXPECT_EQ(result, ERR_RECEIVE_TIMEOUT);
+        EXPECT_GE(MillisecondsSince(start), c.limitMs);
+        EXPECT_EQ(len, 6);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 10), Sequence(10));
+        EXPECT_TRUE(link.IsConnected());
+
+        // The rest arrives later and is read on the same connection.
+        Write(fd, {0xAB, 0xCD});
+        len = 2;
+        EXPECT_EQ(link.Receive(got.data(), len), 0);
+        EXPECT_EQ(got[0], 0xAB);
+        EXPECT_EQ(got[1], 0xCD);
+    }
+}
+
+TEST(EthernetInterface, PeerClosingMidReplyEndsWithTheTimeOutAndNextSendReconnects)
+{
+    Peer peer;
+    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+    const int first = peer.Accept();
+    std::thread instrument([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        Write(first, Sequence(5));
+        close(first);
+    });
+    Bytes got(16, 0);
+    int len = 16;
+    const auto start = Clock::now();
+    EXPECT_EQ(link.Receive(got.data(), len), ERR_RECEIVE_TIMEOUT);
+    EXPECT_GE(MillisecondsSince(start), kFast.receive);
+    EXPECT_EQ(len, 11);
+    instrument.join();
+
+    const Bytes request = Sequence(16);
+    len = 16;
+    EXPECT_EQ(link.Send(request.data(), len), 0);
+    const int second = peer.Accept();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(Read(second, 16), request);
+    EXPECT_TRUE(link.IsConnected());
+}
+
+TEST(EthernetInterface, ResetDuringReceiveClosesAndTheNextCallReconnects)
+{
+    Peer peer;
+    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+    const int first = peer.Accept();
+    std::thread instrument([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        peer.Reset(first);
+    });
+    Bytes got(16, 0);
+    int len = 16;
+    EXPECT_EQ(link.Receive(got.data(), len), WSAECONNRESET);
+    instrument.join();
+    EXPECT_FALSE(link.IsConnected());
+
+    // The reconnect happens inside the next Receive, which then reads the new connection.
+    std::thread instrument2([&] {
+        const int fd = peer.Accept();
+        Write(fd, Sequence(4));
+    });
+    len = 4;
+    EXPECT_EQ(link.Receive(got.data(), len), 0);
+    instrument2.join();
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), Sequence(4));
+}
+
+TEST(EthernetInterface, SendTimeOutWhenThePeerReadsNothing)
+{
+    Peer peer;
+    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+    const int fd = peer.Accept();
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const Bytes big(64 << 20, 0x5A);
+    int len = static_cast<int>(big.size());
+    const auto start = Clock::now();
+    EXPECT_EQ(link.Send(big.data(), len), ERR_SEND_TIMEOUT);
+    EXPECT_GE(MillisecondsSince(start), kFast.send);
+    EXPECT_GT(len, 0);
+    EXPECT_LT(len, static_cast<int>(big.size()));
+    EXPECT_TRUE(link.IsConnected());
+}
+
+TEST(EthernetInterface, RefusedConnectLeavesAnUnconnectedObject)
+{
+    int port = 0;
+    {
+        Peer gone;
+        port = gone.Port();
+    }
+    EthernetInterface link("127.0.0.1", port, kFast);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(link.LastError(), WSAEHOSTUNREACH);
+
+    // A transfer tries to connect first and reports why it could not.
+    Bytes b(4, 0);
+    int len = 4;
+    EXPECT_EQ(link.Send(b.data(), len), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.Receive(b.data(), len), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.Close(), 0);
+    EXPECT_EQ(link.Close(), 0);
+}
+
+TEST(EthernetInterface, ConnectThatNeverFinishesGivesUpAfterTheConnectLimit)
+{
+    // A listener whose queue is full drops new connection requests unanswered.
+    Peer busy(0);
+    EthernetInterface first("127.0.0.1", busy.Port(), kFast);
+    ASSERT_TRUE(first.IsConnected());
+
+    const auto start = Clock::now();
+    EthernetInterface second("127.0.0.1", busy.Port(), kFast);
+    EXPECT_GE(MillisecondsSince(start), kFast.connect);
+    EXPECT_FALSE(second.IsConnected());
+    EXPECT_EQ(second.LastError(), WSAEHOSTUNREACH);
+
+    // After a reconnect that could not finish, a transfer fails at once instead of waiting.
+    EXPECT_EQ(first.Reconnect(), WSAEHOSTUNREACH);
+    EXPECT_EQ(first.LastError(), WSAEHOSTUNREACH);
+    Bytes b(4, 0);
+    int len = 4;
+    const auto transfer = Clock::now();
+    EXPECT_EQ(first.Receive(b.data(), len), WSAENOTCONN);
+    EXPECT_LT(MillisecondsSince(transfer), kFast.receive);
+    EXPECT_FALSE(first.IsConnected());
+}
+
+TEST(EthernetInterface, ReconnectOpensAFreshConnection)
+{
+    Peer peer;
+    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+    const int first = peer.Accept();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(link.Reconnect(), 0);
+    const int second = peer.Accept();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(Read(first, 1).size(), 0u); // the old connection was closed
+
+    const Bytes request = Sequence(8);
+    int len = 8;
+    EXPECT_EQ(link.Send(request.data(), len), 0);
+    EXPECT_EQ(Read(second, 8), request);
+
+    EXPECT_EQ(link.Close(), 0);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(link.Close(), 0);
+}
