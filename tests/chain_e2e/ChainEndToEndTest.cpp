@@ -1,0 +1,284 @@
+// The measurement chain (device filter, smoothing filter, a recording sink) on its worker thread
+// against the emulator over loopback, with a detector characteristic made from the emulator's
+// own detector table.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "emulator/EmulatorThread.h"
+#include "emulator/swr_gfc_approximator.h"
+#include "engine/CFilterSplain.h"
+#include "engine/CalibDataManager.h"
+#include "engine/EventingTackingThread.h"
+#include "engine/FilterData.h"
+#include "engine/IDeviceParamsControl.h"
+#include "engine/K5T4000Calibrator.h"
+#include "engine/NewK5T4000Base.h"
+#include "link/CommandExchanger.h"
+#include "link/EthernetInterface.h"
+#include "link/GraphEvent.h"
+#include "platform/QueueGuiInvoker.h"
+
+namespace {
+
+const std::filesystem::path Source = K5T_SOURCE_DIR;
+
+// The emulator's noise source at its middle: sweeps without noise.
+int Quiet() { return 16383; }
+
+// The engine's characteristic of the emulator's detector: row k holds the level at the code
+// exponent k - 1, interpolated in the emulator's table and continued along its end slopes.
+std::filesystem::path WriteDetector(const emu::CalculateData& table, const std::filesystem::path& folder)
+{
+    const auto& e = table.Exponents();
+    const auto& l = table.Levels();
+    const auto level = [&](double x) {
+        std::size_t i = 0;
+        while (i + 2 < e.size() && x > e[i + 1])
+            ++i;
+        return l[i] + (l[i + 1] - l[i]) * (x - e[i]) / (e[i + 1] - e[i]);
+    };
+    const auto path = folder / "emulator_detector.txt";
+    std::ofstream out(path);
+    out << "10 20000\n";
+    for (int exponent = 0; exponent <= static_cast<int>(e.back()) + 16; ++exponent)
+        out << level(exponent) << ' ' << level(exponent) << '\n';
+    return path;
+}
+
+// The window's place: fills the filters' parameters by name.
+class Controls : public IDeviceParamsControl {
+public:
+    bool FillFilterParams(const std::string& filter, ParamsList& params) override
+    {
+        for (const auto& [name, value] : values[filter])
+            SetParamByName(params, name, value);
+        return true;
+    }
+    bool ShowFilterParams(const std::string&, ParamsList&) override { return true; }
+
+    std::map<std::string, std::map<std::string, platform::Variant>> values;
+};
+
+// The window controller's place: records the events, answers questions Yes.
+class Manager : public IEventProcessor {
+public:
+    void ProcessEvent(GraphEvent* event) override
+    {
+        events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName()});
+        if (event->IsQuestion()) {
+            event->SetEventData(new int(graph_event::AnswerYes));
+            return;
+        }
+        delete event;
+    }
+    void SetManager(IEventProcessor*) override {}
+    IEventProcessor* GetProcessor() override { return this; }
+    bool Saw(int type, int kind, const std::string& name = {}) const
+    {
+        for (const auto& e : events)
+            if (e.type == type && e.kind == kind && (name.empty() || e.name == name))
+                return true;
+        return false;
+    }
+    int Count(int type, int kind) const
+    {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.type == type && e.kind == kind;
+        return n;
+    }
+
+    struct Event {
+        int type, kind;
+        std::string name;
+    };
+    std::vector<Event> events;
+};
+
+// The chart's place: keeps every point it is given, by sweep index, and counts complete sweeps.
+class Sink : public Filter {
+public:
+    Sink() : Filter("ToChartGraphicsFilter") {}
+    int Receive(FilterData& data) override
+    {
+        for (int side = 0; side < 2; ++side) {
+            DataChannel& channel = data.Channel(side);
+            const auto values = channel.Portion();
+            auto& trace = traces[side];
+            const std::size_t start = static_cast<std::size_t>(channel.GetStartIndex());
+            if (trace.size() < start + values.size())
+                trace.resize(start + values.size());
+            std::copy(values.begin(), values.end(), trace.begin() + start);
+            if (channel.HasXValues()) {
+                auto& x = xs[side];
+                if (x.size() < start + values.size())
+                    x.resize(start + values.size());
+                std::copy(channel.XValues().begin(), channel.XValues().end(), x.begin() + start);
+            }
+            captions[side] = channel.Caption.GetText();
+        }
+        portions.push_back(data.Channel(0).GetPortionSize());
+        if (data.Channel(0).IsSweepComplete())
+            ++sweeps;
+        return 0;
+    }
+
+    std::vector<double> traces[2], xs[2];
+    std::string captions[2];
+    std::vector<int> portions;
+    int sweeps = 0;
+};
+
+class ChainEndToEnd : public ::testing::Test {
+protected:
+    ChainEndToEnd()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("k5t_e2e_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          tables(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
+                                         Source / "emulator/data/gfc.dat",
+                                         Source / "emulator/Data/Calibr.prn"))
+    {
+        std::filesystem::create_directories(folder);
+        detector = std::make_unique<CalculateData>(WriteDetector(tables.detector, folder));
+    }
+    ~ChainEndToEnd() override
+    {
+        thread.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    void StartEmulator(bool syncAllowed = false)
+    {
+        emu::EmulatorOptions options;
+        options.syncAllowed = syncAllowed;
+        options.clock = &clock;
+        options.random = Quiet;
+        emulator = std::make_unique<emu::EmulatorThread>(tables, options);
+        exchanger = std::make_unique<CommandExchanger>(
+            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
+        hardware = std::make_unique<K5THardWare>(exchanger.get());
+        ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+        filter = std::make_unique<NewK5T4000Base>("K5TDeviceFilter", hardware.get(), detector.get(),
+                                                  detector.get(), detector.get(), &frequencyCalibs,
+                                                  &attenuatorCalibs);
+        controls.values["K5TDeviceFilter"] = {
+            {"PointsNumber", 201}, {"MinFreq", 100.0}, {"MaxFreq", 3100.0}, {"AverageValue", 1},
+            {"PowerLevel", 0.0}, {"LeftInputChan", 1}, {"LeftChanMeasMode", 0},
+            {"RightInputChan", 2}, {"RightChanMeasMode", 0}, {"LeftUnits", 2}, {"RightUnits", 2},
+            {"use_left_channel", true}, {"use_right_channel", true}, {"Mode", 2},
+            {"LeftFrameAverageValue", 1}, {"RightFrameAverageValue", 1}};
+        controls.values["SmoothingFilter"] = {{"SmoothingLeft", 0}};
+    }
+
+    // Runs the chain until `done` holds (or the time is up), then stops it as a window does.
+    bool RunChain(std::vector<Filter*> chain, const std::function<bool()>& done)
+    {
+        thread = std::make_unique<nsETThread::EventingTackingThread>(true, &controls, chain, invoker);
+        thread->SetManager(&manager);
+        thread->StartProcessing();
+        thread->Resume();
+        const bool reached = invoker.ServeFor(done, std::chrono::seconds(30));
+        thread->StopProcessing();
+        invoker.ServeFor([&] { return manager.Saw(1, 4, "HaveStopped"); }, std::chrono::seconds(10));
+        thread->Terminate();
+        thread->WaitFor();
+        return reached;
+    }
+
+    // The emulator's level of a channel at f MHz (model -04: with its frequency slope).
+    double EmulatorLevel(const emu::approximation_data& table, double f, double power)
+    {
+        emu::swr_gfc_approximator channel(table, Quiet);
+        return channel.CubicConvolutionValue(f, power, 1, true);
+    }
+
+    std::filesystem::path folder;
+    emu::EmulatorTables tables;
+    emu::InstantClock clock;
+    std::unique_ptr<CalculateData> detector;
+    std::unique_ptr<emu::EmulatorThread> emulator;
+    std::unique_ptr<CommandExchanger> exchanger;
+    std::unique_ptr<K5THardWare> hardware;
+    CalibDataManager frequencyCalibs;
+    CalibDataManager attenuatorCalibs;
+    std::unique_ptr<NewK5T4000Base> filter;
+    CFilterSplain smoothing{"SmoothingFilter"};
+    Sink sink;
+    Controls controls;
+    Manager manager;
+    platform::QueueGuiInvoker invoker;
+    std::unique_ptr<nsETThread::EventingTackingThread> thread;
+};
+
+TEST_F(ChainEndToEnd, TransmissionAndReflectionLevelsOfTheEmulatorsTables)
+{
+    StartEmulator();
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] { return sink.sweeps >= 2; }));
+    ASSERT_EQ(sink.traces[0].size(), 201u);
+    ASSERT_EQ(sink.xs[0].size(), 201u);
+    for (std::size_t i = 0; i < 201; i += 20) {
+        const double f = 100.0 + 15.0 * i;
+        EXPECT_DOUBLE_EQ(sink.xs[0][i], f);
+        // input A carries the emulator's reflection table, input B its transmission table
+        EXPECT_NEAR(sink.traces[0][i], EmulatorLevel(tables.reflection, f, 0.0), 0.01) << f;
+        EXPECT_NEAR(sink.traces[1][i], EmulatorLevel(tables.transmission, f, 0.0), 0.01) << f;
+    }
+    EXPECT_EQ(sink.captions[0], "Мощность, дБм");
+    EXPECT_FALSE(manager.Saw(3, 0));
+}
+
+TEST_F(ChainEndToEnd, FrequencyCalibrationThenMeasurementReadsZero)
+{
+    StartEmulator();
+    K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
+                                 detectors_base(detector.get(), detector.get(), detector.get()));
+    controls.values["K5T4000CalibFilter"] = {{"PointsNumber", 201}, {"MinFreq", 100.0},
+                                             {"MaxFreq", 3100.0}, {"AverageValue", 2},
+                                             {"PowerLevel", 0.0}, {"InputChan", 1},
+                                             {"ChanMeasMode", 1}, {"Mode", 2}};
+    Sink progress;
+    ASSERT_TRUE(RunChain({&calibrator, &progress},
+                         [&] { return manager.Saw(1, 4, "CalibrationFinished"); }));
+    CalibData& set = *calibrator.GetCalibData()[0];
+    ASSERT_EQ(set.points, 201u);
+    frequencyCalibs.SetLeftCalib(set);
+
+    manager.events.clear();
+    auto& settings = controls.values["K5TDeviceFilter"];
+    settings["LeftChanMeasMode"] = 1;
+    settings["AverageValue"] = 2;
+    settings["AccountLeftChanCalib"] = true;
+    settings["UseCalibInterpolation"] = true;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] { return sink.sweeps >= 1; }));
+    for (double v : sink.traces[0])
+        EXPECT_NEAR(v, 0.0, 0.05);
+    EXPECT_EQ(sink.captions[0], "Модуль коэффициента передачи (КП), дБ (Калиброванный)");
+}
+
+TEST_F(ChainEndToEnd, InstrumentErrorReachesTheManager)
+{
+    StartEmulator();
+    bool injected = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] {
+        if (sink.sweeps >= 1 && !injected) {
+            emulator->Run([](emu::EmulatorServer& server) { server.InjectError(0x8006); });
+            injected = true;
+        }
+        return manager.Saw(3, 0);
+    }));
+    std::string text;
+    for (const auto& e : manager.events)
+        if (e.type == 3)
+            text = e.name;
+    EXPECT_NE(text.find("Код ошибки: 0xFFFF8006 (-32762)"), std::string::npos) << text;
+}
+
+} // namespace
