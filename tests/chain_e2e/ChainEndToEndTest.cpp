@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "engine/IDeviceParamsControl.h"
 #include "engine/K5T4000Calibrator.h"
 #include "engine/NewK5T4000Base.h"
+#include "engine/dyn_meas_calib_filter.h"
+#include "engine/dyn_meas_filter.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "link/GraphEvent.h"
@@ -279,6 +282,63 @@ TEST_F(ChainEndToEnd, InstrumentErrorReachesTheManager)
         if (e.type == 3)
             text = e.name;
     EXPECT_NE(text.find("Код ошибки: 0xFFFF8006 (-32762)"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChainEndToEnd, SynchronisationWaitIsShownAndHidden)
+{
+    StartEmulator(true);
+    controls.values["K5TDeviceFilter"]["sync_in_state"] = 1;
+    bool released = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] {
+        if (!released && manager.Count(1, 2) >= 2) {
+            emulator->Run([](emu::EmulatorServer& server) { server.ReleaseSyncAnswer(); });
+            released = true;
+        }
+        return released && manager.Saw(1, 3);
+    }));
+    EXPECT_GE(manager.Count(1, 2), 2); // shown on the fifth waiting poll, again on the eleventh
+    const auto show = std::find_if(manager.events.begin(), manager.events.end(),
+                                   [](const auto& e) { return e.type == 1 && e.kind == 2; });
+    ASSERT_NE(show, manager.events.end());
+    EXPECT_NE(show->name.find("\nОжидание сигнала синхронизации"), std::string::npos);
+}
+
+TEST_F(ChainEndToEnd, DynamicCalibrationThenPowerSweepWithIt)
+{
+    StartEmulator();
+    dyn_meas_calib_filter calibrator("DynMeasCalibFilter", hardware.get(), detector.get(),
+                                     detector.get(), detector.get());
+    controls.values["DynMeasCalibFilter"] = {{"MinPower", -10.0}, {"MaxPower", 0.0},
+                                             {"PowerStep", 1.0}, {"Freq", 1000.0},
+                                             {"AverageValue", 2}, {"InputChan", 1}};
+    Sink progress;
+    ASSERT_TRUE(RunChain({&calibrator, &progress},
+                         [&] { return manager.Saw(1, 4, "dyn_meas_calib_finished"); }));
+    sDeviceInfo info;
+    hardware->GetInfo(info);
+    EXPECT_EQ(manager.Saw(1, 4, "UpdateExtInfo"), info.temperature || info.rfButton);
+    auto calib = calibrator.get_calib_data();
+    ASSERT_EQ(calib->elements().size(), 11u);
+
+    dyn_meas_filter measurement("dyn_meas_filter", hardware.get(), detector.get(), detector.get(),
+                                detector.get());
+    measurement.SetLeftCalibData(calib.release());
+    controls.values["dyn_meas_filter"] = {{"MinPower", -10.0}, {"MaxPower", 0.0},
+                                          {"PowerStep", 1.0}, {"Freq", 1000.0},
+                                          {"AverageValue", 2}, {"LeftInputChan", 1},
+                                          {"RightInputChan", 1}, {"use_left_clb", true},
+                                          {"sbtr_clb", true}, {"Mode", 2}};
+    ASSERT_TRUE(RunChain({&measurement, &smoothing, &sink}, [&] { return sink.sweeps >= 1; }));
+    ASSERT_EQ(sink.traces[0].size(), 11u);
+    for (std::size_t i = 0; i < 11; ++i) {
+        EXPECT_NEAR(sink.traces[0][i], 0.0, 0.05) << i;                              // calibrated
+        EXPECT_NEAR(sink.traces[1][i] - sink.traces[1][0], static_cast<double>(i), 0.05) << i;
+        EXPECT_DOUBLE_EQ(sink.xs[1][i], -10.0 + i);
+    }
 }
 
 } // namespace
