@@ -5,12 +5,16 @@
 // device filter. `Base` is DeviceFilter or DeviceFilterWithCalib.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 
+#include "engine/Filter.h"
 #include "engine/MeasurementTexts.h"
+#include "engine/SyncWaitIndicator.h"
 #include "engine/ParamsListOwner.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "link/ResultCodes.h"
 
 // Returns the failing step's code from the calling member function after reporting it through
 // the filter's Fail (code, source line).
@@ -71,13 +75,36 @@ protected:
     void SetParam(const std::string& key, const platform::Variant& value) { owner.SetValue(key, value); }
 
     // Reports a failing instrument call: the instrument's last message and the code.
-    int Fail(int code, int /*line*/)
+    virtual int Fail(int code, int /*line*/)
     {
         errorCode = code;
         Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage, code), true, nullptr));
         return code;
     }
     void Notify(const std::string& name, void* data = nullptr) { Raise(NewNotification(this, name, data)); }
+
+    // Reads the data of the started run. While the instrument waits for its sync signal the
+    // wait form is shown when due and the result is FILTER_WAITING_SYNC; once the data are in,
+    // a shown form is hidden again.
+    int ReadStartedRun(std::span<std::uint8_t> buffer, int& length, std::uint8_t& format,
+                       SyncWaitIndicator& wait, bool syncInActive)
+    {
+        const int read = hardware->get_data(buffer, length, &format);
+        if (read == ERR_WAITING_SYNC && syncInActive) {
+            if (auto text = wait.Poll(hardware->GetAddressText()))
+                Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindShowSyncWait,
+                                    *text, nullptr));
+            return FILTER_WAITING_SYNC;
+        }
+        if (read != 0)
+            return Fail(read, __LINE__);
+        if (wait.IsWaiting()) {
+            Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
+                                nullptr));
+            wait.Reset();
+        }
+        return 0;
+    }
 
     // Hands an event to the manager (the worker thread).
     void Raise(GraphEvent* event) { EventProcessor::ProcessEvent(event); }

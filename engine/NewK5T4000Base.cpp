@@ -426,21 +426,9 @@ int NewK5T4000Base::ReadPortion(unsigned start)
     }
     replyBuffer.resize(static_cast<std::size_t>(points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
     int length = 0;
-    const int read = hardware->get_data(replyBuffer, length, &replyFormat);
-    if (read != 0) {
+    if (const int read = ReadStartedRun(replyBuffer, length, replyFormat, syncWait, syncInActive)) {
         restart = false;
-        if (read == ERR_WAITING_SYNC && syncInActive) {
-            if (auto text = syncWait.Poll(hardware->GetAddressText()))
-                Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindShowSyncWait,
-                                    *text, nullptr));
-            return FILTER_WAITING_SYNC;
-        }
-        return Fail(read, __LINE__);
-    }
-    if (syncWait.IsWaiting()) {
-        Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
-                            nullptr));
-        syncWait.Reset();
+        return read;
     }
     K5T_TRY(hardware->SendResetCommand());
     if (currentPlan.portioned) {

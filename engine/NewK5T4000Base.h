@@ -74,7 +74,7 @@ private:
         double a, b, r;
     };
 
-    int Fail(int code, int line);
+    int Fail(int code, int line) override;
     void ReadChannelSettings();
     int ProgramSweep();
     int ProgramPowerCalibSweep(double& min, double& max, int& count);

@@ -37,7 +37,7 @@ public:
     unsigned GetPoints() const { return points; }
     unsigned GetPortionSize() const { return portionSize; }
 
-    int Fail(int code, int line);
+    int Fail(int code, int line) override;
 
 private:
     int ReportExtInfo();

@@ -251,21 +251,9 @@ int dyn_meas_filter::ReadPortion(unsigned start)
                            SWEEP_STATUS_SIZE, 0);
     int length = 0;
     std::uint8_t format = 0;
-    const int read = hardware->get_data(replyBuffer, length, &format);
-    if (read != 0) {
+    if (const int read = ReadStartedRun(replyBuffer, length, format, syncWait, syncInActive)) {
         setUp = false;
-        if (read == ERR_WAITING_SYNC && syncInActive) {
-            if (auto text = syncWait.Poll(hardware->GetAddressText()))
-                Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindShowSyncWait,
-                                    *text, nullptr));
-            return FILTER_WAITING_SYNC;
-        }
-        return Fail(read, __LINE__);
-    }
-    if (syncWait.IsWaiting()) {
-        Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
-                            nullptr));
-        syncWait.Reset();
+        return read;
     }
     K5T_TRY(hardware->SendResetCommand());
     if (portionMode) {
