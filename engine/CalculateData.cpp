@@ -7,7 +7,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -18,6 +20,7 @@ struct CalculateData::Table {
     std::vector<double> levels;               // level rows one after the other
     std::vector<std::vector<double>> columns; // the same levels column by column
     std::filesystem::path path;
+    bool ascending = false; // the frequencies rise strictly: columns are found by bisection
 
     std::size_t ColumnCount() const { return frequencies.size(); }
     std::size_t LevelRows() const { return columns.front().size(); }
@@ -89,6 +92,8 @@ std::unique_ptr<CalculateData::Table> MakeTable(std::vector<std::vector<double>>
             table->columns[c].push_back(rows[r][c]);
         }
     table->path = std::move(path);
+    table->ascending = std::adjacent_find(table->frequencies.begin(), table->frequencies.end(),
+                                          std::greater_equal<double>()) == table->frequencies.end();
     return table;
 }
 
@@ -176,6 +181,12 @@ double CalculateData::CodeToPower(double code, double frequency) const
     std::size_t lo = last, hi = last;
     if (frequency <= f[0]) {
         lo = hi = 0;
+    } else if (table.ascending) {
+        const auto above = std::upper_bound(f.begin(), f.end(), frequency);
+        if (above != f.end()) {
+            hi = static_cast<std::size_t>(above - f.begin());
+            lo = hi - 1;
+        }
     } else {
         for (std::size_t c = 0; c < last; ++c)
             if (f[c] <= frequency && frequency < f[c + 1]) {

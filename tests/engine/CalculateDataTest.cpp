@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -185,6 +186,35 @@ TEST(DetectorsFolder, IsMadeAndGetsTheShippedCharacteristic)
     EXPECT_EQ(DefaultDetectorPath(), path);
     EXPECT_EQ(platform::ReadWholeFile(path).value(), kTable);
     ::unsetenv("K5T_SHARED_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// The shipped characteristic reads the emulator's detector codes back as the levels the emulator
+// turned into them, at every frequency: its table is the emulator's table ("Calibr.prn", code
+// exponent 16·log2(code) against level) sampled at whole exponents.
+TEST(DefaultDetector, MatchesTheEmulatorsDetectorTable)
+{
+    const std::filesystem::path source = K5T_SOURCE_DIR;
+    EXPECT_EQ(platform::ReadWholeFile(source / "engine/Data/calibr.txt").value(), kDefaultDetectorTable);
+    engine_test::ScratchDir dir;
+    ASSERT_TRUE(platform::SaveFileAtomically(dir / "calibr.txt", kDefaultDetectorTable));
+    CalculateData detector(dir / "calibr.txt");
+    EXPECT_EQ(detector.FirstDetectorFreq(), 10);
+    EXPECT_EQ(detector.LastDetectorFreq(), 20000);
+
+    std::istringstream emulatorTable(platform::ReadWholeFile(source / "emulator/Data/Calibr.prn").value());
+    int rows = 0;
+    for (double exponent, level; emulatorTable >> exponent >> level; ++rows) {
+        const double code = std::exp2(exponent / 16);
+        for (double f : {10.0, 777.0, 4000.0, 18000.0}) {
+            EXPECT_NEAR(detector.CodeToPower(code, f), level, 0.01) << exponent << " @ " << f;
+            EXPECT_NEAR(detector.PowerToCode(level, f), code, code * 2e-3) << level << " @ " << f;
+        }
+    }
+    EXPECT_GT(rows, 50);
 }
 
 } // namespace
