@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -80,11 +81,17 @@ EthernetInterface::~EthernetInterface()
     Close();
 }
 
+// A request goes out as two writes (header, body); without TCP_NODELAY the body would wait for
+// the peer's delayed acknowledgement of the header, some 40 ms per exchange.
 int EthernetInterface::OpenSocket()
 {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     connectPending_ = false;
-    return socket_ < 0 ? platform::LastWinSockError() : 0;
+    if (socket_ < 0)
+        return platform::LastWinSockError();
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return 0;
 }
 
 int EthernetInterface::StartConnect()
