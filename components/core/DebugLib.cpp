@@ -1,5 +1,7 @@
 #include "components/core/DebugLib.h"
 
+#include "components/core/TextHelpers.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,15 +51,9 @@ std::string Fill(std::string_view templ, const std::vector<std::string>& values)
     return out;
 }
 
-std::string FileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Location(const char* date, const char* file, const char* function, int line, const char* condition)
 {
-    return Fill(LocationLine, {Text(date), FileName(Text(file)), Text(function), std::to_string(line), Text(condition)});
+    return Fill(LocationLine, {Text(date), file_name_with_extension(Text(file)), Text(function), std::to_string(line), Text(condition)});
 }
 
 // Shows the report with the question; Yes ends the program.
