@@ -1,7 +1,8 @@
 #include "link/HardWareParametr.h"
 
+#include "link/DevCommand.h"
+
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,28 +30,12 @@ const std::uint8_t* HardWareParametr::ValueBytes(int index) const
 
 double HardWareParametr::GetValue(int index) const
 {
-    const std::uint8_t* bytes = ValueBytes(index);
-    std::uint64_t raw = 0;
-    for (int i = size_ - 1; i >= 0; --i)
-        raw = (raw << 8) | bytes[i];
-    double value;
-    if (fractionalBytes_ > 0) {
-        // Two's complement of size bytes: sign-extend the top byte.
-        if (size_ < 8 && (bytes[size_ - 1] & 0x80) != 0)
-            raw |= ~std::uint64_t{0} << (8 * size_);
-        value = static_cast<double>(static_cast<std::int64_t>(raw));
-    } else {
-        value = static_cast<double>(raw);
-    }
-    return std::ldexp(value, -8 * fractionalBytes_);
+    return ReadFixedPoint(ValueBytes(index), size_, fractionalBytes_);
 }
 
 void HardWareParametr::SetValue(int index, double v)
 {
-    std::uint8_t* bytes = ValueBytes(index);
-    const auto raw = static_cast<std::uint64_t>(std::llround(std::ldexp(v, 8 * fractionalBytes_)));
-    for (int i = 0; i < size_; ++i)
-        bytes[i] = static_cast<std::uint8_t>(raw >> (8 * i));
+    WriteFixedPoint(v, ValueBytes(index), size_, fractionalBytes_);
 }
 
 int HardWareParametr::BodySize() const

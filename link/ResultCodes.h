@@ -28,3 +28,5 @@ inline constexpr int ERR_BAD_SIGNATURE = 20502;      // damaged reply: wrong pac
 inline constexpr int ERR_BYTES_MISSING = 20503;      // the transport reported success with bytes missing
 inline constexpr int ERR_COMMAND_LINE = 20504;       // a command-line error
 inline constexpr int ERR_REPLY_TOO_LONG = 20505;     // a reply announces more body bytes than the buffer holds
+inline constexpr int ERR_REPLY_MISMATCH = 20506;     // a reply with another command or number than its request
+inline constexpr int ERR_INVALID_ARGUMENT = 20507;   // an instrument call's argument it cannot send

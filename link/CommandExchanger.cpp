@@ -1,0 +1,249 @@
+#include "link/CommandExchanger.h"
+
+#include "link/Interface.h"
+#include "link/ResultCodes.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool IsBrokenConnection(int result)
+{
+    return result == WSAECONNABORTED || result == WSAECONNRESET;
+}
+
+// The reply answers the request: the instrument echoes its command and number.
+bool Answers(const CommandHeader& reply, const CommandHeader& request)
+{
+    return reply.Command == request.Command && reply.Id == request.Id;
+}
+
+} // namespace
+
+CommandExchanger::CommandExchanger(std::unique_ptr<Interface> transport)
+    : transport(std::move(transport))
+{
+}
+
+CommandExchanger::~CommandExchanger() = default;
+
+std::string CommandExchanger::GetAddress() const
+{
+    return transport->GetAddress();
+}
+
+int CommandExchanger::CloseTransport()
+{
+    return transport->Close();
+}
+
+int CommandExchanger::Exchange(DevCommand* packet)
+{
+    DevCommand* const packets[] = {packet};
+    return Exchange(packets);
+}
+
+int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
+{
+    if (asyncOpen) {
+        // The unread reply of the abandoned resumable exchange would be taken for ours.
+        asyncOpen = false;
+        headerKept = false;
+        if (const int result = transport->Reconnect())
+            return result;
+    }
+    int result = RESULT_OK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pendingReplies = 0;
+        if (attempt > 0) {
+            if (!IsBrokenConnection(result))
+                return result;
+            if (const int reconnected = transport->Reconnect())
+                return reconnected;
+        }
+        result = SendAll(packets);
+        if (result == RESULT_OK)
+            result = ReceiveAll(packets);
+        if (result == RESULT_OK)
+            return RESULT_OK;
+        // Replies of this batch may still arrive; they must not be read as the next ones.
+        transport->Close();
+    }
+    return result;
+}
+
+int CommandExchanger::SendAll(std::span<DevCommand* const> packets)
+{
+    for (DevCommand* packet : packets) {
+        packet->Seal();
+        packet->header.Id = ++sequence;
+        if (const int result = SendCommand(packet))
+            return result;
+    }
+    return RESULT_OK;
+}
+
+int CommandExchanger::ReceiveAll(std::span<DevCommand* const> packets)
+{
+    for (std::size_t i = 0; pendingReplies > 0 && i < packets.size(); ++i)
+        if (const int result = ReceiveReply(packets[i]))
+            return result;
+    return RESULT_OK;
+}
+
+int CommandExchanger::SendCommand(DevCommand* packet)
+{
+    if (!packet->HoldsBody(packet->header.Length))
+        throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
+    ++pendingReplies;
+    const HeaderBytes header = EncodeHeader(packet->header);
+    int len = HEADER_SIZE;
+    if (const int result = transport->Send(header.data(), len))
+        return result;
+    len = packet->header.Length;
+    if (len == 0)
+        return RESULT_OK;
+    return transport->Send(packet->Body(), len);
+}
+
+// Reads a reply header into the packet in place of the request's, checking that it is a sound
+// header of the reply to that request and that its body fits the packet's buffer.
+int CommandExchanger::ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request)
+{
+    HeaderBytes bytes{};
+    int len = HEADER_SIZE;
+    if (const int result = transport->Receive(bytes.data(), len))
+        return result;
+    if (const int result = packet->AcceptReplyHeader(bytes))
+        return result;
+    return Answers(packet->header, request) ? RESULT_OK : ERR_REPLY_MISMATCH;
+}
+
+// Reads the last `missing` body bytes of the packet's reply, updating `missing`. Gives up with
+// ERR_RECEIVE_TIMEOUT once `limitMs` has passed since the call began (a limit of 0 makes one
+// short attempt).
+int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs)
+{
+    const auto start = Clock::now();
+    const int length = packet->header.Length;
+    while (missing > 0) {
+        int len = missing;
+        const int result = transport->ReceiveQuick(packet->Body() + (length - missing), len);
+        if (result == RESULT_OK) {
+            if (len != 0)
+                return ERR_BYTES_MISSING;
+            missing = 0;
+        } else if (result == ERR_RECEIVE_TIMEOUT) {
+            missing = len;
+            if (Clock::now() - start >= std::chrono::milliseconds(limitMs))
+                return ERR_RECEIVE_TIMEOUT;
+        } else {
+            return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+int CommandExchanger::ReceiveReply(DevCommand* packet)
+{
+    if (const int result = ReceiveReplyHeader(packet, CommandHeader(packet->header)))
+        return result;
+    int missing = packet->header.Length;
+    if (const int result = ReceiveBody(packet, missing, replyLimit))
+        return result;
+    --pendingReplies;
+    return RESULT_OK;
+}
+
+int CommandExchanger::ExchangeAsync(DevCommand* packet)
+{
+    if (!asyncOpen) {
+        asyncOpen = true;
+        packet->Seal();
+        packet->header.Id = ++sequence;
+        asyncRequest = packet->header;
+        if (SendCommand(packet) != RESULT_OK)
+            return ERR_ASYNC_SEND;
+    }
+    int result;
+    try {
+        result = ResumeReply(packet);
+    } catch (const std::exception&) {
+        headerKept = false;
+        result = ERR_ASYNC_EXCEPTION;
+    }
+    if (result == ERR_REPLY_INCOMPLETE)
+        return result;
+    asyncOpen = false;
+    return result == RESULT_OK ? RESULT_OK : FailReply(result);
+}
+
+int CommandExchanger::ResumeReply(DevCommand* packet)
+{
+    if (!headerKept) {
+        if (const int result = ReceiveReplyHeader(packet, asyncRequest))
+            return result;
+        keptHeader = packet->header;
+        headerKept = true;
+        bodyMissing = packet->header.Length;
+    } else {
+        packet->header = keptHeader;
+    }
+    const int result = ReceiveBody(packet, bodyMissing, 0);
+    if (result == ERR_RECEIVE_TIMEOUT)
+        return ERR_REPLY_INCOMPLETE;
+    headerKept = false;
+    if (result == RESULT_OK)
+        --pendingReplies;
+    return result;
+}
+
+int CommandExchanger::StartStream(DevCommand* packet)
+{
+    if (const int result = SendCommand(packet))
+        return result;
+    const CommandHeader request = packet->header;
+    HeaderBytes bytes{};
+    int len = HEADER_SIZE;
+    if (const int result = transport->Receive(bytes.data(), len))
+        return FailReply(result);
+    // The body goes into the reader's buffer, which ReadStreamRest checks.
+    packet->header = DecodeHeader(bytes);
+    streamRemainder = packet->header.Length;
+    if (packet->header.Signature != PACKET_SIGNATURE)
+        return FailReply(ERR_BAD_SIGNATURE);
+    if (!Answers(packet->header, request))
+        return FailReply(ERR_REPLY_MISMATCH);
+    return RESULT_OK;
+}
+
+int CommandExchanger::ReadStream(DevCommand* packet, int limitMs)
+{
+    if (!packet->HoldsBody(packet->header.Length))
+        return ERR_REPLY_TOO_LONG;
+    return ReceiveBody(packet, streamRemainder, limitMs);
+}
+
+int CommandExchanger::ReadStreamRest(DevCommand* packet)
+{
+    const int result = ReadStream(packet, replyLimit);
+    return result == RESULT_OK ? RESULT_OK : FailReply(result);
+}
+
+int CommandExchanger::PollStreamRest(DevCommand* packet)
+{
+    const int result = ReadStream(packet, 0);
+    if (result == ERR_RECEIVE_TIMEOUT)
+        return ERR_REPLY_INCOMPLETE;
+    return result == RESULT_OK ? RESULT_OK : FailReply(result);
+}
+
+// A reply that could not be read leaves the connection out of step: drop it.
+int CommandExchanger::FailReply(int result)
+{
+    transport->Close();
+    return result;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Request/reply exchanges of DevCommand packets over a byte transport: each request is sealed,
+// numbered and sent, and its reply read into the same packet. A batch broken by a reset
+// connection is reconnected and sent once more; long sweep replies can be read without blocking
+// for the whole body, either as a resumable exchange or as a streamed reply.
+//
+// After a reply that could not be read (time-out, bytes missing, wrong signature, a body longer
+// than the packet's buffer, a reply to another request) the transport is closed, so that late
+// bytes of that reply are never taken for the next one: the next exchange reconnects.
+//
+// Not thread-safe: one thread at a time, like the transport.
+#include "link/DevCommand.h"
+#include "link/EventProcessor.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class Interface;
+
+class CommandExchanger : public EventProcessor {
+public:
+    static constexpr int DefaultReplyLimit = 5000; // ms for a reply's body, from its start
+
+    explicit CommandExchanger(std::unique_ptr<Interface> transport);
+    ~CommandExchanger() override;
+    CommandExchanger(const CommandExchanger&) = delete;
+    CommandExchanger& operator=(const CommandExchanger&) = delete;
+
+    // Sends every packet, then reads one reply per packet into the same packets, in order.
+    // A connection aborted or reset (10053, 10054) is reconnected and the whole batch sent once
+    // more with new numbers; other failures are returned as they are.
+    int Exchange(std::span<DevCommand* const> packets);
+    int Exchange(DevCommand* packet);
+
+    // Resumable exchange: 0 when the whole reply is in, ERR_REPLY_INCOMPLETE while it is still
+    // on its way (call again with the same packet), another code on failure.
+    int ExchangeAsync(DevCommand* packet);
+
+    // Sends the packet as the caller left it (neither sealed nor numbered) and reads only the
+    // reply header into it. The rest must be read with ReadStreamRest / PollStreamRest, or the
+    // connection dropped with CloseTransport, before anything else is exchanged.
+    int StartStream(DevCommand* packet);
+    // Reads the rest of the streamed body into the packet's buffer within the reply limit.
+    int ReadStreamRest(DevCommand* packet);
+    // One short attempt at the rest: ERR_REPLY_INCOMPLETE while bytes are missing (what arrived
+    // is kept and the next call goes on from there).
+    int PollStreamRest(DevCommand* packet);
+
+    std::string GetAddress() const;
+    // Drops the connection, with any reply bytes still on their way; the next exchange reconnects.
+    int CloseTransport();
+
+    // The limit for a reply's body (ms); tests shorten it.
+    void SetReplyLimit(int milliseconds) { replyLimit = milliseconds; }
+
+private:
+    int SendAll(std::span<DevCommand* const> packets);
+    int ReceiveAll(std::span<DevCommand* const> packets);
+    int SendCommand(DevCommand* packet);
+    int ReceiveReply(DevCommand* packet);
+    int ResumeReply(DevCommand* packet);
+    int ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request);
+    int ReceiveBody(DevCommand* packet, int& missing, int limitMs);
+    int ReadStream(DevCommand* packet, int limitMs);
+    int FailReply(int result);
+
+    std::unique_ptr<Interface> transport;
+    int pendingReplies = 0;
+    int replyLimit = DefaultReplyLimit;
+    bool asyncOpen = false;   // a resumable exchange has sent its request and not read its reply
+    bool headerKept = false;  // its reply header is read and kept in keptHeader
+    int bodyMissing = 0;      // body bytes of the resumable reply still to read
+    std::uint32_t sequence = 0;
+    CommandHeader asyncRequest; // the header the resumable exchange sent
+    CommandHeader keptHeader;
+    int streamRemainder = 0;  // body bytes of the streamed reply still to read
+};

@@ -1,0 +1,699 @@
+#include "link/K5THardWare.h"
+
+#include "link/CommandExchanger.h"
+#include "link/GraphEvent.h"
+#include "link/ResultCodes.h"
+#include "platform/common_lib.h"
+#include "platform/cp1251.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr char kInstrumentError[] = "Ошибка в работе прибора";
+constexpr char kSweepError[] = "Ошибка во время обработки данных";
+
+// Dates of a DSP program before this one (2006-01-11) leave the later optional probes out.
+constexpr double kFirstDspWithExtendedProbes = 38728;
+
+constexpr std::int64_t kProbe4GHz = 4001000000;
+constexpr std::int64_t kUpper4GHz = 4000000000;
+constexpr std::int64_t kProbe100GHz = 100000000000;
+constexpr std::int64_t kUpper20GHz = 20000000000;
+constexpr std::int64_t kUpper40GHz = 40000000000;
+
+HardWareParametr Image(const ParameterLayout& layout)
+{
+    return HardWareParametr(static_cast<std::int16_t>(layout.id), layout.count, layout.size,
+                            layout.fractional);
+}
+
+// A double truncated to a 64-bit integer, held at the type's limits (NaN becomes 0).
+std::int64_t TruncToInt64(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 0x1p63)
+        return INT64_MAX;
+    if (v < -0x1p63)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(v);
+}
+
+int TruncToInt(double v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(TruncToInt64(v), INT32_MIN, INT32_MAX));
+}
+
+// MHz to Hz, rounded half up.
+std::int64_t ToHz(double mhz)
+{
+    return TruncToInt64(mhz * 1e6 + 0.5);
+}
+
+// A level in dBm × 256, truncated, as 16 bits of two's complement.
+std::uint16_t LevelBits(double dbm)
+{
+    return static_cast<std::uint16_t>(TruncToInt64(dbm * 256));
+}
+
+double LevelFromBits(std::uint32_t bits)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)) / 256.0;
+}
+
+std::uint32_t ValueBits(const HardWareParametr& p, int index)
+{
+    return static_cast<std::uint32_t>(TruncToInt64(p.GetValue(index)));
+}
+
+// A negative start or stop becomes 0; a stop below the start is raised to it.
+void ClampSweep(double& start, double& stop)
+{
+    start = std::max(start, 0.0);
+    stop = std::max({stop, start, 0.0});
+}
+
+// The date written after `label` in the instrument's text; 0 without the label.
+double DateAfter(const std::string& text, std::string_view label)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return 0;
+    return common_lib::ParseBuildDate(text.substr(at + label.size()).c_str());
+}
+
+// Detaches an event processor's manager for the lifetime of the guard.
+class ManagerDetached {
+public:
+    ManagerDetached(IEventProcessor& processor, IEventProcessor* manager)
+        : processor(processor), manager(manager)
+    {
+        processor.SetManager(nullptr);
+    }
+    ~ManagerDetached() { processor.SetManager(manager); }
+    ManagerDetached(const ManagerDetached&) = delete;
+    ManagerDetached& operator=(const ManagerDetached&) = delete;
+
+private:
+    IEventProcessor& processor;
+    IEventProcessor* manager;
+};
+
+} // namespace
+
+K5THardWare::K5THardWare(CommandExchanger* exchanger)
+    : exchanger(exchanger),
+      pAm(Image(L_AM)),
+      pFrequency(Image(L_FREQUENCY)),
+      pFrequencyWide(Image(L_FREQUENCY_WIDE)),
+      pAveraging(Image(L_AVERAGING)),
+      pInterval(Image(L_INTERVAL)),
+      pMode(Image(L_MODE)),
+      pRfOut(Image(L_RF_OUT)),
+      pSyncOut(Image(L_SYNC_OUT)),
+      pSyncIn(Image(L_SYNC_IN)),
+      pConfig(Image(L_CONFIG)),
+      pSyncOut2(Image(L_SYNC_OUT2)),
+      pExtRefGen(Image(L_EXT_REF_GEN)),
+      pRfOutSweep(Image(L_RF_OUT_SWEEP)),
+      pPowerCalibr(Image(L_POWER_CALIBR)),
+      pTemperature(Image(L_TEMPERATURE)),
+      pRfButton(Image(L_RF_BUTTON)),
+      pDates(Image(L_DATES)),
+      pGenSync(Image(L_GEN_SYNC))
+{
+    exchanger->SetManager(this);
+}
+
+// --- Generic access ---------------------------------------------------------------------------
+
+int K5THardWare::WriteParam(HardWareParametr& parameter)
+{
+    return Exchange(XR_SET, parameter);
+}
+
+int K5THardWare::ReadParam(HardWareParametr& parameter)
+{
+    return Exchange(XR_GET, parameter);
+}
+
+int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
+{
+    AbortPendingRun();
+    DevCommand packet;
+    packet.header.Command = command;
+    packet.header.Signature = PACKET_SIGNATURE;
+    packet.header.FlagA = parameter.GetCount();
+    packet.header.FlagB = parameter.GetFormat();
+    packet.AppendBody(parameter.BuildBody());
+    if (const int result = exchanger->Exchange(&packet))
+        return result;
+    if (const int status = CheckReply(packet); status < 0)
+        return status;
+    // Only the bytes that arrived are read; a short reply leaves the rest as sent.
+    const int arrived = std::min<int>(packet.header.Length, parameter.BodySize());
+    parameter.ParseBody({packet.Body(), static_cast<std::size_t>(arrived)});
+    return RESULT_OK;
+}
+
+int K5THardWare::SendResetCommand()
+{
+    AbortPendingRun();
+    DevCommand packet;
+    packet.header.Command = XR_RESET;
+    packet.header.Signature = PACKET_SIGNATURE;
+    packet.header.Length = 0;
+    if (const int result = exchanger->Exchange(&packet))
+        return result;
+    return CheckReply(packet);
+}
+
+int K5THardWare::CheckReply(const DevCommand& packet)
+{
+    const int status = packet.header.Status;
+    if (status < 0)
+        ReportHardwareError(kInstrumentError);
+    return status;
+}
+
+void K5THardWare::ReportHardwareError(const char* text)
+{
+    if (IEventProcessor* manager = GetManager())
+        manager->ProcessEvent(NewHardwareError(this, text, nullptr));
+}
+
+std::string K5THardWare::GetAddressText() const
+{
+    return exchanger->GetAddress();
+}
+
+// --- Sweep plan ---------------------------------------------------------------------------------
+
+int K5THardWare::WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points)
+{
+    const bool wide = model == MODEL_K5T_18 || model == MODEL_K5T_40 || model == MODEL_OTHER;
+    HardWareParametr& p = wide ? pFrequencyWide : pFrequency;
+    p.SetValue(0, static_cast<double>(*startHz));
+    p.SetValue(1, static_cast<double>(*points));
+    p.SetValue(2, static_cast<double>(*stepHz));
+    const int result = WriteParam(p);
+    if (result < 0)
+        return result;
+    *startHz = TruncToInt64(p.GetValue(0));
+    *points = TruncToInt64(p.GetValue(1));
+    *stepHz = TruncToInt64(p.GetValue(2));
+    return result;
+}
+
+int K5THardWare::SetFrequencySweep(double* stopMHz, double* startMHz, int* points)
+{
+    ClampSweep(*startMHz, *stopMHz);
+    std::int64_t startHz = ToHz(*startMHz);
+    const std::int64_t stopHz = ToHz(*stopMHz);
+    std::int64_t stepHz = *points >= 2 ? (stopHz - startHz) / (*points - 1) : 0;
+    std::int64_t count = *points;
+    const int result = WriteFrequencies(&startHz, &stepHz, &count);
+    if (result < 0)
+        return result;
+    *points = static_cast<int>(count);
+    *startMHz = startHz * 1e-6;
+    *stopMHz = (startHz + stepHz * (count - 1)) * 1e-6;
+    return result;
+}
+
+int K5THardWare::SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz)
+{
+    ClampSweep(*startMHz, *stopMHz);
+    std::int64_t startHz = ToHz(*startMHz);
+    const std::int64_t stopHz = ToHz(*stopMHz);
+    std::int64_t stepHz = ToHz(*stepMHz);
+    // A step that rounds to 0 Hz is no step: one point.
+    std::int64_t count = stepHz != 0 ? (stopHz - startHz) / stepHz + 1 : 1;
+    const int result = WriteFrequencies(&startHz, &stepHz, &count);
+    if (result < 0)
+        return result;
+    *stepMHz = stepHz * 1e-6;
+    *startMHz = startHz * 1e-6;
+    *stopMHz = (startHz + (count - 1) * stepHz) * 1e-6;
+    return result;
+}
+
+// --- Averaging, inputs, dwell, modulation -------------------------------------------------------
+
+int K5THardWare::SetAveragingAndInputs(int* exponent, bool adaptive, bool inputA, bool inputB,
+                                       bool inputR)
+{
+    std::uint16_t config = 0xFFFF;
+    if (adaptive)
+        config &= ~config_bits::nA_AVER;
+    if (!inputA)
+        config &= ~config_bits::ENABLE_A;
+    if (!inputB)
+        config &= ~config_bits::ENABLE_B;
+    if (!inputR)
+        config &= ~config_bits::ENABLE_R;
+    pConfig.SetValue(0, config);
+    const int configResult = WriteParam(pConfig);
+    if (configResult < 0)
+        return configResult;
+    pAveraging.SetValue(0, std::clamp(*exponent, 1, 14));
+    const int result = WriteParam(pAveraging);
+    if (result < 0)
+        return result;
+    *exponent = TruncToInt(pAveraging.GetValue(0));
+    return configResult != RESULT_OK ? configResult : result;
+}
+
+int K5THardWare::SetPointDwell(int* first, int* dwellMs)
+{
+    pInterval.SetValue(0, 0);
+    pInterval.SetValue(1, static_cast<double>(*dwellMs) * 1000);
+    const int result = WriteParam(pInterval);
+    if (result < 0)
+        return result;
+    *dwellMs = static_cast<int>(TruncToInt64(pInterval.GetValue(1)) / 1000);
+    *first = 0;
+    return result;
+}
+
+int K5THardWare::WriteAmplitudeModulation(int* on, double* level1, std::int16_t* time1,
+                                          double* level2, std::int16_t* time2)
+{
+    const auto pack = [](double level, std::int16_t time) {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(time)) << 16 | LevelBits(level);
+    };
+    const std::uint32_t packed1 = pack(*level1, *time1);
+    const std::uint32_t packed2 = pack(*level2, *time2);
+    pAm.SetValue(0, *on);
+    pAm.SetValue(1, packed1);
+    pAm.SetValue(2, packed2);
+    const int result = WriteParam(pAm);
+    if (result < 0)
+        return result;
+    *on = static_cast<int>(ValueBits(pAm, 0));
+    *level1 = LevelFromBits(packed1);
+    *level2 = LevelFromBits(packed2);
+    return result;
+}
+
+// --- Mode and output power ----------------------------------------------------------------------
+
+int K5THardWare::WriteMode(int* mode)
+{
+    pMode.SetValue(0, *mode);
+    const int result = WriteParam(pMode);
+    if (result < 0)
+        return result;
+    *mode = TruncToInt(pMode.GetValue(0));
+    return result;
+}
+
+int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
+{
+    pRfOut.SetValue(0, *outputMode);
+    pRfOut.SetValue(1, *powerDbm);
+    const int result = WriteParam(pRfOut);
+    if (result < 0)
+        return result;
+    *outputMode = TruncToInt(pRfOut.GetValue(0));
+    *powerDbm = pRfOut.GetValue(1);
+    return result;
+}
+
+int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)
+{
+    int points = *stepDb > 0 ? TruncToInt(std::ceil((*stopDbm - *startDbm) / *stepDb - 0.5) + 1) : 1;
+    const int result = WritePowerSweep(startDbm, &points, stepDb);
+    *stopDbm = (points - 1) * *stepDb + *startDbm;
+    return result;
+}
+
+int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
+{
+    pRfOutSweep.SetValue(0, 1);
+    pRfOutSweep.SetValue(1, *startDbm);
+    pRfOutSweep.SetValue(2, *points);
+    pRfOutSweep.SetValue(3, *stepDb);
+    const int result = WriteParam(pRfOutSweep);
+    if (result < 0)
+        return result;
+    *startDbm = pRfOutSweep.GetValue(1);
+    *points = TruncToInt(pRfOutSweep.GetValue(2));
+    *stepDb = pRfOutSweep.GetValue(3);
+    return result;
+}
+
+int K5THardWare::WritePowerCalibrationPoint(double* frequencyMHz, int* code, double* levelDbm)
+{
+    pPowerCalibr.SetValue(0, *frequencyMHz * 1e6);
+    pPowerCalibr.SetValue(1, *code);
+    pPowerCalibr.SetValue(2, LevelBits(*levelDbm));
+    const int result = WriteParam(pPowerCalibr);
+    if (result < 0)
+        return result;
+    *frequencyMHz = pPowerCalibr.GetValue(0) * 1e-6;
+    *code = static_cast<int>(ValueBits(pPowerCalibr, 1));
+    *levelDbm = LevelFromBits(ValueBits(pPowerCalibr, 2));
+    return result;
+}
+
+int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
+{
+    if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize))
+        return ERR_INVALID_ARGUMENT;
+    HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
+    for (std::size_t i = 0; i < powersDbm.size(); ++i)
+        list.SetValue(static_cast<int>(i), powersDbm[i]);
+    return WriteParam(list);
+}
+
+// --- Synchronisation, reference, generator synchronisation --------------------------------------
+
+int K5THardWare::SetSyncIn(int* mode, bool* invert)
+{
+    bool generator = false;
+    bool passThrough = false;
+    return WriteSyncIn(mode, invert, &generator, &passThrough);
+}
+
+int K5THardWare::WriteSyncIn(int* mode, bool* invert, bool* generator, bool* passThrough)
+{
+    if (!hasGenSync) {
+        *generator = false;
+        *passThrough = false;
+    }
+    int flags = 0;
+    if (*invert)
+        flags |= sync_in_flags::INVERT;
+    if (*generator)
+        flags |= sync_in_flags::GENERATOR;
+    if (*passThrough)
+        flags |= sync_in_flags::PASS_THROUGH;
+    pSyncIn.SetValue(0, *mode);
+    pSyncIn.SetValue(1, flags);
+    const int result = WriteParam(pSyncIn);
+    if (result < 0)
+        return result;
+    *mode = TruncToInt(pSyncIn.GetValue(0));
+    *invert = pSyncIn.GetValue(1) != 0;
+    if (result == RESULT_OK)
+        syncInUsed = *mode != 0;
+    return result;
+}
+
+int K5THardWare::SetSyncOut(int* mode, bool* invert, int* duration)
+{
+    pSyncOut.SetValue(0, *mode);
+    pSyncOut.SetValue(1, *invert ? 1 : 0);
+    pSyncOut.SetValue(2, *duration);
+    const int result = WriteParam(pSyncOut);
+    if (result < 0)
+        return result;
+    *mode = TruncToInt(pSyncOut.GetValue(0));
+    *invert = pSyncOut.GetValue(1) != 0;
+    *duration = TruncToInt(pSyncOut.GetValue(2));
+    return result;
+}
+
+int K5THardWare::SetSyncOut2(bool* use, int divisor)
+{
+    if (divisor < 1)
+        return ERR_INVALID_ARGUMENT;
+    pSyncOut2.SetValue(0, *use ? 1 : 0);
+    pSyncOut2.SetValue(1, 0);
+    pSyncOut2.SetValue(2, 4095 / divisor);
+    const int result = WriteParam(pSyncOut2);
+    if (result < 0)
+        return result;
+    *use = pSyncOut2.GetValue(0) != 0;
+    return result;
+}
+
+int K5THardWare::SetExtRefGen(bool* on)
+{
+    pExtRefGen.SetValue(0, *on ? 1 : 0);
+    const int result = WriteParam(pExtRefGen);
+    if (result < 0)
+        return result;
+    *on = pExtRefGen.GetValue(0) != 0;
+    return result;
+}
+
+int K5THardWare::WriteGenSync(double* value1, double* value2)
+{
+    pGenSync.SetValue(0, *value1 * 1000);
+    pGenSync.SetValue(1, *value2 * 1000);
+    const int result = WriteParam(pGenSync);
+    if (result < 0)
+        return result;
+    *value1 = pGenSync.GetValue(0) / 1000;
+    *value2 = pGenSync.GetValue(1) / 1000;
+    return result;
+}
+
+// --- Readings -----------------------------------------------------------------------------------
+
+int K5THardWare::ReadTemperature(double* temperature1, double* temperature2)
+{
+    const int result = ReadParam(pTemperature);
+    if (result < 0)
+        return result;
+    *temperature1 = pTemperature.GetValue(0);
+    *temperature2 = pTemperature.GetValue(1);
+    return result;
+}
+
+int K5THardWare::ReadRfButton(bool* on)
+{
+    const int result = ReadParam(pRfButton);
+    if (result < 0)
+        return result;
+    *on = pRfButton.GetValue(0) != 0;
+    return result;
+}
+
+// --- Identification -----------------------------------------------------------------------------
+
+int K5THardWare::ConnectAndIdentify()
+{
+    AbortPendingRun();
+    model = MODEL_UNKNOWN;
+    hasAmplitudeModulation = hasRfButton = hasTemperature = hasGenSync = false;
+    if (const int result = SendResetCommand(); result < 0)
+        return result;
+    if (const int result = ReadDates(); result < 0)
+        return result;
+    if (const int result = IdentifyModel(); result < 0)
+        return result;
+    const auto amplitudeModulation = [this] {
+        int on = 0;
+        double level1 = -10, level2 = -10;
+        std::int16_t time1 = 10, time2 = 10;
+        return SetAmplitudeModulation(&on, &level1, &time1, &level2, &time2);
+    };
+    const auto temperature = [this] {
+        double t1 = 0, t2 = 0;
+        return ReadTemperature(&t1, &t2);
+    };
+    const auto rfButton = [this] {
+        bool on = false;
+        return ReadRfButton(&on);
+    };
+    const auto genSync = [this] {
+        double v1 = 100, v2 = 100;
+        return SetGenSync(&v1, &v2);
+    };
+    if (const int result = Probe(amplitudeModulation, hasAmplitudeModulation); result < 0)
+        return result;
+    if (const int result = Probe(temperature, hasTemperature); result < 0)
+        return result;
+    if (dspDate < kFirstDspWithExtendedProbes)
+        return RESULT_OK;
+    if (const int result = Probe(rfButton, hasRfButton); result < 0)
+        return result;
+    if (const int result = Probe(genSync, hasGenSync); result < 0)
+        return result;
+    return RESULT_OK;
+}
+
+// The model by the highest frequency the instrument accepts: a 4.001 GHz start clamped to
+// 4 GHz is a -04; otherwise a 100 GHz start tells -18 (20 GHz), -40 (40 GHz) and others apart.
+int K5THardWare::IdentifyModel()
+{
+    std::int64_t start = kProbe4GHz, step = 0, points = 1;
+    int result = WriteFrequencies(&start, &step, &points);
+    if (result < 0)
+        return result;
+    if (start == kUpper4GHz) {
+        model = MODEL_K5T_04;
+        upperFrequency = 4000;
+        return result;
+    }
+    model = MODEL_K5T_18; // provisionally, so that the next probe goes out in the 6-byte form
+    upperFrequency = 20000;
+    start = kProbe100GHz;
+    step = 0;
+    points = 1;
+    result = WriteFrequencies(&start, &step, &points);
+    if (result < 0)
+        return result;
+    if (start == kUpper20GHz) {
+        model = MODEL_K5T_18;
+        upperFrequency = 20000;
+    } else if (start == kUpper40GHz) {
+        model = MODEL_K5T_40;
+        upperFrequency = 40000;
+    } else {
+        model = MODEL_OTHER;
+        upperFrequency = static_cast<std::uint32_t>(start / 1000000);
+    }
+    return result;
+}
+
+// An optional probe runs without the manager, so that a refusal raises no event; a refused
+// probe is followed by a reset, whose failure ends the identification.
+int K5THardWare::Probe(const std::function<int()>& probe, bool& feature)
+{
+    int result;
+    {
+        ManagerDetached detached(*this, GetManager());
+        result = probe();
+    }
+    if (result >= 0) {
+        feature = true;
+        return RESULT_OK;
+    }
+    const int reset = SendResetCommand();
+    return reset < 0 ? reset : RESULT_OK;
+}
+
+int K5THardWare::ReadDates()
+{
+    int result;
+    {
+        ManagerDetached detached(*this, GetManager());
+        result = ReadParam(pDates);
+    }
+    if (result == XR_UNKNOWN_COMMAND || result == XR_UNKNOWN_PARAMETER) {
+        manufactureDate = fpgaDate = dspDate = 0;
+        return SendResetCommand();
+    }
+    if (result < 0)
+        return result;
+    const std::vector<std::uint8_t> body = pDates.BuildBody();
+    std::string_view raw(reinterpret_cast<const char*>(body.data()) + 2, body.size() - 2);
+    raw = raw.substr(0, raw.find('\0'));
+    const std::string text = platform::Cp1251ToUtf8(raw);
+    manufactureDate = DateAfter(text, "Изготовлен ");
+    dspDate = DateAfter(text, "Программа DSP от ");
+    fpgaDate = DateAfter(text, "Прошивка ПЛИС от ");
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9')
+        manufactureDate = common_lib::ParseBuildDate(text.c_str());
+    return result;
+}
+
+void K5THardWare::GetInfo(sDeviceInfo& info) const
+{
+    info.model = model;
+    info.manufactureDate = manufactureDate;
+    info.fpgaDate = fpgaDate;
+    info.dspDate = dspDate;
+    info.amplitudeModulation = hasAmplitudeModulation;
+    info.rfButton = hasRfButton;
+    info.temperature = hasTemperature;
+    info.generatorSync = hasGenSync;
+    info.upperFrequency = upperFrequency;
+}
+
+// --- Sweep runs ---------------------------------------------------------------------------------
+
+int K5THardWare::CheckSweepStatus(const DevCommand& packet)
+{
+    const int status = packet.SweepStatus();
+    if (status < 0)
+        ReportHardwareError(kSweepError);
+    return status;
+}
+
+int K5THardWare::RunMeasurement(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format)
+{
+    AbortPendingRun();
+    DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
+    packet.header.Command = XR_RUN;
+    packet.header.Signature = PACKET_SIGNATURE;
+    packet.header.Length = 0;
+    packet.header.FlagB = 0;
+    const int result = syncInUsed ? exchanger->ExchangeAsync(&packet) : exchanger->Exchange(&packet);
+    if (result == ERR_REPLY_INCOMPLETE)
+        return ERR_WAITING_SYNC;
+    if (result != RESULT_OK)
+        return result;
+    if (const int status = CheckReply(packet))
+        return status;
+    if (format)
+        *format = packet.header.FlagB;
+    length = packet.header.Length;
+    if (const int status = CheckSweepStatus(packet); status < 0)
+        return status;
+    f_run_sent = false;
+    return RESULT_OK;
+}
+
+int K5THardWare::StartRun(std::uint8_t format)
+{
+    AbortPendingRun();
+    DevCommand packet;
+    packet.header.Command = XR_RUN;
+    packet.header.Signature = PACKET_SIGNATURE;
+    packet.header.Length = 0;
+    packet.header.FlagB = format == RUN_FORMAT_FRACTIONAL ? RUN_FORMAT_FRACTIONAL : RUN_FORMAT_INTEGER;
+    if (const int result = exchanger->StartStream(&packet))
+        return result;
+    if (const int status = CheckReply(packet)) {
+        AbortRun(); // its body is not read: drop it with the connection
+        return status;
+    }
+    runHeader = packet.header;
+    f_run_sent = true;
+    return RESULT_OK;
+}
+
+int K5THardWare::get_data(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format)
+{
+    if (!f_run_sent)
+        throw std::runtime_error("K5THardWare::get_data.  if( !f_run_sent ) ");
+    DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
+    packet.header = runHeader;
+    const int result = syncInUsed ? exchanger->PollStreamRest(&packet) : exchanger->ReadStreamRest(&packet);
+    if (result == ERR_REPLY_INCOMPLETE)
+        return ERR_WAITING_SYNC;
+    if (result != RESULT_OK)
+        return result;
+    length = packet.header.Length;
+    if (const int status = CheckSweepStatus(packet); status < 0)
+        return status;
+    if (format)
+        *format = runHeader.FlagB;
+    f_run_sent = false;
+    return RESULT_OK;
+}
+
+int K5THardWare::AbortRun()
+{
+    exchanger->CloseTransport();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    f_run_sent = false;
+    return RESULT_OK;
+}
+
+void K5THardWare::AbortPendingRun()
+{
+    if (f_run_sent)
+        AbortRun();
+}

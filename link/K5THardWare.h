@@ -1,0 +1,152 @@
+#pragma once
+// The instrument as the rest of the program sees it: typed writes and reads of its parameters in
+// the caller's units, the identification of the model and its features, and sweep runs.
+//
+// Results: 0 success; negative = the instrument's error status (also sent to the manager as a
+// hardware-error event); positive = a link or exchange code (link/ResultCodes.h). The setters
+// are in-out: the caller's values go out and the values the instrument accepted come back in the
+// same variables; on a negative result the variables keep the caller's values.
+//
+// Not thread-safe: one thread at a time (identification on the GUI thread, sweeps on the
+// measurement's worker thread).
+#include "link/DevCommand.h"
+#include "link/EventProcessor.h"
+#include "link/HardWareParametr.h"
+#include "link/sDeviceInfo.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+class CommandExchanger;
+
+class K5THardWare : public EventProcessor {
+public:
+    // Makes itself the exchanger's manager; the exchanger is not owned.
+    explicit K5THardWare(CommandExchanger* exchanger);
+
+    int WriteParam(HardWareParametr& parameter);
+    int ReadParam(HardWareParametr& parameter);
+    int SendResetCommand();
+    // The reply's status (signed); a negative one is sent to the manager as a hardware error.
+    int CheckReply(const DevCommand& packet);
+    std::string GetAddressText() const;
+    double GetUpperLimit() const { return 4000.0; }
+    double GetLowerLimit() const { return 10.0; }
+
+    // Sweep plan. The frequencies go out in the 6-byte form for every model whose upper frequency
+    // needs it (-18, -40 and other), in the 4-byte form otherwise.
+    int SetFrequencySweep(double* stopMHz, double* startMHz, int* points);
+    int SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz);
+    int WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points);
+
+    // Averaging exponent clamped to 1..14; the inputs that are off and adaptive averaging go
+    // into the configuration bits.
+    int SetAveragingAndInputs(int* exponent, bool adaptive, bool inputA, bool inputB, bool inputR);
+    int SetPointDwell(int* first, int* dwellMs);
+    int SetAmplitudeModulation(int* on, double* level1, std::int16_t* time1, double* level2,
+                               std::int16_t* time2)
+    {
+        return WriteAmplitudeModulation(on, level1, time1, level2, time2);
+    }
+    int WriteAmplitudeModulation(int* on, double* level1, std::int16_t* time1, double* level2,
+                                 std::int16_t* time2);
+    int SetMode(int* mode)
+    {
+        return WriteMode(mode);
+    }
+    int WriteMode(int* mode);
+    int SetOutputPower(int* outputMode, double* powerDbm)
+    {
+        return WriteOutputPower(outputMode, powerDbm);
+    }
+    int WriteOutputPower(int* outputMode, double* powerDbm);
+    // Power sweep from start by step; stop comes back as the last level of the accepted plan.
+    int SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb);
+    int WritePowerSweep(double* startDbm, int* points, double* stepDb);
+    int SetPowerCalibrationPoint(double* frequencyMHz, int* code, double* levelDbm)
+    {
+        return WritePowerCalibrationPoint(frequencyMHz, code, levelDbm);
+    }
+    int WritePowerCalibrationPoint(double* frequencyMHz, int* code, double* levelDbm);
+    // At most MaxPowerListSize powers; a longer list is refused with ERR_INVALID_ARGUMENT.
+    int SetOutputPowerList(std::span<const double> powersDbm);
+    int SetSyncIn(int* mode, bool* invert);
+    // Without the generator synchronisation feature, generator and pass-through go out (and come
+    // back) off.
+    int WriteSyncIn(int* mode, bool* invert, bool* generator, bool* passThrough);
+    int SetSyncOut(int* mode, bool* invert, int* duration);
+    // A divisor below 1 is refused with ERR_INVALID_ARGUMENT.
+    int SetSyncOut2(bool* use, int divisor);
+    int SetExtRefGen(bool* on);
+    int SetGenSync(double* value1, double* value2)
+    {
+        return WriteGenSync(value1, value2);
+    }
+    int WriteGenSync(double* value1, double* value2);
+    int ReadTemperature(double* temperature1, double* temperature2);
+    int ReadRfButton(bool* on);
+
+    // Identification: reset, dates, model by the frequencies the instrument accepts, optional
+    // features. Link errors do not stop it. A date text that is not a date throws.
+    int ConnectAndIdentify();
+    int ReadDates();
+    void GetInfo(sDeviceInfo& info) const;
+
+    // One complete sweep into the caller's buffer, which must hold 12 bytes per point plus 2;
+    // a longer reply fails with ERR_REPLY_TOO_LONG. ERR_WAITING_SYNC while the instrument waits
+    // for its synchronisation signal (call again).
+    int RunMeasurement(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format);
+    // Sends XR_RUN (points × 256 when format is RUN_FORMAT_FRACTIONAL) and reads only the reply
+    // header; the data are read by get_data.
+    int StartRun(std::uint8_t format);
+    // The data of the started run; on ERR_WAITING_SYNC call again with the same buffer and its
+    // contents. Throws std::runtime_error without a started run.
+    int get_data(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format);
+    // Drops a started run's unread reply by closing the connection; always 0.
+    int AbortRun();
+
+    static constexpr int MaxPowerListSize = (DevCommand::DefaultCapacity - 2) / 2;
+
+private:
+    int Exchange(std::uint16_t command, HardWareParametr& parameter);
+    int CheckSweepStatus(const DevCommand& packet);
+    void ReportHardwareError(const char* text);
+    int Probe(const std::function<int()>& probe, bool& feature);
+    int IdentifyModel();
+    void AbortPendingRun();
+
+    CommandExchanger* exchanger;
+    std::uint8_t model = MODEL_UNKNOWN;
+    double manufactureDate = 0;
+    double fpgaDate = 0;
+    double dspDate = 0;
+    bool hasAmplitudeModulation = false;
+    bool hasRfButton = false;
+    bool hasTemperature = false;
+    bool hasGenSync = false;
+    std::uint32_t upperFrequency = 0;
+    bool syncInUsed = false;
+    bool f_run_sent = false;
+    CommandHeader runHeader; // the started run's reply header
+
+    HardWareParametr pAm;
+    HardWareParametr pFrequency;
+    HardWareParametr pFrequencyWide;
+    HardWareParametr pAveraging;
+    HardWareParametr pInterval;
+    HardWareParametr pMode;
+    HardWareParametr pRfOut;
+    HardWareParametr pSyncOut;
+    HardWareParametr pSyncIn;
+    HardWareParametr pConfig;
+    HardWareParametr pSyncOut2;
+    HardWareParametr pExtRefGen;
+    HardWareParametr pRfOutSweep;
+    HardWareParametr pPowerCalibr;
+    HardWareParametr pTemperature;
+    HardWareParametr pRfButton;
+    HardWareParametr pDates;
+    HardWareParametr pGenSync;
+};

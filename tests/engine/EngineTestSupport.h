@@ -1,0 +1,48 @@
+#pragma once
+// Small helpers of the engine tests: a scratch folder per test and a numpunct that writes
+// "," as the decimal separator, to show that no locale reaches the engine's files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <locale>
+#include <string>
+#include <unistd.h>
+
+namespace engine_test {
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("k5t_engine_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                 info->name());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return ' '; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Sets a global locale with "," as the decimal separator for the life of the object.
+class CommaLocale {
+public:
+    CommaLocale() : old_(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {}
+    ~CommaLocale() { std::locale::global(old_); }
+
+private:
+    std::locale old_;
+};
+
+} // namespace engine_test

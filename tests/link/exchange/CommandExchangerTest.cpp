@@ -1,0 +1,339 @@
+#include "ScriptedInstrument.h"
+
+#include "link/CommandExchanger.h"
+#include "link/DevCommand.h"
+#include "link/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace scripted;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kReplyLimitMs = 600;
+
+// An XR_SET packet of one 1-byte value (an odd body of 3 bytes, padded when sealed).
+DevCommand SetPacket(std::uint8_t value)
+{
+    DevCommand p;
+    p.header.Command = XR_SET;
+    p.header.Signature = PACKET_SIGNATURE;
+    p.header.FlagA = 1;
+    p.header.FlagB = 0x10;
+    p.AppendBody(Bytes{P_AVERAGING, 0, value});
+    return p;
+}
+
+Bytes SetRequest(std::uint32_t id, std::uint8_t value)
+{
+    return Request(XR_SET, id, 1, 0x10, Bytes{P_AVERAGING, 0, value});
+}
+
+Bytes SetReply(std::uint32_t id, std::uint8_t value, std::int16_t status = XR_NO_ERROR)
+{
+    return Reply(XR_SET, id, status, 1, 0x10, Bytes{P_AVERAGING, 0, value, 0});
+}
+
+Bytes BodyOf(const DevCommand& p)
+{
+    return Bytes(p.Body(), p.Body() + p.header.Length);
+}
+
+struct Link {
+    explicit Link(std::vector<Step> script)
+        : instrument(std::move(script)), exchanger(ConnectTo(instrument))
+    {
+        exchanger.SetReplyLimit(kReplyLimitMs);
+    }
+    ScriptedInstrument instrument;
+    CommandExchanger exchanger;
+};
+
+// A transport that fails one Send call (counted from 1) with a given error, as the socket would:
+// the connection is dropped with it.
+class SendFailing : public Interface {
+public:
+    SendFailing(std::unique_ptr<Interface> inner, int failingCall, int error)
+        : Interface("Ethernet"), inner(std::move(inner)), failingCall(failingCall), error(error) {}
+    int Send(const uint8_t* data, int& len) override
+    {
+        if (++calls == failingCall) {
+            inner->Close();
+            return error;
+        }
+        return inner->Send(data, len);
+    }
+    int Receive(uint8_t* buffer, int& len) override { return inner->Receive(buffer, len); }
+    int ReceiveQuick(uint8_t* buffer, int& len) override { return inner->ReceiveQuick(buffer, len); }
+    int Close() override { return inner->Close(); }
+    int Reconnect() override { return inner->Reconnect(); }
+    bool IsConnected() override { return inner->IsConnected(); }
+
+private:
+    std::unique_ptr<Interface> inner;
+    int failingCall;
+    int error;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(CommandExchanger, SealsNumbersAndReadsRepliesInOrder)
+{
+    Link link({
+        Answer(SetRequest(1, 5), SetReply(1, 6)),
+        Step{SetRequest(2, 7), {}},
+        Step{SetRequest(3, 8), {}},
+        Answer(SetRequest(4, 9), SetReply(2, 1) + SetReply(3, 2) + SetReply(4, 3, XR_PARAMETER_CORRECTED)),
+    });
+    DevCommand single = SetPacket(5);
+    ASSERT_EQ(link.exchanger.Exchange(&single), RESULT_OK);
+    EXPECT_EQ(BodyOf(single), (Bytes{P_AVERAGING, 0, 6, 0}));
+    EXPECT_EQ(single.header.Id, 1u);
+
+    DevCommand a = SetPacket(7), b = SetPacket(8), c = SetPacket(9);
+    DevCommand* batch[] = {&a, &b, &c};
+    ASSERT_EQ(link.exchanger.Exchange(batch), RESULT_OK);
+    EXPECT_EQ(a.Body()[2], 1);
+    EXPECT_EQ(b.Body()[2], 2);
+    EXPECT_EQ(c.Body()[2], 3);
+    EXPECT_EQ(c.header.Status, XR_PARAMETER_CORRECTED);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(CommandExchanger, BrokenConnectionRepeatsTheWholeBatchOnceWithNewNumbers)
+{
+    for (const int error : {WSAECONNRESET, WSAECONNABORTED}) {
+        ScriptedInstrument instrument({
+            Step{SetRequest(1, 1), {}},
+            // The second packet's send failed: all three go again on a new connection.
+            Step{SetRequest(3, 1), {}},
+            Step{SetRequest(4, 2), {}},
+            Answer(SetRequest(5, 3), SetReply(3, 11) + SetReply(4, 12) + SetReply(5, 13)),
+            Answer(SetRequest(6, 4), SetReply(6, 14)),
+        });
+        // Send calls: header and body of each packet; call 3 starts the second packet.
+        CommandExchanger exchanger(std::make_unique<SendFailing>(ConnectTo(instrument), 3, error));
+        DevCommand a = SetPacket(1), b = SetPacket(2), c = SetPacket(3);
+        DevCommand* batch[] = {&a, &b, &c};
+        EXPECT_EQ(exchanger.Exchange(batch), RESULT_OK) << error;
+        EXPECT_EQ(c.Body()[2], 13);
+        DevCommand next = SetPacket(4);
+        EXPECT_EQ(exchanger.Exchange(&next), RESULT_OK) << "numbers go on after the reconnection";
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{}) << error;
+        EXPECT_EQ(instrument.Connections(), 2);
+    }
+}
+
+TEST(CommandExchanger, OtherSendErrorsAreNotRepeated)
+{
+    ScriptedInstrument instrument({Step{SetRequest(1, 1), {}}});
+    CommandExchanger exchanger(std::make_unique<SendFailing>(ConnectTo(instrument), 3, WSAETIMEDOUT));
+    DevCommand a = SetPacket(1), b = SetPacket(2);
+    DevCommand* batch[] = {&a, &b};
+    EXPECT_EQ(exchanger.Exchange(batch), WSAETIMEDOUT);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(CommandExchanger, ResetWhileWaitingForTheReplyReconnectsAndResends)
+{
+    Link link({
+        Step{SetRequest(1, 5), {Chunk{{}, 150ms}}, After::Reset},
+        Answer(SetRequest(2, 5), SetReply(2, 6)),
+    });
+    DevCommand p = SetPacket(5);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(p.Body()[2], 6);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
+{
+    Link link({
+        Answer(SetRequest(1, 5), SetReply(1, 5), After::Close),
+        Answer(SetRequest(2, 6), SetReply(2, 6)),
+    });
+    DevCommand p = SetPacket(5), q = SetPacket(6);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(link.exchanger.Exchange(&q), RESULT_OK);
+    EXPECT_EQ(q.Body()[2], 6);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+TEST(CommandExchanger, SplitReplyWithinTheLimitIsJoined)
+{
+    const Bytes reply = SetReply(1, 9);
+    Link link({Step{SetRequest(1, 5),
+                    {Chunk{Bytes(reply.begin(), reply.begin() + 10)},
+                     Chunk{Bytes(reply.begin() + 10, reply.begin() + 18), 100ms},
+                     Chunk{Bytes(reply.begin() + 18, reply.end()), 250ms}}}});
+    DevCommand p = SetPacket(5);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(BodyOf(p), (Bytes{P_AVERAGING, 0, 9, 0}));
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+}
+
+// A reply that cannot be read fails without a repeat, and its connection is dropped: the next
+// exchange runs on a new connection, untouched by what was left of the failed reply.
+TEST(CommandExchanger, UnreadableReplyFailsAndTheNextExchangeStartsClean)
+{
+    CommandHeader badSignature;
+    badSignature.Signature = 0x1234;
+    badSignature.Command = XR_SET;
+    badSignature.Id = 1;
+    CommandHeader tooLong;
+    tooLong.Signature = PACKET_SIGNATURE;
+    tooLong.Command = XR_SET;
+    tooLong.Id = 1;
+    const Bytes late = SetReply(1, 6);
+    struct Case {
+        const char* name;
+        std::vector<Chunk> reply;
+        int expected;
+    };
+    const Case cases[] = {
+        {"bad signature", {Chunk{Frame(badSignature, Bytes{P_AVERAGING, 0, 6, 0})}}, ERR_BAD_SIGNATURE},
+        {"other number", {Chunk{SetReply(7, 6)}}, ERR_REPLY_MISMATCH},
+        {"other command", {Chunk{Reply(XR_GET, 1, 0, 1, 0x10, Bytes{P_AVERAGING, 0, 6, 0})}}, ERR_REPLY_MISMATCH},
+        {"longer than the buffer", {Chunk{Frame(tooLong, Bytes(16, 0), 7001)}}, ERR_REPLY_TOO_LONG},
+        {"body too late",
+         {Chunk{Bytes(late.begin(), late.begin() + 18)},
+          Chunk{Bytes(late.begin() + 18, late.end()) + SetReply(1, 6), 900ms}},
+         ERR_RECEIVE_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        Link link({
+            Step{SetRequest(1, 5), c.reply},
+            Answer(SetRequest(2, 7), SetReply(2, 8)),
+        });
+        DevCommand p = SetPacket(5);
+        EXPECT_EQ(link.exchanger.Exchange(&p), c.expected) << c.name;
+        DevCommand q = SetPacket(7);
+        EXPECT_EQ(link.exchanger.Exchange(&q), RESULT_OK) << c.name;
+        EXPECT_EQ(BodyOf(q), (Bytes{P_AVERAGING, 0, 8, 0})) << c.name;
+        EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(link.instrument.Connections(), 2) << c.name;
+    }
+}
+
+namespace {
+
+DevCommand RunPacket(std::span<std::uint8_t> buffer)
+{
+    DevCommand p(buffer.data(), static_cast<int>(buffer.size()));
+    p.header.Command = XR_RUN;
+    p.header.Signature = PACKET_SIGNATURE;
+    return p;
+}
+
+// A sweep body of n points (codes 1, 2, 3, ...) and a status.
+Bytes SweepBody(int points, std::int16_t status = 0)
+{
+    Bytes body;
+    for (int i = 0; i < points * 3; ++i)
+        body = body + Le(static_cast<std::uint32_t>(i + 1), 4);
+    return body + Le(static_cast<std::uint16_t>(status), 2);
+}
+
+} // namespace
+
+TEST(CommandExchanger, ResumableReplyIsIncompleteUntilItsLastPartArrives)
+{
+    const Bytes reply = Reply(XR_RUN, 1, 0, 0, 0x40, SweepBody(10));
+    const std::size_t split = 16 + 50;
+    Link link({Step{Request(XR_RUN, 1, 0, 0),
+                    {Chunk{Bytes(reply.begin(), reply.begin() + split)},
+                     Chunk{Bytes(reply.begin() + split, reply.end()), 700ms}}}});
+    std::vector<std::uint8_t> buffer(200);
+    int incomplete = -1;
+    int result;
+    CommandHeader header;
+    do {
+        // The caller starts each call from a fresh packet on the same buffer.
+        DevCommand p = RunPacket(buffer);
+        result = link.exchanger.ExchangeAsync(&p);
+        header = p.header;
+        ++incomplete;
+    } while (result == ERR_REPLY_INCOMPLETE);
+    EXPECT_EQ(result, RESULT_OK);
+    EXPECT_GE(incomplete, 2);
+    EXPECT_EQ(header.Length, 10 * 12 + 2);
+    EXPECT_EQ(header.FlagB, 0x40);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + header.Length), SweepBody(10));
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(CommandExchanger, ExchangeDuringAnOpenResumableExchangeReconnectsFirst)
+{
+    const Bytes reply = Reply(XR_RUN, 1, 0, 0, 0x40, SweepBody(10));
+    Link link({
+        Step{Request(XR_RUN, 1, 0, 0), {Chunk{Bytes(reply.begin(), reply.begin() + 40)}}},
+        Answer(SetRequest(2, 5), SetReply(2, 6)),
+    });
+    std::vector<std::uint8_t> buffer(200);
+    DevCommand run = RunPacket(buffer);
+    EXPECT_EQ(link.exchanger.ExchangeAsync(&run), ERR_REPLY_INCOMPLETE);
+    DevCommand p = SetPacket(5);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(p.Body()[2], 6);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+TEST(CommandExchanger, StreamGoesOutAsLeftAndIsReadInParts)
+{
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    run.FlagB = 0x41; // unsealed, unnumbered: status and number 0
+    const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x41, SweepBody(20));
+    Link link({Step{Frame(run, {}),
+                    {Chunk{Bytes(reply.begin(), reply.begin() + 100)},
+                     // The poll (200 ms) ends between these two; the reading after it does not.
+                     Chunk{Bytes(reply.begin() + 100, reply.begin() + 200), 100ms},
+                     Chunk{Bytes(reply.begin() + 200, reply.end()), 250ms}}}});
+    DevCommand start;
+    start.header = run;
+    ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK);
+    EXPECT_EQ(start.header.Length, 20 * 12 + 2);
+
+    std::vector<std::uint8_t> buffer(20 * 12 + 2);
+    DevCommand rest(buffer.data(), static_cast<int>(buffer.size()));
+    rest.header = start.header;
+    EXPECT_EQ(link.exchanger.PollStreamRest(&rest), ERR_REPLY_INCOMPLETE);
+    EXPECT_EQ(link.exchanger.ReadStreamRest(&rest), RESULT_OK);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), SweepBody(20));
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(CommandExchanger, StreamLongerThanTheReadersBufferFailsAndDropsTheConnection)
+{
+    const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x40, SweepBody(20));
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    Link link({
+        Answer(Frame(run, {}), reply),
+        Answer(SetRequest(1, 5), SetReply(1, 6)),
+    });
+    DevCommand start;
+    start.header = run;
+    ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK);
+    std::vector<std::uint8_t> buffer(10 * 12 + 2);
+    DevCommand rest(buffer.data(), static_cast<int>(buffer.size()));
+    rest.header = start.header;
+    EXPECT_EQ(link.exchanger.ReadStreamRest(&rest), ERR_REPLY_TOO_LONG);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), static_cast<long>(buffer.size()));
+    DevCommand p = SetPacket(5);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
