@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -80,11 +81,17 @@ EthernetInterface::~EthernetInterface()
     Close();
 }
 
+// A request goes out as two writes (header, body); without TCP_NODELAY the body would wait for
+// the peer's delayed acknowledgement of the header, some 40 ms per exchange.
 int EthernetInterface::OpenSocket()
 {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     connectPending_ = false;
-    return socket_ < 0 ? platform::LastWinSockError() : 0;
+    if (socket_ < 0)
+        return platform::LastWinSockError();
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return 0;
 }
 
 int EthernetInterface::StartConnect()
@@ -124,6 +131,18 @@ int EthernetInterface::CheckConnectFinished()
     return WSAENOTCONN;
 }
 
+// Every transfer first reconnects a connection that is gone.
+int EthernetInterface::PrepareTransfer()
+{
+    if (!IsConnected())
+        if (const int error = Reconnect(); error != 0)
+            return error;
+    if (connectPending_)
+        if (const int error = CheckConnectFinished(); error != 0)
+            return error;
+    return 0;
+}
+
 bool EthernetInterface::IsConnected()
 {
     if (socket_ < 0)
@@ -142,12 +161,8 @@ bool EthernetInterface::IsConnected()
 
 int EthernetInterface::Send(const uint8_t* data, int& len)
 {
-    if (!IsConnected())
-        if (const int error = Reconnect(); error != 0)
-            return error;
-    if (connectPending_)
-        if (const int error = CheckConnectFinished(); error != 0)
-            return error;
+    if (const int error = PrepareTransfer(); error != 0)
+        return error;
     const auto deadline = Clock::now() + milliseconds(timeouts_.send);
     int done = 0;
     while (done < len) {
@@ -184,12 +199,8 @@ int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
 // out its time-out like one on a silent peer.
 int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
 {
-    if (!IsConnected())
-        if (const int error = Reconnect(); error != 0)
-            return error;
-    if (connectPending_)
-        if (const int error = CheckConnectFinished(); error != 0)
-            return error;
+    if (const int error = PrepareTransfer(); error != 0)
+        return error;
     const auto deadline = Clock::now() + milliseconds(timeoutMs);
     int done = 0;
     bool peerClosed = false;
