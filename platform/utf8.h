@@ -10,4 +10,6 @@ namespace platform {
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 
+std::string EncodeUtf8(std::u32string_view text);
+
 } // namespace platform

@@ -7,25 +7,27 @@
 
 namespace {
 
-// The value of the selected node, or nothing; never throws.
-std::optional<std::string> SelectedValue(xmlNode* node, std::string_view path) noexcept
+// What `read` gives for the selected node, or nothing; never throws.
+template <typename Read>
+std::optional<std::string> ReadSelected(xmlNode* node, std::string_view path, Read read) noexcept
 {
     try {
         if (xmlNode* found = select_single_node(node, path))
-            return node_value(found);
+            return read(found);
     } catch (...) {
     }
     return std::nullopt;
 }
 
-std::optional<std::string> SelectedText(xmlNode* node, std::string_view path) noexcept
+std::optional<std::string> SelectedValue(xmlNode* node, std::string_view path)
 {
-    try {
-        if (xmlNode* found = select_single_node(node, path))
-            return node_text(found);
-    } catch (...) {
-    }
-    return std::nullopt;
+    return ReadSelected(node, path, node_value);
+}
+
+// The whole text a typed read parses.
+std::optional<std::string> SelectedText(xmlNode* node, std::string_view path)
+{
+    return ReadSelected(node, path, node_text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@ TEST(Utf8, DecodesCodePoints)
 {
     EXPECT_EQ(platform::DecodeUtf8("aмк€😀"), std::u32string(U"aмк€😀"));
     EXPECT_EQ(platform::DecodeUtf8(""), std::u32string());
+    EXPECT_EQ(platform::EncodeUtf8(U"aмк€😀"), "aмк€😀");
 }
 
 TEST(Utf8, RefusesMalformedBytes)

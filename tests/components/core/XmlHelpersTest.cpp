@@ -1,4 +1,5 @@
 #include "components/core/XmlHelpers.h"
+#include "components/core/XmlTypedReaders.h"
 
 #include "platform/cp1251.h"
 
@@ -283,22 +284,22 @@ TEST(XmlDocumentFile, MalformedAndMissingFilesSaySo)
 
 TEST(XmlDocumentFile, ExternalEntitiesAndDtdsAreNotRead)
 {
-    const auto secret = std::filesystem::temp_directory_path() / ("xml_secret_" + std::to_string(getpid()));
+    const std::string secret =
+        (std::filesystem::temp_directory_path() / ("xml_secret_" + std::to_string(getpid()))).string();
     std::ofstream(secret) << "SECRET-CONTENT";
-    std::ofstream(secret.string() + ".dtd") << "<!ENTITY inner 'SECRET-CONTENT'>";
-    const std::string hostile = "<?xml version='1.0'?>\n<!DOCTYPE r [\n<!ENTITY ext SYSTEM 'file://" +
-                                secret.string() + "'>\n<!ENTITY % dtd SYSTEM 'file://" + secret.string() +
-                                ".dtd'>\n%dtd;\n]>\n<r a='x'><v>&ext;</v><w>&inner;</w></r>";
-    std::string values, saved;
-    try {
-        auto doc = XmlDocument::Parse(hostile);
-        values = node_text(doc.root()) + read_node_string(doc.root(), "@a");
-        saved = Saved(doc);
-    } catch (const std::runtime_error&) {
-        // Refusing the document is as good as not expanding it.
-    }
+    std::ofstream(secret + ".dtd") << "<!ENTITY inner 'SECRET-CONTENT'>";
+
+    // An external general entity: the document loads, the entity stays unexpanded.
+    auto doc = XmlDocument::Parse("<!DOCTYPE r [<!ENTITY ext SYSTEM 'file://" + secret +
+                                  "'>]><r a='x'><v>&ext;</v></r>");
+    const std::string values = node_text(doc.root()) + read_node_string(doc.root(), "@a") +
+                               GetXmlString(doc.root(), "v", "") + Saved(doc);
     EXPECT_EQ(values.find("SECRET"), std::string::npos) << values;
-    EXPECT_EQ(saved.find("SECRET"), std::string::npos) << saved;
+
+    // A parameter entity naming an outside DTD: not loaded, so its entity is unknown.
+    EXPECT_THROW(XmlDocument::Parse("<!DOCTYPE r [<!ENTITY % dtd SYSTEM 'file://" + secret +
+                                    ".dtd'>%dtd;]><r>&inner;</r>"),
+                 std::runtime_error);
     std::filesystem::remove(secret);
-    std::filesystem::remove(secret.string() + ".dtd");
+    std::filesystem::remove(secret + ".dtd");
 }

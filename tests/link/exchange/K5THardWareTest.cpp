@@ -1,0 +1,549 @@
+#include "ScriptedInstrument.h"
+
+#include "link/CommandExchanger.h"
+#include "link/GraphEvent.h"
+#include "link/K5THardWare.h"
+#include "link/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace scripted;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The manager of the instrument object: keeps the names of the events it is given.
+class EventLog : public IEventProcessor {
+public:
+    void ProcessEvent(GraphEvent* event) override
+    {
+        EXPECT_EQ(event->GetEventType(), graph_event::TypeHardwareError);
+        EXPECT_EQ(event->GetEventKind(), graph_event::KindNotification);
+        names.push_back(event->GetEventName());
+        delete event;
+    }
+    void SetManager(IEventProcessor*) override {}
+    IEventProcessor* GetProcessor() override { return this; }
+
+    std::vector<std::string> names;
+};
+
+struct Instrument {
+    explicit Instrument(std::vector<Step> script)
+        : scripted(std::move(script)), exchanger(ConnectTo(scripted)), hw(&exchanger)
+    {
+        exchanger.SetReplyLimit(600);
+        hw.SetManager(&events);
+    }
+    std::vector<std::string> Finish() { return scripted.Finish(); }
+
+    ScriptedInstrument scripted;
+    CommandExchanger exchanger;
+    EventLog events;
+    K5THardWare hw;
+};
+
+Bytes Values(int size, std::initializer_list<std::int64_t> values)
+{
+    Bytes out;
+    for (const std::int64_t v : values)
+        out = out + Le(static_cast<std::uint64_t>(v), size);
+    return out;
+}
+
+std::uint8_t Format(int size, int fractional)
+{
+    return static_cast<std::uint8_t>(size << 4 | fractional);
+}
+
+// One parameter exchange: the values sent and those the instrument answers with.
+Step Param(std::uint16_t command, std::uint32_t id, std::uint16_t parameter, int count, int size,
+           int fractional, const Bytes& sent, const Bytes& echoed, std::int16_t status = XR_NO_ERROR)
+{
+    const auto flagA = static_cast<std::uint8_t>(count);
+    return Answer(Request(command, id, flagA, Format(size, fractional), Le(parameter, 2) + sent),
+                  Reply(command, id, status, flagA, Format(size, fractional),
+                        status < 0 ? Bytes{} : Le(parameter, 2) + echoed));
+}
+
+Step Set(std::uint32_t id, std::uint16_t parameter, int count, int size, int fractional,
+         const Bytes& sent, const Bytes& echoed, std::int16_t status = XR_NO_ERROR)
+{
+    return Param(XR_SET, id, parameter, count, size, fractional, sent, echoed, status);
+}
+
+Step Get(std::uint32_t id, std::uint16_t parameter, int count, int size, const Bytes& sent,
+         const Bytes& echoed, std::int16_t status = XR_NO_ERROR)
+{
+    return Param(XR_GET, id, parameter, count, size, 0, sent, echoed, status);
+}
+
+Step Reset(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
+{
+    return Answer(Request(XR_RESET, id, 0, 0), Reply(XR_RESET, id, status, 0, 0));
+}
+
+// --- Identification steps -------------------------------------------------------------------------
+
+Bytes DateText(const Bytes& cp1251)
+{
+    Bytes text = cp1251;
+    text.resize(100, 0);
+    return text;
+}
+
+// "Изготовлен 17.9.2009 Программа DSP от Sep 17 2009 Прошивка ПЛИС от 1.2.2008" in Windows-1251.
+const Bytes kFullDates = {
+    0xC8, 0xE7, 0xE3, 0xEE, 0xF2, 0xEE, 0xE2, 0xEB, 0xE5, 0xED, ' ', '1', '7', '.', '9', '.', '2', '0',
+    '0', '9', ' ', 0xCF, 0xF0, 0xEE, 0xE3, 0xF0, 0xE0, 0xEC, 0xEC, 0xE0, ' ', 'D', 'S', 'P', ' ',
+    0xEE, 0xF2, ' ', 'S', 'e', 'p', ' ', '1', '7', ' ', '2', '0', '0', '9', ' ', 0xCF, 0xF0, 0xEE,
+    0xF8, 0xE8, 0xE2, 0xEA, 0xE0, ' ', 0xCF, 0xCB, 0xC8, 0xD1, ' ', 0xEE, 0xF2, ' ', '1', '.', '2',
+    '.', '2', '0', '0', '8'};
+// "Программа DSP от 31.12.2005".
+const Bytes kOldDsp = {0xCF, 0xF0, 0xEE, 0xE3, 0xF0, 0xE0, 0xEC, 0xEC, 0xE0, ' ', 'D', 'S', 'P', ' ',
+                       0xEE, 0xF2, ' ', '3', '1', '.', '1', '2', '.', '2', '0', '0', '5'};
+
+Step Dates(std::uint32_t id, const Bytes& text, std::int16_t status = XR_NO_ERROR)
+{
+    return Get(id, P_DATES, 100, 1, Bytes(100, 0), DateText(text), status);
+}
+
+Step Probe4GHz(std::uint32_t id, std::int64_t echoed)
+{
+    return Set(id, P_FREQUENCY, 3, 4, 0, Values(4, {4001000000, 1, 0}), Values(4, {echoed, 1, 0}));
+}
+
+Step Probe100GHz(std::uint32_t id, std::int64_t echoed)
+{
+    return Set(id, P_FREQUENCY, 3, 6, 0, Values(6, {100000000000, 1, 0}), Values(6, {echoed, 1, 0}));
+}
+
+Step ModulationProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
+{
+    const Bytes off = Values(4, {0, 0x000AF600, 0x000AF600}); // -10 dBm, 10 on both
+    return Set(id, P_AM, 3, 4, 0, off, off, status);
+}
+
+Step TemperatureProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
+{
+    return Get(id, P_TEMPERATURE, 2, 2, Values(2, {0, 0}), Values(2, {25, 31}), status);
+}
+
+Step RfButtonProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
+{
+    return Get(id, P_RF_BUTTON, 1, 2, Values(2, {0}), Values(2, {1}), status);
+}
+
+Step GenSyncProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
+{
+    return Set(id, P_GEN_SYNC, 2, 4, 0, Values(4, {100000, 100000}), Values(4, {100000, 100000}), status);
+}
+
+} // namespace
+
+TEST(K5THardWare, IdentifiesModelDatesAndFeatures)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        sDeviceInfo expected;
+    };
+    const Case cases[] = {
+        {"-04 clamps 4.001 GHz to 4 GHz, new DSP: every probe",
+         {Reset(1), Dates(2, kFullDates), Probe4GHz(3, 4000000000), ModulationProbe(4),
+          TemperatureProbe(5), RfButtonProbe(6), GenSyncProbe(7)},
+         {MODEL_K5T_04, 40073, 39479, 40073, 1, 1, 1, 1, 4000}},
+        {"-18 answers 20 GHz; no dates (unknown command) and so no later probes",
+         {Reset(1), Dates(2, {}, XR_UNKNOWN_COMMAND), Reset(3), Probe4GHz(4, 4001000000),
+          Probe100GHz(5, 20000000000), ModulationProbe(6), TemperatureProbe(7)},
+         {MODEL_K5T_18, 0, 0, 0, 1, 0, 1, 0, 20000}},
+        {"-40 answers 40 GHz; no dates (unknown parameter); refused modulation is reset",
+         {Reset(1), Dates(2, {}, XR_UNKNOWN_PARAMETER), Reset(3), Probe4GHz(4, 4001000000),
+          Probe100GHz(5, 40000000000), ModulationProbe(6, XR_UNKNOWN_PARAMETER), Reset(7),
+          TemperatureProbe(8)},
+         {MODEL_K5T_40, 0, 0, 0, 0, 0, 1, 0, 40000}},
+        {"other answers 30 GHz; DSP of 2005-12-31 skips the RF button and generator sync",
+         {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4001000000), Probe100GHz(4, 30000000000),
+          ModulationProbe(5), TemperatureProbe(6, XR_UNKNOWN_PARAMETER), Reset(7)},
+         {MODEL_OTHER, 0, 0, 38717, 1, 0, 0, 0, 30000}},
+        {"refused RF button and generator sync are each followed by a reset",
+         {Reset(1), Dates(2, kFullDates), Probe4GHz(3, 4000000000), ModulationProbe(4),
+          TemperatureProbe(5), RfButtonProbe(6, XR_UNKNOWN_PARAMETER), Reset(7),
+          GenSyncProbe(8, XR_UNKNOWN_COMMAND), Reset(9)},
+         {MODEL_K5T_04, 40073, 39479, 40073, 1, 0, 1, 0, 4000}},
+    };
+    for (const Case& c : cases) {
+        Instrument instrument(c.script);
+        EXPECT_EQ(instrument.hw.ConnectAndIdentify(), RESULT_OK) << c.name;
+        sDeviceInfo info;
+        instrument.hw.GetInfo(info);
+        const sDeviceInfo& e = c.expected;
+        EXPECT_EQ(info.model, e.model) << c.name;
+        EXPECT_EQ(info.upperFrequency, e.upperFrequency) << c.name;
+        EXPECT_EQ(info.manufactureDate, e.manufactureDate) << c.name;
+        EXPECT_EQ(info.fpgaDate, e.fpgaDate) << c.name;
+        EXPECT_EQ(info.dspDate, e.dspDate) << c.name;
+        EXPECT_EQ(info.amplitudeModulation, e.amplitudeModulation) << c.name;
+        EXPECT_EQ(info.rfButton, e.rfButton) << c.name;
+        EXPECT_EQ(info.temperature, e.temperature) << c.name;
+        EXPECT_EQ(info.generatorSync, e.generatorSync) << c.name;
+        EXPECT_EQ(instrument.events.names, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST(K5THardWare, RefusedResetAfterARefusedProbeEndsTheIdentification)
+{
+    Instrument instrument({Reset(1), Dates(2, kFullDates), Probe4GHz(3, 4000000000),
+                           ModulationProbe(4, XR_UNKNOWN_PARAMETER), Reset(5, XR_CRITICAL_ERROR)});
+    EXPECT_EQ(instrument.hw.ConnectAndIdentify(), XR_CRITICAL_ERROR);
+    EXPECT_EQ(instrument.events.names, std::vector<std::string>{"Ошибка в работе прибора"});
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, FrequenciesAboveFourGigahertzUseTheWideFormAfterIdentification)
+{
+    // The 40+ model (code 4) takes frequencies up to its 30 GHz: a 4-byte start would be cut.
+    Instrument instrument({Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4001000000),
+                           Probe100GHz(4, 30000000000), ModulationProbe(5), TemperatureProbe(6),
+                           Set(7, P_FREQUENCY, 3, 6, 0, Values(6, {10000000000, 2, 10000000000}),
+                               Values(6, {10000000000, 2, 10000000000}))});
+    ASSERT_EQ(instrument.hw.ConnectAndIdentify(), RESULT_OK);
+    double stop = 20000, start = 10000;
+    int points = 2;
+    EXPECT_EQ(instrument.hw.SetFrequencySweep(&stop, &start, &points), RESULT_OK);
+    EXPECT_DOUBLE_EQ(start, 10000);
+    EXPECT_DOUBLE_EQ(stop, 20000);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, DateTextThatIsNoDateEndsTheIdentificationWithAnException)
+{
+    const Bytes badDate = {'3', '1', '.', '2', '.', '2', '0', '0', '9'}; // 31 February
+    Instrument instrument({Reset(1), Dates(2, badDate)});
+    EXPECT_ANY_THROW(instrument.hw.ConnectAndIdentify());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, TypedSettersSendTheirBodiesAndReturnTheAcceptedValues)
+{
+    std::vector<std::uint8_t> list(3499 * 2);
+    for (std::size_t i = 0; i < list.size(); i += 2)
+        list[i + 1] = 0xFF; // -1 dBm
+    Instrument instrument({
+        // The instrument corrects -10.5 dBm to -10 dBm.
+        Set(1, P_RF_OUT, 2, 2, 1, Bytes{0x00, 0x01, 0x80, 0xF5}, Bytes{0x00, 0x01, 0x00, 0xF6},
+            XR_PARAMETER_CORRECTED),
+        Set(2, P_RF_OUT, 4, 4, 2, Values(4, {0x10000, -10 * 0x10000, 6 * 0x10000, 2 * 0x10000}),
+            Values(4, {0x10000, -10 * 0x10000, 6 * 0x10000, 2 * 0x10000})),
+        Set(3, P_CONFIG, 1, 2, 0, Values(2, {0xFFEB}), Values(2, {0xFFEB})),
+        Set(4, P_AVERAGING, 1, 1, 0, Bytes{14}, Bytes{14}),
+        Set(5, P_FREQUENCY, 3, 4, 0, Values(4, {10000000, 11, 1000000}), Values(4, {10000000, 11, 1000000})),
+        Set(6, P_FREQUENCY, 3, 4, 0, Values(4, {10000000, 1, 0}), Values(4, {10000000, 1, 0})),
+        Set(7, P_INTERVAL, 2, 4, 0, Values(4, {0, 3000}), Values(4, {0, 3999})),
+        Set(8, P_AM, 3, 4, 0, Values(4, {1, 0x000AF600, 0x0005EB80}), Values(4, {1, 0, 0})),
+        Set(9, P_SYNC_OUT, 3, 1, 0, Bytes{2, 1, 7}, Bytes{2, 1, 7}),
+        Set(10, P_SYNC_OUT2, 3, 2, 0, Values(2, {1, 0, 2047}), Values(2, {1, 0, 2047})),
+        Set(11, P_EXT_REF_GEN, 1, 1, 0, Bytes{1}, Bytes{1}),
+        Set(12, P_GEN_SYNC, 2, 4, 0, Values(4, {1500, 2000}), Values(4, {1500, 2000})),
+        Set(13, P_POWER_CALIBR, 3, 4, 0, Values(4, {1000000000, 1234, 0xFA80}),
+            Values(4, {1000000000, 1234, 0xFA80})),
+        Get(14, P_TEMPERATURE, 2, 2, Values(2, {0, 0}), Values(2, {25, 31})),
+        Get(15, P_RF_BUTTON, 1, 2, Values(2, {0}), Values(2, {1})),
+        Set(16, P_MODE, 1, 2, 0, Values(2, {2}), Values(2, {2})),
+        Answer(Request(XR_SET, 17, 3499 & 0xFF, 0x21, Le(P_RF_OUT_LIST, 2) + list),
+               Reply(XR_SET, 17, 0, 3499 & 0xFF, 0x21)),
+        Reset(18),
+    });
+    K5THardWare& hw = instrument.hw;
+
+    int mode = 1;
+    double power = -10.5;
+    EXPECT_EQ(hw.SetOutputPower(&mode, &power), RESULT_OK);
+    EXPECT_EQ(power, -10);
+
+    double start = -10, stop = 0, step = 2;
+    EXPECT_EQ(hw.SetPowerSweep(&start, &stop, &step), RESULT_OK);
+    EXPECT_EQ(stop, 0);
+
+    int exponent = 20;
+    EXPECT_EQ(hw.SetAveragingAndInputs(&exponent, true, true, false, true), RESULT_OK);
+    EXPECT_EQ(exponent, 14);
+
+    double stopMHz = 20, startMHz = 10;
+    int points = 11;
+    EXPECT_EQ(hw.SetFrequencySweep(&stopMHz, &startMHz, &points), RESULT_OK);
+    EXPECT_DOUBLE_EQ(stopMHz, 20);
+    EXPECT_EQ(points, 11);
+
+    double stepMHz = 0;
+    startMHz = 10;
+    stopMHz = 20;
+    EXPECT_EQ(hw.SetFrequencySweepByStep(&startMHz, &stopMHz, &stepMHz), RESULT_OK);
+    EXPECT_DOUBLE_EQ(stopMHz, 10);
+
+    int first = 5, dwell = 3;
+    EXPECT_EQ(hw.SetPointDwell(&first, &dwell), RESULT_OK);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(dwell, 3); // 3999 µs
+
+    int on = 1;
+    double level1 = -10, level2 = -20.5;
+    std::int16_t time1 = 10, time2 = 5;
+    EXPECT_EQ(hw.SetAmplitudeModulation(&on, &level1, &time1, &level2, &time2), RESULT_OK);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(level2, -20.5); // the levels and times stay as sent
+    EXPECT_EQ(time2, 5);
+
+    int syncMode = 2, duration = 7;
+    bool invert = true;
+    EXPECT_EQ(hw.SetSyncOut(&syncMode, &invert, &duration), RESULT_OK);
+
+    bool use = true;
+    EXPECT_EQ(hw.SetSyncOut2(&use, 2), RESULT_OK);
+    EXPECT_TRUE(use);
+
+    bool reference = true;
+    EXPECT_EQ(hw.SetExtRefGen(&reference), RESULT_OK);
+
+    double value1 = 1.5, value2 = 2;
+    EXPECT_EQ(hw.SetGenSync(&value1, &value2), RESULT_OK);
+    EXPECT_EQ(value1, 1.5);
+
+    double frequency = 1000, level = -5.5;
+    int code = 1234;
+    EXPECT_EQ(hw.SetPowerCalibrationPoint(&frequency, &code, &level), RESULT_OK);
+    EXPECT_EQ(level, -5.5);
+    EXPECT_EQ(frequency, 1000);
+
+    double t1 = 0, t2 = 0;
+    EXPECT_EQ(hw.ReadTemperature(&t1, &t2), RESULT_OK);
+    EXPECT_EQ(t1, 25);
+    EXPECT_EQ(t2, 31);
+
+    bool button = false;
+    EXPECT_EQ(hw.ReadRfButton(&button), RESULT_OK);
+    EXPECT_TRUE(button);
+
+    int operating = 2;
+    EXPECT_EQ(hw.SetMode(&operating), RESULT_OK);
+
+    EXPECT_EQ(hw.SetOutputPowerList(std::vector<double>(3499, -1.0)), RESULT_OK);
+    EXPECT_EQ(hw.SetOutputPowerList(std::vector<double>(3500, -1.0)), ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(hw.SetSyncOut2(&use, 0), ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(hw.SendResetCommand(), RESULT_OK);
+
+    EXPECT_EQ(instrument.events.names, std::vector<std::string>{});
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, ErrorStatusIsReportedAndLeavesTheCallersValues)
+{
+    Instrument instrument({
+        Set(1, P_RF_OUT, 2, 2, 1, Bytes{0x00, 0x01, 0x80, 0xF5}, {}, XR_PARAMETER_INCORRECT),
+        Set(2, P_POWER_CALIBR, 3, 4, 0, Values(4, {1000000000, 1234, 0xFA80}), {}, XR_PARAMETER_INCORRECT),
+        Set(3, P_FREQUENCY, 3, 4, 0, Values(4, {10000000, 11, 0}), {}, XR_PARAMETER_INCORRECT),
+    });
+    int mode = 1;
+    double power = -10.5;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &power), -32765);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(power, -10.5);
+
+    double frequency = 1000, level = -5.5;
+    int code = 1234;
+    EXPECT_EQ(instrument.hw.SetPowerCalibrationPoint(&frequency, &code, &level), -32765);
+    EXPECT_EQ(frequency, 1000);
+    EXPECT_EQ(level, -5.5);
+
+    // The frequency sweep keeps only its clamping: a stop below the start is raised to it.
+    double stop = 5, start = 10;
+    int points = 11;
+    EXPECT_EQ(instrument.hw.SetFrequencySweep(&stop, &start, &points), -32765);
+    EXPECT_EQ(stop, 10);
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(points, 11);
+    EXPECT_EQ(instrument.events.names, std::vector<std::string>(3, "Ошибка в работе прибора"));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, ShortReplyBodyUpdatesOnlyTheValuesThatArrived)
+{
+    Instrument instrument({Answer(
+        Request(XR_SET, 1, 3, 0x40, Le(P_FREQUENCY, 2) + Values(4, {10000000, 11, 1000000})),
+        Reply(XR_SET, 1, XR_PARAMETER_CORRECTED, 3, 0x40, Le(P_FREQUENCY, 2) + Values(4, {20000000})))});
+    double stop = 20, start = 10;
+    int points = 11;
+    EXPECT_EQ(instrument.hw.SetFrequencySweep(&stop, &start, &points), RESULT_OK);
+    EXPECT_DOUBLE_EQ(start, 20);
+    EXPECT_EQ(points, 11);
+    EXPECT_DOUBLE_EQ(stop, 30);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// --- Sweeps ---------------------------------------------------------------------------------------
+
+namespace {
+
+Bytes Sweep(int points, std::int16_t status = 0)
+{
+    Bytes body;
+    for (int i = 0; i < points * 3; ++i)
+        body = body + Le(static_cast<std::uint32_t>((i + 1) * 256), 4);
+    return body + Le(static_cast<std::uint16_t>(status), 2);
+}
+
+// The XR_RUN of a started run goes out as built: status and number 0.
+Bytes StartedRun(std::uint8_t format)
+{
+    CommandHeader h;
+    h.Signature = PACKET_SIGNATURE;
+    h.Command = XR_RUN;
+    h.FlagB = format;
+    return Frame(h, {});
+}
+
+Step SyncInOn(std::uint32_t id)
+{
+    return Set(id, P_SYNC_IN, 2, 1, 0, Bytes{1, 0}, Bytes{1, 0});
+}
+
+} // namespace
+
+TEST(K5THardWare, RunMeasurementReadsOneSweep)
+{
+    struct Case {
+        const char* name;
+        Bytes reply;
+        std::size_t capacity;
+        int result;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"good sweep", Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(3)), 100, RESULT_OK, {}},
+        {"one point fills the buffer exactly", Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(1)), 14, RESULT_OK, {}},
+        {"status only", Reply(XR_RUN, 1, 0, 0, 0x40, Le(0, 2)), 100, RESULT_OK, {}},
+        {"sweep status negative", Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(2, -3)), 100, -3,
+         {"Ошибка во время обработки данных"}},
+        {"instrument time-out status", Reply(XR_RUN, 1, XR_TIMEOUT, 0, 0x40, Sweep(1)), 100, XR_TIMEOUT, {}},
+        {"error status", Reply(XR_RUN, 1, XR_SYNC_TIMEOUT, 0, 0x40), 100, XR_SYNC_TIMEOUT,
+         {"Ошибка в работе прибора"}},
+        {"longer than the buffer", Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(3)), 37, ERR_REPLY_TOO_LONG, {}},
+    };
+    for (const Case& c : cases) {
+        Instrument instrument({Answer(Request(XR_RUN, 1, 0, 0), c.reply)});
+        std::vector<std::uint8_t> buffer(c.capacity + 8, 0xEE);
+        int length = -1;
+        std::uint8_t format = 0;
+        EXPECT_EQ(instrument.hw.RunMeasurement(std::span(buffer).first(c.capacity), length, &format),
+                  c.result) << c.name;
+        EXPECT_EQ(Bytes(buffer.end() - 8, buffer.end()), Bytes(8, 0xEE)) << c.name << ": overrun";
+        if (c.result == RESULT_OK) {
+            const Bytes body(c.reply.begin() + 16, c.reply.end());
+            EXPECT_EQ(length, static_cast<int>(body.size())) << c.name;
+            EXPECT_EQ(format, 0x40) << c.name;
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), body) << c.name;
+        }
+        EXPECT_EQ(instrument.events.names, c.events) << c.name;
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST(K5THardWare, RunMeasurementWithSyncInputWaitsWithoutBlocking)
+{
+    const Bytes reply = Reply(XR_RUN, 2, 0, 0, 0x40, Sweep(5));
+    Instrument instrument({
+        SyncInOn(1),
+        Step{Request(XR_RUN, 2, 0, 0),
+             {Chunk{Bytes(reply.begin(), reply.begin() + 30)}, Chunk{Bytes(reply.begin() + 30, reply.end()), 700ms}}},
+    });
+    int mode = 1;
+    bool invert = false;
+    ASSERT_EQ(instrument.hw.SetSyncIn(&mode, &invert), RESULT_OK);
+    std::vector<std::uint8_t> buffer(100);
+    int length = 0;
+    int waits = 0;
+    int result;
+    while ((result = instrument.hw.RunMeasurement(buffer, length, nullptr)) == ERR_WAITING_SYNC)
+        ++waits;
+    EXPECT_EQ(result, RESULT_OK);
+    EXPECT_GE(waits, 2);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(5));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, StartedRunIsReadLaterOnce)
+{
+    const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x41, Sweep(4));
+    Instrument instrument({Step{StartedRun(0x41),
+                                {Chunk{Bytes(reply.begin(), reply.begin() + 16)},
+                                 Chunk{Bytes(reply.begin() + 16, reply.end()), 150ms}}}});
+    ASSERT_EQ(instrument.hw.StartRun('A'), RESULT_OK);
+    std::vector<std::uint8_t> buffer(4 * 12 + 2);
+    int length = 0;
+    std::uint8_t format = 0;
+    EXPECT_EQ(instrument.hw.get_data(buffer, length, &format), RESULT_OK);
+    EXPECT_EQ(format, 0x41);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(4));
+    try {
+        instrument.hw.get_data(buffer, length, &format);
+        FAIL() << "a second read of one run";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "K5THardWare::get_data.  if( !f_run_sent ) ");
+    }
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, StartedRunWithSyncInputPollsUntilTheDataAreIn)
+{
+    const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x40, Sweep(6));
+    Instrument instrument({
+        SyncInOn(1),
+        Step{StartedRun(0x40),
+             {Chunk{Bytes(reply.begin(), reply.begin() + 40)}, Chunk{Bytes(reply.begin() + 40, reply.end()), 700ms}}},
+    });
+    int mode = 1;
+    bool invert = false;
+    ASSERT_EQ(instrument.hw.SetSyncIn(&mode, &invert), RESULT_OK);
+    ASSERT_EQ(instrument.hw.StartRun(0), RESULT_OK);
+    std::vector<std::uint8_t> buffer(6 * 12 + 2);
+    int length = 0;
+    int waits = 0;
+    int result;
+    while ((result = instrument.hw.get_data(buffer, length, nullptr)) == ERR_WAITING_SYNC)
+        ++waits;
+    EXPECT_EQ(result, RESULT_OK);
+    EXPECT_GE(waits, 2);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), Sweep(6));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(K5THardWare, WriteDuringAStartedRunDropsItsReplyWithTheConnection)
+{
+    const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x40, Sweep(6));
+    Instrument instrument({
+        Answer(StartedRun(0x40), reply),
+        Set(1, P_MODE, 1, 2, 0, Values(2, {0}), Values(2, {0})),
+    });
+    ASSERT_EQ(instrument.hw.StartRun(0x40), RESULT_OK);
+    int mode = 0;
+    EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(instrument.scripted.Connections(), 2);
+}
+
+TEST(K5THardWare, StartedRunRefusedByTheInstrumentLeavesNoBytesBehind)
+{
+    Instrument instrument({
+        Answer(StartedRun(0x40), Reply(XR_RUN, 0, XR_PLD_ERROR, 0, 0x40, Sweep(2))),
+        Set(1, P_MODE, 1, 2, 0, Values(2, {0}), Values(2, {0})),
+    });
+    EXPECT_EQ(instrument.hw.StartRun(0x40), XR_PLD_ERROR);
+    int mode = 0;
+    EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
+    EXPECT_EQ(instrument.events.names, std::vector<std::string>{"Ошибка в работе прибора"});
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
