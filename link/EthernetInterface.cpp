@@ -131,6 +131,18 @@ int EthernetInterface::CheckConnectFinished()
     return WSAENOTCONN;
 }
 
+// Every transfer first reconnects a connection that is gone.
+int EthernetInterface::PrepareTransfer()
+{
+    if (!IsConnected())
+        if (const int error = Reconnect(); error != 0)
+            return error;
+    if (connectPending_)
+        if (const int error = CheckConnectFinished(); error != 0)
+            return error;
+    return 0;
+}
+
 bool EthernetInterface::IsConnected()
 {
     if (socket_ < 0)
@@ -149,12 +161,8 @@ bool EthernetInterface::IsConnected()
 
 int EthernetInterface::Send(const uint8_t* data, int& len)
 {
-    if (!IsConnected())
-        if (const int error = Reconnect(); error != 0)
-            return error;
-    if (connectPending_)
-        if (const int error = CheckConnectFinished(); error != 0)
-            return error;
+    if (const int error = PrepareTransfer(); error != 0)
+        return error;
     const auto deadline = Clock::now() + milliseconds(timeouts_.send);
     int done = 0;
     while (done < len) {
@@ -191,12 +199,8 @@ int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
 // out its time-out like one on a silent peer.
 int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
 {
-    if (!IsConnected())
-        if (const int error = Reconnect(); error != 0)
-            return error;
-    if (connectPending_)
-        if (const int error = CheckConnectFinished(); error != 0)
-            return error;
+    if (const int error = PrepareTransfer(); error != 0)
+        return error;
     const auto deadline = Clock::now() + milliseconds(timeoutMs);
     int done = 0;
     bool peerClosed = false;

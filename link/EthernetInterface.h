@@ -39,6 +39,7 @@ private:
     int StartConnect();
     bool WaitConnected();
     int CheckConnectFinished();
+    int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
 
     std::string address_;
