@@ -26,6 +26,8 @@ constexpr CodeText kTexts[] = {
     {Key(ERR_FILE_DATA), "Данные прочитанные из файла не верны"},
     {Key(ERR_BAD_SIGNATURE), "Данные принятые от прибора повреждены (неверная сигнатура пакета)"},
     {Key(ERR_REPLY_TOO_LONG), "Ответ прибора длиннее ожидаемого"},
+    {Key(ERR_REPLY_MISMATCH), "Данные принятые от прибора повреждены (ответ не на тот запрос)"},
+    {Key(ERR_INVALID_ARGUMENT), "Недопустимое значение параметра прибора"},
     {Key(XR_UNKNOWN_COMMAND), "Прибор принял неизвестную команду"},
     {Key(XR_UNKNOWN_PARAMETER), "Прибор принял неизвестный параметр"},
     {Key(XR_PARAMETER_INCORRECT), "Прибор принял некорректный параметр"},

@@ -1,0 +1,127 @@
+#pragma once
+// A loopback peer for the link benchmarks: answers every request on every connection with a
+// reply of a fixed body size that echoes the request's command and number, as an instrument
+// does; and the bare blocking-socket exchange the benchmarks compare with.
+#include "link/DevCommand.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <span>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+inline bool ReadAll(int fd, uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = recv(fd, p, n, 0);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+inline bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t sent = send(fd, p, n, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        p += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+class LoopbackInstrument {
+public:
+    explicit LoopbackInstrument(int replyBody) : replyBody_(replyBody)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, 4);
+        socklen_t size = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        acceptor_ = std::thread([this] {
+            for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;)
+                servers_.emplace_back([this, fd] { Serve(fd); });
+        });
+    }
+    ~LoopbackInstrument()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        acceptor_.join();
+        for (auto& s : servers_)
+            s.join();
+    }
+    LoopbackInstrument(const LoopbackInstrument&) = delete;
+    LoopbackInstrument& operator=(const LoopbackInstrument&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    void Serve(int fd)
+    {
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        std::vector<uint8_t> request(70000);
+        std::vector<uint8_t> reply(HEADER_SIZE + replyBody_, 0x11);
+        while (ReadAll(fd, request.data(), HEADER_SIZE)) {
+            CommandHeader h = DecodeHeader(std::span<const uint8_t, HEADER_SIZE>(request.data(), HEADER_SIZE));
+            if (!ReadAll(fd, request.data(), h.Length))
+                break;
+            h.Status = 0;
+            h.Length = static_cast<uint16_t>(replyBody_);
+            const HeaderBytes header = EncodeHeader(h);
+            std::copy(header.begin(), header.end(), reply.begin());
+            if (!WriteAll(fd, reply.data(), reply.size()))
+                break;
+        }
+        close(fd);
+    }
+
+    int replyBody_;
+    int listener_;
+    int port_;
+    std::thread acceptor_;
+    std::vector<std::thread> servers_;
+};
+
+// A blocking socket to the peer that sends without Nagle delay, as the link does.
+inline int ConnectBare(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// One exchange over a bare socket: the request's header and body, then the reply's header and
+// the body it announces into `reply`.
+inline bool ExchangeThroughBareSocket(int fd, std::span<const uint8_t> header, std::span<const uint8_t> body,
+                                      std::vector<uint8_t>& reply)
+{
+    if (!WriteAll(fd, header.data(), header.size()) || !WriteAll(fd, body.data(), body.size()) ||
+        !ReadAll(fd, reply.data(), HEADER_SIZE))
+        return false;
+    const CommandHeader h = DecodeHeader(std::span<const uint8_t, HEADER_SIZE>(reply.data(), HEADER_SIZE));
+    return h.Length <= reply.size() - HEADER_SIZE && ReadAll(fd, reply.data() + HEADER_SIZE, h.Length);
+}
+
+} // namespace bench
