@@ -3,6 +3,7 @@
 // inverse of the forward transform returns the data.
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <valarray>
 #include <vector>
 
@@ -28,8 +29,13 @@ public:
 private:
     void PrepareTables(std::size_t size);
 
-    std::vector<Complex> twiddles_;         // exp(-2 pi j i / P), i < P / 2
-    std::vector<std::size_t> reversed_;     // bit-reversed index of each i < P
+    // Tables of the last size: for each radix-4 pass of quarter length h (h = 2 or 4, then
+    // times 4 up to P / 4; the first pass before them has no twiddles), the twiddles w^q,
+    // w^2q, w^3q with w = exp(-2 pi j / 4h), q < h, one pass after the other; and the
+    // bit-reversed index of each point.
+    std::size_t tableSize_ = 0;
+    std::vector<Complex> twiddles_;
+    std::vector<std::uint32_t> reversed_;
     std::vector<Complex> work_;
 };
 
