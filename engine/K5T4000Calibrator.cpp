@@ -109,7 +109,7 @@ int K5T4000Calibrator::ProgramPowerCalibRange(double& min, double& max, int& cou
     return 0;
 }
 
-const PowerCalibContainer& K5T4000Calibrator::PowerCalib() const
+const calib_data_container& K5T4000Calibrator::PowerCalib() const
 {
     if (!powerCalibSlot || !*powerCalibSlot || !(*powerCalibSlot)->get_conditions())
         throw platform::Exception("bad power_calib data");

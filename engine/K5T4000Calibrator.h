@@ -23,7 +23,7 @@ public:
     void SetCalibData(const std::vector<CalibData*>&) override {}
     // The result set; the filter keeps owning it.
     std::vector<CalibData*> GetCalibData() override { return {&result}; }
-    void SetPowerCalibData(PowerCalibContainer** slot) override { powerCalibSlot = slot; }
+    void SetPowerCalibData(calib_data_container** slot) override { powerCalibSlot = slot; }
 
     static constexpr int ProgressMaximum = 100;
 
@@ -34,7 +34,7 @@ private:
     bool AskForLoad(FilterData& data);
     int FinishStep(FilterData& data);
     double PointLevel(const std::uint8_t* body, int point, std::uint8_t format, double frequency) const;
-    const PowerCalibContainer& PowerCalib() const;
+    const calib_data_container& PowerCalib() const;
     double GridStep() const { return points > 1 ? (maxFreq - minFreq) / (points - 1) : 0.0; }
 
     CalibData result;
@@ -42,7 +42,7 @@ private:
     std::uint8_t input = 0;
     std::uint8_t mode = 0;
     bool usePowerCalib = false;
-    PowerCalibContainer** powerCalibSlot = nullptr;
+    calib_data_container** powerCalibSlot = nullptr;
 
     double minFreq = 0.0;
     double maxFreq = 0.0;

@@ -186,7 +186,7 @@ int NewK5T4000Base::ProgramOutputLevel()
     outputMode = 1;
     int mode = outputMode;
     if (BoolParam("use_power_calib")) {
-        const PowerCalibContainer& calib = PowerCalib();
+        const calib_data_container& calib = PowerCalib();
         double level = NoOutputLevel;
         K5T_TRY(hardware->SetOutputPower(&mode, &level));
         const std::vector<double> levels = InterpolatePowerCalib(calib, minFreq, maxFreq, points);
@@ -200,7 +200,7 @@ int NewK5T4000Base::ProgramOutputLevel()
     return 0;
 }
 
-const PowerCalibContainer& NewK5T4000Base::PowerCalib() const
+const calib_data_container& NewK5T4000Base::PowerCalib() const
 {
     if (!powerCalibSlot || !*powerCalibSlot || !(*powerCalibSlot)->get_conditions())
         throw platform::Exception("bad power_calib data");

@@ -33,7 +33,7 @@ public:
     void UseRightCalib(bool use) override;
     CalibData* CheckLeftCalibRange() override;
     CalibData* CheckRightCalibRange() override;
-    void SetPowerCalibData(PowerCalibContainer** slot) override { powerCalibSlot = slot; }
+    void SetPowerCalibData(calib_data_container** slot) override { powerCalibSlot = slot; }
 
     CalibDataManager* GetCalibDataManager() const { return frequencyCalibs; }
 
@@ -84,7 +84,7 @@ private:
     void ApplyAttenuatorCalib();
     int ProgramSync();
     bool FitSweepToCalib(const CalibData& target);
-    const PowerCalibContainer& PowerCalib() const;
+    const calib_data_container& PowerCalib() const;
     CalibData* PrepareTarget(CalibData& target, const Channel& channel);
 
     int ReadPortion(unsigned start);
@@ -95,7 +95,7 @@ private:
 
     CalibDataManager* frequencyCalibs;
     CalibDataManager* attenuatorCalibs;
-    PowerCalibContainer** powerCalibSlot = nullptr;
+    calib_data_container** powerCalibSlot = nullptr;
     Channel channels[2];
 
     double minFreq = 0.0;

@@ -254,7 +254,7 @@ TEST_F(MeasurementFilter, OnePointSweepHasStepZero)
 
 TEST_F(MeasurementFilter, PowerCalibrationWithoutContainerIsRefused)
 {
-    PowerCalibContainer* none = nullptr;
+    calib_data_container* none = nullptr;
     filter.SetPowerCalibData(&none);
     Fill(filter, {{"use_power_calib", true}});
     try {
@@ -278,7 +278,7 @@ TEST_F(MeasurementFilter, PowerCalibrationSetsTheLevelsAndMovesTheStartInside)
     calib->set_conditions(conditions);
     for (int i = 0; i < 100; ++i)
         calib->elements()[i].value = -20.0 + i * 0.1;
-    PowerCalibContainer* slot = calib.get();
+    calib_data_container* slot = calib.get();
     filter.SetPowerCalibData(&slot);
     Fill(filter, {{"use_power_calib", true}});
     ASSERT_EQ(filter.ApplySettings(filter.GetParams()), 0);
