@@ -8,12 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace bench;
 
 // A request as the exchanger sends it: header, then body.
@@ -63,30 +61,11 @@ void BM_Exchange(benchmark::State& state)
         return;
     }
 
-    std::chrono::duration<double> reference{0}, own{0};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        if (!ExchangeThroughBareSocket(bare, request.header, request.body, reply)) {
-            state.SkipWithError("bare exchange failed");
-            break;
-        }
-        reference += Clock::now() - start;
-
-        start = Clock::now();
-        if (!ExchangeThroughInterface(link, request, reply)) {
-            state.SkipWithError("exchange failed");
-            break;
-        }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        own += took;
-        state.SetIterationTime(took.count());
-    }
+    CompareAlternately(
+        state, [&] { return ExchangeThroughBareSocket(bare, request.header, request.body, reply); },
+        [&] { return ExchangeThroughInterface(link, request, reply); });
     close(bare);
     link.Close();
-    if (state.iterations() > 0 && reference.count() > 0) {
-        state.counters["reference_us"] = reference.count() / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["ratio"] = own / reference;
-    }
 }
 
 } // namespace

@@ -9,14 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace bench;
 
 constexpr int kSetReplyBody = 6;
@@ -62,30 +60,13 @@ void Compare(benchmark::State& state, int replyBody, const std::function<void(De
     const std::vector<uint8_t> body(sealed.Body(), sealed.Body() + sealed.header.Length);
     std::vector<uint8_t> reply(HEADER_SIZE + replyBody);
 
-    std::chrono::duration<double> reference{0}, own{0};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        if (!ExchangeThroughBareSocket(bare, header, body, reply)) {
-            state.SkipWithError("bare exchange failed");
-            break;
-        }
-        reference += Clock::now() - start;
-
-        start = Clock::now();
-        build(packet);
-        if (exchanger.Exchange(&packet) != 0 || packet.header.Length != replyBody) {
-            state.SkipWithError("exchange failed");
-            break;
-        }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        own += took;
-        state.SetIterationTime(took.count());
-    }
+    CompareAlternately(
+        state, [&] { return ExchangeThroughBareSocket(bare, header, body, reply); },
+        [&] {
+            build(packet);
+            return exchanger.Exchange(&packet) == 0 && packet.header.Length == replyBody;
+        });
     close(bare);
-    if (state.iterations() > 0 && reference.count() > 0) {
-        state.counters["reference_us"] = reference.count() / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["ratio"] = own / reference;
-    }
 }
 
 void BM_ExchangerSet(benchmark::State& state)

@@ -4,7 +4,10 @@
 // does; and the bare blocking-socket exchange the benchmarks compare with.
 #include "link/DevCommand.h"
 
+#include <benchmark/benchmark.h>
+
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <span>
@@ -122,6 +125,35 @@ inline bool ExchangeThroughBareSocket(int fd, std::span<const uint8_t> header, s
         return false;
     const CommandHeader h = DecodeHeader(std::span<const uint8_t, HEADER_SIZE>(reply.data(), HEADER_SIZE));
     return h.Length <= reply.size() - HEADER_SIZE && ReadAll(fd, reply.data() + HEADER_SIZE, h.Length);
+}
+
+// Runs the bare exchange and ours alternately, so that both meet the same machine load; ours gives
+// the iteration time. Counters: "reference_us" per bare exchange, "ratio" = ours / bare.
+template <class Bare, class Own>
+void CompareAlternately(benchmark::State& state, Bare bare, Own own)
+{
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> reference{0}, ours{0};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!bare()) {
+            state.SkipWithError("bare exchange failed");
+            break;
+        }
+        reference += Clock::now() - start;
+        start = Clock::now();
+        if (!own()) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+        const std::chrono::duration<double> took = Clock::now() - start;
+        ours += took;
+        state.SetIterationTime(took.count());
+    }
+    if (state.iterations() > 0 && reference.count() > 0) {
+        state.counters["reference_us"] = reference.count() / static_cast<double>(state.iterations()) * 1e6;
+        state.counters["ratio"] = ours / reference;
+    }
 }
 
 } // namespace bench

@@ -27,6 +27,13 @@ constexpr std::int64_t kProbe100GHz = 100000000000;
 constexpr std::int64_t kUpper20GHz = 20000000000;
 constexpr std::int64_t kUpper40GHz = 40000000000;
 
+// A new request's header: command and signature; everything else starts at 0 (no body).
+void Address(DevCommand& packet, std::uint16_t command)
+{
+    packet.header.Command = command;
+    packet.header.Signature = PACKET_SIGNATURE;
+}
+
 HardWareParametr Image(const ParameterLayout& layout)
 {
     return HardWareParametr(static_cast<std::int16_t>(layout.id), layout.count, layout.size,
@@ -147,8 +154,7 @@ int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
 {
     AbortPendingRun();
     DevCommand packet;
-    packet.header.Command = command;
-    packet.header.Signature = PACKET_SIGNATURE;
+    Address(packet, command);
     packet.header.FlagA = parameter.GetCount();
     packet.header.FlagB = parameter.GetFormat();
     packet.AppendBody(parameter.BuildBody());
@@ -166,9 +172,7 @@ int K5THardWare::SendResetCommand()
 {
     AbortPendingRun();
     DevCommand packet;
-    packet.header.Command = XR_RESET;
-    packet.header.Signature = PACKET_SIGNATURE;
-    packet.header.Length = 0;
+    Address(packet, XR_RESET);
     if (const int result = exchanger->Exchange(&packet))
         return result;
     return CheckReply(packet);
@@ -625,10 +629,7 @@ int K5THardWare::RunMeasurement(std::span<std::uint8_t> buffer, int& length, std
 {
     AbortPendingRun();
     DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
-    packet.header.Command = XR_RUN;
-    packet.header.Signature = PACKET_SIGNATURE;
-    packet.header.Length = 0;
-    packet.header.FlagB = 0;
+    Address(packet, XR_RUN); // integer points are asked for, whatever the caller's format
     const int result = syncInUsed ? exchanger->ExchangeAsync(&packet) : exchanger->Exchange(&packet);
     if (result == ERR_REPLY_INCOMPLETE)
         return ERR_WAITING_SYNC;
@@ -649,9 +650,7 @@ int K5THardWare::StartRun(std::uint8_t format)
 {
     AbortPendingRun();
     DevCommand packet;
-    packet.header.Command = XR_RUN;
-    packet.header.Signature = PACKET_SIGNATURE;
-    packet.header.Length = 0;
+    Address(packet, XR_RUN);
     packet.header.FlagB = format == RUN_FORMAT_FRACTIONAL ? RUN_FORMAT_FRACTIONAL : RUN_FORMAT_INTEGER;
     if (const int result = exchanger->StartStream(&packet))
         return result;

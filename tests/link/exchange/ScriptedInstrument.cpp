@@ -67,24 +67,10 @@ Bytes Frame(CommandHeader header, const Bytes& body, int length)
     return Bytes(h.begin(), h.end()) + body;
 }
 
-Bytes Request(std::uint16_t command, std::uint32_t id, std::uint8_t flagA, std::uint8_t flagB,
-              const Bytes& body)
-{
-    CommandHeader h;
-    h.Signature = PACKET_SIGNATURE;
-    h.Command = command;
-    h.Status = XR_CRITICAL_ERROR;
-    h.FlagA = flagA;
-    h.FlagB = flagB;
-    h.Id = id;
-    Bytes padded = body;
-    if (padded.size() % 2 != 0)
-        padded.push_back(0);
-    return Frame(h, padded);
-}
+namespace {
 
-Bytes Reply(std::uint16_t command, std::uint32_t id, std::int16_t status, std::uint8_t flagA,
-            std::uint8_t flagB, const Bytes& body)
+Bytes Packet(std::uint16_t command, std::uint32_t id, std::int16_t status, std::uint8_t flagA,
+             std::uint8_t flagB, const Bytes& body)
 {
     CommandHeader h;
     h.Signature = PACKET_SIGNATURE;
@@ -94,6 +80,23 @@ Bytes Reply(std::uint16_t command, std::uint32_t id, std::int16_t status, std::u
     h.FlagB = flagB;
     h.Id = id;
     return Frame(h, body);
+}
+
+} // namespace
+
+Bytes Request(std::uint16_t command, std::uint32_t id, std::uint8_t flagA, std::uint8_t flagB,
+              const Bytes& body)
+{
+    Bytes padded = body;
+    if (padded.size() % 2 != 0)
+        padded.push_back(0);
+    return Packet(command, id, XR_CRITICAL_ERROR, flagA, flagB, padded);
+}
+
+Bytes Reply(std::uint16_t command, std::uint32_t id, std::int16_t status, std::uint8_t flagA,
+            std::uint8_t flagB, const Bytes& body)
+{
+    return Packet(command, id, status, flagA, flagB, body);
 }
 
 Step Answer(Bytes request, Bytes reply, After after)
