@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMetaObject>
+#include <QTimer>
 
 #include <future>
 #include <stdexcept>
@@ -10,6 +10,8 @@
 namespace emu {
 
 namespace {
+
+constexpr int kCommandPollMs = 2;
 
 void EnsureCoreApplication()
 {
@@ -38,8 +40,12 @@ EmulatorThread::EmulatorThread(const EmulatorTables& tables, EmulatorOptions opt
                 std::runtime_error("emulator: cannot listen: " + error.toStdString())));
             return;
         }
-        server_ = &server;
-        loop_ = &loop;
+        QTimer commands;
+        QObject::connect(&commands, &QTimer::timeout, [&] {
+            if (!ServeCommands(server))
+                loop.quit();
+        });
+        commands.start(kCommandPollMs);
         listening.set_value(server.Port());
         loop.exec();
         server.DisconnectAll();
@@ -54,14 +60,31 @@ EmulatorThread::EmulatorThread(const EmulatorTables& tables, EmulatorOptions opt
 
 EmulatorThread::~EmulatorThread()
 {
-    QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
     thread_.join();
 }
 
 void EmulatorThread::Run(const std::function<void(EmulatorServer&)>& action)
 {
-    QMetaObject::invokeMethod(
-        server_, [this, &action] { action(*server_); }, Qt::BlockingQueuedConnection);
+    std::unique_lock lock(mutex_);
+    served_.wait(lock, [this] { return pending_ == nullptr; });
+    pending_ = &action;
+    served_.wait(lock, [this, &action] { return pending_ != &action; });
+}
+
+// Runs the command waiting for the server, if any; false once the thread is to end.
+bool EmulatorThread::ServeCommands(EmulatorServer& server)
+{
+    std::lock_guard lock(mutex_);
+    if (pending_) {
+        (*pending_)(server);
+        pending_ = nullptr;
+        served_.notify_all();
+    }
+    return !quit_;
 }
 
 } // namespace emu

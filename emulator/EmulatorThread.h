@@ -3,12 +3,12 @@
 // on a free port: for programs and tests that talk to it with blocking calls from their thread.
 #include "emulator/EmulatorServer.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
-
-class QEventLoop;
 
 namespace emu {
 
@@ -27,10 +27,17 @@ public:
     void Run(const std::function<void(EmulatorServer&)>& action);
 
 private:
+    // Commands reach the server's thread through this mutex, which the server's thread looks at
+    // every few milliseconds, rather than through Qt's cross-thread calls: the hand-over is then
+    // visible to the thread checker as well.
+    bool ServeCommands(EmulatorServer& server);
+
     std::thread thread_;
-    EmulatorServer* server_ = nullptr;
-    QEventLoop* loop_ = nullptr;
     std::uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable served_;
+    const std::function<void(EmulatorServer&)>* pending_ = nullptr;
+    bool quit_ = false;
 };
 
 } // namespace emu
