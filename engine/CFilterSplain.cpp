@@ -27,6 +27,8 @@ void CFilterSplain::Restart()
     for (Collected& c : collected) {
         c.values.clear();
         c.x.clear();
+        c.sums.assign(1, 0.0);
+        c.first = 0;
     }
 }
 
@@ -49,18 +51,24 @@ void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count)
         throw platform::Exception("Debug: channel portions of different sizes. "
                                   "uFilterSplain::CFilterSplain::Receive");
     auto values = channel.Portion().first(count);
-    if (into.x.size() == into.values.size() && channel.HasXValues()) {
+    if (into.XAligned() && channel.HasXValues()) {
         auto x = channel.XValues().first(count);
         into.x.insert(into.x.end(), x.begin(), x.end());
     } else {
         into.x.clear(); // x values no longer line up with the values
     }
     into.values.insert(into.values.end(), values.begin(), values.end());
+    std::size_t at = into.sums.size();
+    into.sums.resize(at + values.size());
+    for (double v : values) {
+        into.sums[at] = into.sums[at - 1] + v;
+        ++at;
+    }
 }
 
 int CFilterSplain::GetData(FilterData& data)
 {
-    int n = static_cast<int>(collected[0].values.size());
+    int n = collected[0].Held();
     int first = outputPosition - heldStart; // collected points already output
     int end = sweepComplete ? n : n - K;
     int count = end - first;
@@ -85,26 +93,23 @@ int CFilterSplain::Output(DataChannel& channel, Collected& from, int first, int 
     int count = end - first;
     if (int r = channel.AllocPortion(count); r != RESULT_OK)
         return r;
-    bool withX = xValuesWanted && from.x.size() == from.values.size();
+    bool withX = xValuesWanted && from.XAligned();
     if (withX)
         if (int r = channel.AllocXValues(); r != RESULT_OK)
             return r;
     channel.SetXValuesWanted(xValuesWanted);
     channel.SetStartIndex(outputPosition);
 
-    // Running sums make each mean O(1): sums[i] is the sum of the first i values.
-    const std::vector<double>& v = from.values;
-    int n = static_cast<int>(v.size());
-    std::vector<double> sums(n + 1, 0.0);
-    for (int i = 0; i < n; ++i)
-        sums[i + 1] = sums[i] + v[i];
+    // The running sums make each mean O(1), so a sweep costs O(N) however it is split.
+    int n = from.Held();
+    const double* sums = from.sums.data() + from.first;
     auto out = channel.Portion();
     for (int i = first, j = 0; i < end; ++i, ++j) {
         int lo = std::max(0, i - K);
         int hi = std::min(n - 1, i + K);
         out[j] = (sums[hi + 1] - sums[lo]) / (hi - lo + 1);
         if (withX)
-            channel.XValues()[j] = from.x[i];
+            channel.XValues()[j] = from.x[from.first + i];
     }
     return RESULT_OK;
 }
@@ -113,12 +118,23 @@ int CFilterSplain::Output(DataChannel& channel, Collected& from, int first, int 
 void CFilterSplain::Trim(int end)
 {
     int drop = std::max(0, end - K);
-    for (Collected& c : collected) {
-        if (c.x.size() == c.values.size())
-            c.x.erase(c.x.begin(), c.x.begin() + drop);
-        else
-            c.x.clear();
-        c.values.erase(c.values.begin(), c.values.begin() + drop);
-    }
+    for (Collected& c : collected)
+        c.Drop(drop);
     heldStart += drop;
+}
+
+// Moves the held points down only once the dropped ones outnumber them, so that dropping
+// costs O(1) per point however the sweep is split.
+void CFilterSplain::Collected::Drop(int count)
+{
+    first += count;
+    if (first * 2 <= values.size())
+        return;
+    if (XAligned())
+        x.erase(x.begin(), x.begin() + first);
+    else
+        x.clear();
+    values.erase(values.begin(), values.begin() + first);
+    sums.erase(sums.begin(), sums.begin() + first);
+    first = 0;
 }

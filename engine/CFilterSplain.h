@@ -24,10 +24,17 @@ public:
     ParamsList GetParams() override { return params; }
 
 private:
-    // One channel's collected points: the sweep's points from index `held` on.
+    // One channel's collected points: values[first..] are the sweep's points from index
+    // heldStart on; the ones before `first` are no longer needed and are dropped in bulk.
     struct Collected {
         std::vector<double> values;
-        std::vector<double> x; // aligned with values while every portion carried x values
+        std::vector<double> x;         // aligned with values while every portion carried x values
+        std::vector<double> sums{0.0}; // sums[i]: the sweep's running sum before values[i]
+        std::size_t first = 0;
+
+        int Held() const { return static_cast<int>(values.size() - first); }
+        bool XAligned() const { return x.size() == values.size(); }
+        void Drop(int count);
     };
 
     void Restart();

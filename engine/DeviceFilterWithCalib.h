@@ -1,15 +1,12 @@
 #pragma once
 // A device filter that applies calibration sets. The defaults of the calibration operations
 // throw or do nothing; chain builders call them only on filters that override them.
+#include "engine/DataContainer.h"
 #include "engine/DeviceFilter.h"
 
 #include <vector>
 
 class CalibData;
-class power_calibration_conditions;
-template <typename T, typename C>
-class data_container;
-using PowerCalibContainer = data_container<double, power_calibration_conditions>;
 
 class DeviceFilterWithCalib : public DeviceFilter {
 public:
@@ -23,5 +20,5 @@ public:
     virtual CalibData* CheckLeftCalibRange() { return nullptr; }
     virtual CalibData* CheckRightCalibRange() { return nullptr; }
     // The address of the window's power-calibration container pointer, read at every use.
-    virtual void SetPowerCalibData(PowerCalibContainer** slot) {}
+    virtual void SetPowerCalibData(calib_data_container** slot) {}
 };

@@ -69,18 +69,6 @@ bool QueueGuiInvoker::ServeFor(const std::function<bool()>& done,
     });
 }
 
-int QueueGuiInvoker::ProcessPending()
-{
-    std::unique_lock lock(mutex);
-    int count = 0;
-    for (; !calls.empty(); ++count) {
-        Call* call = calls.front();
-        calls.pop_front();
-        Run(*call, lock);
-    }
-    return count;
-}
-
 void QueueGuiInvoker::wake()
 {
     std::lock_guard lock(mutex);

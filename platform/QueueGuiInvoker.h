@@ -22,8 +22,6 @@ public:
 
     // As serveUntil, giving up after the time-out; true when done() became true.
     bool ServeFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    // Runs the calls waiting now; returns how many ran.
-    int ProcessPending();
 
 private:
     struct Call {

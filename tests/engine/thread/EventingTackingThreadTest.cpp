@@ -1,0 +1,409 @@
+#include "engine/DeviceFilter.h"
+#include "engine/EventingTackingThread.h"
+#include "engine/FilterData.h"
+#include "engine/IDeviceParamsControl.h"
+#include "engine/ParamsListOwner.h"
+#include "link/GraphEvent.h"
+#include "platform/Exception.h"
+#include "platform/QueueGuiInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using nsETThread::EventingTackingThread;
+
+namespace {
+
+// What happened, in order, on either thread.
+class Log {
+public:
+    void Add(std::string entry)
+    {
+        std::lock_guard lock(mutex);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::lock_guard lock(mutex);
+        return entries;
+    }
+    int Count(const std::string& entry) const
+    {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
+    }
+    // The entries from the first `from` on that are one of `names`, in order.
+    std::vector<std::string> Only(std::initializer_list<std::string> names, std::size_t from = 0) const
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < entries.size(); ++i)
+            if (std::find(names.begin(), names.end(), entries[i]) != names.end())
+                out.push_back(entries[i]);
+        return out;
+    }
+    std::size_t Size() const
+    {
+        std::lock_guard lock(mutex);
+        return entries.size();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::string> entries;
+};
+
+// A chain element whose results follow a script; logs every call, and where a call that
+// belongs on the GUI thread ran elsewhere.
+class ScriptedFilter : public DeviceFilter {
+public:
+    ScriptedFilter(std::string name, Log& log, std::thread::id gui)
+        : DeviceFilter(std::move(name)), log(log), gui(gui)
+    {
+        params.push_back(new Parametr("PointsNumber", 0));
+    }
+
+    int Receive(FilterData& data) override
+    {
+        bool onGui = std::this_thread::get_id() == gui;
+        log.Add(GetName() + (onGui ? ".Receive@gui" : ".Receive"));
+        if (onGui == false && receiveStartIndexes)
+            log.Add("start=" + std::to_string(data.Channel(0).GetStartIndex()));
+        return 0;
+    }
+    int GetData(FilterData& data) override
+    {
+        log.Add(GetName() + ".GetData");
+        return script ? script(data, ++passes) : 0;
+    }
+    void ReleaseData(FilterData* data) override
+    {
+        log.Add(GetName() + ".ReleaseData");
+        Filter::ReleaseData(data);
+    }
+    int ApplySettings(const ParamsList& list) override
+    {
+        log.Add("apply:" + GetName());
+        return applyResult;
+    }
+    ParamsList GetParams() override { return params; }
+    void AttachHardware() override { log.Add("attach"); }
+    int ResetHardware() override
+    {
+        log.Add("reset");
+        return 12;
+    }
+    int SwitchRfOff() override
+    {
+        log.Add("rfoff");
+        return 0;
+    }
+    int StopHardware() override
+    {
+        log.Add("stophw");
+        return 0;
+    }
+
+    // Set before the thread runs.
+    std::function<int(FilterData&, int pass)> script;
+    bool receiveStartIndexes = false;
+    std::atomic<int> applyResult{0};
+
+private:
+    Log& log;
+    std::thread::id gui;
+    int passes = 0;
+    ParamsList params;
+    ParamsListOwner owner{&params};
+};
+
+// The window: fills and shows parameters and takes the thread's events, on the GUI thread.
+class Window : public IDeviceParamsControl, public EventProcessor {
+public:
+    Window(Log& log, std::thread::id gui) : log(log), gui(gui) {}
+
+    bool FillFilterParams(const std::string& name, ParamsList& params) override
+    {
+        Note("fill:" + name);
+        SetParamByName(params, "PointsNumber", 401);
+        return true;
+    }
+    bool ShowFilterParams(const std::string& name, ParamsList& params) override
+    {
+        Note("show:" + name);
+        return true;
+    }
+    void ProcessEvent(GraphEvent* event) override
+    {
+        Note("event:" + std::to_string(event->GetEventType()) + ":" + event->GetEventName());
+        delete event;
+    }
+
+private:
+    void Note(std::string entry)
+    {
+        if (std::this_thread::get_id() != gui)
+            log.Add("off the GUI thread: " + entry);
+        log.Add(std::move(entry));
+    }
+    Log& log;
+    std::thread::id gui;
+};
+
+class WorkerThread : public ::testing::Test {
+protected:
+    void Start(std::vector<Filter*> chain)
+    {
+        thread = std::make_unique<EventingTackingThread>(true, &window, chain, gui);
+        thread->SetManager(&window);
+        thread->StartProcessing();
+        thread->Resume();
+    }
+    // Serves the thread's synchronised calls until the condition holds (false after 20 s).
+    bool ServeUntil(const std::function<bool()>& done)
+    {
+        return gui.ServeFor(done, std::chrono::seconds(20));
+    }
+    bool ServeUntilCount(const std::string& entry, int count)
+    {
+        return ServeUntil([&] { return log.Count(entry) >= count; });
+    }
+    void TearDown() override
+    {
+        if (thread)
+            thread->StopProcessing();
+        thread.reset(); // terminates and waits, serving calls meanwhile
+        for (const std::string& entry : log.Entries())
+            EXPECT_NE(entry.rfind("off the GUI", 0), 0u) << entry;
+    }
+
+    platform::QueueGuiInvoker gui;
+    std::thread::id guiId = std::this_thread::get_id();
+    Log log;
+    Window window{log, guiId};
+    ScriptedFilter device{"K5TDeviceFilter", log, guiId};
+    ScriptedFilter smoothing{"SmoothingFilter", log, guiId};
+    ScriptedFilter sink{"ToChartGraphicsFilter", log, guiId};
+    std::unique_ptr<EventingTackingThread> thread; // last: ends before the filters go
+};
+
+const std::string HaveStopped = "event:1:HaveStopped";
+
+} // namespace
+
+TEST_F(WorkerThread, StartEdgeAppliesSecondThenFirstThenRunsPassesAndStopEdgeReports)
+{
+    Start({&device, &smoothing, &sink});
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 2));
+
+    std::vector<std::string> expected{
+        "attach",
+        "fill:SmoothingFilter", "apply:SmoothingFilter", "show:SmoothingFilter",
+        "fill:K5TDeviceFilter", "apply:K5TDeviceFilter", "show:K5TDeviceFilter",
+        "K5TDeviceFilter.Receive", "K5TDeviceFilter.GetData",
+        "SmoothingFilter.Receive", "SmoothingFilter.GetData",
+        "ToChartGraphicsFilter.GetData", "ToChartGraphicsFilter.Receive@gui",
+        "ToChartGraphicsFilter.ReleaseData",
+        "K5TDeviceFilter.Receive"};
+    std::vector<std::string> entries = log.Entries();
+    entries.resize(expected.size());
+    EXPECT_EQ(entries, expected);
+
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    std::vector<std::string> tail = log.Only({"rfoff", "stophw", HaveStopped});
+    EXPECT_EQ(tail, (std::vector<std::string>{"rfoff", "stophw", HaveStopped}));
+    EXPECT_EQ(device.Receive(*std::make_unique<FilterData>()), 0); // still usable by the owner
+}
+
+TEST_F(WorkerThread, ChainEventsReachTheManagerOnTheGuiThread)
+{
+    device.script = [this](FilterData&, int pass) {
+        if (pass == 1)
+            device.ProcessEvent(NewMessageEvent(&device, "Нет связи с прибором", true, nullptr));
+        return 0;
+    };
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("event:3:Нет связи с прибором", 1));
+}
+
+TEST_F(WorkerThread, RefusedParametersStopProcessingAndTheWindowHearsHaveStopped)
+{
+    struct Case {
+        int smoothingResult, deviceResult;
+    } cases[] = {{5, 0}, {0, 20486}};
+    for (const auto& c : cases) {
+        Log fresh;
+        smoothing.applyResult = c.smoothingResult;
+        device.applyResult = c.deviceResult;
+        std::size_t from = log.Size();
+        Start({&device, &smoothing, &sink});
+        ASSERT_TRUE(ServeUntil([&] { return log.Only({HaveStopped}, from).size() == 1; }));
+        // The device filter is applied last even after a refusal; no pass runs.
+        EXPECT_EQ(log.Only({"apply:SmoothingFilter", "apply:K5TDeviceFilter",
+                            "K5TDeviceFilter.GetData", "rfoff", HaveStopped},
+                           from),
+                  (std::vector<std::string>{"apply:SmoothingFilter", "apply:K5TDeviceFilter",
+                                            "rfoff", HaveStopped}));
+        thread.reset();
+    }
+}
+
+TEST_F(WorkerThread, PassResultsDecideSinkAndStop)
+{
+    // Pass 1 delivers from index 5; pass 2 waits for sync (-3) after moving the index; pass 3
+    // ends early (-1); pass 4 delivers; pass 5 fails and stops processing.
+    device.receiveStartIndexes = true;
+    device.script = [](FilterData& data, int pass) {
+        static const int results[] = {0, -3, -1, 0, 7};
+        data.Channel(0).SetStartIndex(pass == 1 ? 5 : 99);
+        return results[std::min(pass, 5) - 1];
+    };
+    Start({&device, &smoothing, &sink});
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    EXPECT_EQ(log.Count("K5TDeviceFilter.GetData"), 5);
+    EXPECT_EQ(log.Count("SmoothingFilter.GetData"), 2);
+    EXPECT_EQ(log.Count("ToChartGraphicsFilter.Receive@gui"), 2);
+    // Each pass starts where the device filter left the index in its last delivering pass.
+    EXPECT_EQ(log.Only({"start=0", "start=5", "start=99"}),
+              (std::vector<std::string>{"start=0", "start=5", "start=5", "start=5", "start=99"}));
+}
+
+TEST_F(WorkerThread, OneFilterChainAppliesItselfAndIsItsOwnSink)
+{
+    Start({&device});
+    ASSERT_TRUE(ServeUntilCount("K5TDeviceFilter.Receive@gui", 2));
+    std::vector<std::string> entries = log.Entries();
+    entries.resize(7);
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "attach", "fill:K5TDeviceFilter", "apply:K5TDeviceFilter",
+                           "show:K5TDeviceFilter", "K5TDeviceFilter.GetData",
+                           "K5TDeviceFilter.Receive@gui", "K5TDeviceFilter.ReleaseData"}));
+    EXPECT_EQ(log.Count("K5TDeviceFilter.Receive"), 0); // never on the worker
+}
+
+TEST_F(WorkerThread, ChangeParametersAppliesOnceOnlyWhileChangesAreAccepted)
+{
+    auto changeParameters = [this] {
+        thread->ProcessEvent(
+            NewNotification(&window, "ChangeParameters", new std::string("SmoothingFilter")));
+    };
+    auto passesAfter = [this](int more) {
+        int target = log.Count("ToChartGraphicsFilter.Receive@gui") + more;
+        return ServeUntilCount("ToChartGraphicsFilter.Receive@gui", target);
+    };
+    Start({&device, &smoothing, &sink});
+    ASSERT_TRUE(passesAfter(1));
+    EXPECT_EQ(log.Count("apply:K5TDeviceFilter"), 1);
+
+    changeParameters();
+    ASSERT_TRUE(passesAfter(3));
+    EXPECT_EQ(log.Count("apply:SmoothingFilter"), 2);
+    EXPECT_EQ(log.Count("apply:K5TDeviceFilter"), 2);
+
+    thread->BlockParamsChange(); // as while a calibration runs
+    changeParameters();
+    ASSERT_TRUE(passesAfter(3));
+    EXPECT_EQ(log.Count("apply:K5TDeviceFilter"), 2);
+
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    changeParameters(); // dropped: its text is deleted
+    thread->StartProcessing();
+    ASSERT_TRUE(passesAfter(3));
+    EXPECT_EQ(log.Count("apply:K5TDeviceFilter"), 3); // the start edge's, nothing more
+    EXPECT_EQ(log.Count("attach"), 2);
+}
+
+TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThreadLives)
+{
+    struct Case {
+        std::function<void()> fault;
+        std::string event;
+    } cases[] = {
+        {[] { throw std::runtime_error("обрыв связи"); },
+         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением обрыв связи"},
+        {[] { throw platform::Exception("bad power_calib data"); },
+         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением bad power_calib data"},
+        {[] { throw 42; }, "event:3:EventingTackingThread: Неизвестная исключительная ситуция"},
+    };
+    std::atomic<int> failOnPass{2};
+    const std::function<void()>* fault = nullptr;
+    device.script = [&](FilterData&, int pass) {
+        if (pass == failOnPass)
+            (*fault)();
+        return 0;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        fault = &cases[i].fault;
+        std::size_t from = log.Size();
+        if (i == 0)
+            Start({&device, &sink});
+        else
+            thread->StartProcessing();
+        ASSERT_TRUE(ServeUntil([&] { return log.Only({HaveStopped}, from).size() == 1; }));
+        EXPECT_EQ(log.Only({cases[i].event, "rfoff", HaveStopped}, from),
+                  (std::vector<std::string>{cases[i].event, "rfoff", HaveStopped}));
+        failOnPass = failOnPass + 3; // the next start runs two good passes first
+    }
+    EXPECT_FALSE(thread->Finished());
+}
+
+TEST_F(WorkerThread, SuspendedThreadHoldsUntilResumed)
+{
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    thread->Suspend();
+    thread->StartProcessing();
+    int passes = log.Count("K5TDeviceFilter.GetData");
+    EXPECT_FALSE(gui.ServeFor([&] { return log.Count("attach") == 2; },
+                              std::chrono::milliseconds(100)));
+    EXPECT_EQ(log.Count("K5TDeviceFilter.GetData"), passes);
+    thread->Resume();
+    EXPECT_TRUE(ServeUntilCount("attach", 2));
+}
+
+TEST_F(WorkerThread, TerminateResumeWaitEndsWhileTheWorkerNeedsTheGuiThread)
+{
+    Start({&device, &smoothing, &sink});
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    // The worker is now blocked in, or about to make, a synchronised call that only this
+    // thread can serve; the owner's end sequence must still come back.
+    thread->StopProcessing();
+    thread->Terminate();
+    thread->Resume();
+    thread->WaitFor();
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_EQ(log.Count("rfoff"), 1);
+}
+
+TEST(EventingTackingThread, FindsFiltersByExactNameAndResetsThroughTheFirst)
+{
+    platform::QueueGuiInvoker gui;
+    Log log;
+    ScriptedFilter device{"K5TDeviceFilter", log, std::this_thread::get_id()};
+    ScriptedFilter sink{"ChartVerfiAutFilter", log, std::this_thread::get_id()};
+    EventingTackingThread thread(true, nullptr, {&device, &sink}, gui);
+    EXPECT_EQ(thread.GetFilter("ChartVerfiAutFilter"), &sink);
+    EXPECT_EQ(thread.ResetHardware(), 12);
+    try {
+        thread.GetFilter("chartverfiautfilter");
+        ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), "Debug: Unknown filter name. uEventingTackingThread::"
+                               "                   EventingTackingThread::GetFilter");
+    }
+    thread.SetFilters({&sink, &device});
+    EXPECT_EQ(thread.GetFilters(), (std::vector<Filter*>{&sink, &device}));
+}
