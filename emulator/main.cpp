@@ -1,0 +1,64 @@
+// The emulator program: one running instance per port, the key "-d" (synchronisation and error
+// controls) or "-m" (start minimised) as the first argument, the tables loaded at start, and the
+// instrument served on TCP port 8888 to any number of clients.
+#include "emulator/EmulatorServer.h"
+#include "emulator/InstanceLock.h"
+#include "emulator/Tfrm_main.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint16_t kPort = 8888;
+
+int Refuse(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    QMessageBox::critical(nullptr, QStringLiteral("Имитатор К5Т"), text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Имитатор К5Т"));
+    application.setApplicationVersion(QStringLiteral("1.0.1.14"));
+
+    emu::InstanceLock instance(kPort);
+    if (!instance.TryLock())
+        return 0; // another emulator serves this port
+
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool debugControls = first == QStringLiteral("-d");
+    const bool minimised = first == QStringLiteral("-m");
+
+    emu::EmulatorTables tables;
+    try {
+        tables = emu::LoadEmulatorTables();
+    } catch (const std::exception& error) {
+        return Refuse(QString::fromUtf8(error.what()));
+    }
+    emu::EmulatorOptions options;
+    options.syncAllowed = debugControls;
+    emu::EmulatorServer server(tables, std::move(options));
+    QString error;
+    if (!server.Listen(QHostAddress::Any, kPort, &error))
+        return Refuse(QStringLiteral("Не удалось открыть порт %1: %2").arg(kPort).arg(error));
+
+    emu::Tfrm_main window(server, debugControls);
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
+                                           application.primaryScreen()->availableGeometry()));
+    if (minimised)
+        window.showMinimized();
+    else
+        window.show();
+    std::fprintf(stderr, "emulator: listening on port %u\n", unsigned(kPort));
+    return application.exec();
+}

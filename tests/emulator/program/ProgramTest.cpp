@@ -1,0 +1,123 @@
+// The emulator program itself, started from its build folder (where its tables lie), talked to
+// over TCP port 8888.
+#include "../EmulatorFixtures.h"
+#include "../TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace emu_test;
+
+namespace {
+
+constexpr std::uint16_t kPort = 8888;
+
+class Program {
+public:
+    // Starts the program in its build folder with a runtime folder of the test's own.
+    Program(const fs::path& runtime, std::vector<std::string> arguments = {})
+    {
+        const fs::path folder = fs::path(K5T_BINARY_DIR) / "emulator";
+        const std::string program = (folder / "emulator").string();
+        arguments.insert(arguments.begin(), program);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + runtime.string(),
+                                           "QT_QPA_PLATFORM=offscreen"};
+        for (char** e = environ; *e; ++e) {
+            const std::string variable = *e;
+            if (variable.rfind("XDG_RUNTIME_DIR=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                variables.push_back(variable);
+        }
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0)
+            throw std::runtime_error("cannot start " + program);
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !Exited(0)) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // True when the program ended within `ms`; its exit status in `status`.
+    bool Exited(int ms, int* status = nullptr)
+    {
+        for (int waited = 0;; waited += 20) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                pid_ = -1;
+                if (status)
+                    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                return true;
+            }
+            if (waited >= ms)
+                return false;
+            Pause(20);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A client connected once the program listens (its start-up takes a moment).
+std::unique_ptr<TestClient> Connect(int ms = 20000)
+{
+    for (int waited = 0;; waited += 100) {
+        try {
+            return std::make_unique<TestClient>(kPort);
+        } catch (const std::runtime_error&) {
+            if (waited >= ms)
+                throw;
+            Pause(100);
+        }
+    }
+}
+
+} // namespace
+
+TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
+{
+    TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    Program program(runtime.path(), {"-m"});
+    auto client = Connect();
+
+    // Model -04 at start: 10 GHz is taken as 4 GHz.
+    client->Send(Wire(SetRequest(P_FREQUENCY, 1, 6, 0, {1e10})));
+    const auto answer = client->Receive(16 + 8);
+    ASSERT_EQ(answer.size(), 24u);
+    EXPECT_EQ(ImageValues(answer.data() + 16, 8, P_FREQUENCY, 1, 6, 0), std::vector<double>{4e9});
+
+    client->Send(Wire(SetRequest(P_FREQUENCY, 3, 6, 0, {1e8, 101, 1e7})));
+    client->Receive(16 + 20);
+    client->Send(Wire(Request(XR_RUN, 0, RUN_FORMAT_FRACTIONAL)));
+    const auto sweep = client->Receive(16 + 101 * 12 + 2);
+    ASSERT_EQ(sweep.size(), 16u + 101 * 12 + 2);
+    EXPECT_EQ(HeaderAt(sweep).FlagB, RUN_FORMAT_FRACTIONAL);
+    EXPECT_GT(ReadInt32(sweep.data() + 16), 0);
+
+    // A second emulator on the same port ends at once, silently; the first goes on serving.
+    Program second(runtime.path());
+    int status = -1;
+    EXPECT_TRUE(second.Exited(20000, &status));
+    EXPECT_EQ(status, 0);
+    client->Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(client->Receive(16).size(), 16u);
+}

@@ -1,0 +1,34 @@
+#include "../EmulatorFixtures.h"
+#include "emulator/InstanceLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace emu;
+
+TEST(InstanceLock, OneEmulatorPerPort)
+{
+    emu_test::TempDir runtime;
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    {
+        InstanceLock first(8888);
+        ASSERT_TRUE(first.TryLock());
+        InstanceLock second(8888);
+        EXPECT_FALSE(second.TryLock());
+        InstanceLock otherPort(8889);
+        EXPECT_TRUE(otherPort.TryLock());
+        EXPECT_TRUE(std::filesystem::exists(
+            runtime.path() / "mega_super_emulator_k5t_muteXXX_with_port_8888.lock"));
+    }
+    // Released with its holder.
+    InstanceLock again(8888);
+    EXPECT_TRUE(again.TryLock());
+    if (old)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}

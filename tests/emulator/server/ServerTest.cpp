@@ -1,0 +1,194 @@
+#include "../EmulatorFixtures.h"
+#include "../TestClient.h"
+#include "emulator/EmulatorThread.h"
+
+#include <gtest/gtest.h>
+
+using namespace emu;
+using namespace emu_test;
+
+namespace {
+
+EmulatorOptions InstantOptions(bool syncAllowed = false)
+{
+    static InstantClock clock;
+    EmulatorOptions options;
+    options.syncAllowed = syncAllowed;
+    options.clock = &clock;
+    options.random = ConstantRandom();
+    return options;
+}
+
+std::vector<std::uint8_t> Cat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, size_t from, size_t to)
+{
+    return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(to)};
+}
+
+const std::vector<std::uint8_t> kAveraging13 = Wire(SetRequest(P_AVERAGING, 1, 1, 0, {13}));
+const std::vector<std::uint8_t> kAveraging12Answer = {0xAA, 0x55, 3, 0, 0, 0, 4, 0, 1, 0x10,
+                                                      0x12, 0x34, 77, 0, 0, 0, 4, 0, 12, 0};
+
+} // namespace
+
+TEST(ServerReassembly, WaitsForTheRestOfAHeaderSplit10And6)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient client(emulator.Port());
+    const auto reset = Wire(Request(XR_RESET));
+    client.Send(Slice(reset, 0, 10));
+    EXPECT_TRUE(client.Quiet());
+    client.Send(Slice(reset, 10, 16));
+    auto expected = reset;
+    expected[4] = expected[5] = 0; // status 0
+    EXPECT_EQ(client.Receive(16), expected);
+}
+
+TEST(ServerReassembly, WaitsForABodyThatArrivesLater)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient client(emulator.Port());
+    client.Send(Slice(kAveraging13, 0, 16));
+    EXPECT_TRUE(client.Quiet());
+    client.Send(Slice(kAveraging13, 16, 18));
+    EXPECT_TRUE(client.Quiet());
+    client.Send(Slice(kAveraging13, 18, 20));
+    EXPECT_EQ(client.Receive(20), kAveraging12Answer);
+}
+
+TEST(ServerReassembly, ServesTwoRequestsOfOneSegmentInOrder)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient client(emulator.Port());
+    DevCommand get = Request(XR_GET, 1, 0x10, {4, 0, 9, 0});
+    get.header.Id = 78;
+    client.Send(Cat(kAveraging13, Wire(get)));
+    const auto answers = client.Receive(40);
+    ASSERT_EQ(answers.size(), 40u);
+    EXPECT_EQ(Slice(answers, 0, 20), kAveraging12Answer);
+    EXPECT_EQ(HeaderAt(answers, 20).Id, 78u);
+    EXPECT_EQ(HeaderAt(answers, 20).Status, XR_UNKNOWN_COMMAND);
+}
+
+TEST(ServerReassembly, KeepsTwoClientsApart)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient first(emulator.Port());
+    TestClient second(emulator.Port());
+    first.Send(Slice(kAveraging13, 0, 10));
+    Pause();
+    second.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(HeaderAt(second.Receive(16)).Command, XR_RESET);
+    first.Send(Slice(kAveraging13, 10, 20));
+    EXPECT_EQ(first.Receive(20), kAveraging12Answer);
+    EXPECT_TRUE(second.Quiet());
+}
+
+TEST(ServerReassembly, DropsAConnectionAnnouncingAnOverlongBody)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient greedy(emulator.Port());
+    TestClient other(emulator.Port());
+    DevCommand request = Request(XR_SET);
+    request.header.Length = 7001;
+    const HeaderBytes header = EncodeHeader(request.header);
+    greedy.Send({header.begin(), header.end()});
+    EXPECT_TRUE(greedy.ClosedByPeer());
+    other.Send(kAveraging13);
+    EXPECT_EQ(other.Receive(20), kAveraging12Answer);
+
+    // 7000 body bytes are still a request.
+    TestClient full(emulator.Port());
+    request.header.Length = 7000;
+    const HeaderBytes limit = EncodeHeader(request.header);
+    full.Send(Cat({limit.begin(), limit.end()}, std::vector<std::uint8_t>(7000, 0x63)));
+    EXPECT_EQ(full.Receive(16 + 7000).size(), 16u + 7000u);
+}
+
+TEST(Server, InjectedErrorReachesExactlyOneAnswer)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient first(emulator.Port());
+    TestClient second(emulator.Port());
+    emulator.Run([](EmulatorServer& server) { server.InjectError(-32756); });
+    second.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(HeaderAt(second.Receive(16)).Status, XR_ADC_ERROR);
+    first.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(HeaderAt(first.Receive(16)).Status, XR_NO_ERROR);
+    second.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(HeaderAt(second.Receive(16)).Status, XR_NO_ERROR);
+}
+
+TEST(Server, HoldsSweepAnswersUntilTheTriggerAndResetsOnDisconnect)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions(true));
+    auto client = std::make_unique<TestClient>(emulator.Port());
+    client->Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 5, 1e8})));
+    client->Receive(16 + 14);
+    client->Send(Wire(SetRequest(P_SYNC_IN, 2, 1, 0, {1, 0})));
+    client->Receive(16 + 4);
+    client->Send(Wire(Request(XR_RUN, 0, 0)));
+    EXPECT_EQ(HeaderAt(client->Receive(16)).Length, 62);
+    EXPECT_TRUE(client->Quiet());
+    emulator.Run([](EmulatorServer& server) { server.ReleaseSyncAnswer(); });
+    EXPECT_EQ(client->Receive(62).size(), 62u);
+    emulator.Run([](EmulatorServer& server) { server.ReleaseSyncAnswer(); });
+    EXPECT_TRUE(client->Quiet());
+
+    // A held answer is dropped with the connection; the next client is answered at once.
+    client->Send(Wire(Request(XR_RUN, 0, 0)));
+    EXPECT_EQ(client->Receive(16).size(), 16u);
+    client.reset();
+    Pause();
+    TestClient next(emulator.Port());
+    next.Send(Wire(Request(XR_RUN, 0, 0)));
+    EXPECT_EQ(next.Receive(16 + 62).size(), 16u + 62u);
+}
+
+TEST(Server, BreaksEveryConnectionAndCountsClients)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient first(emulator.Port());
+    TestClient second(emulator.Port());
+    first.Send(Wire(Request(XR_RESET)));
+    second.Send(Wire(Request(XR_RESET)));
+    first.Receive(16);
+    second.Receive(16);
+    int clients = 0;
+    emulator.Run([&](EmulatorServer& server) { clients = server.ClientCount(); });
+    EXPECT_EQ(clients, 2);
+    emulator.Run([](EmulatorServer& server) { server.DisconnectAll(); });
+    EXPECT_TRUE(first.ClosedByPeer());
+    EXPECT_TRUE(second.ClosedByPeer());
+}
+
+TEST(Server, ServesOtherClientsDuringASweepAndKeepsEachClientsOrder)
+{
+    // The program's clock: 1001 points at averaging 5 take 1001 × 1.8 ms ≈ 1.8 s of measuring.
+    EmulatorOptions options;
+    options.random = ConstantRandom();
+    EmulatorThread emulator(ShippedTables(), std::move(options));
+    TestClient slow(emulator.Port());
+    TestClient quick(emulator.Port());
+    slow.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 1001, 1e6})));
+    slow.Receive(30);
+    slow.Send(Wire(SetRequest(P_AVERAGING, 1, 1, 0, {5})));
+    slow.Receive(20);
+    DevCommand reset = Request(XR_RESET);
+    reset.header.Id = 99;
+    slow.Send(Cat(Wire(Request(XR_RUN, 0, 0)), Wire(reset)));
+    Pause(200);
+    const auto start = std::chrono::steady_clock::now();
+    quick.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(quick.Receive(16).size(), 16u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    const auto answers = slow.Receive(16 + 1001 * 12 + 2 + 16);
+    ASSERT_EQ(answers.size(), 16u + 1001 * 12 + 2 + 16);
+    EXPECT_EQ(HeaderAt(answers).Command, XR_RUN);
+    EXPECT_EQ(HeaderAt(answers, 16 + 1001 * 12 + 2).Id, 99u);
+}

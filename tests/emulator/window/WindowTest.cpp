@@ -1,0 +1,141 @@
+#include "emulator/Tfrm_main.h"
+
+#include "../EmulatorFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpSocket>
+
+using namespace emu;
+using namespace emu_test;
+
+// The system's font configuration library keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "tests_emulator_window";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+template <class Predicate>
+bool WaitUntil(Predicate predicate, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return predicate();
+}
+
+struct Window {
+    explicit Window(bool debugControls)
+    {
+        Application();
+        EmulatorOptions options;
+        options.syncAllowed = debugControls;
+        options.clock = &clock;
+        server = std::make_unique<EmulatorServer>(ShippedTables(), std::move(options));
+        form = std::make_unique<Tfrm_main>(*server, debugControls);
+        form->showError = [this](const QString& text) { errors << text; };
+        form->show();
+    }
+    template <class T>
+    T* Control(const char* name) { return form->findChild<T*>(QString::fromLatin1(name)); }
+
+    InstantClock clock;
+    std::unique_ptr<EmulatorServer> server;
+    std::unique_ptr<Tfrm_main> form;
+    QStringList errors;
+};
+
+} // namespace
+
+TEST(EmulatorWindow, ShowsTheDebugGroupsOnlyWithTheKey)
+{
+    for (bool debug : {false, true}) {
+        Window window(debug);
+        EXPECT_EQ(window.form->windowTitle(), QStringLiteral("Имитатор К5Т"));
+        EXPECT_EQ(window.form->width(), 215);
+        EXPECT_EQ(window.form->height(), debug ? 286 : 115);
+        EXPECT_EQ(window.Control<QGroupBox>("gb_synchro")->isVisible(), debug);
+        EXPECT_EQ(window.Control<QGroupBox>("grb_err_cnts")->isVisible(), debug);
+        EXPECT_FALSE(window.Control<QLabel>("Image1")->isVisible());
+        EXPECT_TRUE(window.Control<QRadioButton>("RadioButton1")->isChecked());
+    }
+}
+
+TEST(EmulatorWindow, SwitchesTheModel)
+{
+    Window window(false);
+    window.Control<QRadioButton>("RadioButton2")->click();
+    EXPECT_EQ(window.server->Device().Instrument().HighestFrequencyHz(), 2e10);
+    window.Control<QRadioButton>("RadioButton1")->click();
+    EXPECT_EQ(window.server->Device().Instrument().HighestFrequencyHz(), 4e9);
+}
+
+TEST(EmulatorWindow, TakesTheSyncIntervalAndErrorCodeOnlyAsIntegers)
+{
+    Window window(true);
+    auto* interval = window.Control<QLineEdit>("edt_synchro");
+    interval->setText(QStringLiteral("250"));
+    window.form->ApplySyncInterval();
+    EXPECT_EQ(window.form->tmr_synchro.interval(), 250);
+    interval->setText(QStringLiteral("2.5"));
+    window.form->ApplySyncInterval();
+    EXPECT_EQ(window.form->tmr_synchro.interval(), 250);
+
+    window.Control<QRadioButton>("rbt_sync_interval")->click();
+    EXPECT_TRUE(window.form->tmr_synchro.isActive());
+    window.Control<QRadioButton>("rbt_synchro_button")->click();
+    EXPECT_FALSE(window.form->tmr_synchro.isActive());
+
+    window.Control<QLineEdit>("edt_err_code")->setText(QStringLiteral("x1"));
+    window.Control<QPushButton>("but_mk_err")->click();
+    EXPECT_EQ(window.errors, QStringList{QStringLiteral("'x1' is not a valid integer value")});
+    window.Control<QLineEdit>("edt_err_code")->setText(QStringLiteral("-32756"));
+    window.Control<QPushButton>("but_mk_err")->click();
+    EXPECT_EQ(window.errors.size(), 1);
+}
+
+TEST(EmulatorWindow, IndicatesConnectionsAndShowsTheSyncMode)
+{
+    Window window(true);
+    ASSERT_TRUE(window.server->Listen(QHostAddress::LocalHost, 0));
+    QTcpSocket first;
+    QTcpSocket second;
+    first.connectToHost(QHostAddress::LocalHost, window.server->Port());
+    second.connectToHost(QHostAddress::LocalHost, window.server->Port());
+    auto* indicator = window.Control<QLabel>("Image1");
+    ASSERT_TRUE(WaitUntil([&] { return window.server->ClientCount() == 2; }));
+    EXPECT_TRUE(indicator->isVisible());
+
+    const auto sync = Wire(SetRequest(P_SYNC_IN, 2, 1, 0, {1, 0}));
+    second.write(reinterpret_cast<const char*>(sync.data()), qint64(sync.size()));
+    auto* syncUsed = window.Control<QLabel>("lb_sync_used");
+    EXPECT_TRUE(WaitUntil([&] { return syncUsed->text() == QStringLiteral("синхронизация"); }));
+
+    // Any disconnect hides the indicator, although a client remains.
+    first.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return window.server->ClientCount() == 1; }));
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_TRUE(syncUsed->text().isEmpty());
+
+    window.Control<QPushButton>("ButtonDisconnect")->click();
+    EXPECT_TRUE(WaitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+}
