@@ -3,20 +3,20 @@
 #include "engine/DateTimeText.h"
 #include "engine/NumberText.h"
 #include "link/ResultCodes.h"
+#include "platform/Exception.h"
 #include "platform/files.h"
 
 #include <cmath>
 #include <new>
-#include <stdexcept>
 
 int CalibData::Create(std::uint32_t count)
 {
     if (values_)
-        throw std::runtime_error("Debug:Error Data!=NULL.uTCalibrationData::CalibData::Create");
+        throw platform::Exception("Debug:Error Data!=NULL.uTCalibrationData::CalibData::Create");
     try {
         values_.emplace(count);
     } catch (const std::bad_alloc&) {
-        throw std::runtime_error("Не удалось выделить память. uTCalibrationData::CalibData::Create");
+        throw platform::Exception("Не удалось выделить память. uTCalibrationData::CalibData::Create");
     }
     count_ = count;
     return 0;

@@ -21,7 +21,7 @@ public:
     std::string date;            // "dd.MM.yyyy"
     std::string time;            // "H:mm:ss"
 
-    // Allocates `count` values (zero) and sets the count. Throws runtime_error when the set still
+    // Allocates `count` values (zero) and sets the count. Throws platform::Exception when the set still
     // has values or the memory cannot be had. Returns 0.
     int Create(std::uint32_t count);
     // Frees the values; the count stays as it was. Returns 0.

@@ -1,6 +1,7 @@
 #include "engine/CalibrationConditions.h"
 
 #include "engine/NumberText.h"
+#include "platform/Exception.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,7 @@ T ReadNumberField(std::istream& in)
 {
     std::optional<std::string> word = ReadWord(in);
     if (!word)
-        throw std::runtime_error(kWrongFileSize);
+        throw platform::Exception(kWrongFileSize);
     std::optional<T> value;
     if constexpr (std::is_same_v<T, double>)
         value = ParseDouble(*word);
@@ -22,7 +23,7 @@ T ReadNumberField(std::istream& in)
     } else
         value = ParseInteger<T>(*word);
     if (!value)
-        throw std::runtime_error(kWrongNumber);
+        throw platform::Exception(kWrongNumber);
     return *value;
 }
 

@@ -79,7 +79,7 @@ inline constexpr const char* kBadConditionsText = " bad conditions text descript
 inline constexpr const char* kWrongFileSize = " wrong file size ";
 inline constexpr const char* kWrongNumber = " wrong number in file ";
 
-// The next whitespace-delimited number of a container text as a T; throws runtime_error
+// The next whitespace-delimited number of a container text as a T; throws platform::Exception
 // kWrongFileSize at the end of the input and kWrongNumber for a word that is no T.
 template <class T>
 T ReadNumberField(std::istream& in);

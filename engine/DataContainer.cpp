@@ -1,6 +1,7 @@
 #include "engine/DataContainer.h"
 
 #include "engine/NumberText.h"
+#include "platform/Exception.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -55,7 +56,7 @@ std::string ReadNameLine(std::istream& in)
 {
     std::optional<Line> line = ReadLine(in, kMaxNameLine);
     if (!line)
-        throw std::runtime_error(kWrongFileSize);
+        throw platform::Exception(kWrongFileSize);
     if (line->tooLong)
         throw std::runtime_error(kBadConditionsText);
     return line->text;
@@ -69,9 +70,9 @@ void ReadValueLineEnd(std::istream& in)
     if (c == '\r')
         c = in.get();
     if (c == traits::eof())
-        throw std::runtime_error(kWrongFileSize);
+        throw platform::Exception(kWrongFileSize);
     if (c != '\n')
-        throw std::runtime_error(kWrongNumber);
+        throw platform::Exception(kWrongNumber);
 }
 
 Element ReadElement(std::istream& in, int depth)
@@ -80,7 +81,7 @@ Element ReadElement(std::istream& in, int depth)
     ReadValueLineEnd(in);
     std::optional<Line> marker = ReadLine(in, kMaxMarkerLine);
     if (!marker)
-        throw std::runtime_error(kWrongFileSize);
+        throw platform::Exception(kWrongFileSize);
     if (!marker->tooLong && marker->text == kSubData) {
         ContainerText nested = ReadContainerText(in, {}, depth + 1);
         element.set_sub_data(new Nested(std::move(nested.conditions), std::move(nested.elements)));
@@ -93,7 +94,7 @@ Element ReadElement(std::istream& in, int depth)
 ContainerText ReadContainerText(std::istream& in, std::string_view acceptedRecord, int depth)
 {
     if (depth > kMaxContainerNesting)
-        throw std::runtime_error(" too many nested containers ");
+        throw platform::Exception(" too many nested containers ");
     ReadNameLine(in); // the container's own type name is not checked
     std::string recordName = ReadNameLine(in);
     ContainerText text;
@@ -120,7 +121,7 @@ void WriteContainerText(std::ostream& out, std::string_view recordTypeName,
     out << std::to_string(elements.size()) << '\n';
     for (const Element& element : elements) {
         if (!std::isfinite(element.value))
-            throw std::runtime_error(kWrongNumber);
+            throw platform::Exception(kWrongNumber);
         out << FormatGeneral(element.value, kValueDigits) << '\n';
         if (const Nested* sub = element.sub_data()) {
             out << kSubData << '\n';

@@ -104,8 +104,9 @@ struct ContainerText {
 };
 
 // Reads one container in the text format. `acceptedRecord` is the one record type name the
-// container takes, or empty for any of the three. Throws runtime_error with the reader's texts;
-// the caller's container is not touched.
+// container takes, or empty for any of the three. Throws runtime_error kBadConditionsText for a
+// record name it does not take, platform::Exception for a short or malformed text; the caller's
+// container is not touched.
 ContainerText ReadContainerText(std::istream& in, std::string_view acceptedRecord, int depth = 0);
 
 void WriteContainerText(std::ostream& out, std::string_view recordTypeName,

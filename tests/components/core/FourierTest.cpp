@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/core/DebugLib.h"
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -112,8 +114,13 @@ TEST(FourierTransform, SplitArraysArePaddedToTheNextLargerPowerOfTwo)
     }
 }
 
-TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsRefused)
+TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsReportedAndRefused)
 {
+    std::vector<std::string> reports;
+    AssertionBox previous = SetAssertionBox([&](const std::string&, const std::string& text) {
+        reports.push_back(text);
+        return false;   // No: go on
+    });
     CFourierTransform fft;
     double in[6] = {}, out[6] = {-1, -1, -1, -1, -1, -1};
     for (int n : {6, 0, -4})
@@ -123,6 +130,10 @@ TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsRefused)
     EXPECT_THROW(fft.Transform(6, Samples(6), result, false), std::invalid_argument);
     EXPECT_THROW(fft.Transform(8, Samples(4), result, false), std::invalid_argument);
     EXPECT_THROW(fft.Transform(0, in, in, out, out, false), std::invalid_argument);
+    SetAssertionBox(previous);
+    ASSERT_EQ(reports.size(), 4u);   // n = 6, 0, -4 and the value-array 6
+    EXPECT_NE(reports[0].find("Fourier"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("std::has_single_bit(size)"), std::string::npos) << reports[0];
 }
 
 TEST(ChirpZTransform, MatchesTheDirectSumForRandomGrids)

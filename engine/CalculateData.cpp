@@ -1,0 +1,251 @@
+#include "engine/CalculateData.h"
+
+#include "engine/NumberText.h"
+#include "link/MathHelpers.h"
+#include "link/ResultCodes.h"
+#include "platform/common_lib.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// Row 0 of the file is `frequencies`; row k (from 1) is level row k - 1, the levels read at
+// detector code 2^((k - 1) / 16).
+struct CalculateData::Table {
+    std::vector<double> frequencies;
+    std::vector<double> levels;               // level rows one after the other
+    std::vector<std::vector<double>> columns; // the same levels column by column
+    std::filesystem::path path;
+    bool ascending = false; // the frequencies rise strictly: columns are found by bisection
+
+    std::size_t ColumnCount() const { return frequencies.size(); }
+    std::size_t LevelRows() const { return columns.front().size(); }
+    double Level(std::size_t row, std::size_t column) const
+    {
+        return levels[row * ColumnCount() + column];
+    }
+};
+
+namespace {
+
+constexpr const char* kLoadFailedText = "Не удалось открыть файл с детекторной характеристикой.";
+
+std::mutex& MessageMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CalculateData::MessageHandler& Handler()
+{
+    static CalculateData::MessageHandler handler;
+    return handler;
+}
+
+// The numbers of one line; nothing when a number does not convert or text follows the last one.
+std::optional<std::vector<double>> ParseRow(std::string_view line)
+{
+    std::vector<double> row;
+    std::string rest(line);
+    while (!rest.empty()) {
+        std::optional<double> value = engine::ParseDouble(common_lib::ExtractNumberText(rest));
+        if (!value)
+            return std::nullopt;
+        row.push_back(*value);
+    }
+    return row;
+}
+
+// The table of a file text, or nothing when it is no table (rows of unequal length, fewer than
+// two rows, a bad number).
+std::optional<std::vector<std::vector<double>>> ParseRows(std::string_view text)
+{
+    std::vector<std::vector<double>> rows;
+    for (std::string_view line : platform::SplitLines(text)) {
+        std::optional<std::vector<double>> row = ParseRow(line);
+        if (!row)
+            return std::nullopt;
+        if (row->empty())
+            continue;
+        if (!rows.empty() && row->size() != rows.back().size())
+            return std::nullopt;
+        rows.push_back(std::move(*row));
+    }
+    if (rows.size() < 2)
+        return std::nullopt;
+    return rows;
+}
+
+std::unique_ptr<CalculateData::Table> MakeTable(std::vector<std::vector<double>> rows,
+                                                std::filesystem::path path)
+{
+    auto table = std::make_unique<CalculateData::Table>();
+    table->frequencies = std::move(rows.front());
+    table->columns.assign(table->frequencies.size(), {});
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            table->levels.push_back(rows[r][c]);
+            table->columns[c].push_back(rows[r][c]);
+        }
+    table->path = std::move(path);
+    table->ascending = std::adjacent_find(table->frequencies.begin(), table->frequencies.end(),
+                                          std::greater_equal<double>()) == table->frequencies.end();
+    return table;
+}
+
+// The code of level row j.
+double RowCode(int row) { return std::exp2(row / 16.0); }
+
+// The code of a level in one column (the level clamped to the column's range).
+double ColumnCode(const std::vector<double>& levels, double level)
+{
+    int lo = 0, hi = 0;
+    find_nearest_val_indexes(levels, level, lo, hi, false);
+    if (lo == hi)
+        return RowCode(lo);
+    return LinearInterpolation(levels[lo], RowCode(lo), levels[hi], RowCode(hi), level);
+}
+
+void ShowLoadError(bool showMessages)
+{
+    if (!showMessages)
+        return;
+    std::lock_guard lock(MessageMutex());
+    if (Handler())
+        Handler()(kLoadFailedText);
+}
+
+} // namespace
+
+void CalculateData::SetMessageHandler(MessageHandler handler)
+{
+    std::lock_guard lock(MessageMutex());
+    Handler() = std::move(handler);
+}
+
+CalculateData::CalculateData(const std::filesystem::path& path)
+{
+    if (LoadDetectorTable(path, false) != 0)
+        throw std::runtime_error("Ошибка при загрузке калибровочных данных детектора");
+}
+
+CalculateData::~CalculateData() = default;
+
+int CalculateData::LoadDetectorTable(const std::filesystem::path& path, bool showMessages)
+{
+    std::optional<std::string> text = platform::ReadWholeFile(path);
+    if (!text) {
+        ShowLoadError(showMessages);
+        return ERR_FILE_OPEN;
+    }
+    return LoadDetectorText(*text, path, showMessages);
+}
+
+int CalculateData::LoadDetectorText(std::string_view text, const std::filesystem::path& path,
+                                    bool showMessages)
+{
+    std::optional<std::vector<std::vector<double>>> rows = ParseRows(text);
+    if (!rows) {
+        ShowLoadError(showMessages);
+        return ERR_DETECTOR_FILE;
+    }
+    std::lock_guard lock(loadMutex_);
+    tables_.push_back(MakeTable(std::move(*rows), path));
+    current_.store(tables_.back().get(), std::memory_order_release);
+    return 0;
+}
+
+double CalculateData::CodeToPower(double code, double frequency) const
+{
+    const Table& table = Current();
+    if (!(code >= 1))
+        code = 1;
+    const double x = 16 * std::log2(code);
+
+    // Level rows j and j + 1 around x; beyond the last row the last two rows extrapolate. A table
+    // of one level row reads that row.
+    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
+    const double whole = std::trunc(x);
+    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
+    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
+    const std::size_t next = table.LevelRows() >= 2 ? j + 1 : j;
+
+    // Columns around the frequency; outside the table (or in a table whose frequencies do not
+    // ascend) the edge column.
+    const auto& f = table.frequencies;
+    const std::size_t last = f.size() - 1;
+    std::size_t lo = last, hi = last;
+    if (frequency <= f[0]) {
+        lo = hi = 0;
+    } else if (table.ascending) {
+        const auto above = std::upper_bound(f.begin(), f.end(), frequency);
+        if (above != f.end()) {
+            hi = static_cast<std::size_t>(above - f.begin());
+            lo = hi - 1;
+        }
+    } else {
+        for (std::size_t c = 0; c < last; ++c)
+            if (f[c] <= frequency && frequency < f[c + 1]) {
+                lo = c;
+                hi = c + 1;
+                break;
+            }
+    }
+    auto levelAt = [&](std::size_t c) {
+        return table.Level(j, c) + t * (table.Level(next, c) - table.Level(j, c));
+    };
+    const double lower = levelAt(lo);
+    if (lo == hi || f[lo] == frequency)
+        return lower;
+    const double upper = levelAt(hi);
+    return lower + (upper - lower) / (f[hi] - f[lo]) * (frequency - f[lo]);
+}
+
+double CalculateData::PowerToCode(double level, double frequency) const
+{
+    const Table& table = Current();
+    int lo = 0, hi = 0;
+    find_nearest_val_indexes(table.frequencies, frequency, lo, hi, false);
+    const double lowerCode = ColumnCode(table.columns[lo], level);
+    if (lo == hi)
+        return lowerCode;
+    return LinearInterpolation(table.frequencies[lo], lowerCode, table.frequencies[hi],
+                               ColumnCode(table.columns[hi], level), frequency);
+}
+
+std::filesystem::path CalculateData::GetDetectorPath() const { return Current().path; }
+double CalculateData::FirstDetectorFreq() const { return Current().frequencies.front(); }
+double CalculateData::LastDetectorFreq() const { return Current().frequencies.back(); }
+
+CalculateData* detectors_base::GetDetector(std::uint8_t input) const
+{
+    switch (input) {
+    case 1:
+    case 4: return a_;
+    case 2:
+    case 5: return b_;
+    case 3: return r_;
+    default:
+        throw std::runtime_error("Не корректный идентификатор канала: " + std::to_string(input));
+    }
+}
+
+std::filesystem::path DetectorsFolder()
+{
+    std::error_code ignored; // a folder that cannot be made shows when its files are read
+    std::filesystem::create_directories(platform::DetectorsDir(), ignored);
+    return platform::DetectorsDir();
+}
+
+std::filesystem::path DefaultDetectorPath()
+{
+    const std::filesystem::path path = DetectorsFolder() / "calibr.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || platform::SaveFileAtomically(path, kDefaultDetectorTable))
+        return path;
+    return {};
+}
