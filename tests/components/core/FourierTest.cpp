@@ -62,16 +62,25 @@ TEST(FourierTransform, ForwardIsTheScaledDftAndInverseReturnsTheData)
     }
 }
 
-TEST(FourierTransform, LargeRoundTrip)
+// Sizes beyond the cache blocks, with an odd and an even number of stages: single bins against
+// their direct sums, then the round trip.
+TEST(FourierTransform, LargeSizes)
 {
     std::mt19937 random(2);
     CFourierTransform fft;
-    const int n = 1 << 16;
-    const Samples x = RandomSamples(n, random);
-    Samples X, back(3);
-    fft.Transform(n, x, X, false);
-    fft.Transform(n, X, back, true);
-    ExpectNear(back, x, 1e-12, "round trip");
+    for (int n : {1 << 15, 1 << 16}) {
+        const Samples x = RandomSamples(n, random);
+        Samples X, back;
+        fft.Transform(n, x, X, false);
+        for (int k : {0, 1, 7, 12345, n / 2 + 3, n - 1}) {
+            Complex direct;
+            for (int i = 0; i < n; ++i)
+                direct += x[i] * std::polar(1.0, -2 * kPi * double((static_cast<long long>(i) * k) % n) / n);
+            EXPECT_LT(std::abs(X[k] - direct / std::sqrt(double(n))), 1e-11) << n << " bin " << k;
+        }
+        fft.Transform(n, X, back, true);
+        ExpectNear(back, x, 1e-12, "round trip " + std::to_string(n));
+    }
 }
 
 TEST(FourierTransform, RealSamplesGiveMagnitudes)
