@@ -4,23 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <rhash.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 
+#include "bench/Seconds.h"
 #include "components/core/Gosthash.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double Seconds(F&& run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_Digest(benchmark::State& state)
 {

@@ -4,25 +4,15 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <chrono>
 #include <complex>
 #include <random>
 #include <vector>
 
+#include "bench/Seconds.h"
 #include "components/core/FourierTransform.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 using Fourier::Complex;
-
-template <class F>
-double Seconds(F&& run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_Fft(benchmark::State& state)
 {

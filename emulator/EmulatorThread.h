@@ -3,12 +3,13 @@
 // on a free port: for programs and tests that talk to it with blocking calls from their thread.
 #include "emulator/EmulatorServer.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <memory>
+#include <future>
+#include <mutex>
 #include <thread>
-
-class QEventLoop;
 
 namespace emu {
 
@@ -24,13 +25,21 @@ public:
     std::uint16_t Port() const { return port_; }
     // Runs `action` on the server's thread and returns when it is done (the user's commands:
     // model, synchronisation trigger, error injection, breaking the connections).
-    void Run(const std::function<void(EmulatorServer&)>& action);
+    void Run(std::function<void(EmulatorServer&)> action);
 
 private:
-    std::thread thread_;
-    EmulatorServer* server_ = nullptr;
-    QEventLoop* loop_ = nullptr;
+    void Serve(const EmulatorTables& tables, EmulatorOptions options, std::uint16_t port,
+               std::promise<std::uint16_t>& listening);
+    void RunQueued(EmulatorServer& server);
+
+    // The thread takes the queued actions every few milliseconds. Handing them over with the
+    // standard library's locks keeps the hand-over visible to the thread checker, which does
+    // not see into Qt's own event queue.
+    std::mutex mutex_;
+    std::deque<std::packaged_task<void(EmulatorServer&)>> actions_;
+    std::atomic<bool> stopping_{false};
     std::uint16_t port_ = 0;
+    std::thread thread_;
 };
 
 } // namespace emu

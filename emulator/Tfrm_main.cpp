@@ -38,6 +38,16 @@ QPixmap ConnectionPicture()
 
 } // namespace
 
+EmulatorKeys ParseEmulatorKeys(const QStringList& arguments)
+{
+    EmulatorKeys keys;
+    if (!arguments.isEmpty()) {
+        keys.debugControls = arguments.front() == QStringLiteral("-d");
+        keys.minimised = arguments.front() == QStringLiteral("-m");
+    }
+    return keys;
+}
+
 Tfrm_main::Tfrm_main(EmulatorServer& server, bool debugControls, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

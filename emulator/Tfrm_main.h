@@ -17,6 +17,14 @@ class QRadioButton;
 
 namespace emu {
 
+// The command line: only the first argument counts, compared exactly. "-d" shows the
+// synchronisation and error controls and allows synchronised answers; "-m" starts minimised.
+struct EmulatorKeys {
+    bool debugControls = false;
+    bool minimised = false;
+};
+EmulatorKeys ParseEmulatorKeys(const QStringList& arguments);
+
 class Tfrm_main : public QWidget {
     Q_OBJECT
 public:

@@ -35,9 +35,7 @@ int main(int argc, char** argv)
     if (!instance.TryLock())
         return 0; // another emulator serves this port
 
-    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const bool debugControls = first == QStringLiteral("-d");
-    const bool minimised = first == QStringLiteral("-m");
+    const emu::EmulatorKeys keys = emu::ParseEmulatorKeys(application.arguments().mid(1));
 
     emu::EmulatorTables tables;
     try {
@@ -46,16 +44,16 @@ int main(int argc, char** argv)
         return Refuse(QString::fromUtf8(error.what()));
     }
     emu::EmulatorOptions options;
-    options.syncAllowed = debugControls;
+    options.syncAllowed = keys.debugControls;
     emu::EmulatorServer server(tables, std::move(options));
     QString error;
     if (!server.Listen(QHostAddress::Any, kPort, &error))
         return Refuse(QStringLiteral("Не удалось открыть порт %1: %2").arg(kPort).arg(error));
 
-    emu::Tfrm_main window(server, debugControls);
+    emu::Tfrm_main window(server, keys.debugControls);
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            application.primaryScreen()->availableGeometry()));
-    if (minimised)
+    if (keys.minimised)
         window.showMinimized();
     else
         window.show();

@@ -1,5 +1,7 @@
 #include "components/core/FourierTransform.h"
 
+#include "components/core/DebugLib.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -22,15 +24,13 @@ namespace {
 // Butterflies run block by block while a block of this many points fits a fast cache.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 13;
 
-// Reports a size that is not a power of two.
-// TODO: route through the program's assertion report once it is available.
-void ReportSizeNotPowerOfTwo(const char* function, int line) {}
-
+// A size that is not a power of two gets the assertion report (whose No returns here) and is
+// then refused: the passes assume a power of two.
 void RequirePowerOfTwo(long long size, const char* function, int line)
 {
     if (size > 0 && std::has_single_bit(static_cast<unsigned long long>(size)))
         return;
-    ReportSizeNotPowerOfTwo(function, line);
+    AssertFunction(__DATE__, "Fourier", function, line, "size > 0 && std::has_single_bit(size)");
     throw std::invalid_argument("Fourier transform of " + std::to_string(size) +
                                 " points: the size must be a power of two");
 }

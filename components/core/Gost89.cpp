@@ -82,14 +82,11 @@ void gost_init(gost_ctx* c, const gost_subst_block* sboxes)
     gost_destroy(c);
 }
 
-void gost_enc_with_key(gost_ctx* c, const unsigned char* key, const unsigned char* in,
-                       unsigned char* out)
+std::uint64_t gost_encrypt_block(const gost_ctx* c, std::uint64_t block)
 {
-    for (int i = 0; i < 8; ++i)
-        c->k[i] = Load32(key + 4 * i);
     // The halves swap roles every round instead of being swapped; the last round does not swap.
-    std::uint32_t n1 = Load32(in);
-    std::uint32_t n2 = Load32(in + 4);
+    std::uint32_t n1 = static_cast<std::uint32_t>(block);
+    std::uint32_t n2 = static_cast<std::uint32_t>(block >> 32);
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < 8; i += 2) {
             n2 ^= Round(c, n1 + c->k[i]);
@@ -100,8 +97,17 @@ void gost_enc_with_key(gost_ctx* c, const unsigned char* key, const unsigned cha
         n2 ^= Round(c, n1 + c->k[i]);
         n1 ^= Round(c, n2 + c->k[i - 1]);
     }
-    Store32(n2, out);
-    Store32(n1, out + 4);
+    return std::uint64_t(n1) << 32 | n2;
+}
+
+void gost_enc_with_key(gost_ctx* c, const unsigned char* key, const unsigned char* in,
+                       unsigned char* out)
+{
+    for (int i = 0; i < 8; ++i)
+        c->k[i] = Load32(key + 4 * i);
+    const std::uint64_t result = gost_encrypt_block(c, std::uint64_t(Load32(in + 4)) << 32 | Load32(in));
+    Store32(static_cast<std::uint32_t>(result), out);
+    Store32(static_cast<std::uint32_t>(result >> 32), out + 4);
 }
 
 void gost_destroy(gost_ctx* c)

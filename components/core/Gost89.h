@@ -35,6 +35,8 @@ struct gost_ctx {
 
 // Builds the tables from an S-box set (null: the CryptoPro-C set).
 void gost_init(gost_ctx* c, const gost_subst_block* sboxes);
+// Encrypts one block, given as a little-endian 64-bit number, with the key words loaded.
+std::uint64_t gost_encrypt_block(const gost_ctx* c, std::uint64_t block);
 // Loads the 32-byte key and encrypts one 8-byte block.
 void gost_enc_with_key(gost_ctx* c, const unsigned char* key, const unsigned char* in,
                        unsigned char* out);

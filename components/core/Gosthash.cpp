@@ -6,103 +6,105 @@
 
 namespace {
 
-using Block = unsigned char[32];
+// A 256-bit value as four little-endian 64-bit words, word 0 the lowest.
+using Words = std::array<std::uint64_t, 4>;
 
-std::uint16_t Load16(const unsigned char* p)
+Words LoadWords(const unsigned char* p)
 {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    Words w;
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t v = 0;
+        for (int b = 7; b >= 0; --b)
+            v = v << 8 | p[8 * i + b];
+        w[i] = v;
+    }
+    return w;
 }
 
-void Store16(std::uint16_t v, unsigned char* p)
+void StoreWords(const Words& w, unsigned char* p)
 {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 8; ++b)
+            p[8 * i + b] = static_cast<unsigned char>(w[i] >> (8 * b));
 }
 
-void Xor(const unsigned char* a, const unsigned char* b, unsigned char* out)
+Words Xor(const Words& a, const Words& b)
 {
-    for (int i = 0; i < 32; ++i)
-        out[i] = a[i] ^ b[i];
+    return {a[0] ^ b[0], a[1] ^ b[1], a[2] ^ b[2], a[3] ^ b[3]};
 }
 
 // A: the 64-bit parts y4..y1 become (y1 ^ y2), y4, y3, y2.
-void TransformA(unsigned char* y)
+Words TransformA(const Words& y)
 {
-    unsigned char low[8];
-    for (int i = 0; i < 8; ++i)
-        low[i] = y[i] ^ y[8 + i];
-    std::memmove(y, y + 8, 24);
-    std::memcpy(y + 24, low, 8);
+    return {y[1], y[2], y[3], y[0] ^ y[1]};
 }
 
-// P: byte i + 4k of the key is byte 8i + k of w.
-void TransformP(const unsigned char* w, unsigned char* key)
+// P: byte i + 4k of the key is byte 8i + k of w, so key word k gathers byte k of each word.
+void LoadKeyP(const Words& w, gost_ctx* cipher)
 {
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 8; ++k)
-            key[i + 4 * k] = w[8 * i + k];
+    for (int k = 0; k < 8; ++k) {
+        const int shift = 8 * k;
+        cipher->k[k] = std::uint32_t((w[0] >> shift) & 255) | std::uint32_t((w[1] >> shift) & 255) << 8 |
+                       std::uint32_t((w[2] >> shift) & 255) << 16 | std::uint32_t((w[3] >> shift) & 255) << 24;
+    }
 }
 
 // The constant added to the third key.
-constexpr Block kC3 = {0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0xff, 0x00, 0xff,
-                       0x00, 0xff, 0x00, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0xff, 0x00,
-                       0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0x00, 0xff};
+constexpr Words kC3 = {0xff00ff00ff00ff00, 0x00ff00ff00ff00ff, 0xff0000ff00ffff00, 0xff00ffff000000ff};
 
-// The shift register psi applied `times` times to y, as 16-bit words (word 0 lowest): each
-// step appends w0 ^ w1 ^ w2 ^ w3 ^ w12 ^ w15 and drops w0, so the result is the window of
-// 16 words that ends with the last appended one.
-void Psi(unsigned char* y, int times)
+// The shift register psi applied `times` times, on 16-bit words (word 0 lowest): each step
+// appends w0 ^ w1 ^ w2 ^ w3 ^ w12 ^ w15 and drops w0, so the result is the window of 16
+// words that ends with the last appended one.
+Words Psi(const Words& y, int times)
 {
     std::uint16_t w[16 + 61];
     for (int i = 0; i < 16; ++i)
-        w[i] = Load16(y + 2 * i);
+        w[i] = static_cast<std::uint16_t>(y[i / 4] >> (16 * (i % 4)));
     for (int j = 0; j < times; ++j)
         w[16 + j] = w[j] ^ w[j + 1] ^ w[j + 2] ^ w[j + 3] ^ w[j + 12] ^ w[j + 15];
+    Words result{};
     for (int i = 0; i < 16; ++i)
-        Store16(w[times + i], y + 2 * i);
+        result[i / 4] |= std::uint64_t(w[times + i]) << (16 * (i % 4));
+    return result;
 }
 
 // The step function: H = f(H, M).
-void Step(gost_ctx* cipher, unsigned char* h, const unsigned char* m)
+void Step(gost_ctx* cipher, Words& h, const Words& m)
 {
-    Block u, v, w, key, s;
-    std::memcpy(u, h, 32);
-    std::memcpy(v, m, 32);
+    Words u = h, v = m, s;
     for (int j = 0; j < 4; ++j) {
         if (j > 0) {
-            TransformA(u);
+            u = TransformA(u);
             if (j == 2)
-                Xor(u, kC3, u);
-            TransformA(v);
-            TransformA(v);
+                u = Xor(u, kC3);
+            v = TransformA(TransformA(v));
         }
-        Xor(u, v, w);
-        TransformP(w, key);
-        gost_enc_with_key(cipher, key, h + 8 * j, s + 8 * j);
+        LoadKeyP(Xor(u, v), cipher);
+        s[j] = gost_encrypt_block(cipher, h[j]);
     }
-    Psi(s, 12);
-    Xor(s, m, s);
-    Psi(s, 1);
-    Xor(s, h, s);
-    Psi(s, 61);
-    std::memcpy(h, s, 32);
+    h = Psi(Xor(h, Psi(Xor(m, Psi(s, 12)), 1)), 61);
 }
 
 // sum = sum + block modulo 2^256.
-void AddModulo(unsigned char* sum, const unsigned char* block)
+void AddModulo(Words& sum, const Words& block)
 {
-    unsigned carry = 0;
-    for (int i = 0; i < 32; ++i) {
-        carry += unsigned(sum[i]) + block[i];
-        sum[i] = static_cast<unsigned char>(carry);
-        carry >>= 8;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t partial = sum[i] + carry;
+        carry = partial < carry;
+        sum[i] = partial + block[i];
+        carry += sum[i] < partial;
     }
 }
 
 void HashWholeBlock(gost_hash_ctx* ctx, const unsigned char* block)
 {
-    Step(ctx->cipher_ctx, ctx->H, block);
-    AddModulo(ctx->S, block);
+    const Words m = LoadWords(block);
+    Words h = LoadWords(ctx->H), sum = LoadWords(ctx->S);
+    Step(ctx->cipher_ctx, h, m);
+    AddModulo(sum, m);
+    StoreWords(h, ctx->H);
+    StoreWords(sum, ctx->S);
     ctx->len += 32;
 }
 
@@ -155,23 +157,19 @@ int hash_block(gost_hash_ctx* ctx, const unsigned char* data, std::size_t length
 
 int finish_hash(gost_hash_ctx* ctx, unsigned char* digest)
 {
-    Block h, sum, block = {};
-    std::memcpy(h, ctx->H, 32);
-    std::memcpy(sum, ctx->S, 32);
+    Words h = LoadWords(ctx->H), sum = LoadWords(ctx->S);
     std::uint64_t bytes = ctx->len;
     if (ctx->left > 0) {
+        unsigned char block[32] = {};
         std::memcpy(block, ctx->remainder, ctx->left);
-        Step(ctx->cipher_ctx, h, block);
-        AddModulo(sum, block);
+        const Words m = LoadWords(block);
+        Step(ctx->cipher_ctx, h, m);
+        AddModulo(sum, m);
         bytes += ctx->left;
     }
-    Block bits = {};
-    for (int i = 0; i < 8; ++i)
-        bits[i] = static_cast<unsigned char>((bytes << 3) >> (8 * i));
-    bits[8] = static_cast<unsigned char>(bytes >> 61);
-    Step(ctx->cipher_ctx, h, bits);
+    Step(ctx->cipher_ctx, h, Words{bytes << 3, bytes >> 61, 0, 0});
     Step(ctx->cipher_ctx, h, sum);
-    std::memcpy(digest, h, 32);
+    StoreWords(h, digest);
     return 1;
 }
 

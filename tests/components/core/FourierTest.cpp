@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/core/DebugLib.h"
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -60,16 +62,25 @@ TEST(FourierTransform, ForwardIsTheScaledDftAndInverseReturnsTheData)
     }
 }
 
-TEST(FourierTransform, LargeRoundTrip)
+// Sizes beyond the cache blocks, with an odd and an even number of stages: single bins against
+// their direct sums, then the round trip.
+TEST(FourierTransform, LargeSizes)
 {
     std::mt19937 random(2);
     CFourierTransform fft;
-    const int n = 1 << 16;
-    const Samples x = RandomSamples(n, random);
-    Samples X, back(3);
-    fft.Transform(n, x, X, false);
-    fft.Transform(n, X, back, true);
-    ExpectNear(back, x, 1e-12, "round trip");
+    for (int n : {1 << 15, 1 << 16}) {
+        const Samples x = RandomSamples(n, random);
+        Samples X, back;
+        fft.Transform(n, x, X, false);
+        for (int k : {0, 1, 7, 12345, n / 2 + 3, n - 1}) {
+            Complex direct;
+            for (int i = 0; i < n; ++i)
+                direct += x[i] * std::polar(1.0, -2 * kPi * double((static_cast<long long>(i) * k) % n) / n);
+            EXPECT_LT(std::abs(X[k] - direct / std::sqrt(double(n))), 1e-11) << n << " bin " << k;
+        }
+        fft.Transform(n, X, back, true);
+        ExpectNear(back, x, 1e-12, "round trip " + std::to_string(n));
+    }
 }
 
 TEST(FourierTransform, RealSamplesGiveMagnitudes)
@@ -112,8 +123,13 @@ TEST(FourierTransform, SplitArraysArePaddedToTheNextLargerPowerOfTwo)
     }
 }
 
-TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsRefused)
+TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsReportedAndRefused)
 {
+    std::vector<std::string> reports;
+    AssertionBox previous = SetAssertionBox([&](const std::string&, const std::string& text) {
+        reports.push_back(text);
+        return false;   // No: go on
+    });
     CFourierTransform fft;
     double in[6] = {}, out[6] = {-1, -1, -1, -1, -1, -1};
     for (int n : {6, 0, -4})
@@ -123,6 +139,10 @@ TEST(FourierTransform, SizeThatIsNotAPowerOfTwoIsRefused)
     EXPECT_THROW(fft.Transform(6, Samples(6), result, false), std::invalid_argument);
     EXPECT_THROW(fft.Transform(8, Samples(4), result, false), std::invalid_argument);
     EXPECT_THROW(fft.Transform(0, in, in, out, out, false), std::invalid_argument);
+    SetAssertionBox(previous);
+    ASSERT_EQ(reports.size(), 4u);   // n = 6, 0, -4 and the value-array 6
+    EXPECT_NE(reports[0].find("Fourier"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("std::has_single_bit(size)"), std::string::npos) << reports[0];
 }
 
 TEST(ChirpZTransform, MatchesTheDirectSumForRandomGrids)

@@ -2,6 +2,9 @@
 // over TCP port 8888.
 #include "../EmulatorFixtures.h"
 #include "../TestClient.h"
+#include "link/CommandExchanger.h"
+#include "link/EthernetInterface.h"
+#include "link/K5THardWare.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,23 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
     fs::permissions(runtime.path(), fs::perms::owner_all);
     Program program(runtime.path(), {"-m"});
     auto client = Connect();
+
+    // The main program's instrument object identifies it as К5Т-04 and reads a sweep.
+    {
+        CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", kPort));
+        K5THardWare hw(&exchanger);
+        ASSERT_GE(hw.ConnectAndIdentify(), 0);
+        sDeviceInfo info;
+        hw.GetInfo(info);
+        EXPECT_EQ(info.model, MODEL_K5T_04);
+        double start = 10, stop = 4000;
+        int points = 401;
+        ASSERT_EQ(hw.SetFrequencySweep(&stop, &start, &points), 0);
+        std::vector<std::uint8_t> body(12 * 401 + 2);
+        int length = 0;
+        ASSERT_EQ(hw.RunMeasurement(body, length, nullptr), 0);
+        EXPECT_EQ(length, 12 * 401 + 2);
+    }
 
     // Model -04 at start: 10 GHz is taken as 4 GHz.
     client->Send(Wire(SetRequest(P_FREQUENCY, 1, 6, 0, {1e10})));

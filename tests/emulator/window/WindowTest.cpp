@@ -66,6 +66,29 @@ struct Window {
 
 } // namespace
 
+TEST(EmulatorWindow, LooksOnlyAtTheFirstArgument)
+{
+    struct Case {
+        QStringList arguments;
+        bool debugControls;
+        bool minimised;
+    } cases[] = {
+        {{}, false, false},
+        {{QStringLiteral("-d")}, true, false},
+        {{QStringLiteral("-m")}, false, true},
+        {{QStringLiteral("-d"), QStringLiteral("-m")}, true, false},
+        {{QStringLiteral("-m"), QStringLiteral("-d")}, false, true},
+        {{QStringLiteral("-D")}, false, false},
+        {{QStringLiteral("/d")}, false, false},
+        {{QStringLiteral("x"), QStringLiteral("-d")}, false, false},
+    };
+    for (const auto& c : cases) {
+        const EmulatorKeys keys = ParseEmulatorKeys(c.arguments);
+        EXPECT_EQ(keys.debugControls, c.debugControls) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(keys.minimised, c.minimised) << c.arguments.join(' ').toStdString();
+    }
+}
+
 TEST(EmulatorWindow, ShowsTheDebugGroupsOnlyWithTheKey)
 {
     for (bool debug : {false, true}) {
