@@ -14,8 +14,9 @@ namespace Fourier {
 namespace {
 
 // The passes are compiled twice on x86-64, for AVX2 with FMA and for the baseline, and the
-// processor picks one when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// processor picks one when the program starts. Not under ThreadSanitizer, whose instrumented
+// code cannot run in the resolver, before the sanitizer is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define K5T_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define K5T_VECTOR_CLONES

@@ -76,6 +76,8 @@ public:
     {
         bool onGui = std::this_thread::get_id() == gui;
         log.Add(GetName() + (onGui ? ".Receive@gui" : ".Receive"));
+        if (onGui && failOnGui)
+            throw std::runtime_error("chart");
         if (onGui == false && receiveStartIndexes)
             log.Add("start=" + std::to_string(data.Channel(0).GetStartIndex()));
         return 0;
@@ -116,6 +118,7 @@ public:
     // Set before the thread runs.
     std::function<int(FilterData&, int pass)> script;
     bool receiveStartIndexes = false;
+    bool failOnGui = false;
     std::atomic<int> applyResult{0};
 
 private:
@@ -356,6 +359,17 @@ TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThr
         failOnPass = failOnPass + 3; // the next start runs two good passes first
     }
     EXPECT_FALSE(thread->Finished());
+}
+
+TEST_F(WorkerThread, ExceptionOfTheSinkOnTheGuiThreadReachesTheWorkerAndIsReported)
+{
+    sink.failOnGui = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    EXPECT_EQ(log.Count("event:3:EventingTackingThread: Исключительная ситуация со следующим "
+                        "сообщением chart"),
+              1);
+    EXPECT_EQ(log.Count("ToChartGraphicsFilter.ReleaseData"), 0);
 }
 
 TEST_F(WorkerThread, SuspendedThreadHoldsUntilResumed)
