@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool syncAllowed = data[0] & 1;
     const size_t chunk = (data[0] >> 1) == 0 ? size : size_t(data[0] >> 1);
     emu::InstantClock clock;
-    int draw = 0;
-    emu::device_emulator device(syncAllowed, Tables(), clock, [&draw] { return (draw += 7919) & 0x7FFF; });
+    unsigned draw = 0;
+    emu::device_emulator device(syncAllowed, Tables(), clock,
+                                [&draw] { return int((draw += 7919) & 0x7FFF); });
     auto sink = std::make_shared<Sink>();
     emu::RequestBuffer buffer;
     std::span<const uint8_t> stream(data + 1, size - 1);

@@ -192,3 +192,28 @@ TEST(Server, ServesOtherClientsDuringASweepAndKeepsEachClientsOrder)
     EXPECT_EQ(HeaderAt(answers).Command, XR_RUN);
     EXPECT_EQ(HeaderAt(answers, 16 + 1001 * 12 + 2).Id, 99u);
 }
+
+TEST(Server, SurvivesAClientLeavingDuringItsSweepAndServesTheOthers)
+{
+    EmulatorOptions options;
+    options.random = ConstantRandom();
+    EmulatorThread emulator(ShippedTables(), std::move(options));
+    TestClient other(emulator.Port());
+    {
+        TestClient leaving(emulator.Port());
+        leaving.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 1001, 1e6})));
+        leaving.Receive(30);
+        leaving.Send(Wire(SetRequest(P_AVERAGING, 1, 1, 0, {3}))); // 1001 × 0.6 ms ≈ 0.6 s
+        leaving.Receive(20);
+        leaving.Send(Cat(Wire(Request(XR_RUN, 0, 0)), Wire(Request(XR_RESET))));
+        Pause(100);
+    }
+    other.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(other.Receive(16).size(), 16u);
+    Pause(800); // the sweep of the client that left has ended
+    other.Send(Wire(Request(XR_GET)));
+    EXPECT_EQ(HeaderAt(other.Receive(16)).Status, XR_UNKNOWN_COMMAND);
+    int clients = 0;
+    emulator.Run([&](EmulatorServer& server) { clients = server.ClientCount(); });
+    EXPECT_EQ(clients, 1);
+}
