@@ -37,8 +37,6 @@ public:
     // change only on success; a failure shows "Не удалось открыть файл с детекторной
     // характеристикой." when `showMessages` is set.
     int LoadDetectorTable(const std::filesystem::path& path, bool showMessages);
-    // The same for a file text already read from `path`: 0 or 20499.
-    int LoadDetectorText(std::string_view text, const std::filesystem::path& path, bool showMessages);
 
     // Level in dBm of a detector code at a frequency in MHz. Codes below 1 read as 1, codes above
     // the last row extrapolate along the last two rows, frequencies outside the table take the
@@ -55,6 +53,8 @@ public:
     struct Table;
 
 private:
+    // LoadDetectorTable for the text read from `path`: 0 or 20499.
+    int LoadDetectorText(std::string_view text, const std::filesystem::path& path, bool showMessages);
     const Table& Current() const { return *current_.load(std::memory_order_acquire); }
 
     std::atomic<const Table*> current_{nullptr};

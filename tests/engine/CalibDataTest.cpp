@@ -62,6 +62,7 @@ TEST(CalibData, WritesTheFileByteForByte)
 TEST(CalibData, RoundTripKeepsHeaderAndSixDigits)
 {
     engine_test::ScratchDir dir;
+    engine_test::CommaLocale comma;
     CalibData set = Set(10, 20000, {1.23456789, -42, 0.000123456789, 1234567.8});
     set.power = 10;
     set.averaging = 10;
