@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
+
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace emu;
 
@@ -25,8 +29,19 @@ TEST(InstanceLock, OneEmulatorPerPort)
             runtime.path() / "mega_super_emulator_k5t_muteXXX_with_port_8888.lock"));
     }
     // Released with its holder.
-    InstanceLock again(8888);
-    EXPECT_TRUE(again.TryLock());
+    {
+        InstanceLock again(8888);
+        EXPECT_TRUE(again.TryLock());
+    }
+    // A lock left behind by an emulator that crashed does not keep the next one from starting.
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    std::ofstream(runtime.path() / "mega_super_emulator_k5t_muteXXX_with_port_8888.lock")
+        << dead << "\nemulator\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    InstanceLock afterCrash(8888);
+    EXPECT_TRUE(afterCrash.TryLock());
     if (old)
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
