@@ -48,13 +48,8 @@ int CommandExchanger::Exchange(DevCommand* packet)
 
 int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
 {
-    if (asyncOpen) {
-        // The unread reply of the abandoned resumable exchange would be taken for ours.
-        asyncOpen = false;
-        headerKept = false;
-        if (const int result = transport->Reconnect())
-            return result;
-    }
+    if (const int result = AbandonResumableExchange())
+        return result;
     int result = RESULT_OK;
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingReplies = 0;
@@ -73,6 +68,17 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
         transport->Close();
     }
     return result;
+}
+
+// An open resumable exchange is given up with its connection: its unread reply would otherwise
+// be taken for the next one.
+int CommandExchanger::AbandonResumableExchange()
+{
+    if (!asyncOpen)
+        return RESULT_OK;
+    asyncOpen = false;
+    headerKept = false;
+    return transport->Reconnect();
 }
 
 int CommandExchanger::SendAll(std::span<DevCommand* const> packets)
@@ -203,6 +209,8 @@ int CommandExchanger::ResumeReply(DevCommand* packet)
 
 int CommandExchanger::StartStream(DevCommand* packet)
 {
+    if (const int result = AbandonResumableExchange())
+        return result;
     if (const int result = SendCommand(packet))
         return result;
     const CommandHeader request = packet->header;

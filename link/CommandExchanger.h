@@ -30,7 +30,8 @@ public:
 
     // Sends every packet, then reads one reply per packet into the same packets, in order.
     // A connection aborted or reset (10053, 10054) is reconnected and the whole batch sent once
-    // more with new numbers; other failures are returned as they are.
+    // more with new numbers; other failures are returned as they are. An open resumable exchange
+    // is given up first, with its connection.
     int Exchange(std::span<DevCommand* const> packets);
     int Exchange(DevCommand* packet);
 
@@ -39,7 +40,7 @@ public:
     int ExchangeAsync(DevCommand* packet);
 
     // Sends the packet as the caller left it (neither sealed nor numbered) and reads only the
-    // reply header into it. The rest must be read with ReadStreamRest / PollStreamRest, or the
+    // reply header into it. Like Exchange, it first gives up an open resumable exchange. The rest must be read with ReadStreamRest / PollStreamRest, or the
     // connection dropped with CloseTransport, before anything else is exchanged.
     int StartStream(DevCommand* packet);
     // Reads the rest of the streamed body into the packet's buffer within the reply limit.
@@ -56,6 +57,7 @@ public:
     void SetReplyLimit(int milliseconds) { replyLimit = milliseconds; }
 
 private:
+    int AbandonResumableExchange();
     int SendAll(std::span<DevCommand* const> packets);
     int ReceiveAll(std::span<DevCommand* const> packets);
     int SendCommand(DevCommand* packet);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace scripted;
@@ -271,21 +272,45 @@ TEST(CommandExchanger, ResumableReplyIsIncompleteUntilItsLastPartArrives)
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
 }
 
-TEST(CommandExchanger, ExchangeDuringAnOpenResumableExchangeReconnectsFirst)
+TEST(CommandExchanger, ExchangeOrStreamDuringAnOpenResumableExchangeReconnectsFirst)
 {
-    const Bytes reply = Reply(XR_RUN, 1, 0, 0, 0x40, SweepBody(10));
-    Link link({
-        Step{Request(XR_RUN, 1, 0, 0), {Chunk{Bytes(reply.begin(), reply.begin() + 40)}}},
-        Answer(SetRequest(2, 5), SetReply(2, 6)),
-    });
-    std::vector<std::uint8_t> buffer(200);
-    DevCommand run = RunPacket(buffer);
-    EXPECT_EQ(link.exchanger.ExchangeAsync(&run), ERR_REPLY_INCOMPLETE);
-    DevCommand p = SetPacket(5);
-    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
-    EXPECT_EQ(p.Body()[2], 6);
-    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
-    EXPECT_EQ(link.instrument.Connections(), 2);
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    const Bytes started = Reply(XR_RUN, 0, 0, 0, 0x40, SweepBody(1));
+    struct Case {
+        const char* name;
+        Step next;
+        std::function<int(CommandExchanger&)> call;
+    };
+    const Case cases[] = {
+        {"exchange", Answer(SetRequest(2, 5), SetReply(2, 6)),
+         [](CommandExchanger& exchanger) {
+             DevCommand p = SetPacket(5);
+             const int result = exchanger.Exchange(&p);
+             return result == RESULT_OK && p.Body()[2] != 6 ? -1 : result;
+         }},
+        {"stream", Answer(Frame(run, {}), started),
+         [run](CommandExchanger& exchanger) {
+             DevCommand p;
+             p.header = run;
+             const int result = exchanger.StartStream(&p);
+             return result == RESULT_OK && p.header.Length != 14 ? -1 : result;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Bytes reply = Reply(XR_RUN, 1, 0, 0, 0x40, SweepBody(10));
+        Link link({
+            Step{Request(XR_RUN, 1, 0, 0), {Chunk{Bytes(reply.begin(), reply.begin() + 40)}}},
+            c.next,
+        });
+        std::vector<std::uint8_t> buffer(200);
+        DevCommand resumable = RunPacket(buffer);
+        EXPECT_EQ(link.exchanger.ExchangeAsync(&resumable), ERR_REPLY_INCOMPLETE) << c.name;
+        EXPECT_EQ(c.call(link.exchanger), RESULT_OK) << c.name;
+        EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(link.instrument.Connections(), 2) << c.name;
+    }
 }
 
 TEST(CommandExchanger, StreamGoesOutAsLeftAndIsReadInParts)
