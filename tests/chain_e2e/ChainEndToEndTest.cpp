@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "emulator/EmulatorThread.h"
 #include "emulator/swr_gfc_approximator.h"
@@ -20,6 +21,7 @@
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/K5T4000Calibrator.h"
+#include "engine/K5T4000_power_calibration_filer.h"
 #include "engine/NewK5T4000Base.h"
 #include "engine/dyn_meas_calib_filter.h"
 #include "engine/dyn_meas_filter.h"
@@ -453,6 +455,58 @@ TEST_F(ChainEndToEnd, FrameAveragingFollowsALevelChangeOverSweeps)
         EXPECT_NEAR(left[first - 1 + k][Point], FrameAverage(*detector, oldCode, newCode, k, f), 1e-9)
             << k;
     EXPECT_NEAR(sink.history[1][first][Point], detector->CodeToPower(newCode, f), 1e-9);
+}
+
+TEST_F(ChainEndToEnd, PowerCalibrationSavedLoadedAndUsedByAMeasurement)
+{
+    StartEmulator();
+    K5T4000_power_calibration_filer calibrator(
+        "K5T4000_power_calibration", hardware.get(),
+        detectors_base(detector.get(), detector.get(), detector.get()));
+    controls.values["K5T4000_power_calibration"] = {{"MinFreq", 1000.0}, {"MaxFreq", 1020.0},
+                                                    {"AverageValue", 12}, {"PowerLevel", -5.0},
+                                                    {"InputChan", 2}};
+    Sink progress;
+    ASSERT_TRUE(RunChain({&calibrator, &progress},
+                         [&] { return manager.Saw(1, 4, "power_calibration_finished"); }));
+    EXPECT_FALSE(manager.Saw(3, 0));
+    std::unique_ptr<calib_data_container> recorded = calibrator.TakeCalibContainer();
+    ASSERT_TRUE(recorded);
+
+    // the window keeps it as a file and loads it again
+    std::stringstream file;
+    recorded->write(file);
+    calib_data_container loaded(file);
+    const power_calibration_conditions& conditions = *loaded.get_conditions();
+    EXPECT_EQ(conditions.start, 1000.0);
+    EXPECT_EQ(conditions.stop, 1020.0);
+    EXPECT_EQ(conditions.step, 1.0);
+    EXPECT_EQ(conditions.averaging, 10); // the accepted exponent
+    EXPECT_EQ(conditions.power, -5.0);
+    EXPECT_EQ(conditions.input, 2);
+    // one level per megahertz: the emulator has no level search and answers each point with the
+    // level it was given, the starting level of the pass
+    ASSERT_EQ(loaded.elements().size(), 20u);
+    for (const auto& element : loaded.elements())
+        EXPECT_EQ(element.value, -127.0);
+
+    calib_data_container* slot = &loaded;
+    filter->SetPowerCalibData(&slot);
+    auto& settings = controls.values["K5TDeviceFilter"];
+    settings["use_power_calib"] = true;
+    settings["MinFreq"] = 995.0;
+    settings["MaxFreq"] = 1025.0;
+    settings["PointsNumber"] = 7;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] { return sink.sweeps >= 1; }));
+    EXPECT_FALSE(manager.Saw(3, 0));
+    // both ends move one sweep step inside the calibration; the generator takes the table's
+    // level, which the emulator raises to its lowest output level
+    ASSERT_EQ(sink.xs[0].size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double f = 1000.0 + 5.0 * i;
+        EXPECT_DOUBLE_EQ(sink.xs[0][i], f);
+        EXPECT_NEAR(sink.traces[0][i], EmulatorLevel(tables.reflection, f, -10.0), 0.01) << f;
+    }
 }
 
 } // namespace
