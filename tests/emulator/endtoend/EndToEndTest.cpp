@@ -122,6 +122,11 @@ TEST(EmulatorEndToEnd, RunsFrequencySweepsInOneExchangeAndStartedThenRead)
     EXPECT_EQ(format, RUN_FORMAT_FRACTIONAL);
     EXPECT_NEAR(Code(later, 0, 0, format), Code(body, 0, 0, RUN_FORMAT_INTEGER),
                 Code(body, 0, 0, RUN_FORMAT_INTEGER) * 0.2);
+
+    // A reply longer than the caller's buffer fails without overrunning it; the link recovers.
+    std::vector<std::uint8_t> small(100);
+    EXPECT_EQ(station.hw.RunMeasurement(small, length, &format), ERR_REPLY_TOO_LONG);
+    EXPECT_EQ(station.hw.RunMeasurement(body, length, &format), 0);
     EXPECT_EQ(station.events.count, 0);
 }
 
