@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "emulator/EmulatorThread.h"
 #include "emulator/swr_gfc_approximator.h"
@@ -20,6 +21,7 @@
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/K5T4000Calibrator.h"
+#include "engine/K5T4000_power_calibration_filer.h"
 #include "engine/NewK5T4000Base.h"
 #include "engine/dyn_meas_calib_filter.h"
 #include "engine/dyn_meas_filter.h"
@@ -128,12 +130,16 @@ public:
             captions[side] = channel.Caption.GetText();
         }
         portions.push_back(data.Channel(0).GetPortionSize());
-        if (data.Channel(0).IsSweepComplete())
+        if (data.Channel(0).IsSweepComplete()) {
             ++sweeps;
+            for (int side = 0; side < 2; ++side)
+                history[side].push_back(traces[side]);
+        }
         return 0;
     }
 
     std::vector<double> traces[2], xs[2];
+    std::vector<std::vector<double>> history[2]; // the traces after each complete sweep
     std::string captions[2];
     std::vector<int> portions;
     int sweeps = 0;
@@ -158,12 +164,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    void StartEmulator(bool syncAllowed = false)
+    void StartEmulator(bool syncAllowed = false, emu::RandomSource noise = Quiet)
     {
         emu::EmulatorOptions options;
         options.syncAllowed = syncAllowed;
         options.clock = &clock;
-        options.random = Quiet;
+        options.random = std::move(noise);
         emulator = std::make_unique<emu::EmulatorThread>(tables, options);
         exchanger = std::make_unique<CommandExchanger>(
             std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
@@ -196,11 +202,13 @@ protected:
         return reached;
     }
 
-    // The emulator's level of a channel at f MHz (model -04: with its frequency slope).
-    double EmulatorLevel(const emu::approximation_data& table, double f, double power)
+    // The emulator's noiseless level of a channel at f MHz (model -04 with its frequency slope,
+    // -18 without).
+    double EmulatorLevel(const emu::approximation_data& table, double f, double power,
+                         bool model04 = true)
     {
         emu::swr_gfc_approximator channel(table, Quiet);
-        return channel.CubicConvolutionValue(f, power, 1, true);
+        return channel.CubicConvolutionValue(f, power, 1, model04);
     }
 
     std::filesystem::path folder;
@@ -338,6 +346,166 @@ TEST_F(ChainEndToEnd, DynamicCalibrationThenPowerSweepWithIt)
         EXPECT_NEAR(sink.traces[0][i], 0.0, 0.05) << i;                              // calibrated
         EXPECT_NEAR(sink.traces[1][i] - sink.traces[1][0], static_cast<double>(i), 0.05) << i;
         EXPECT_DOUBLE_EQ(sink.xs[1][i], -10.0 + i);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The level shown after `sweeps` sweeps of a new code with a frame limit of 4, from an averaging
+// memory that held the old code.
+double FrameAverage(const CalculateData& detector, double oldCode, double newCode, int sweeps,
+                    double f)
+{
+    return detector.CodeToPower(newCode + (oldCode - newCode) * std::pow(0.75, sweeps), f);
+}
+
+TEST_F(ChainEndToEnd, RatioInputsPortionByPortionInEveryUnit)
+{
+    StartEmulator(false, emu::DefaultRandomSource());
+    // the reflection over R (which carries the transmission table), noiseless
+    const auto reflection = [&](double f) {
+        return EmulatorLevel(tables.reflection, f, 0.0) - EmulatorLevel(tables.transmission, f, 0.0);
+    };
+    const auto vswr = [](double db) {
+        const double g = std::pow(10.0, db / 20.0);
+        return (1.0 + g) / (1.0 - g);
+    };
+    struct Case {
+        int leftInput, leftMode, leftUnits, rightInput, rightMode, rightUnits;
+        std::function<double(double)> left, right;
+        double leftNoise, rightNoise;
+        const char *leftCaption, *rightCaption;
+    };
+    const Case cases[] = {
+        // B/R: the transmission table on both inputs reads 0 dB; A/R: the reflection table
+        {5, 1, 2, 4, 2, 2, [](double) { return 0.0; }, reflection, 0.02, 0.02,
+         "Модуль коэффициента передачи (КП), дБ  (Некалиброванный)",
+         "Модуль коэффициента отражения (КО), дБ  (Некалиброванный)"},
+        {4, 3, 2, 4, 2, 3, [&](double f) { return vswr(reflection(f)); },
+         [&](double f) { return std::pow(10.0, reflection(f) / 20.0); }, 0.002, 0.0005,
+         "КСВН (Некалиброванный)", "Модуль коэффициента отражения (КО), раз  (Некалиброванный)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leftCaption);
+        Sink out;
+        auto& settings = controls.values["K5TDeviceFilter"];
+        settings["PointsNumber"] = 1001;
+        settings["AverageValue"] = 4;
+        settings["LeftInputChan"] = c.leftInput;
+        settings["LeftChanMeasMode"] = c.leftMode;
+        settings["LeftUnits"] = c.leftUnits;
+        settings["RightInputChan"] = c.rightInput;
+        settings["RightChanMeasMode"] = c.rightMode;
+        settings["RightUnits"] = c.rightUnits;
+        ASSERT_TRUE(RunChain({filter.get(), &smoothing, &out}, [&] { return out.sweeps >= 1; }));
+        ASSERT_EQ(out.traces[0].size(), 1001u);
+        // 1001 points at averaging 4: portions of 250 points and the last 251
+        EXPECT_EQ(std::vector<int>(out.portions.begin(), out.portions.begin() + 4),
+                  (std::vector<int>{250, 250, 250, 251}));
+        for (std::size_t i = 0; i < 1001; i += 50) {
+            const double f = 100.0 + 3.0 * i;
+            EXPECT_DOUBLE_EQ(out.xs[0][i], f);
+            EXPECT_NEAR(out.traces[0][i], c.left(f), c.leftNoise) << f;
+            EXPECT_NEAR(out.traces[1][i], c.right(f), c.rightNoise) << f;
+        }
+        EXPECT_EQ(out.captions[0], c.leftCaption);
+        EXPECT_EQ(out.captions[1], c.rightCaption);
+        EXPECT_FALSE(manager.Saw(3, 0));
+    }
+}
+
+TEST_F(ChainEndToEnd, FrameAveragingFollowsALevelChangeOverSweeps)
+{
+    StartEmulator();
+    auto& settings = controls.values["K5TDeviceFilter"];
+    settings["RightInputChan"] = 1;
+    settings["LeftFrameAverageValue"] = 4; // the right channel shows each sweep as it is
+    constexpr std::size_t Point = 200;     // 3100 MHz, where the model -04 slope is largest
+    const double f = 3100.0;
+    const auto code = [&](double level) { return std::trunc(tables.detector.LevelToCode(level) * 256) / 256; };
+    const double oldCode = code(EmulatorLevel(tables.reflection, f, 0.0, true));
+    const double newCode = code(EmulatorLevel(tables.reflection, f, 0.0, false));
+    ASSERT_GT(std::abs(newCode - oldCode), 0.05 * oldCode);
+
+    // the first sweep of the new level, as the right channel shows it
+    const auto firstChanged = [&] {
+        const auto& right = sink.history[1];
+        for (std::size_t k = 1; k < right.size(); ++k)
+            if (right[k][Point] != right[0][Point])
+                return k;
+        return std::size_t{0};
+    };
+    bool switched = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] {
+        if (!switched && sink.sweeps >= 5) { // the frame count has reached its limit
+            emulator->Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+            switched = true;
+        }
+        return firstChanged() != 0 && sink.history[0].size() >= firstChanged() + 4;
+    }));
+    const std::size_t first = firstChanged();
+    ASSERT_GE(first, 5u);
+    const auto& left = sink.history[0];
+    const double before = detector->CodeToPower(oldCode, f);
+    for (std::size_t k = 0; k < first; ++k)
+        EXPECT_NEAR(left[k][Point], before, 1e-9) << k;
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR(left[first - 1 + k][Point], FrameAverage(*detector, oldCode, newCode, k, f), 1e-9)
+            << k;
+    EXPECT_NEAR(sink.history[1][first][Point], detector->CodeToPower(newCode, f), 1e-9);
+}
+
+TEST_F(ChainEndToEnd, PowerCalibrationSavedLoadedAndUsedByAMeasurement)
+{
+    StartEmulator();
+    K5T4000_power_calibration_filer calibrator(
+        "K5T4000_power_calibration", hardware.get(),
+        detectors_base(detector.get(), detector.get(), detector.get()));
+    controls.values["K5T4000_power_calibration"] = {{"MinFreq", 1000.0}, {"MaxFreq", 1020.0},
+                                                    {"AverageValue", 12}, {"PowerLevel", -5.0},
+                                                    {"InputChan", 2}};
+    Sink progress;
+    ASSERT_TRUE(RunChain({&calibrator, &progress},
+                         [&] { return manager.Saw(1, 4, "power_calibration_finished"); }));
+    EXPECT_FALSE(manager.Saw(3, 0));
+    std::unique_ptr<calib_data_container> recorded = calibrator.TakeCalibContainer();
+    ASSERT_TRUE(recorded);
+
+    // the window keeps it as a file and loads it again
+    std::stringstream file;
+    recorded->write(file);
+    calib_data_container loaded(file);
+    const power_calibration_conditions& conditions = *loaded.get_conditions();
+    EXPECT_EQ(conditions.start, 1000.0);
+    EXPECT_EQ(conditions.stop, 1020.0);
+    EXPECT_EQ(conditions.step, 1.0);
+    EXPECT_EQ(conditions.averaging, 10); // the accepted exponent
+    EXPECT_EQ(conditions.power, -5.0);
+    EXPECT_EQ(conditions.input, 2);
+    // one level per megahertz: the emulator has no level search and answers each point with the
+    // level it was given, the starting level of the pass
+    ASSERT_EQ(loaded.elements().size(), 20u);
+    for (const auto& element : loaded.elements())
+        EXPECT_EQ(element.value, -127.0);
+
+    calib_data_container* slot = &loaded;
+    filter->SetPowerCalibData(&slot);
+    auto& settings = controls.values["K5TDeviceFilter"];
+    settings["use_power_calib"] = true;
+    settings["MinFreq"] = 995.0;
+    settings["MaxFreq"] = 1025.0;
+    settings["PointsNumber"] = 7;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] { return sink.sweeps >= 1; }));
+    EXPECT_FALSE(manager.Saw(3, 0));
+    // both ends move one sweep step inside the calibration; the generator takes the table's
+    // level, which the emulator raises to its lowest output level
+    ASSERT_EQ(sink.xs[0].size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double f = 1000.0 + 5.0 * i;
+        EXPECT_DOUBLE_EQ(sink.xs[0][i], f);
+        EXPECT_NEAR(sink.traces[0][i], EmulatorLevel(tables.reflection, f, -10.0), 0.01) << f;
     }
 }
 
