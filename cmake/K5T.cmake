@@ -36,6 +36,9 @@ function(k5t_test_dir name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     K5T_SOURCE_DIR="${PROJECT_SOURCE_DIR}" K5T_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if("thread" IN_LIST ARG_PROPERTIES)
+    set_property(GLOBAL APPEND PROPERTY K5T_THREAD_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
