@@ -9,13 +9,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace emu {
 
 namespace {
 
-constexpr int kWidth = 215;
-constexpr int kFullHeight = 286;
-constexpr int kShortHeight = 115;
+constexpr int kWidth = 215; // the narrowest the window gets
 
 template <class T>
 T* Named(T* widget, const char* name)
@@ -67,7 +67,10 @@ Tfrm_main::Tfrm_main(EmulatorServer& server, bool debugControls, QWidget* parent
     connect(&server_, &EmulatorServer::SyncModeShown, this, &Tfrm_main::ShowSyncMode);
     gb_synchro->setVisible(debugControls);
     grb_err_cnts->setVisible(debugControls);
-    setFixedSize(kWidth, debugControls ? kFullHeight : kShortHeight);
+    // A window of fixed size that fits its controls in the system's fonts: without the two
+    // groups only the heading, the indicator and the model buttons show.
+    const QSize fit = sizeHint();
+    setFixedSize(std::max(kWidth, fit.width()), fit.height());
 }
 
 void Tfrm_main::BuildControls()

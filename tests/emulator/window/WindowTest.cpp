@@ -91,11 +91,16 @@ TEST(EmulatorWindow, LooksOnlyAtTheFirstArgument)
 
 TEST(EmulatorWindow, ShowsTheDebugGroupsOnlyWithTheKey)
 {
+    EXPECT_LT(Window(false).form->height(), Window(true).form->height());
     for (bool debug : {false, true}) {
         Window window(debug);
         EXPECT_EQ(window.form->windowTitle(), QStringLiteral("Имитатор К5Т"));
-        EXPECT_EQ(window.form->width(), 215);
-        EXPECT_EQ(window.form->height(), debug ? 286 : 115);
+        EXPECT_GE(window.form->width(), 215);
+        for (QWidget* control : window.form->findChildren<QWidget*>()) {
+            if (control->isVisible())
+                EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                    << control->objectName().toStdString() << " is squeezed";
+        }
         EXPECT_EQ(window.Control<QGroupBox>("gb_synchro")->isVisible(), debug);
         EXPECT_EQ(window.Control<QGroupBox>("grb_err_cnts")->isVisible(), debug);
         EXPECT_FALSE(window.Control<QLabel>("Image1")->isVisible());
