@@ -28,6 +28,7 @@ public:
     QPointer<QTcpSocket> socket;
     RequestBuffer buffer;
     bool serving = false; // a request of this connection is being served
+    bool dropped = false;  // the peer left while a request was being served
 };
 
 EmulatorServer::EmulatorServer(const EmulatorTables& tables, EmulatorOptions options,
@@ -110,7 +111,8 @@ void EmulatorServer::Serve(const std::shared_ptr<Connection>& connection)
     if (connection->serving)
         return;
     connection->serving = true;
-    while (QTcpSocket* socket = connection->socket) {
+    QTcpSocket* socket = nullptr;
+    while (!connection->dropped && (socket = connection->socket)) {
         const QByteArray bytes = socket->readAll();
         connection->buffer.Append(
             {reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())});
@@ -125,6 +127,8 @@ void EmulatorServer::Serve(const std::shared_ptr<Connection>& connection)
         emit SyncModeShown(syncMode);
     }
     connection->serving = false;
+    if (connection->dropped && connection->socket)
+        connection->socket->deleteLater();
 }
 
 void EmulatorServer::Drop(Connection* connection)
@@ -135,7 +139,12 @@ void EmulatorServer::Drop(Connection* connection)
                                     [connection](const auto& c) { return c.get() == connection; });
     if (found == clients_.end())
         return;
-    if (connection->socket)
+    // A peer that leaves during its own sweep is seen inside the measuring time's event loop,
+    // while its socket is still delivering the signal that started the sweep: the socket is
+    // released only after that request has been served.
+    if (connection->serving)
+        connection->dropped = true;
+    else if (connection->socket)
         connection->socket->deleteLater();
     clients_.erase(found);
     emit ClientConnected(false);
