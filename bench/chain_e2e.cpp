@@ -14,18 +14,12 @@
 #include "engine/NewK5T4000Base.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
+#include "bench/SilentManager.h"
 
 namespace {
 
 const std::filesystem::path Source = K5T_SOURCE_DIR;
 constexpr int Points = 5001;
-
-class Silent : public IEventProcessor {
-public:
-    void ProcessEvent(GraphEvent* event) override { delete event; }
-    void SetManager(IEventProcessor*) override {}
-    IEventProcessor* GetProcessor() override { return this; }
-};
 
 std::filesystem::path WriteDetector()
 {
@@ -54,7 +48,7 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
     CalibDataManager calibs, attenuators;
     NewK5T4000Base filter("K5TDeviceFilter", &hardware, &detector, &detector, &detector, &calibs,
                           &attenuators);
-    Silent manager;
+    SilentManager manager;
     filter.SetManager(&manager);
     filter.AttachHardware();
     const ParamsList params = filter.GetParams();

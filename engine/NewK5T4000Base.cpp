@@ -30,9 +30,9 @@ bool SameGrid(const CalibData& first, const CalibData& second)
     return first.start == second.start && first.stop == second.stop && first.points == second.points;
 }
 
-double CalibValue(const CalibData& target, std::size_t index)
+// A calibration's value at a sweep index: 0 where it has none.
+double CalibValue(std::span<const double> values, std::size_t index)
 {
-    const auto values = target.Values();
     return index < values.size() ? values[index] : 0.0;
 }
 
@@ -392,7 +392,7 @@ int NewK5T4000Base::GetData(FilterData& data)
         data.FreeAllPortions();
         return result;
     }
-    ConvertPortion(data, start, sendX);
+    ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
 
     const bool complete = start + currentPlan.points >= points;
     for (int side = 0; side < 2; ++side) {
@@ -445,57 +445,73 @@ int NewK5T4000Base::ReadPortion(unsigned start)
     return 0;
 }
 
-void NewK5T4000Base::ConvertPortion(FilterData& data, unsigned start, bool sendX)
+void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
+                                    std::span<const std::uint8_t> reply, std::uint8_t format,
+                                    unsigned start, bool sendX)
 {
     DataChannel* targets[2] = {&data.Channel(0), &data.Channel(1)};
-    const double reference[2] = {DoubleParam("ReferenceLevelL"), DoubleParam("ReferenceLevelR")};
+    const ChannelPass passes[2] = {PreparePass(0), PreparePass(1)};
     const std::size_t sweepSize = static_cast<std::size_t>(targets[0]->GetMSize());
-    double frequency = currentPlan.start;
-    for (unsigned i = 0; i < currentPlan.points && start + i < sweepSize; ++i) {
+    const std::size_t count = std::min({static_cast<std::size_t>(plan.points),
+                                        reply.size() / SWEEP_POINT_SIZE, targets[0]->Portion().size(),
+                                        targets[1]->Portion().size()});
+    double frequency = plan.start;
+    for (unsigned i = 0; i < count && start + i < sweepSize; ++i) {
         const std::size_t index = start + i;
-        const Codes codes{SweepCode(replyBuffer.data(), static_cast<int>(i), 0, replyFormat),
-                          SweepCode(replyBuffer.data(), static_cast<int>(i), 1, replyFormat),
-                          SweepCode(replyBuffer.data(), static_cast<int>(i), 2, replyFormat)};
+        const int point = static_cast<int>(i);
+        const double codes[3] = {SweepCode(reply.data(), point, 0, format),
+                                 SweepCode(reply.data(), point, 1, format),
+                                 SweepCode(reply.data(), point, 2, format)};
         const double at = useFixedFrequency ? fixedFrequency : frequency;
         for (int side = 0; side < 2; ++side) {
-            Channel& channel = channels[side];
+            const ChannelPass& pass = passes[side];
             DataChannel& target = *targets[side];
-            double value = ConvertPoint(channel, codes, target.AveragingMemory1()[index],
+            double value = ConvertPoint(pass, codes, target.AveragingMemory1()[index],
                                         target.AveragingMemory2()[index], index, at) -
-                           reference[side];
-            if (channel.mode != 0 && channel.unitsText == LinearUnitsText)
+                           pass.referenceLevel;
+            if (pass.linear)
                 value = DbToLinear(value);
             target.Portion()[i] = value;
             if (sendX)
                 target.XValues()[i] = frequency;
         }
-        frequency += currentPlan.step;
+        frequency += plan.step;
     }
 }
 
-double NewK5T4000Base::ConvertPoint(Channel& channel, const Codes& codes, double& memory1,
-                                    double& memory2, std::size_t index, double frequency) const
+NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side)
 {
-    const double calib = channel.accountCalib ? CalibValue(channel.calib, index) : 0.0;
-    const double attenuator =
-        channel.accountAttenuator ? CalibValue(channel.attenuator, index) : 0.0;
-    const double frames = std::max(std::trunc(channel.frameCount), 1.0);
-    double level = 0.0;
-    switch (channel.input) {
-    case 1: level = GetDetector(1)->CodeToPower(Average(memory1, codes.a, frames), frequency); break;
-    case 2: level = GetDetector(2)->CodeToPower(Average(memory1, codes.b, frames), frequency); break;
-    case 3: level = GetDetector(3)->CodeToPower(Average(memory1, codes.r, frames), frequency); break;
-    case 4:
-    case 5: {
-        const double main = channel.input == 4 ? codes.a : codes.b;
-        level = GetDetector(channel.input)->CodeToPower(Average(memory1, main, frames), frequency) -
-                GetDetector(3)->CodeToPower(Average(memory2, codes.r, frames), frequency);
-        break;
+    const Channel& channel = channels[side];
+    ChannelPass pass;
+    if (channel.input >= 1 && channel.input <= 5) {
+        pass.main = GetDetector(channel.input);
+        pass.code = channel.input == 4 ? 0 : channel.input == 5 ? 1 : channel.input - 1;
+        if (channel.input >= 4)
+            pass.reference = GetDetector(3);
     }
-    default: break; // an input without conversion reads as 0 dB
-    }
-    const double x = level - calib - attenuator;
-    return channel.mode == ModeVswr ? DbToVswr(x) : x;
+    if (channel.accountCalib)
+        pass.calib = channel.calib.Values();
+    if (channel.accountAttenuator)
+        pass.attenuator = channel.attenuator.Values();
+    pass.frames = std::max(std::trunc(channel.frameCount), 1.0);
+    pass.vswr = channel.mode == ModeVswr;
+    pass.linear = channel.mode != 0 && channel.unitsText == LinearUnitsText;
+    pass.referenceLevel = DoubleParam(side == 0 ? "ReferenceLevelL" : "ReferenceLevelR");
+    return pass;
+}
+
+// The frame average of the point's codes in the detectors' levels, minus the calibrations.
+double NewK5T4000Base::ConvertPoint(const ChannelPass& pass, const double (&codes)[3],
+                                    double& memory1, double& memory2, std::size_t index,
+                                    double frequency) const
+{
+    double level = 0.0; // an input without conversion reads as 0 dB
+    if (pass.main)
+        level = pass.main->CodeToPower(Average(memory1, codes[pass.code], pass.frames), frequency);
+    if (pass.reference)
+        level -= pass.reference->CodeToPower(Average(memory2, codes[2], pass.frames), frequency);
+    const double x = level - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
+    return pass.vswr ? DbToVswr(x) : x;
 }
 
 void NewK5T4000Base::SetChannelTexts(DataChannel& target, Channel& channel)

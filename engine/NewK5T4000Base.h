@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ public:
     const PortionPlan& NextPlan() const { return nextPlan; }
     unsigned GetPortionSize() const { return portionSize; }
 
+    // The conversion step of a pass: the codes of a sweep reply in `format` for the points of
+    // `plan`, which lie at sweep index `start` on, become both channels' portion values
+    // (frame-averaged, calibrated, in the channels' units) and, with `sendX`, x values. The
+    // channels' portions and whole-sweep memories are allocated by the caller; points beyond the
+    // whole sweep, the portions or the reply are left out.
+    void ConvertPortion(FilterData& data, const PortionPlan& plan, std::span<const std::uint8_t> reply,
+                        std::uint8_t format, unsigned start, bool sendX);
+
 private:
     struct Channel {
         std::uint8_t input = 0;
@@ -70,8 +79,17 @@ private:
         CalibData attenuator;
         std::string unitsText;
     };
-    struct Codes {
-        double a, b, r;
+    // What the conversion of one channel's points needs, fixed for a whole portion.
+    struct ChannelPass {
+        CalculateData* main = nullptr;      // detector of the main input; none: reads 0 dB
+        CalculateData* reference = nullptr; // detector R of a ratio input
+        int code = 0;                       // the main input's code in a point: 0 A, 1 B, 2 R
+        std::span<const double> calib;      // empty when not accounted
+        std::span<const double> attenuator; // empty when not accounted
+        double frames = 1.0;
+        bool vswr = false;
+        bool linear = false;
+        double referenceLevel = 0.0;
     };
 
     int Fail(int code, int line) override;
@@ -88,9 +106,9 @@ private:
     CalibData* PrepareTarget(CalibData& target, const Channel& channel);
 
     int ReadPortion(unsigned start);
-    void ConvertPortion(FilterData& data, unsigned start, bool sendX);
-    double ConvertPoint(Channel& channel, const Codes& codes, double& memory1, double& memory2,
-                        std::size_t index, double frequency) const;
+    ChannelPass PreparePass(int side);
+    double ConvertPoint(const ChannelPass& pass, const double (&codes)[3], double& memory1,
+                        double& memory2, std::size_t index, double frequency) const;
     void SetChannelTexts(DataChannel& target, Channel& channel);
 
     CalibDataManager* frequencyCalibs;
