@@ -83,6 +83,25 @@ protected:
     }
     void Notify(const std::string& name, void* data = nullptr) { Raise(NewNotification(this, name, data)); }
 
+    // Writes the reference generator choice and the synchronisation outputs and input from the
+    // filter's keys (the input state is the caller's and comes back as the instrument took it);
+    // the pulse duration the instrument accepted goes back into its key.
+    int WriteSyncSettings(int points, int& inState)
+    {
+        bool externalReference = BoolParam("use_ext_ref_gen");
+        bool ramp = BoolParam("use_ramp_gen");
+        int outState = IntParam("sync_out_state");
+        bool outInversion = BoolParam("sync_out_inversion");
+        int duration = IntParam("sync_out_duration");
+        bool inInversion = BoolParam("sync_in_inversion");
+        K5T_TRY(hardware->SetExtRefGen(&externalReference));
+        K5T_TRY(hardware->SetSyncOut2(&ramp, points));
+        K5T_TRY(hardware->SetSyncOut(&outState, &outInversion, &duration));
+        K5T_TRY(hardware->SetSyncIn(&inState, &inInversion));
+        SetParam("sync_out_duration", duration);
+        return 0;
+    }
+
     // Reads the data of the started run. While the instrument waits for its sync signal the
     // wait form is shown when due and the result is FILTER_WAITING_SYNC; once the data are in,
     // a shown form is hidden again.

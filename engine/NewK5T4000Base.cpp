@@ -254,25 +254,13 @@ void NewK5T4000Base::ApplyAttenuatorCalib()
 
 int NewK5T4000Base::ProgramSync()
 {
-    int outState = IntParam("sync_out_state");
     int inState = IntParam("sync_in_state");
-    bool outInversion = BoolParam("sync_out_inversion");
-    bool inInversion = BoolParam("sync_in_inversion");
-    int duration = IntParam("sync_out_duration");
     syncWait.Reset();
     if (syncInActive && inState == 0)
         Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
                             nullptr));
     syncInActive = inState != 0;
-
-    bool externalReference = BoolParam("use_ext_ref_gen");
-    bool ramp = BoolParam("use_ramp_gen");
-    K5T_TRY(hardware->SetExtRefGen(&externalReference));
-    K5T_TRY(hardware->SetSyncOut2(&ramp, static_cast<int>(points)));
-    K5T_TRY(hardware->SetSyncOut(&outState, &outInversion, &duration));
-    K5T_TRY(hardware->SetSyncIn(&inState, &inInversion));
-    SetParam("sync_out_duration", duration);
-    return 0;
+    return WriteSyncSettings(static_cast<int>(points), inState);
 }
 
 bool NewK5T4000Base::FitSweepToCalib(const CalibData& target)

@@ -154,18 +154,9 @@ int dyn_meas_filter::ProgramAveragingAndSync()
     double level = GeneratorLevel;
     K5T_TRY(hardware->SetOutputPower(&outputMode, &level));
 
-    int outState = IntParam("sync_out_state");
     int inState = IntParam("sync_in_state");
-    bool outInversion = BoolParam("sync_out_inversion");
-    bool inInversion = BoolParam("sync_in_inversion");
-    int duration = IntParam("sync_out_duration");
-    bool externalReference = BoolParam("use_ext_ref_gen");
-    bool ramp = BoolParam("use_ramp_gen");
-    K5T_TRY(hardware->SetExtRefGen(&externalReference));
-    K5T_TRY(hardware->SetSyncOut2(&ramp, static_cast<int>(points)));
-    K5T_TRY(hardware->SetSyncOut(&outState, &outInversion, &duration));
-    K5T_TRY(hardware->SetSyncIn(&inState, &inInversion));
-    SetParam("sync_out_duration", duration);
+    if (const int result = WriteSyncSettings(static_cast<int>(points), inState); result != 0)
+        return result;
     syncInActive = inState != 0;
     syncWait.Reset();
 
