@@ -329,7 +329,12 @@ TEST_F(ChainEndToEnd, DynamicCalibrationThenPowerSweepWithIt)
     sDeviceInfo info;
     hardware->GetInfo(info);
     EXPECT_EQ(manager.Saw(1, 4, "UpdateExtInfo"), info.temperature || info.rfButton);
-    auto calib = calibrator.get_calib_data();
+    auto recorded = calibrator.get_calib_data();
+    ASSERT_EQ(recorded->elements().size(), 11u);
+    // The calibration is used as it comes back from its file.
+    std::stringstream file;
+    recorded->write(file);
+    auto calib = std::make_unique<dyn_meas_calib_data_cont>(file);
     ASSERT_EQ(calib->elements().size(), 11u);
 
     dyn_meas_filter measurement("dyn_meas_filter", hardware.get(), detector.get(), detector.get(),
