@@ -47,6 +47,7 @@ struct RecordedEvent {
     int type;
     int kind;
     std::string name;
+    void* data; // left with its sender: only a question's answer belongs to the event
 };
 
 // The worker thread's place: takes the filters' events, answers questions from a list (Yes when
@@ -55,7 +56,8 @@ class EventRecorder : public EventProcessor {
 public:
     void ProcessEvent(GraphEvent* event) override
     {
-        events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName()});
+        events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName(),
+                          event->GetEventData()});
         if (event->IsQuestion()) {
             ++questions;
             int answer = graph_event::AnswerYes;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "ChainTestSupport.h"
@@ -165,6 +166,37 @@ TEST_F(DynamicCalibration, OnePortionMakesTheContainer)
     EXPECT_EQ(copy.get_conditions()->min_power, -20.0);
     ASSERT_EQ(copy.elements().size(), 5u);
     EXPECT_NEAR(copy.elements()[4].value, calib->elements()[4].value, 1e-4);
+}
+
+TEST_F(DynamicCalibration, ReportsTheTemperaturesOfAnInstrumentThatHasThem)
+{
+    link.instrument.SetScript([](const InstrumentRequest& request) -> std::optional<InstrumentReply> {
+        if (request.header.Command != XR_GET || request.ParamId() != P_TEMPERATURE)
+            return std::nullopt;
+        HardWareParametr image(P_TEMPERATURE, L_TEMPERATURE.count, L_TEMPERATURE.size,
+                               L_TEMPERATURE.fractional);
+        image.SetValue(0, 31);
+        image.SetValue(1, 42);
+        return InstrumentReply{0, 0, image.BuildBody()};
+    });
+    ASSERT_GE(link.hardware.ConnectAndIdentify(), 0);
+    sDeviceInfo info;
+    link.hardware.GetInfo(info);
+    ASSERT_TRUE(info.temperature);
+    ASSERT_FALSE(info.rfButton);
+
+    ASSERT_EQ(Apply(-20, 0, 5, 3), 0);
+    EXPECT_EQ(Pass(*filter), -1);
+    const std::vector<std::string> expected{"UpdateExtInfo", "dyn_meas_calib_finished"};
+    EXPECT_EQ(recorder.Names(graph_event::TypeControl, graph_event::KindNotification), expected);
+    const auto found = std::find_if(recorder.events.begin(), recorder.events.end(),
+                                    [](const auto& e) { return e.name == "UpdateExtInfo"; });
+    ASSERT_NE(found, recorder.events.end());
+    const auto* ext = static_cast<const DynMeasExtInfo*>(found->data);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(ext->temperature1, 31.0);
+    EXPECT_EQ(ext->temperature2, 42.0);
+    EXPECT_EQ(ext->rfButtonOn, 0);
 }
 
 TEST_F(DynamicCalibration, FiftyPassesOfTwoPointsAtHighAveraging)
