@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using engine_test::Target;
+
 namespace {
 
 CalibData FilledSet(double start, double stop, std::vector<double> values)
@@ -22,16 +24,6 @@ CalibData FilledSet(double start, double stop, std::vector<double> values)
     set.Create(set.points);
     std::copy(values.begin(), values.end(), set.Values().begin());
     return set;
-}
-
-CalibData Target(double start, double stop, std::uint32_t points)
-{
-    CalibData target;
-    target.start = start;
-    target.stop = stop;
-    target.points = points;
-    target.Create(points);
-    return target;
 }
 
 TEST(CalibDataManager, NewManagerHasNamesAndNothingToSaveOrApply)

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using engine_test::Target;
+
 namespace {
 
 void Fill(CalibData& set, double start, double stop, const std::vector<double>& values)
@@ -34,16 +36,6 @@ CalibData Set(double start, double stop, const std::vector<double>& values)
     CalibData set;
     Fill(set, start, stop, values);
     return set;
-}
-
-CalibData Target(double start, double stop, std::uint32_t points)
-{
-    CalibData target;
-    target.start = start;
-    target.stop = stop;
-    target.points = points;
-    target.Create(points);
-    return target;
 }
 
 std::vector<double> Values(const CalibData& set) { return {set.Values().begin(), set.Values().end()}; }

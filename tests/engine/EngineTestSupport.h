@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers of the engine tests: a scratch folder per test and a numpunct that writes
 // "," as the decimal separator, to show that no locale reaches the engine's files.
+#include "engine/CalibData.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,17 @@
 #include <unistd.h>
 
 namespace engine_test {
+
+// An empty calibration target of the given sweep, its values allocated.
+inline CalibData Target(double start, double stop, std::uint32_t points)
+{
+    CalibData target;
+    target.start = start;
+    target.stop = stop;
+    target.points = points;
+    target.Create(points);
+    return target;
+}
 
 class ScratchDir {
 public:
