@@ -13,6 +13,20 @@ void Clamp(T& x, T low, T high)
         x = high;
 }
 
+// Clamps a sweep's ends to [low, high]; reversed ends become the whole range. The point count is
+// clamped to what the instrument takes.
+template <class T>
+void ClampSweep(T& start, T& stop, int& points, T low, T high, int fewest, int most)
+{
+    Clamp(start, low, high);
+    Clamp(stop, low, high);
+    if (start > stop) {
+        start = low;
+        stop = high;
+    }
+    Clamp(points, fewest, most);
+}
+
 } // namespace
 
 emulator::emulator(std::unique_ptr<approximator_base> approximator1,
@@ -32,13 +46,8 @@ void emulator::SetFixedFrequency(double& hz)
 void emulator::SetSweepRange(double& startHz, double& stopHz, int& points)
 {
     powerSweep_ = false;
-    Clamp(startHz, kLowestFrequencyHz, highestFrequency_);
-    Clamp(stopHz, kLowestFrequencyHz, highestFrequency_);
-    if (startHz > stopHz) {
-        startHz = kLowestFrequencyHz;
-        stopHz = highestFrequency_;
-    }
-    Clamp(points, kFewestPoints, kMostPoints);
+    ClampSweep(startHz, stopHz, points, kLowestFrequencyHz, highestFrequency_, kFewestPoints,
+               kMostPoints);
     startFrequency_ = startHz * 1e-6;
     stopFrequency_ = stopHz * 1e-6;
     points_ = static_cast<std::uint32_t>(points);
@@ -53,13 +62,8 @@ void emulator::SetFixedPower(double& dbm)
 void emulator::SetPowerSweepRange(double& startDbm, double& stopDbm, int& points)
 {
     powerSweep_ = true;
-    Clamp(startDbm, kLowestPowerDbm, kHighestPowerDbm);
-    Clamp(stopDbm, kLowestPowerDbm, kHighestPowerDbm);
-    if (startDbm > stopDbm) {
-        startDbm = kLowestPowerDbm;
-        stopDbm = kHighestPowerDbm;
-    }
-    Clamp(points, kFewestPoints, kMostPoints);
+    ClampSweep(startDbm, stopDbm, points, kLowestPowerDbm, kHighestPowerDbm, kFewestPoints,
+               kMostPoints);
     startPower_ = startDbm;
     stopPower_ = stopDbm;
     points_ = static_cast<std::uint32_t>(points);

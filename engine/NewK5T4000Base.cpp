@@ -309,22 +309,16 @@ CalibData* NewK5T4000Base::PrepareTarget(CalibData& target, const Channel& chann
 CalibData* NewK5T4000Base::CheckLeftCalibRange() { return PrepareTarget(channels[0].calib, channels[0]); }
 CalibData* NewK5T4000Base::CheckRightCalibRange() { return PrepareTarget(channels[1].calib, channels[1]); }
 
-void NewK5T4000Base::UseLeftCalib(bool use)
-{
-    Channel& left = channels[0];
-    if (use)
-        left.calibMatches = left.calibFilled && CalibMatchesSettings(left.calib, 0);
-    if (left.accountCalib)
-        left.accountCalib = use;
-}
+void NewK5T4000Base::UseLeftCalib(bool use) { UseCalib(0, use); }
+void NewK5T4000Base::UseRightCalib(bool use) { UseCalib(1, use); }
 
-void NewK5T4000Base::UseRightCalib(bool use)
+void NewK5T4000Base::UseCalib(int side, bool use)
 {
-    Channel& right = channels[1];
+    Channel& channel = channels[side];
     if (use)
-        right.calibMatches = right.calibFilled && CalibMatchesSettings(right.calib, 1);
-    if (right.accountCalib)
-        right.accountCalib = use;
+        channel.calibMatches = channel.calibFilled && CalibMatchesSettings(channel.calib, side);
+    if (channel.accountCalib)
+        channel.accountCalib = use;
 }
 
 // --- Portions -----------------------------------------------------------------------------------

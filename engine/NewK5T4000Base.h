@@ -65,6 +65,8 @@ public:
                         std::uint8_t format, unsigned start, bool sendX);
 
 private:
+    void UseCalib(int side, bool use);
+
     struct Channel {
         std::uint8_t input = 0;
         std::uint8_t mode = 0;
