@@ -1,0 +1,46 @@
+#include "components/qt/QtGuiInvoker.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <exception>
+
+namespace components {
+
+QtGuiInvoker::QtGuiInvoker() = default;
+
+void QtGuiInvoker::invokeBlocking(const std::function<void()>& fn)
+{
+    if (QThread::currentThread() == context_.thread()) {
+        fn();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        &context_,
+        [&] {
+            try {
+                fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void QtGuiInvoker::serveUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtGuiInvoker::wake()
+{
+    // Any event ends the GUI thread's wait for more events.
+    QMetaObject::invokeMethod(&context_, [] {}, Qt::QueuedConnection);
+}
+
+} // namespace components

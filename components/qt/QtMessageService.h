@@ -1,0 +1,13 @@
+#pragma once
+// The message service of the programs: QMessageBox and QFileDialog over the active window.
+#include "components/qt/MessageService.h"
+
+namespace components {
+
+class QtMessageService : public IMessageService {
+public:
+    Answer Show(const MessageRequest& request) override;
+    std::optional<std::string> AskFileName(const FileDialogRequest& request) override;
+};
+
+} // namespace components

@@ -1,0 +1,64 @@
+#include "components/qt/QtGuiInvoker.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+K5T_QT_LEAK_SUPPRESSIONS
+
+using namespace components;
+
+TEST(QtGuiInvoker, RunsAWorkersCallOnTheGuiThreadAndPassesItsException)
+{
+    test_support::Application();
+    QtGuiInvoker invoker;
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::atomic<bool> finished{false};
+    bool rethrown = false;
+    std::thread worker([&] {
+        invoker.invokeBlocking([&] { ranOn = std::this_thread::get_id(); });
+        try {
+            invoker.invokeBlocking([] { throw std::runtime_error("boom"); });
+        } catch (const std::runtime_error&) {
+            rethrown = true;
+        }
+        finished = true;
+        invoker.wake();
+    });
+    invoker.serveUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(ranOn, gui);
+    EXPECT_TRUE(rethrown);
+}
+
+TEST(QtGuiInvoker, OnTheGuiThreadRunsAtOnce)
+{
+    test_support::Application();
+    QtGuiInvoker invoker;
+    int calls = 0;
+    invoker.invokeBlocking([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
+{
+    test_support::Application();
+    IMessageService* qtService = &MessageService();
+    {
+        test_support::ScriptedMessageService boxes;
+        boxes.answers = {Answer::No};
+        EXPECT_FALSE(AskYesNo("Продолжить?", "Вопрос"));
+        EXPECT_TRUE(AskYesNo("Ещё раз?", "Вопрос"));
+        ShowError("Нет связи");
+        ASSERT_EQ(boxes.shown.size(), 3u);
+        EXPECT_EQ(boxes.shown[2].caption, "Ошибка");
+        EXPECT_EQ(boxes.shown[2].icon, Icon::Error);
+        EXPECT_EQ(MessageService().AskFileName({}), std::nullopt);
+    }
+    EXPECT_EQ(&MessageService(), qtService);
+}
