@@ -664,6 +664,29 @@ protected:
     }
 };
 
+// The instrument lost while the sweep waits for its sync signal: the wait ends with the link's
+// error, reported once, and the chain stops.
+TEST_F(SynchronisedPortions, InstrumentLostDuringTheWaitIsAnError)
+{
+    StartEmulator(true, Quiet, FastPolls());
+    controls.values["K5TDeviceFilter"]["sync_in_state"] = 1;
+    bool dropped = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] {
+        if (!dropped && manager.Count(1, 2) >= 1) { // waiting
+            emulator->Run([](emu::EmulatorServer& server) { server.DisconnectAll(); });
+            dropped = true;
+        }
+        return manager.Saw(3, 0);
+    }));
+    ASSERT_EQ(manager.Count(3, 0), 1);
+    const auto error = std::find_if(manager.events.begin(), manager.events.end(),
+                                    [](const auto& e) { return e.type == 3; });
+    EXPECT_TRUE(error->name.find("10057") != std::string::npos ||
+                error->name.find("10054") != std::string::npos)
+        << error->name;
+    EXPECT_EQ(sink.sweeps, 0);
+}
+
 TEST_F(SynchronisedPortions, FrequencySweep)
 {
     std::vector<double> left, right, frequencies;
