@@ -129,13 +129,7 @@ int CommandExchanger::SendCommand(DevCommand* packet)
         throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
     ++pendingReplies;
     const HeaderBytes header = EncodeHeader(packet->header);
-    int len = HEADER_SIZE;
-    if (const int result = transport->Send(header.data(), len))
-        return result;
-    len = packet->header.Length;
-    if (len == 0)
-        return RESULT_OK;
-    return transport->Send(packet->Body(), len);
+    return transport->SendParts(header, {packet->Body(), packet->header.Length});
 }
 
 // Reads a reply header into the packet in place of the request's, checking that it is a sound
