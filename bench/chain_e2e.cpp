@@ -26,6 +26,7 @@
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "bench/SilentManager.h"
+#include "bench/loopback_instrument.h"
 
 namespace {
 
@@ -186,6 +187,47 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
     state.SetLabel("portions " + bare.Portions());
 }
 BENCHMARK(ChainSweepAgainstBareSweep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A whole 5001-point sweep in one exchange with the emulator (a reply of 60 KB), against the
+// same exchange with a loopback peer that answers at once from a socket without delay. A reply
+// over 32 KiB from a socket without the low-delay option waits some 40 ms for the client's
+// acknowledgement; the time per reply ("Time") shows that it does not. Counter "ratio" =
+// emulator time (its computing of the sweep included) / bare peer time.
+void WholeSweepReply(benchmark::State& state)
+{
+    emu::EmulatorOptions options;
+    emu::InstantClock clock;
+    options.clock = &clock;
+    emu::EmulatorThread emulator(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
+                                                         Source / "emulator/data/gfc.dat",
+                                                         Source / "emulator/Data/Calibr.prn"),
+                                 options);
+    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", emulator.Port()));
+    K5THardWare hardware(&exchanger);
+    double stop = MaxFreq, first = MinFreq;
+    int count = static_cast<int>(Points);
+    constexpr int Body = Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
+    bench::LoopbackInstrument peer(Body);
+    const int bare = bench::ConnectBare(peer.Port());
+    if (hardware.SetFrequencySweep(&stop, &first, &count) != 0 || bare < 0) {
+        state.SkipWithError("the set-up failed");
+        return;
+    }
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    const HeaderBytes request = EncodeHeader(run);
+    std::vector<std::uint8_t> buffer(Body), reply(HEADER_SIZE + Body);
+    bench::CompareAlternately(
+        state, [&] { return bench::ExchangeThroughBareSocket(bare, request, reply); },
+        [&] {
+            int length = 0;
+            std::uint8_t format = 0;
+            return hardware.RunMeasurement(buffer, length, &format) == 0 && length == Body;
+        });
+    close(bare);
+}
+BENCHMARK(WholeSweepReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 
