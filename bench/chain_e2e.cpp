@@ -55,12 +55,44 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// The emulator without measuring time, on a free loopback port.
+class InstantEmulator {
+public:
+    InstantEmulator()
+        : thread(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
+                                         Source / "emulator/data/gfc.dat",
+                                         Source / "emulator/Data/Calibr.prn"),
+                 Options(clock))
+    {
+    }
+    std::uint16_t Port() const { return thread.Port(); }
+
+private:
+    static emu::EmulatorOptions Options(emu::InstantClock& clock)
+    {
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        return options;
+    }
+    emu::InstantClock clock;
+    emu::EmulatorThread thread;
+};
+
+// The instrument object over a connection of its own.
+struct Link {
+    explicit Link(std::uint16_t port)
+        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger)
+    {
+    }
+    CommandExchanger exchanger;
+    K5THardWare hardware;
+};
+
 // The instrument object alone, reading a sweep portion by portion as the filter does.
 class BareSweep {
 public:
     explicit BareSweep(std::uint16_t port)
-        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger),
-          portionSize(FrequencyPortionSize(Points, Averaging)),
+        : link(port), hardware(link.hardware), portionSize(FrequencyPortionSize(Points, Averaging)),
           buffer(Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE)
     {
     }
@@ -110,8 +142,8 @@ private:
         return hardware.SetFrequencySweep(&last, &first, &count) == 0 && hardware.StartRun(format) == 0;
     }
 
-    CommandExchanger exchanger;
-    K5THardWare hardware;
+    Link link;
+    K5THardWare& hardware;
     unsigned portionSize;
     unsigned start = 0;
     std::vector<std::uint8_t> buffer;
@@ -119,15 +151,9 @@ private:
 
 void ChainSweepAgainstBareSweep(benchmark::State& state)
 {
-    emu::EmulatorOptions options;
-    emu::InstantClock clock;
-    options.clock = &clock;
-    emu::EmulatorThread emulator(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
-                                                         Source / "emulator/data/gfc.dat",
-                                                         Source / "emulator/Data/Calibr.prn"),
-                                 options);
-    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", emulator.Port()));
-    K5THardWare hardware(&exchanger);
+    InstantEmulator emulator;
+    Link link(emulator.Port());
+    K5THardWare& hardware = link.hardware;
     CalculateData detector(WriteDetector());
     CalibDataManager calibs, attenuators;
     NewK5T4000Base filter("K5TDeviceFilter", &hardware, &detector, &detector, &detector, &calibs,
@@ -195,15 +221,9 @@ BENCHMARK(ChainSweepAgainstBareSweep)->Unit(benchmark::kMillisecond)->Iterations
 // emulator time (its computing of the sweep included) / bare peer time.
 void WholeSweepReply(benchmark::State& state)
 {
-    emu::EmulatorOptions options;
-    emu::InstantClock clock;
-    options.clock = &clock;
-    emu::EmulatorThread emulator(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
-                                                         Source / "emulator/data/gfc.dat",
-                                                         Source / "emulator/Data/Calibr.prn"),
-                                 options);
-    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", emulator.Port()));
-    K5THardWare hardware(&exchanger);
+    InstantEmulator emulator;
+    Link link(emulator.Port());
+    K5THardWare& hardware = link.hardware;
     double stop = MaxFreq, first = MinFreq;
     int count = static_cast<int>(Points);
     constexpr int Body = Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
