@@ -151,7 +151,7 @@ TEST_F(MainWindow, NewConnectsShowsTheTypeAndModesAndAModeNotBuiltClosesTheLink)
             SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
             EXPECT_EQ(Find<QLineEdit>(d, "edDevice").text(), "127.0.0.1");
             TypePort(d, Port());
-            Click(d, "btOk");
+            QTest::keyClick(&Find<QListWidget>(d, "lbDevice"), Qt::Key_Return); // as "Применить"
         },
         [&](TfrmSelectDevice& d) {
             types << Find<QLabel>(d, "LabelDeviceType").text();
