@@ -33,11 +33,18 @@ double StrToFloatAnySeparator(std::string_view text, char decimalSeparator)
 {
     if (text.empty())
         return NaN;
+    return ReadNumberAnySeparator(text, decimalSeparator).value_or(0.0);
+}
+
+std::optional<double> ReadNumberAnySeparator(std::string_view text, char decimalSeparator)
+{
+    if (text.empty())
+        return std::nullopt;
     std::string unified(text);
     for (char& c : unified)
         if (c == '.' || c == ',')
             c = decimalSeparator;
-    return platform::StrToFloat(unified, decimalSeparator).value_or(0.0);
+    return platform::StrToFloat(unified, decimalSeparator);
 }
 
 int SubMultiplierOf(double value, bool negate)

@@ -8,6 +8,7 @@
 // settings (the widget takes it from the system locale). Pure functions, any thread.
 #include "platform/float_format.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct SpinEditSettings {
 // The value of a text in which "." and "," both count as the decimal separator: NaN for an
 // empty text, 0 for a text that is not a number.
 double StrToFloatAnySeparator(std::string_view text, char decimalSeparator);
+// The same reading that tells a text that is no number (the empty one included): nothing.
+std::optional<double> ReadNumberAnySeparator(std::string_view text, char decimalSeparator);
 
 // The engineering exponent of a value (a multiple of 3): 1 → 0, −1 → −3, 999 → 0, 1000 → 3,
 // 0.5 → −3. With `negate` the value's sign is turned first.

@@ -40,13 +40,6 @@ QPointer<TSetStepForm>& StepForm()
     return form;
 }
 
-char SystemDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode())
-                                                           : '.';
-}
-
 QToolButton* ArrowButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -58,6 +51,13 @@ QToolButton* ArrowButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
 }
 
 } // namespace
+
+char SystemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode())
+                                                           : '.';
+}
 
 bool IsClipboardEdit(const QAction& action)
 {

@@ -28,6 +28,9 @@ namespace components {
 // passing an empty function.
 void SetSpinEditBeep(std::function<void()> beep);
 
+// The first character of the system locale's decimal separator ("." when it is no ASCII).
+char SystemDecimalSeparator();
+
 // True for the cut and paste items of an edit's standard context menu.
 bool IsClipboardEdit(const QAction& action);
 
