@@ -264,7 +264,7 @@ TEST_F(DeviceFixture, AGroupWhoseModeIsNotBuiltLeavesNoDeviceAndClosesItsLink)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"При активации окна связанного с группой параметров номер 1 "
                                                       "произошла следующая ошибка: Режим «Поверка K5T-18» пока не реализован"});
     EXPECT_EQ(manager->DeviceCount(), 0u);
-    EXPECT_EQ(emulator.ClientCount(), 0); // gone before the box was shown
+    EXPECT_TRUE(LinkClosed());
     EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
 }
 

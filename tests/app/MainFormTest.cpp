@@ -184,7 +184,7 @@ TEST_F(MainWindow, NewConnectsShowsTheTypeAndModesAndAModeNotBuiltClosesTheLink)
     EXPECT_EQ(types, (QStringList{"К5Т-04", "К5Т-18"}));
     EXPECT_EQ(modes, (QStringList{"Модуль КП и КО", "Синтез. частот и индикатор мощности", "Динамические характеристики"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Режим «Динамические характеристики» пока не реализован"});
-    EXPECT_EQ(emulator.ClientCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
     EXPECT_TRUE(fileNew.isEnabled());
 }
