@@ -65,7 +65,7 @@ void CMarker::SetParams(const SMarkParams& params)
     current_ = params_.position;
     found_ = true;
     lines.SetStatistics(params_.showStatInfo);
-    face_->Frame().SetWidth(params_.showStatInfo ? StatisticsFrameWidth : FrameWidth);
+    frame_.SetBaseWidth(params_.showStatInfo ? StatisticsFrameWidth : FrameWidth);
     if (params_.active && !activated_)
         Activate();
     else if (!params_.active && activated_)
