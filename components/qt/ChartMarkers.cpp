@@ -1,0 +1,35 @@
+#include "components/qt/ChartMarkers.h"
+
+#include "components/qt/QtMarkerFace.h"
+#include "components/qt/ZlvSpinEdit.h"
+
+#include <algorithm>
+
+namespace components {
+
+namespace {
+constexpr int KnobRoom = 32;
+}
+
+ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
+    : view_(plot),
+      manager_(
+          view_, minArg, maxArg,
+          [this, plot](CMarker& marker) {
+              return std::make_unique<QtMarkerFace>(plot, view_, marker);
+          },
+          SystemDecimalSeparator())
+{
+    // The knobs stand above the plot.
+    QMargins margins = plot->axisRect()->minimumMargins();
+    margins.setTop(std::max(margins.top(), KnobRoom));
+    plot->axisRect()->setMinimumMargins(margins);
+    manager_.RegisterChartTraces();
+}
+
+QtMarkerFace& ChartMarkers::Face(int index)
+{
+    return static_cast<QtMarkerFace&>(manager_.Marker(index).Face());
+}
+
+} // namespace components
