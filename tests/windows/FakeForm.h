@@ -131,6 +131,10 @@ public:
         for (const auto& page : windows::Pages())
             for (const char* group : page.groups)
                 pageOf[group] = page.caption;
+        for (const char* units : {"cmbLeftUnits", "cmbRightUnits"}) { // as the form starts
+            combos[units].SetItems({"дБ", "раз"});
+            combos[units].SetCurrentIndex(0);
+        }
     }
     double Value(const std::string& name) const override
     {
