@@ -35,6 +35,12 @@ const SpinEditSpec spinEdits[] = {
     {"edt_internal_synchrogenerator_high_time", 0.1, 0, 500000, 0.1, 1},
     {"edt_internal_synchrogenerator_low_time", 0.1, 0, 500000, 0.1, 1},
     {"edt_power_calibration_lelvel", -10, 0, 0, 1, 1},
+    {"edtRefLevelL", 0, 0, 0, 1, 2},
+    {"edtRefScaleL", 10, 0, 0, 1, 2},
+    {"edtRefPosL", 5, 0, 10, 1, 0},
+    {"edtRefLevelR", 0, 0, 0, 1, 2},
+    {"edtRefScaleR", 10, 0, 0, 1, 2},
+    {"edtRefPosR", 5, 0, 10, 1, 0},
 };
 
 const char* const deviceGroups[] = {"gbFreqParams", "gb_measure", "gb_delay", "gb_interframe_processing",

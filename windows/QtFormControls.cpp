@@ -1,9 +1,10 @@
 #include "windows/QtFormControls.h"
 
+#include "components/qt/ZlvSpinEdit.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,38 +19,7 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-constexpr double Unlimited = 1e12;
-
 } // namespace
-
-// --- Spin edit ------------------------------------------------------------------------------------
-
-SpinEdit::SpinEdit(QWidget* parent) : QDoubleSpinBox(parent)
-{
-    setKeyboardTracking(false);
-    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-}
-
-void SpinEdit::keyPressEvent(QKeyEvent* event)
-{
-    QDoubleSpinBox::keyPressEvent(event);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        emit validated();
-}
-
-void SpinEdit::SetLimits(double min, double max)
-{
-    if (min == max)
-        setRange(-Unlimited, Unlimited);
-    else
-        setRange(min, max);
-}
-
-void SpinEdit::stepBy(int steps)
-{
-    QDoubleSpinBox::stepBy(steps);
-    emit validated();
-}
 
 // --- Combo, progress bar --------------------------------------------------------------------------
 
@@ -100,8 +70,8 @@ QObject& QtFormControls::Find(const std::string& name) const
 double QtFormControls::Value(const std::string& name) const
 {
     QObject& object = Find(name);
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(&object))
-        return spin->value();
+    if (auto* spin = qobject_cast<components::TZlvSpinEdit*>(&object))
+        return spin->GetValue();
     bool ok = false;
     const double value = Q(Text(name)).toDouble(&ok);
     return ok ? value : 0.0;
@@ -109,14 +79,12 @@ double QtFormControls::Value(const std::string& name) const
 
 void QtFormControls::SetValue(const std::string& name, double value)
 {
-    Get<QDoubleSpinBox>(name).setValue(value);
+    Get<components::TZlvSpinEdit>(name).SetValue(value);
 }
 
 std::string QtFormControls::Text(const std::string& name) const
 {
     QObject& object = Find(name);
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(&object))
-        return S(spin->cleanText());
     if (auto* combo = qobject_cast<QComboBox*>(&object))
         return S(combo->currentText());
     if (auto* label = qobject_cast<QLabel*>(&object))
@@ -133,9 +101,7 @@ std::string QtFormControls::Text(const std::string& name) const
 void QtFormControls::SetText(const std::string& name, const std::string& text)
 {
     QObject& object = Find(name);
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(&object)) {
-        spin->setValue(spin->valueFromText(Q(text)));
-    } else if (auto* label = qobject_cast<QLabel*>(&object)) {
+    if (auto* label = qobject_cast<QLabel*>(&object)) {
         label->setText(Q(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
         button->setText(Q(text));

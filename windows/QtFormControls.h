@@ -1,11 +1,11 @@
 #pragma once
 // The window logic's view of a Qt form's controls: every control (widget or action) is found by
 // its objectName below the form; an unknown name throws std::out_of_range. Spin edits are
-// SpinEdit widgets; the parameter page control is the QTabWidget "tcParams".
+// TZlvSpinEdit widgets; the parameter page control is the QTabWidget "tcParams".
 #include "windows/ChartView.h"
 #include "windows/FormControls.h"
 
-#include <QDoubleSpinBox>
+#include <QObject>
 
 #include <map>
 #include <memory>
@@ -17,22 +17,6 @@ class QTabWidget;
 class QWidget;
 
 namespace windows {
-
-// A numeric edit with spin buttons; equal limits mean no limit. `validated` follows Enter or a
-// step.
-class SpinEdit : public QDoubleSpinBox {
-    Q_OBJECT
-public:
-    explicit SpinEdit(QWidget* parent = nullptr);
-    void SetLimits(double min, double max);
-    void stepBy(int steps) override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-signals:
-    void validated();
-};
 
 class QtComboBox : public IComboBox {
 public:

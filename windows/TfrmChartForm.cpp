@@ -1,5 +1,7 @@
 #include "windows/TfrmChartForm.h"
 
+#include "components/qt/ZlvSpinEdit.h"
+
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
 #include "windows/SyncWaitDialog.h"
@@ -39,6 +41,22 @@ const SpinEditSpec& SpinSpec(const char* name)
     throw std::out_of_range(std::string("no spin edit ") + name);
 }
 
+using components::TZlvSpinEdit;
+
+TZlvSpinEdit* NewSpin(QWidget* parent, const SpinEditSpec& spec)
+{
+    auto* spin = new TZlvSpinEdit(parent);
+    spin->setObjectName(spec.name);
+    spin->SetFormat(platform::TFloatFormat::ffFixed);
+    spin->SetPrecision(15);
+    spin->SetDigits(spec.decimals);
+    spin->SetMinValue(spec.min);
+    spin->SetMaxValue(spec.max);
+    spin->SetIncrement(spec.step);
+    spin->SetValue(spec.value);
+    return spin;
+}
+
 // Adds the controls of one group box row by row: a label and a control, or a control alone.
 class Group {
 public:
@@ -50,15 +68,9 @@ public:
         grid->setVerticalSpacing(3);
         page->layout()->addWidget(box);
     }
-    SpinEdit* Spin(const char* name, const char* label)
+    TZlvSpinEdit* Spin(const char* name, const char* label)
     {
-        const SpinEditSpec& spec = SpinSpec(name);
-        auto* spin = new SpinEdit(box);
-        spin->setObjectName(name);
-        spin->setDecimals(spec.decimals);
-        spin->SetLimits(spec.min, spec.max);
-        spin->setSingleStep(spec.step);
-        spin->setValue(spec.value);
+        auto* spin = NewSpin(box, SpinSpec(name));
         Row(label, spin);
         return spin;
     }
@@ -195,13 +207,10 @@ void BuildGraphPage(QWidget* page)
         channel.Add<QPushButton>(left ? "btn_left_grid_autoscale" : "btn_right_grid_autoscale", "Автомасштаб");
         channel.Spin(left ? "edtMaxL" : "edtMaxR", "Верхняя граница");
         channel.Spin(left ? "edtMinL" : "edtMinR", "Нижняя граница");
-        for (const char* kind : {"edtRefLevel", "edtRefScale", "edtRefPos"}) {
-            const std::string name = std::string(kind) + side;
-            auto* spin = new SpinEdit(channel.box);
-            spin->setObjectName(QString::fromStdString(name));
-            spin->SetLimits(0, 0);
-            spin->hide();
-        }
+        static const char* const reference[2][3] = {{"edtRefLevelL", "edtRefScaleL", "edtRefPosL"},
+                                                    {"edtRefLevelR", "edtRefScaleR", "edtRefPosR"}};
+        for (const char* name : reference[left ? 0 : 1])
+            NewSpin(channel.box, SpinSpec(name))->hide();
     }
     Group s2p(page, "gb_s2p", "S2P");
     s2p.Pair(s2p.Make<QPushButton>("but_save_2p_data", "Сохранить"), s2p.Make<QPushButton>("but_load_s2p_data", "Загрузить"));
@@ -463,10 +472,11 @@ bool TfrmChartForm::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmChartForm::Bind(ChartWindow& logic)
 {
+    using components::TZlvSpinEdit;
     chartWindow = &logic;
     for (const char* name : ParamSpinEdits())
-        connect(&controls->Get<SpinEdit>(name), &SpinEdit::validated, this, [&logic] { logic.OnParamEditValidated(); });
-    connect(&controls->Get<SpinEdit>("edt_sync_out_duration"), &SpinEdit::validated, this,
+        connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamEditValidated(); });
+    connect(&controls->Get<TZlvSpinEdit>("edt_sync_out_duration"), &TZlvSpinEdit::OnValidate, this,
             [&logic] { logic.NotifyParamsChanged(); });
     for (const char* const* group : {SyncInButtons, SyncOutButtons})
         for (int i = 0; i < (group == SyncInButtons ? 4 : 6); ++i)
@@ -493,6 +503,7 @@ void TfrmChartForm::Bind(ChartWindow& logic)
 
 void TfrmChartForm::BindChecks(ChartWindow& logic)
 {
+    using components::TZlvSpinEdit;
     static const char* const group[] = {
         "chb_use_adaptive_average", "chb_use_filter", "chb_use_calib_interp", "chb_sbtr_clb",
         "chbAccountLeftChanCalib", "chbAccountRightChanCalib", "chb_acc_lft_att_clb", "chb_sync_out_inversion",
@@ -501,7 +512,7 @@ void TfrmChartForm::BindChecks(ChartWindow& logic)
     for (const char* name : group)
         connect(&controls->Get<QCheckBox>(name), &QCheckBox::toggled, this, [&logic] { logic.OnParamGroupChanged(); });
     for (const char* name : {"edt_internal_synchrogenerator_low_time", "edt_internal_synchrogenerator_high_time"})
-        connect(&controls->Get<SpinEdit>(name), &SpinEdit::validated, this, [&logic] { logic.OnParamGroupChanged(); });
+        connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamGroupChanged(); });
     for (int side = 0; side < 2; ++side)
         connect(&controls->Get<QCheckBox>(side ? "chbEnabledR" : "chbEnabledL"), &QCheckBox::toggled, this,
                 [this, &logic, side](bool on) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
@@ -111,13 +112,13 @@ TEST_F(ChartForm, StartDrawsBothTracesTypingPointsTakesEffectStopParks)
     EXPECT_FALSE(Find<QWidget>("tsCalibrate")->isEnabled() == false);
     EXPECT_FALSE(Find<QPushButton>("btSatrtCalib")->isEnabled());
 
-    auto* points = Find<SpinEdit>("edtPointsNumber");
+    auto* points = Find<components::TZlvSpinEdit>("edtPointsNumber");
     points->setFocus();
     points->selectAll();
     QTest::keyClicks(points, "1000");
     QTest::keyClick(points, Qt::Key_Return);
     ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 1001; }, 20000));
-    EXPECT_EQ(points->value(), 1001); // the odd-points rule shows 1001
+    EXPECT_EQ(points->GetValue(), 1001); // the odd-points rule shows 1001
     test_support::WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg"));
 
@@ -148,7 +149,7 @@ TEST_F(ChartForm, CalibrationDisablesTheOtherPagesButKeepsTheirTabs)
     Open(SwrAndGfc);
     auto* pages = Find<QTabWidget>("tcParams");
     pages->setCurrentIndex(2);
-    Find<SpinEdit>("edt_calib_points_num")->setValue(21);
+    Find<components::TZlvSpinEdit>("edt_calib_points_num")->SetValue(21);
     QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
     EXPECT_FALSE(Find<QWidget>("tsDeviceParams")->isEnabled());
     EXPECT_TRUE(pages->isTabEnabled(0));
