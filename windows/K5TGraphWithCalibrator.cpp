@@ -92,6 +92,8 @@ K5TGraphWithCalibrator::K5TGraphWithCalibrator(std::unique_ptr<windows::ChartWin
     window->BindClick("but_save_power_calib_data", [this] { OnSavePowerCalibration(); });
     window->BindClick("mi_load_detector_calib_data", [this] { OnShowDetectorDialog(); });
     window->BindClick("but_load_att_clb", [this] { OnLoadAttenuatorCalibration(); });
+    // The power calibration's own Stop ends it as the frequency calibration's does.
+    window->BindClick("bt_stop_power_calibration", [this] { OnStopCalibration(); });
     savedChain = thread->GetFilters();
     window->SetStateStopped();
     thread->SetManager(GetProcessor());

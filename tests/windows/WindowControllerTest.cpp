@@ -179,6 +179,41 @@ TEST_F(Station, PowerCalibrationIsTakenOverSavedAndLoaded)
     EXPECT_FALSE(ErrorShown());
 }
 
+TEST_F(Station, APowerCalibrationCannotStartDuringAFrequencyCalibration)
+{
+    StartEmulator();
+    Open(SwrAndGfc);
+    controls().SetValue("edt_calib_points_num", 51);
+    window().OnCalibStartPressed();
+    controls().CheckRadio(CalibSides, "rbCalibChanLeft");
+    ASSERT_TRUE(parts.Click("btSatrtCalib"));
+    ASSERT_TRUE(parts.Click("bt_start_power_calibration")); // enabled in this state
+    EXPECT_EQ(window().GetRunState(), GuiRunState::Calibrating);
+    EXPECT_EQ(FilterNames(controller->Thread())[0], "K5T4000CalibFilter");
+    ASSERT_TRUE(Serve([&] { return !controller->CalibrationChainActive() && Stopped(); }, 60));
+    EXPECT_EQ(FilterNames(controller->Thread()),
+              (std::vector<std::string>{"K5TDeviceFilter", "SmoothingFilter", "ToChartGraphicsFilter"}));
+    EXPECT_TRUE(window().CalibState().valid[0]);
+}
+
+TEST_F(Station, PowerCalibrationStopsAtItsOwnStop)
+{
+    StartEmulator();
+    Open(SwrAndGfc);
+    controls().SetValue("edtMinFreq", 100);
+    controls().SetValue("edtMaxFreq", 3000);
+    controls().Combo("cmb_power_calibration_channel").SetItems({"A", "B", "R"});
+    controls().Combo("cmb_power_calibration_channel").SetCurrentIndex(0);
+    ASSERT_TRUE(parts.Click("bt_start_power_calibration"));
+    ASSERT_TRUE(Serve([&] { return parts.powerCalibBar.position > 0; }));
+    ASSERT_TRUE(parts.Click("bt_stop_power_calibration"));
+    ASSERT_TRUE(Serve([&] { return Stopped(); }));
+    EXPECT_FALSE(controller->CalibrationChainActive());
+    EXPECT_EQ(controller->PowerCalibData(), nullptr);
+    EXPECT_EQ(FilterNames(controller->Thread())[0], "K5TDeviceFilter");
+    EXPECT_EQ(parts.powerCalibBar.position, 0); // the progress sink put the bar back
+}
+
 TEST_F(Station, DynamicCalibrationIsTakenOverAndSaved)
 {
     StartEmulator();
