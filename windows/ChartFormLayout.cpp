@@ -35,6 +35,9 @@ const SpinEditSpec spinEdits[] = {
     {"edt_internal_synchrogenerator_high_time", 0.1, 0, 500000, 0.1, 1},
     {"edt_internal_synchrogenerator_low_time", 0.1, 0, 500000, 0.1, 1},
     {"edt_power_calibration_lelvel", -10, 0, 0, 1, 1},
+    {"edt_top_axis_offset", 0, 0, 0, 10, 3},
+    {"edt_top_axis_min", 10, 0, 0, 10, 3},
+    {"edt_top_axis_max", 4000, 0, 0, 10, 3},
     {"edtRefLevelL", 0, 0, 0, 1, 2},
     {"edtRefScaleL", 10, 0, 0, 1, 2},
     {"edtRefPosL", 5, 0, 10, 1, 0},
@@ -66,7 +69,28 @@ const char* const paramSpinEdits[] = {
     "edtSmoothingLeft", "edt_min_power", "edt_max_power", "edt_power_step", "edt_power_freq",
     "mse_dm_clb_stt_pwr", "mse_dm_clb_stp_pwr", "mse_dm_clb_pwr_stp"};
 
+const char* const registeredNames[] = {
+    "chb_use_frequency_list", "chb_use_synth_frequency", "edt_fixed_frequency", "edtMinFreq", "edtMaxFreq",
+    "edtPointsNumber", "edt_cnt_freq", "edt_delta_freq", "edtPowerLev", "edtAverage", "chb_use_adaptive_average",
+    "edtDelay", "chb_use_filter", "edtLeftFrameAverage", "chb_left_frame_aver_max", "chb_left_frame_aver_min",
+    "edtRightFrameAverage", "chb_right_frame_aver_max", "chb_right_frame_aver_min", "edt_min_power",
+    "edt_max_power", "edt_power_step", "edt_power_freq", "chbEnabledL", "edtMaxL", "edtMinL",
+    "chb_left_grid_enabled", "chbEnabledR", "edtMaxR", "edtMinR", "chb_right_grid_enabled", "chb_use_top_axis",
+    "rbt_top_axis_offset", "rbt_top_axis_limits", "edt_top_axis_offset", "edt_top_axis_min", "edt_top_axis_max",
+    "chb_top_axis_grid_enabled", "rbCalibChanRight", "rbCalibChanLeft", "chb_use_calib_interp",
+    "edt_min_calib_freq", "edt_max_calib_freq", "edt_calib_points_num", "rbt_sync_in_not_used",
+    "rbt_sync_in_start_interval", "rbt_sync_in_next_point", "rbt_sync_out_not_used", "rbt_sync_out_start_sweep",
+    "rbt_sync_out_next_point", "rbt_sync_out_PPL_lock", "rbt_sync_out_translate_input", "chb_sync_out_inversion",
+    "edt_sync_out_duration", "chb_use_ramp_gen", "chb_sync_in_inversion", "rbt_sync_in_start_measure",
+    "chb_use_ext_ref_gen", "edt_power_calibration_lelvel", "chb_power_calibration_enabled", "Chart",
+    "RadioButtonScaleAdaptive", "RadioButtonScaleFixed", "edtRefLevelL", "edtRefScaleL", "edtRefPosL",
+    "edtRefLevelR", "edtRefScaleR", "edtRefPosR", "edtSmoothingLeft", "mse_dm_clb_stt_pwr", "mse_dm_clb_stp_pwr",
+    "mse_dm_clb_pwr_stp", "cmbLeftChannel", "cmbLeftMode", "cmbLeftUnits", "cmbRightChannel", "cmbRightMode",
+    "cmbRightUnits"};
+
 } // namespace
+
+std::span<const char* const> RegisteredControlNames() { return registeredNames; }
 
 std::span<const SpinEditSpec> SpinEdits() { return spinEdits; }
 std::span<const PageSpec> Pages() { return pages; }

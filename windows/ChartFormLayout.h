@@ -24,6 +24,9 @@ struct PageSpec {
 std::span<const SpinEditSpec> SpinEdits();
 std::span<const PageSpec> Pages();
 
+// The controls whose state a profile (and so an undo snapshot) keeps, in their order.
+std::span<const char* const> RegisteredControlNames();
+
 // The spin edits whose validation announces a parameter change.
 std::span<const char* const> ParamSpinEdits();
 

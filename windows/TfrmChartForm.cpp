@@ -218,6 +218,9 @@ void BuildGraphPage(QWidget* page)
     top.Add<QCheckBox>("chb_use_top_axis", "Использовать");
     top.Pair(top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение"),
              top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
+    top.Spin("edt_top_axis_offset", "Смещение, МГц");
+    top.Spin("edt_top_axis_min", "Нижний предел, МГц");
+    top.Spin("edt_top_axis_max", "Верхний предел, МГц");
     top.Add<QCheckBox>("chb_top_axis_grid_enabled", "Сетка");
     Group axes(page, "gb_axis_mode", "Режим осей ординат");
     axes.Add<QRadioButton>("RadioButtonScaleAdaptive", "Адаптивная сетка")->setChecked(true);
