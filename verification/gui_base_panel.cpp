@@ -50,6 +50,11 @@ gui_clb_params_panel::gui_clb_params_panel(edit_lab_pair<double>* max_freq,
     : max_freq(max_freq), min_freq(min_freq), points(points), power_level(power_level),
       averaging(averaging)
 {
+    max_freq->name = "Максимальная частота";
+    min_freq->name = "Минимальная частота";
+    points->name = "Количество точек";
+    power_level->name = "Уровень мощности";
+    averaging->name = "Усреднение";
     add_input(max_freq);
     add_input(min_freq);
     add_input(points);

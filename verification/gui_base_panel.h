@@ -72,7 +72,9 @@ private:
 };
 
 // The calibration parameters: five inputs (validated in this order: upper frequency, lower
-// frequency, points, power level, averaging) and the input channel list "A", "B", "R".
+// frequency, points, power level, averaging; named for the messages "Максимальная частота",
+// "Минимальная частота", "Количество точек", "Уровень мощности", "Усреднение") and the input
+// channel list "A", "B", "R".
 class gui_clb_params_panel : public gui_panel_with_inputs {
 public:
     // The inputs are taken over.

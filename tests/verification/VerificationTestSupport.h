@@ -83,9 +83,11 @@ class clb_panel : public fake_panel<gui_clb_params_panel> {
 public:
     explicit clb_panel(fake_form& form)
         : fake_panel<gui_clb_params_panel>(
-              form, 6, pair<double>(&edits[0], "Максимальная частота"),
-              pair<double>(&edits[1], "Минимальная частота"), pair<int>(&edits[2], "Количество точек"),
-              pair<double>(&edits[3], "Уровень мощности"), pair<int>(&edits[4], "Усреднение"))
+              form, 6, new edit_lab_pair<double>(&edits[0], nullptr, '.'),
+              new edit_lab_pair<double>(&edits[1], nullptr, '.'),
+              new edit_lab_pair<int>(&edits[2], nullptr, '.'),
+              new edit_lab_pair<double>(&edits[3], nullptr, '.'),
+              new edit_lab_pair<int>(&edits[4], nullptr, '.'))
     {
     }
     fake_edit edits[5]; // upper, lower frequency, points, power level, averaging
@@ -96,14 +98,6 @@ protected:
     std::string channel_text() const override { return channels.at(selected); }
     void select_channel(int index) override { selected = index; }
 
-private:
-    template <class T>
-    static edit_lab_pair<T>* pair(fake_edit* edit, const char* name)
-    {
-        auto* input = new edit_lab_pair<T>(edit, nullptr, '.');
-        input->name = name;
-        return input;
-    }
 };
 
 } // namespace verif_test
