@@ -79,11 +79,18 @@ const std::vector<std::string> MeasurementKeys = {
     "use_ramp_gen", "FixedFrequency", "UseFixedFrequency", "use_left_channel", "InputChan",
     "ChanMeasMode"};
 
-// A worker step that counts the events it was left.
+// A worker step that keeps the names of the events it was left, and whether the error page
+// was already shown when an error message came.
 struct counting_worker : act_dev_worker {
     using act_dev_worker::act_dev_worker;
-    void on_worker_event(GraphEvent* event) override { names.push_back(event->GetEventName()); }
+    void on_worker_event(GraphEvent* event) override
+    {
+        names.push_back(event->GetEventName());
+        if (event->GetEventType() == graph_event::TypeError)
+            error_page_before_stop = error_page_before_stop || error_step->is_current();
+    }
     std::vector<std::string> names;
+    bool error_page_before_stop = false;
 };
 
 struct Stage : ::testing::Test {
@@ -141,6 +148,10 @@ TEST_F(Stage, DeviceFilterReplyAdvancesOncePerNext)
     thread->ProcessEvent(NewNotification(nullptr, "ChangeParameters", new std::string));
     ASSERT_TRUE(Serve([&] { return device->applied == 2; }));
     EXPECT_TRUE(worker.is_current());
+    // Back returns to the parameter step, which shows the last value sent
+    text.on_back_click();
+    ASSERT_TRUE(Serve([&] { return params.is_current(); }));
+    EXPECT_EQ(input.edit.value, "2500.000");
 }
 
 TEST_F(Stage, NextOnARunningWorkerWaitsForHaveStopped)
@@ -174,6 +185,8 @@ TEST_F(Stage, ErrorShowsTheErrorPageAfterTheStop)
     device->RaiseError("Обрыв связи");
     ASSERT_TRUE(Serve([&] { return error_step.is_current(); }));
     EXPECT_TRUE(thread->Suspended());
+    EXPECT_FALSE(worker.error_page_before_stop);
+    EXPECT_EQ(worker.names, (std::vector<std::string>{"Обрыв связи", "HaveStopped"}));
     EXPECT_EQ(form.memo, "Во время работы с прибором произошла следующая ошибка: Обрыв связи"
                          " нажмите кнопку 'Назад', если вы хотите попытаться выполнить операцию еще раз"
                          " нажмите кнопку 'Выход', если вы хотите прервать выполнение программы");

@@ -21,7 +21,8 @@ namespace {
 
 using namespace verification_automation;
 
-// Pages: 0 text, 1 one input, 2 calibration, 3 chart.
+// Pages: 0 text, 1 one input, 2 calibration, 3 chart, 4 picture, 5 progress; the pictures of
+// the other template pages lie on a hidden page.
 class test_form : public QWidget, public panel_host {
 public:
     test_form()
@@ -61,6 +62,17 @@ public:
         chart->setGeometry(8, 64, 651, 371);
         chart->addGraph()->setPen(QPen(Qt::red));
         chart->graph(0)->setName("ses_left");
+        auto* picture_page = add_page("tsh_pic");
+        mem_pic = memo(picture_page, 677, 57);
+        img_connect_sch = picture(picture_page, "img_connect_sch", Qt::darkGreen, {639, 243});
+        img_connect_sch->move(0, 72);
+        auto* progress_page = add_page("tsh_pb");
+        mem_pb = memo(progress_page, 509, 57);
+        pb_clb = new QProgressBar(progress_page);
+        pb_clb->setObjectName("pb_clb");
+        pb_clb->setGeometry(0, 65, 509, 18);
+        auto* templates = add_page("tsh_swr_clb_sch");
+        picture(templates, "img_swr_clb", Qt::darkBlue, {320, 200});
         auto* buttons = new QHBoxLayout();
         layout->addLayout(buttons);
         but_prev = button("but_prev", "<<Назад", buttons);
@@ -74,7 +86,10 @@ public:
     QPushButton* next_button() override { return but_next; }
     QPushButton* back_button() override { return but_prev; }
     QPushButton* exit_button() override { return but_exit; }
-    QLabel* image(const std::string&) override { return nullptr; }
+    QLabel* image(const std::string& name) override
+    {
+        return findChild<QLabel*>(QString::fromStdString(name));
+    }
 
     QStackedWidget* pages;
     QPlainTextEdit *mem_txt, *mem_one_inp, *mem_clb, *mem_chart;
@@ -84,6 +99,9 @@ public:
     std::array<QLabel*, 5> clb_labels{};
     QComboBox* channels;
     QCustomPlot* chart;
+    QPlainTextEdit *mem_pic, *mem_pb;
+    QLabel* img_connect_sch;
+    QProgressBar* pb_clb;
     QPushButton *but_prev, *but_next, *but_exit;
 
 private:
@@ -108,6 +126,16 @@ private:
         label->move(x, y);
         label->adjustSize();
         return label;
+    }
+    static QLabel* picture(QWidget* page, const char* name, Qt::GlobalColor colour, QSize size)
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(colour);
+        auto* image = new QLabel(page);
+        image->setObjectName(name);
+        image->setPixmap(pixmap);
+        image->resize(size);
+        return image;
     }
     static QLineEdit* edit(QWidget* page, const char* name, int x, int y, int width)
     {
@@ -135,6 +163,8 @@ struct Panels : ::testing::Test {
     qt_clb_params_panel calibration{form, form.mem_clb, 2, form.clb_edits, form.clb_labels,
                                     form.channels};
     qt_chart_panel chart{form, form.mem_chart, 3, form.chart};
+    qt_pic_panel picture{form, form.mem_pic, 4, form.img_connect_sch};
+    qt_pb_panel progress{form, form.mem_pb, 5, form.pb_clb};
 
     void Click(const char* name)
     {
@@ -218,6 +248,30 @@ TEST_F(Panels, CalibrationInputsAreCheckedInOrder)
     form.channels->setCurrentIndex(2);
     EXPECT_EQ(calibration.get_channel(), 3);
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_panel"));
+}
+
+TEST_F(Panels, PictureIsCopiedFromTheNamedImage)
+{
+    form.show();
+    picture.set_picture("img_swr_clb");
+    EXPECT_EQ(form.img_connect_sch->size(), QSize(320, 200));
+    EXPECT_EQ(form.img_connect_sch->pixmap().toImage().pixelColor(5, 5), QColor(Qt::darkBlue));
+    picture.set_picture("img_connect_sch"); // its own picture: nothing changes
+    EXPECT_EQ(form.img_connect_sch->size(), QSize(320, 200));
+    acts_base step(&picture, "Соберите слеедующую схему");
+    step.activate();
+    EXPECT_EQ(form.pages->currentIndex(), 4);
+    EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_picture_panel"));
+}
+
+TEST_F(Panels, ProgressStartsAtZero)
+{
+    form.show();
+    form.pb_clb->setValue(70);
+    acts_base step(&progress, "Происходит калибровка");
+    step.activate();
+    EXPECT_EQ(form.pb_clb->value(), 0);
+    EXPECT_EQ(form.mem_pb->toPlainText(), "Происходит калибровка");
 }
 
 TEST_F(Panels, ChartMarkersReadTheTrace)
