@@ -37,21 +37,21 @@ void act_dev_worker::on_back()
 
 void act_dev_worker::go_next_when_stopped()
 {
-    if (thread->Suspended()) {
-        get_next()->activate();
-        return;
-    }
-    go_next = true;
-    stop_for_move();
+    move_when_stopped(get_next(), go_next);
 }
 
 void act_dev_worker::go_back_when_stopped()
 {
+    move_when_stopped(get_prev(), go_back);
+}
+
+void act_dev_worker::move_when_stopped(acts_base* to, bool& flag)
+{
     if (thread->Suspended()) {
-        get_prev()->activate();
+        to->activate();
         return;
     }
-    go_back = true;
+    flag = true;
     stop_for_move();
 }
 

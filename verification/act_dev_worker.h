@@ -38,6 +38,7 @@ protected:
     void go_back_when_stopped();
 
 private:
+    void move_when_stopped(acts_base* to, bool& flag);
     // The buttons off and the thread asked to stop.
     void stop_for_move();
 

@@ -97,10 +97,7 @@ struct FrequencyStage : EmulatorStage {
     {
         auto* device = new NewK5T4000Base("K5TDeviceFilter", hardware.get(), &detector, &detector,
                                           &detector, new CalibDataManager(), nullptr);
-        auto* thread = new nsETThread::EventingTackingThread(true, &params, {device}, invoker);
-        params.set_thread(thread);
-        getter.set_thread(thread);
-        params.set_next(&getter);
+        make_stage(params, getter, {device}, invoker);
         getter.set_next(&after);
     }
 };
@@ -162,11 +159,7 @@ struct CalibrationStage : EmulatorStage {
     {
         auto* calibrator = new K5T4000Calibrator("CalibVerifAutFilter", hardware.get(),
                                                  detectors_base(&detector, &detector, &detector));
-        auto* thread = new nsETThread::EventingTackingThread(true, &params,
-                                                             {calibrator, new ProgressSink()}, invoker);
-        params.set_thread(thread);
-        worker.set_thread(thread);
-        params.set_next(&worker);
+        make_stage(params, worker, {calibrator, new ProgressSink()}, invoker);
         worker.set_next(&after);
     }
 };

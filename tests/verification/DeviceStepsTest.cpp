@@ -107,15 +107,11 @@ struct Stage : ::testing::Test {
     // The worker is destroyed first: it owns the thread, whose parameter control is `params`.
     act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &worker, 1000.0};
     counting_worker worker{&text, "Производится измерение", &error_step, "", 1};
-    nsETThread::EventingTackingThread* thread =
-        new nsETThread::EventingTackingThread(true, &params, {device, sink}, invoker);
+    nsETThread::EventingTackingThread* thread = make_stage(params, worker, {device, sink}, invoker);
 
     Stage()
     {
-        params.set_thread(thread);
-        worker.set_thread(thread);
         before.set_next(&params);
-        params.set_next(&worker);
         worker.set_next(&after);
     }
 
@@ -329,15 +325,9 @@ struct TwoStages : ::testing::Test {
 
     TwoStages()
     {
-        auto* first = new nsETThread::EventingTackingThread(true, &clb, {calibrator}, invoker);
-        clb.set_thread(first);
-        calibration.set_thread(first);
-        auto* second = new nsETThread::EventingTackingThread(true, &swr, {device}, invoker);
-        swr.set_thread(second);
-        measurement.set_thread(second);
-        clb.set_next(&calibration);
+        make_stage(clb, calibration, {calibrator}, invoker);
+        make_stage(swr, measurement, {device}, invoker);
         calibration.set_next(&swr);
-        swr.set_next(&measurement);
     }
     bool Serve(const std::function<bool()>& done) { return invoker.ServeFor(done, 10s); }
 };

@@ -1,6 +1,9 @@
 #pragma once
 // Headless stand-ins for the verification form's widgets: panels that record the form's
 // buttons, memo and shown pages, and edits and labels kept as plain fields.
+#include "engine/EventingTackingThread.h"
+#include "verification/act_dev_params_exch_base.h"
+#include "verification/act_dev_worker.h"
 #include "verification/gui_base_panel.h"
 #include "verification/gui_chart_panel.h"
 
@@ -99,5 +102,20 @@ protected:
     void select_channel(int index) override { selected = index; }
 
 };
+
+// One device stage as the procedure builds it: a thread created suspended over the chain with
+// the parameter step as its control, given to both steps (the worker owns it), the steps
+// linked. The thread.
+inline nsETThread::EventingTackingThread* make_stage(act_dev_params_exch_base& params,
+                                                     act_dev_worker& worker,
+                                                     std::vector<Filter*> chain,
+                                                     platform::IGuiInvoker& invoker)
+{
+    auto* thread = new nsETThread::EventingTackingThread(true, &params, std::move(chain), invoker);
+    params.set_thread(thread);
+    worker.set_thread(thread);
+    params.set_next(&worker);
+    return thread;
+}
 
 } // namespace verif_test
