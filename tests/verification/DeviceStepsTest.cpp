@@ -89,8 +89,10 @@ struct counting_worker : act_dev_worker {
         if (event->GetEventType() == graph_event::TypeError)
             error_page_before_stop = error_page_before_stop || error_step->is_current();
     }
+    void on_work_started() override { ++starts; }
     std::vector<std::string> names;
     bool error_page_before_stop = false;
+    int starts = 0;
 };
 
 struct Stage : ::testing::Test {
@@ -148,6 +150,21 @@ TEST_F(Stage, DeviceFilterReplyAdvancesOncePerNext)
     text.on_back_click();
     ASSERT_TRUE(Serve([&] { return params.is_current(); }));
     EXPECT_EQ(input.edit.value, "2500.000");
+}
+
+TEST_F(Stage, OnlyTheDeviceFiltersFirstReplyAdvances)
+{
+    params.activate();
+    ParamsList accepted;
+    params.ShowFilterParams("ChartVerfiAutFilter", accepted);
+    EXPECT_TRUE(params.is_current());
+    params.ShowFilterParams("K5TDeviceFilter", accepted);
+    EXPECT_TRUE(worker.is_current());
+    params.ShowFilterParams("K5TDeviceFilter", accepted);
+    // the worker's start resumed the thread, which applies and reports again
+    ASSERT_TRUE(Serve([&] { return device->applied == 1 && thread->State().Current() == 1; }));
+    EXPECT_EQ(worker.starts, 1);
+    EXPECT_TRUE(worker.is_current());
 }
 
 TEST_F(Stage, NextOnARunningWorkerWaitsForHaveStopped)
