@@ -24,6 +24,8 @@ void gui_base_panel::click(int code)
         notify(event);
     } catch (const std::exception& e) {
         components::ShowError(e.what());
+    } catch (...) {
+        components::ShowError("Неизвестная ошибка");
     }
 }
 
