@@ -1,6 +1,9 @@
 // The verification panels on the real widgets of a small form laid out like the verification
 // form's pages: the buttons follow the shown panel, the label keeps its gap before the edit,
 // the calibration inputs are checked in order, and the chart panel places and reads markers.
+#include "components/core/CommonLibrary.h"
+#include "components/qt/ChartMarkers.h"
+#include "components/qt/QtMarkerFace.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "verification/qt/qt_chart_panel.h"
@@ -62,6 +65,13 @@ public:
         chart->setGeometry(8, 64, 651, 371);
         chart->addGraph()->setPen(QPen(Qt::red));
         chart->graph(0)->setName("ses_left");
+        chart->xAxis->setLabel("Частота, МГц");
+        chart->yAxis->setLabel("Мощность, дБм");
+        chart->axisRect()->setMinimumMargins(QMargins(15, 26, 15, 15)); // room for the knobs
+        // the chart control's markers, enabled, updated after each redraw
+        markers = std::make_unique<components::ChartMarkers>(chart, 0, 20000);
+        QObject::connect(chart, &QCustomPlot::afterReplot, chart,
+                         [this] { markers->Manager().Update(); });
         auto* picture_page = add_page("tsh_pic");
         mem_pic = memo(picture_page, 677, 57);
         img_connect_sch = picture(picture_page, "img_connect_sch", Qt::darkGreen, {639, 243});
@@ -82,6 +92,16 @@ public:
         but_exit->hide();
     }
 
+    // The marker faces watch their widgets' events as long as they exist, also while the
+    // widgets are being destroyed (reading them then is undefined): the watch ends first.
+    ~test_form() override
+    {
+        for (QWidget* widget : chart->findChildren<QWidget*>())
+            for (int i = 0; i < components::CMarkersManager::count; ++i)
+                widget->removeEventFilter(&markers->Face(i));
+        markers.reset();
+    }
+
     void show_page(int index) override { pages->setCurrentIndex(index); }
     QPushButton* next_button() override { return but_next; }
     QPushButton* back_button() override { return but_prev; }
@@ -99,6 +119,7 @@ public:
     std::array<QLabel*, 5> clb_labels{};
     QComboBox* channels;
     QCustomPlot* chart;
+    std::unique_ptr<components::ChartMarkers> markers;
     QPlainTextEdit *mem_pic, *mem_pb;
     QLabel* img_connect_sch;
     QProgressBar* pb_clb;
@@ -162,7 +183,7 @@ struct Panels : ::testing::Test {
     qt_one_inp_panel input{form, form.mem_one_inp, 1, form.edt_val, form.lab_val};
     qt_clb_params_panel calibration{form, form.mem_clb, 2, form.clb_edits, form.clb_labels,
                                     form.channels};
-    qt_chart_panel chart{form, form.mem_chart, 3, form.chart};
+    qt_chart_panel chart{form, form.mem_chart, 3, form.chart, form.markers->Manager()};
     qt_pic_panel picture{form, form.mem_pic, 4, form.img_connect_sch};
     qt_pb_panel progress{form, form.mem_pb, 5, form.pb_clb};
 
@@ -289,7 +310,12 @@ TEST_F(Panels, ChartMarkersReadTheTrace)
     chart.set_marker(0, 50);
     chart.set_marker(1, 2000);
     chart.set_marker(2, 9000); // clamped to the axis
-    EXPECT_TRUE(chart.marker_active(0));
+    components::CMarker& marker = form.markers->Manager().Marker(1);
+    EXPECT_TRUE(marker.GetActivated());
+    EXPECT_EQ(marker.GetParams().linkTrace, 1);
+    EXPECT_EQ(marker.GetParams().action, components::maFree);
+    EXPECT_DOUBLE_EQ(marker.GetFreq(), 2000);
+    EXPECT_DOUBLE_EQ(form.markers->Manager().Marker(2).GetFreq(), 4000);
     const auto expected = [&](double x) {
         const int i = static_cast<int>((x - 10) / 39.9);
         return v[i] + (v[i + 1] - v[i]) * (x - f[i]) / (f[i + 1] - f[i]);
@@ -297,7 +323,7 @@ TEST_F(Panels, ChartMarkersReadTheTrace)
     EXPECT_NEAR(chart.marker_value(0), expected(50), 1e-9);
     EXPECT_NEAR(chart.marker_value(1), expected(2000), 1e-9);
     EXPECT_NEAR(chart.marker_value(2), v.back(), 1e-9);
-    EXPECT_TRUE(std::isnan(chart.marker_value(3)));
+    EXPECT_EQ(chart.marker_value(3), components::MarkerNoValue);
     chart.autoscale_y();
     const auto [low, high] = std::minmax_element(v.begin(), v.end());
     EXPECT_NEAR(form.chart->yAxis->range().lower, *low - 0.1 * (*high - *low), 1e-12);
@@ -311,8 +337,8 @@ TEST_F(Panels, ChartMarkersReadTheTrace)
     // showing the panel again deactivates the markers
     chart.detach(&step);
     step.activate();
-    EXPECT_FALSE(chart.marker_active(0));
-    EXPECT_TRUE(std::isnan(chart.marker_value(1)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form.markers->Manager().Marker(i).GetActivated()) << i;
 }
 
 } // namespace
