@@ -1,8 +1,8 @@
-// A frequency stage on the real widgets, with the Qt GUI invoker, the real worker thread and
-// filters, and the emulator over loopback: the operator clicks Next, waits for the getter,
-// types the counter's reading and clicks Next again.
+// A frequency stage on the real widgets, with the real worker thread and filters and the
+// emulator over loopback: the operator clicks Next, waits for the getter, types the counter's
+// reading and clicks Next again. The test thread serves the worker's synchronised calls
+// through a plain queue (Qt's own queued hand-over is invisible to the thread checker).
 #include "VerificationTestForm.h"
-#include "components/qt/QtGuiInvoker.h"
 #include "emulator/EmulatorThread.h"
 #include "engine/CalculateData.h"
 #include "engine/CalibDataManager.h"
@@ -11,6 +11,7 @@
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
+#include "platform/QueueGuiInvoker.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "verification/act_dev_params_exch_base.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -38,7 +40,7 @@ struct WidgetStage : ::testing::Test {
     std::unique_ptr<CommandExchanger> exchanger;
     std::unique_ptr<K5THardWare> hardware;
     CalculateData detector{Source / "engine/Data/calibr.txt"};
-    components::QtGuiInvoker invoker;
+    platform::QueueGuiInvoker invoker;
     test_support::ScriptedMessageService boxes;
     test_form form;
     qt_text_panel text{form, form.mem_txt, 0};
@@ -76,7 +78,7 @@ TEST_F(WidgetStage, OperatorReadsTheCounterWhileTheInstrumentRuns)
     EXPECT_EQ(form.edt_val->text().toStdString(),
               std::string("2000") + system_decimal_separator() + "000");
     QTest::mouseClick(form.but_next, Qt::LeftButton);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return getter.is_current(); }, 20000));
+    ASSERT_TRUE(invoker.ServeFor([&] { return getter.is_current(); }, std::chrono::seconds(20)));
     EXPECT_EQ(form.mem_one_inp->toPlainText(), "Введите частоту, которую показывает частотомер.");
     EXPECT_TRUE(form.but_next->isEnabled());
     EXPECT_TRUE(form.but_exit->isVisible());
@@ -85,7 +87,7 @@ TEST_F(WidgetStage, OperatorReadsTheCounterWhileTheInstrumentRuns)
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_frequency_getter"));
     QTest::mouseClick(form.but_next, Qt::LeftButton);
     EXPECT_FALSE(form.but_next->isEnabled()); // until the thread has stopped
-    ASSERT_TRUE(test_support::WaitUntil([&] { return after.is_current(); }, 20000));
+    ASSERT_TRUE(invoker.ServeFor([&] { return after.is_current(); }, std::chrono::seconds(20)));
     EXPECT_DOUBLE_EQ(getter.get_value(), 2000.004);
     EXPECT_EQ(form.mem_txt->toPlainText(), "Поверка завершена");
     EXPECT_TRUE(boxes.shown.empty());
