@@ -169,6 +169,7 @@ QtMarkerFace::QtMarkerFace(QCustomPlot* plot, const IChartView& view, CMarker& m
 
 QtMarkerFace::~QtMarkerFace()
 {
+    destroying_ = true; // parts send focus events while they go
     RemoveExtrema();
 }
 
@@ -277,6 +278,8 @@ void QtMarkerFace::FillMenu(QWidget* widget, const std::vector<MarkerMenuItem>& 
 
 bool QtMarkerFace::eventFilter(QObject* watched, QEvent* event)
 {
+    if (destroying_)
+        return false;
     if (watched == knob_->Control())
         return KnobEvent(event);
     if (watched == frame_->Control())
