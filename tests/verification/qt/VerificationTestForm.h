@@ -2,7 +2,6 @@
 // A small form laid out like the verification form's template pages, with its Next, Back and
 // Exit buttons, for the panels' widget tests; its chart has the chart control's markers.
 #include "components/qt/ChartMarkers.h"
-#include "components/qt/QtMarkerFace.h"
 #include "verification/qt/qt_panel.h"
 
 #include <QHBoxLayout>
@@ -61,7 +60,6 @@ public:
         chart->graph(0)->setName("ses_left");
         chart->xAxis->setLabel("Частота, МГц");
         chart->yAxis->setLabel("Мощность, дБм");
-        chart->axisRect()->setMinimumMargins(QMargins(15, 26, 15, 15)); // room for the knobs
         // the chart control's markers, enabled, updated after each redraw
         markers = std::make_unique<components::ChartMarkers>(chart, 0, 20000);
         QObject::connect(chart, &QCustomPlot::afterReplot, chart,
@@ -84,16 +82,6 @@ public:
         buttons->addStretch(1);
         but_exit = button("but_exit", "Выход", buttons);
         but_exit->hide();
-    }
-
-    // The marker faces watch their widgets' events as long as they exist, also while the
-    // widgets are being destroyed (reading them then is undefined): the watch ends first.
-    ~test_form() override
-    {
-        for (QWidget* widget : chart->findChildren<QWidget*>())
-            for (int i = 0; i < components::CMarkersManager::count; ++i)
-                widget->removeEventFilter(&markers->Face(i));
-        markers.reset();
     }
 
     void show_page(int index) override { pages->setCurrentIndex(index); }
