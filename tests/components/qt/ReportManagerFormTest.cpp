@@ -1,0 +1,187 @@
+#include "components/qt/ChartMarkers.h"
+#include "components/qt/ReportManagerForm.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace components;
+
+namespace {
+
+// A source chart with two titled traces and an untitled one, markers 0, 1 and 2 active at 2000,
+// 5000 and 8000 MHz, two relation markers, and the report form prepared for them.
+struct ReportForm {
+    QApplication& app = test_support::Application();
+    QCustomPlot source;
+    std::unique_ptr<ChartMarkers> markers;
+    std::unique_ptr<TfrmReportManager> form;
+    QTemporaryDir folder;
+
+    ReportForm()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        source.resize(700, 450);
+        source.xAxis->setRange(1000, 10000);
+        source.yAxis->setLabel("Модуль КП, дБ");
+        source.yAxis->setRange(-10, 0);
+        source.yAxis2->setLabel("КСВН");
+        source.yAxis2->setRange(1, 3);
+        AddGraph("Трасса 1", source.yAxis, {-1, -9});
+        AddGraph("Трасса 2", source.yAxis2, {1, 2.8});
+        AddGraph("", source.yAxis, {-5, -5});
+        markers = std::make_unique<ChartMarkers>(&source, 1000, 10000);
+        source.replot();
+        const double at[] = {2000, 5000, 8000};
+        for (int i = 0; i < 3; ++i) {
+            markers->Manager().Marker(i).Activate();
+            markers->Manager().Marker(i).SetOnFreq(at[i], false);
+        }
+        form = std::make_unique<TfrmReportManager>();
+        form->now = [] { return QString("14.12.2026 18:40"); };
+        form->templatePath = (folder.filePath("none/Report.dat")).toStdString();
+        form->Prepare(source, markers->Manager(), {{0, 1, "ΔF = 3000 МГц"}, {1, 7, "?"}});
+        form->findChild<QLineEdit*>("EditTitle")->setText("Фильтр");
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void AddGraph(const QString& name, QCPAxis* axis, QVector<double> y)
+    {
+        QCPGraph* graph = source.addGraph(source.xAxis, axis);
+        graph->setName(name);
+        graph->setData({1000, 10000}, y);
+    }
+    QTableWidget* Grid() { return form->findChild<QTableWidget*>("StringGrid1"); }
+    QStringList Column(int c)
+    {
+        QStringList texts;
+        for (int r = 0; r < Grid()->rowCount(); ++r)
+            texts << Grid()->item(r, c)->text();
+        return texts;
+    }
+    QStringList MarkLabels()
+    {
+        QStringList names;
+        for (int i = 0; i < form->Chart()->itemCount(); ++i)
+            if (auto* text = qobject_cast<QCPItemText*>(form->Chart()->item(i)))
+                names << text->text();
+        return names;
+    }
+    // Clicks near the left edge, where a check box has its box.
+    void Click(const char* name)
+    {
+        auto* button = form->findChild<QAbstractButton*>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
+    void TypeEntry(const QString& text)
+    {
+        const int last = Grid()->rowCount() - 1;
+        Grid()->setFocus();
+        Grid()->setCurrentCell(last, 1);
+        QTest::keyClick(Grid(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(test_support::WaitUntil([&] {
+            for (QLineEdit* e : Grid()->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            return editor != nullptr;
+        }));
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+    }
+};
+
+} // namespace
+
+TEST(ReportManagerForm, GridRowsDeleteEntryAndTheMarkersBox)
+{
+    ReportForm f;
+    EXPECT_EQ(f.Column(0), (QStringList{"М", "0", "1", "2", ""}));
+    QStringList header;
+    for (int c = 0; c < f.Grid()->columnCount(); ++c)
+        header << f.Grid()->item(0, c)->text();
+    EXPECT_EQ(header, (QStringList{"М", "Частота,МГц", "Модуль КП,дБ", "КСВН,"}));
+    EXPECT_EQ(f.Grid()->item(1, 1)->text(), "2000,000");
+
+    // "Удалить" from the context menu of the middle marker row.
+    const QRect cell = f.Grid()->visualItemRect(f.Grid()->item(2, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), f.Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(f.Grid()->viewport(), &event);
+    auto* menu = f.form->findChild<QMenu*>("PopupMenu2");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+    EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 4; }));
+    EXPECT_EQ(f.Column(0), (QStringList{"М", "0", "2", ""}));
+    EXPECT_EQ(f.MarkLabels(), (QStringList{"0", "2"}));
+
+    f.TypeEntry("1500");
+    EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 5; }));
+    EXPECT_EQ(f.Column(1).at(3), "1500,000");
+    EXPECT_EQ(f.Grid()->item(3, 2)->text(), "-1,444");
+    f.TypeEntry("abc");
+    QTest::qWait(50);
+    EXPECT_EQ(f.Grid()->rowCount(), 5);
+    f.TypeEntry("20000");
+    EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 6; }));
+    EXPECT_EQ(f.Grid()->item(4, 2)->text(), "-");
+    test_support::SaveScreenshot(*f.form, "ReportManagerForm");
+
+    f.Click("CheckBoxMarkers");
+    EXPECT_EQ(f.Column(0), (QStringList{"М", "", "", ""}));
+    EXPECT_TRUE(f.MarkLabels().isEmpty());
+    f.Click("CheckBoxMarkers");
+    EXPECT_EQ(f.Column(0), (QStringList{"М", "0", "1", "2", "", "", ""}));
+    auto* relations = f.form->findChild<QTableWidget*>("StringGrid2");
+    EXPECT_EQ(relations->item(1, 0)->text(), "0,1");
+    EXPECT_EQ(relations->item(2, 0)->text(), "");
+}
+
+TEST(ReportManagerForm, PrintsIntoAPdf)
+{
+    ReportForm f;
+    const QString file = f.folder.filePath("report.pdf");
+    f.form->choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    f.Click("CheckBoxDate");
+    f.Click("ButtonPrint");
+    QProcess process;
+    process.start("pdftotext", {"-enc", "UTF-8", file, "-"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* expected : {"Отчет", "Фильтр", "Частота,МГц", "2000,000", "0,1", "ΔF = 3000 МГц"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("14.12.2026"));
+}
+
+TEST(ReportManagerForm, ExportsHtmlWithAJpegOfTheChart)
+{
+    ReportForm f;
+    test_support::ScriptedMessageService messages;
+    messages.fileNames.push_back(f.folder.filePath("a.html").toStdString());
+    f.Click("ButtonSave");
+    ASSERT_EQ(messages.Texts().size(), 1u); // the built-in template's notice
+    QImageReader reader(f.folder.filePath("a.jpeg"));
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(640, 480));
+    QFile page(f.folder.filePath("a.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray bytes = page.readAll();
+    EXPECT_TRUE(bytes.contains("<img src=\"a.jpeg\">"));
+    EXPECT_EQ(bytes.count("<tr>\r"), 6 + 5 + 3); // the template's rows, the data grid's, the relation grid's
+
+    messages.fileNames.push_back(f.folder.filePath("b.html").toStdString());
+    f.form->templatePath = K5T_SOURCE_DIR "/app/Data/Report.dat";
+    f.Click("ButtonSave");
+    EXPECT_EQ(messages.Texts().size(), 1u); // the shipped template asks nothing
+    EXPECT_TRUE(QFile::exists(f.folder.filePath("b.html")));
+}
