@@ -49,6 +49,12 @@ public:
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             layout->addWidget(w);
         radioA->setChecked(true);
+        radioA->setText("Вход A");
+        radioB->setText("Вход B");
+        check->setText("Усреднение");
+        chart->setMinimumHeight(180);
+        tree->setMaximumHeight(120);
+        tree->expandAll();
 
         connect(edit, &QLineEdit::textChanged, this, [this] { ++edited; });
         connect(check, &QCheckBox::toggled, this, [this] { ++toggled; });
