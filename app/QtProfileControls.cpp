@@ -9,7 +9,10 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QListView>
 #include <qcustomplot.h>
+
+#include <fstream>
 
 namespace {
 
@@ -187,4 +190,29 @@ std::unique_ptr<IProfileControl> QtProfileControlOwner::FindControl(std::string_
     // Series of a chart are QObjects too; only widgets are controls.
     const QList<QWidget*> found = owner_->findChildren<QWidget*>(wanted);
     return found.isEmpty() ? nullptr : MakeControl(found.front());
+}
+
+void write_control_names_file(QWidget* owner, const std::filesystem::path& path)
+{
+    std::ofstream file(path);
+    if (!file)
+        throw std::ios_base::failure("Не удалось открыть файл");
+    const QList<QWidget*> widgets = owner->findChildren<QWidget*>();
+    auto aligned = [](const QWidget* w) {
+        return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QCheckBox*>(w)
+               || qobject_cast<const QRadioButton*>(w);
+    };
+    qsizetype longest = 0;
+    for (const QWidget* w : widgets) {
+        if (aligned(w))
+            longest = std::max(longest, w->objectName().size());
+    }
+    for (const QWidget* w : widgets) {
+        if (!aligned(w) && !qobject_cast<const QTreeView*>(w) && !qobject_cast<const QListView*>(w))
+            continue;
+        const QString name = w->objectName();
+        file << "cnts_names.push_back( \"" << name.toStdString() << "\""
+             << std::string(static_cast<size_t>(std::max<qsizetype>(0, longest - name.size())), ' ')
+             << " );\n";
+    }
 }

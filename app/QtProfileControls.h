@@ -16,6 +16,8 @@
 
 #include <QWidget>
 
+#include <filesystem>
+
 class QtProfileControlOwner : public IProfileControlOwner {
 public:
     explicit QtProfileControlOwner(QWidget* owner) : owner_(owner) {}
@@ -24,3 +26,9 @@ public:
 private:
     QWidget* owner_;
 };
+
+// Developer aid: writes one line `cnts_names.push_back( "<name>" );` per single-line edit, check
+// box, radio button, tree view and list view of the window, in creation order, the closing
+// parts lined up after the longest edit, check box or radio button name; the lines are meant
+// for a window's control-name list. Throws std::ios_base::failure "Не удалось открыть файл".
+void write_control_names_file(QWidget* owner, const std::filesystem::path& path);

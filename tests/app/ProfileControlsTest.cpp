@@ -344,4 +344,19 @@ TEST_F(ProfileControls, AControlOfAnotherKindIsRefused)
     }
 }
 
+TEST_F(ProfileControls, TheDeveloperAidListsTheNamesLinedUp)
+{
+    TestForm form;
+    write_control_names_file(&form, folder / "cnts_names.txt");
+    // Charts and combo boxes are not listed.
+    EXPECT_EQ(TempFolder::Read(folder / "cnts_names.txt"),
+              "cnts_names.push_back( \"edt_title\" );\n"
+              "cnts_names.push_back( \"sp_start\"  );\n"
+              "cnts_names.push_back( \"chb_avg\"   );\n"
+              "cnts_names.push_back( \"rb_a\"      );\n"
+              "cnts_names.push_back( \"rb_b\"      );\n"
+              "cnts_names.push_back( \"tv_channels\" );\n");
+    EXPECT_THROW(write_control_names_file(&form, folder / "no-folder/x.txt"), std::ios_base::failure);
+}
+
 } // namespace
