@@ -2,6 +2,8 @@
 
 #include "app/ColorValue.h"
 
+#include "app/FormHelpers.h"
+
 #include <QHideEvent>
 #include <QColorDialog>
 #include <QComboBox>
@@ -156,18 +158,11 @@ void TfrmParamsControl::BuildControls()
     tabs->addTab(traces, "Трассы");
     tabs->setCurrentIndex(1);
 
-    BitBtnOK = new QPushButton("OK", this);
-    BitBtnOK->setObjectName("BitBtnOK");
-    BitBtnOK->setDefault(true);
-    BitBtnCancel = new QPushButton("Отмена", this);
-    BitBtnCancel->setObjectName("BitBtnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOK);
-    buttons->addWidget(BitBtnCancel);
+    BitBtnOK = NamedButton(this, "BitBtnOK", "OK", true);
+    BitBtnCancel = NamedButton(this, "BitBtnCancel", "Отмена");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({BitBtnOK, BitBtnCancel}));
 
     connect(ComboBoxTrace, &QComboBox::activated, this, &TfrmParamsControl::TraceChanged);
     connect(ComboBoxLineWidth, &QComboBox::activated, this, &TfrmParamsControl::WidthChanged);

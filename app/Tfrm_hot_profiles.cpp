@@ -3,6 +3,8 @@
 #include "components/qt/MessageService.h"
 #include "platform/paths.h"
 
+#include "app/FormHelpers.h"
+
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,27 +138,21 @@ void Tfrm_hot_profiles::BuildControls()
 {
     setObjectName("frm_hot_profiles");
     setWindowTitle("Настройка горячих профилей");
-    auto Button = [this](const char* name, const char* caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        return button;
-    };
     ListBoxProfiles = new QListWidget(this);
     ListBoxProfiles->setObjectName("ListBoxProfiles");
-    ButtonAdd = Button("ButtonAdd", "&Добавить");
-    ButtonReplace = Button("ButtonReplace", "&Заменить");
-    ButtonDelete = Button("ButtonDelete", "&Удалить");
+    ButtonAdd = NamedButton(this, "ButtonAdd", "&Добавить");
+    ButtonReplace = NamedButton(this, "ButtonReplace", "&Заменить");
+    ButtonDelete = NamedButton(this, "ButtonDelete", "&Удалить");
     EditName = new QLineEdit(this);
     EditName->setObjectName("EditName");
     EditFileName = new QLineEdit(this);
     EditFileName->setObjectName("EditFileName");
-    Button1 = Button("Button1", "...");
+    Button1 = NamedButton(this, "Button1", "...");
     Button1->setFixedWidth(32);
     HotKey = new HotKeyEdit(this);
     HotKey->setObjectName("HotKey");
-    ButtonOK = Button("ButtonOK", "O&K");
-    ButtonCancel = Button("ButtonCancel", "&Отмена");
+    ButtonOK = NamedButton(this, "ButtonOK", "O&K");
+    ButtonCancel = NamedButton(this, "ButtonCancel", "&Отмена");
 
     auto* listButtons = new QVBoxLayout;
     for (QPushButton* b : {ButtonAdd, ButtonReplace, ButtonDelete})
@@ -173,13 +169,9 @@ void Tfrm_hot_profiles::BuildControls()
     fields->addWidget(Button1, 3, 2);
     fields->addWidget(new QLabel("Быстрая клавиша", this), 4, 0);
     fields->addWidget(HotKey, 4, 1, 1, 2);
-    auto* closing = new QHBoxLayout;
-    closing->addStretch();
-    closing->addWidget(ButtonOK);
-    closing->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(closing);
+    layout->addLayout(ButtonRow({ButtonOK, ButtonCancel}));
     resize(420, 320);
 
     connect(ListBoxProfiles, &QListWidget::currentRowChanged, this, [this](int row) {

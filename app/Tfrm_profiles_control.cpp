@@ -2,6 +2,8 @@
 
 #include "components/qt/MessageService.h"
 
+#include "app/FormHelpers.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -13,12 +15,6 @@ Tfrm_profiles_control::Tfrm_profiles_control(QWidget* owner) : QDialog(owner)
 {
     setObjectName("frm_profiles_control");
     setWindowTitle("Профили");
-    auto Button = [this](const char* name, const char* caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        return button;
-    };
     auto* names = new QGroupBox("Доступные профили", this);
     lb_profile_names = new QListWidget(names);
     lb_profile_names->setObjectName("lb_profile_names");
@@ -27,11 +23,11 @@ Tfrm_profiles_control::Tfrm_profiles_control(QWidget* owner) : QDialog(owner)
     edt_new_profile_name = new QLineEdit(newName);
     edt_new_profile_name->setObjectName("edt_new_profile_name");
     (new QVBoxLayout(newName))->addWidget(edt_new_profile_name);
-    bt_save = Button("bt_save", "Сохранить");
-    bt_create = Button("bt_create", "Создать");
-    bt_load = Button("bt_load", "Загрузить");
-    bt_delete = Button("bt_delete", "Удалить");
-    bt_cancel = Button("bt_cancel", "Отмена");
+    bt_save = NamedButton(this, "bt_save", "Сохранить");
+    bt_create = NamedButton(this, "bt_create", "Создать");
+    bt_load = NamedButton(this, "bt_load", "Загрузить");
+    bt_delete = NamedButton(this, "bt_delete", "Удалить");
+    bt_cancel = NamedButton(this, "bt_cancel", "Отмена");
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {bt_save, bt_create, bt_load, bt_delete})

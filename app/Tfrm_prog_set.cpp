@@ -3,6 +3,8 @@
 #include "components/qt/MessageService.h"
 #include "platform/paths.h"
 
+#include "app/FormHelpers.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -45,21 +47,13 @@ void Tfrm_prog_set::BuildControls()
     chb_save_set_on_exit = Check("chb_save_set_on_exit", "Сохранять настройки  при выходе из программы");
     chb_hide_main_frm_toolbar = Check("chb_hide_main_frm_toolbar", "Скрыть панель инструментов главного окна");
     chb_save_main_frm_pos = Check("chb_save_main_frm_pos", "Запоминать позицию главного окна");
-    but_ok = new QPushButton("ОК", this);
-    but_ok->setObjectName("but_ok");
-    but_ok->setDefault(true);
-    but_cancel = new QPushButton("Отмена", this);
-    but_cancel->setObjectName("but_cancel");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(but_ok);
-    buttons->addWidget(but_cancel);
+    but_ok = NamedButton(this, "but_ok", "ОК", true);
+    but_cancel = NamedButton(this, "but_cancel", "Отмена");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(chb_save_set_on_exit);
     layout->addWidget(chb_hide_main_frm_toolbar);
     layout->addWidget(chb_save_main_frm_pos);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({but_ok, but_cancel}));
 
     connect(chb_hide_main_frm_toolbar, &QCheckBox::toggled, this, [this] { mediator_->SettingsChanged(); });
     connect(but_ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,8 @@
 
 #include "components/qt/MessageService.h"
 
+#include "app/FormHelpers.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -32,18 +34,11 @@ Tfrm_to_s2p_save_lines_selector::Tfrm_to_s2p_save_lines_selector(QWidget* owner)
     auto* lists = new QHBoxLayout;
     lb_s11_line = GroupedList(this, lists, "S11", "lb_s11_line");
     lb_s21_line = GroupedList(this, lists, "S21", "lb_s21_line");
-    bt_save = new QPushButton("Выполнить", this);
-    bt_save->setObjectName("bt_save");
-    bt_save->setDefault(true);
-    tb_cancel = new QPushButton("Отмена", this);
-    tb_cancel->setObjectName("tb_cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bt_save);
-    buttons->addWidget(tb_cancel);
+    bt_save = NamedButton(this, "bt_save", "Выполнить", true);
+    tb_cancel = NamedButton(this, "tb_cancel", "Отмена");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({bt_save, tb_cancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(bt_save, &QPushButton::clicked, this, &Tfrm_to_s2p_save_lines_selector::Save);

@@ -5,7 +5,6 @@
 
 #include <libxml/tree.h>
 
-#include <optional>
 
 namespace ns_profile {
 
@@ -41,6 +40,17 @@ NewXmlNode NewText(xmlDoc* doc, const char* text)
     if (!node)
         throw std::bad_alloc();
     return node;
+}
+
+// The document `read` gives; any failure of it raises `error`.
+template <class Read>
+XmlDocument Loaded(Read read, const char* error)
+{
+    try {
+        return read();
+    } catch (const std::exception&) {
+        throw std::runtime_error(error);
+    }
 }
 
 } // namespace
@@ -141,24 +151,12 @@ void profile::Replace(XmlDocument&& loaded)
 
 void profile::load_from_file(const std::filesystem::path& path)
 {
-    std::optional<XmlDocument> loaded;
-    try {
-        loaded.emplace(XmlDocument::Load(path));
-    } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::ReadFileFailed);
-    }
-    Replace(std::move(*loaded));
+    Replace(Loaded([&] { return XmlDocument::Load(path); }, ns_profile::ReadFileFailed));
 }
 
 void profile::load_from_string(std::string_view text)
 {
-    std::optional<XmlDocument> loaded;
-    try {
-        loaded.emplace(XmlDocument::Parse(text));
-    } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::ReadTextFailed);
-    }
-    Replace(std::move(*loaded));
+    Replace(Loaded([&] { return XmlDocument::Parse(text); }, ns_profile::ReadTextFailed));
 }
 
 xmlNode* profile::add_item(NewXmlNode item)
