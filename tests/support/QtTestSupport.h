@@ -41,6 +41,12 @@ inline bool SaveScreenshot(QWidget& widget, const std::string& name)
 } // namespace test_support
 
 // The system's font configuration library keeps a cache for the life of the process; each
-// widget test program defines K5T_QT_LEAK_SUPPRESSIONS once to tell LeakSanitizer.
+// widget test program defines K5T_QT_LEAK_SUPPRESSIONS once to tell LeakSanitizer. It also tells
+// ThreadSanitizer about the tasks of Qt's own thread pool (image conversions of grabs and
+// screenshots), whose uninstrumented locking it cannot see.
 #define K5T_QT_LEAK_SUPPRESSIONS                                                             \
-    extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+    extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; } \
+    extern "C" const char* __tsan_default_suppressions()                                     \
+    {                                                                                        \
+        return "race:libQt6Core.so\nrace:libQt6Gui.so\n";                                     \
+    }
