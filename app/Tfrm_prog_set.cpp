@@ -1,6 +1,7 @@
 #include "app/Tfrm_prog_set.h"
 
 #include "components/qt/MessageService.h"
+#include "components/qt/QtHelpers.h"
 #include "platform/paths.h"
 
 #include "app/FormHelpers.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -73,8 +73,7 @@ void Tfrm_prog_set::SetValues(const ProgramSettingsValues& values)
 {
     chb_save_set_on_exit->setChecked(values.saveSettingsOnExit);
     chb_save_main_frm_pos->setChecked(values.saveMainFrmPos);
-    const QSignalBlocker silently(chb_hide_main_frm_toolbar);
-    chb_hide_main_frm_toolbar->setChecked(values.hideMainFrmToolBar);
+    components::SetCheckedSilently(*chb_hide_main_frm_toolbar, values.hideMainFrmToolBar);
 }
 
 void Tfrm_prog_set::showEvent(QShowEvent* event)

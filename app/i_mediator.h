@@ -1,6 +1,6 @@
 #pragma once
-// The one-operation interface through which the program-settings form tells the main window
-// that a setting changed (the main window shows or hides its toolbar).
+// The one operation through which the program-settings form tells the main window that a
+// setting it follows has changed.
 class i_mediator {
 public:
     virtual ~i_mediator() = default;

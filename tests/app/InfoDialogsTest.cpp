@@ -148,16 +148,20 @@ TEST(DataFiles, TheShippedFilesAreWhatTheProgramWrites)
 
 TEST(DataFiles, TheBuildAddsMissingFilesAndKeepsTheUsers)
 {
+    EXPECT_TRUE(std::filesystem::is_directory(K5T_BINARY_DIR "/app/Data/Profiles"));
+    for (const char* name : {"settings.xml", "hotprof.xml"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(K5T_BINARY_DIR "/app/Data/") + name)) << name;
+
     TempFolder folder;
-    std::filesystem::create_directory(folder / "Data");
-    TempFolder::Write(folder / "Data/settings.xml", "the user's");
-    const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DSOURCE=" K5T_SOURCE_DIR "/app/Data -DTARGET="
-                                + folder / "Data" + " -P " K5T_SOURCE_DIR "/app/CopyMissingData.cmake";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(TempFolder::Read(folder / "Data/settings.xml"), "the user's");
-    EXPECT_EQ(TempFolder::Read(folder / "Data/hotprof.xml"), TempFolder::Read(K5T_SOURCE_DIR "/app/Data/hotprof.xml"));
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "Data/Profiles"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "Data/Profiles/.gitkeep"));
+    TempFolder::Write(folder / "settings.xml", "the user's");
+    for (const char* name : {"settings.xml", "hotprof.xml"}) {
+        const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DSOURCE=" K5T_SOURCE_DIR "/app/Data/"
+                                    + name + " -DTARGET=" + folder / name
+                                    + " -P " K5T_SOURCE_DIR "/app/CopyIfMissing.cmake";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    EXPECT_EQ(TempFolder::Read(folder / "settings.xml"), "the user's");
+    EXPECT_EQ(TempFolder::Read(folder / "hotprof.xml"), TempFolder::Read(K5T_SOURCE_DIR "/app/Data/hotprof.xml"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "components/core/TempFolder.h"
 #include "components/core/XmlHelpers.h"
+#include "components/qt/ZlvSpinEdit.h"
 #include "platform/cp1251.h"
 #include "support/QtTestSupport.h"
 
@@ -18,8 +19,6 @@
 #include <libxml/parser.h>
 #include <qcustomplot.h>
 
-K5T_QT_LEAK_SUPPRESSIONS
-
 namespace {
 
 // A window with one control of every kind, a profile client of the type "тестовое_окно".
@@ -29,7 +28,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         edit = Add<QLineEdit>("edt_title");
-        spin = Add<QLineEdit>("sp_start"); // stands in for the spin edit: an edit's text
+        spin = Add<components::TZlvSpinEdit>("sp_start");
         check = Add<QCheckBox>("chb_avg");
         radioA = Add<QRadioButton>("rb_a");
         radioB = Add<QRadioButton>("rb_b");
@@ -80,7 +79,7 @@ public:
     void SetStates()
     {
         edit->setText("Фильтр 1 ГГц");
-        spin->setText("1500,000");
+        spin->SetValue(1500);
         check->setChecked(true);
         radioB->setChecked(true);
         chart->graph(0)->setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
@@ -108,7 +107,7 @@ public:
     std::vector<std::string> names = {"edt_title", "sp_start", "chb_avg", "rb_a", "rb_b",
                                       "Chart", "tv_channels", "cb_mode"};
     QLineEdit* edit;
-    QLineEdit* spin;
+    components::TZlvSpinEdit* spin;
     QCheckBox* check;
     QRadioButton* radioA;
     QRadioButton* radioB;
