@@ -57,6 +57,7 @@ TEST_F(MainFormSettings, TheToolbarBoxActsLiveAndCancelRestoresIt)
     InSettings(*form, [&](Tfrm_prog_set& settings) {
         Click(settings, "chb_hide_main_frm_toolbar");
         EXPECT_FALSE(toolbar->isVisible());
+        QCoreApplication::processEvents();
         test_support::SaveScreenshot(*form, "main_form_toolbar_hidden");
         Click(settings, "but_cancel");
     });

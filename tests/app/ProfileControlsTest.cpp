@@ -10,6 +10,7 @@
 #include "support/QtTestSupport.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -33,8 +34,13 @@ public:
         radioA = Add<QRadioButton>("rb_a");
         radioB = Add<QRadioButton>("rb_b");
         chart = Add<QCustomPlot>("Chart");
-        for (const char* name : {"Series1", "Series2"})
-            chart->addGraph()->setObjectName(name);
+        for (const char* name : {"Series1", "Series2"}) {
+            QCPGraph* graph = chart->addGraph();
+            graph->setObjectName(name);
+            for (double mhz = 10; mhz <= 4000; mhz += 100)
+                graph->addData(mhz, -20 - chart->graphCount() * 10 + 5 * std::sin(mhz / 400));
+        }
+        chart->rescaleAxes();
         auto* curve = new QCPCurve(chart->xAxis, chart->yAxis);
         curve->setObjectName("Smith");
         tree = Add<QTreeWidget>("tv_channels");
