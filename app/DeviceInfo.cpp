@@ -1,5 +1,7 @@
 #include "app/DeviceInfo.h"
 
+#include "app/Device.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -18,13 +20,12 @@ std::string LongDateText(double days)
 }
 
 std::vector<std::pair<std::string, std::string>> DeviceInfoRows(const sDeviceInfo& info,
-                                                                const std::string& address,
-                                                                const std::string& typeName)
+                                                                const std::string& address)
 {
     auto Has = [](std::uint8_t feature) { return std::string(feature ? "Есть" : "Нет"); };
     return {
         {"IP Адрес прибора", address},
-        {"Тип прибора", typeName},
+        {"Тип прибора", DeviceTypeNames(info.model)},
         {"Диапазон частот", "10-" + std::to_string(info.upperFrequency) + " МГц"},
         {"Дата изготовления", LongDateText(info.manufactureDate)},
         {"Дата прошивки ПО", LongDateText(info.dspDate)},

@@ -10,7 +10,6 @@
 // A date as days since 1899-12-30 in the long form; "Неизвестно" for 0.
 std::string LongDateText(double days);
 
-// The rows (name, value) in the dialog's order. `typeName` is the model's name.
+// The rows (name, value) in the dialog's order.
 std::vector<std::pair<std::string, std::string>> DeviceInfoRows(const sDeviceInfo& info,
-                                                                const std::string& address,
-                                                                const std::string& typeName);
+                                                                const std::string& address);

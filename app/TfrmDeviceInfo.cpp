@@ -7,13 +7,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TfrmDeviceInfo::TfrmDeviceInfo(QWidget* owner, const sDeviceInfo& info, const std::string& address,
-                               const std::string& typeName)
+TfrmDeviceInfo::TfrmDeviceInfo(QWidget* owner, const sDeviceInfo& info, const std::string& address)
     : QDialog(owner, Qt::Tool)
 {
     setObjectName("frmDeviceInfo");
     setWindowTitle("Информация о приборе");
-    const auto rows = DeviceInfoRows(info, address, typeName);
+    const auto rows = DeviceInfoRows(info, address);
     auto* InfoList = new QTableWidget(static_cast<int>(rows.size()), 2, this);
     InfoList->setObjectName("InfoList");
     InfoList->setHorizontalHeaderLabels({"Свойство", "Значение"});

@@ -9,6 +9,5 @@
 
 class TfrmDeviceInfo : public QDialog {
 public:
-    TfrmDeviceInfo(QWidget* owner, const sDeviceInfo& info, const std::string& address,
-                   const std::string& typeName);
+    TfrmDeviceInfo(QWidget* owner, const sDeviceInfo& info, const std::string& address);
 };

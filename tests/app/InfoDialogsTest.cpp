@@ -21,8 +21,9 @@ namespace {
 TEST(DeviceInfo, RowsOfAnInstrumentWithNothingKnown)
 {
     sDeviceInfo info;
+    info.model = 7;
     info.upperFrequency = 20000;
-    const auto rows = DeviceInfoRows(info, "127.0.0.1:8888", "Не определен");
+    const auto rows = DeviceInfoRows(info, "127.0.0.1:8888");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"IP Адрес прибора", "127.0.0.1:8888"},
         {"Тип прибора", "Не определен"},
@@ -46,7 +47,7 @@ TEST(DeviceInfo, DatesAndFeatures)
     info.fpgaDate = 46000.75;     // a time of day does not count
     info.temperature = 1;
     info.generatorSync = 1;
-    const auto rows = DeviceInfoRows(info, "", "");
+    const auto rows = DeviceInfoRows(info, "");
     EXPECT_EQ(rows[3].second, "17 сентября 2009 г.");
     EXPECT_EQ(rows[4].second, "31 декабря 1899 г.");
     EXPECT_EQ(rows[5].second, "9 декабря 2025 г.");
@@ -63,7 +64,7 @@ TEST(DeviceInfo, TheDialogListsTheRows)
     info.upperFrequency = 20000;
     info.manufactureDate = 40073;
     info.rfButton = 1;
-    TfrmDeviceInfo dialog(nullptr, info, "192.168.0.10:8888", "К5Т-18");
+    TfrmDeviceInfo dialog(nullptr, info, "192.168.0.10:8888");
     auto* list = dialog.findChild<QTableWidget*>("InfoList");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rowCount(), 10);
