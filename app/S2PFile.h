@@ -1,7 +1,7 @@
 #pragma once
 // Touchstone export and import of two traces as a two-port file (".s2p", magnitudes in dB):
-// the file writer and reader with their result codes, and the window commands that ask for the
-// file and the traces.
+// the file writer and reader with their result codes (the window commands that ask for the file
+// and the traces are in Tfrm_to_s2p_save_lines_selector.h).
 //
 // Traces hold frequencies in MHz and values in dB; the file holds frequencies in Hz. A written
 // file has five header lines ("! Network Analyzer K5T ", "! Zelvar ", "! " + date and time,
@@ -16,11 +16,7 @@
 // traces are replaced only when the whole file was read.
 #include "link/ResultCodes.h"
 
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 // A chart trace as export and import see it.
 class IS2PTrace {
@@ -40,17 +36,3 @@ int WriteS2P(const IS2PTrace& s11, const IS2PTrace& s21, std::string path);
 // 0; ERR_FILE_OPEN when the file cannot be read; ERR_TOUCHSTONE_FILE for a file without a good
 // option line or with a bad row (the traces are left as they were).
 int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path);
-
-// Asks which trace plays S11 and which S21 among the titles; nothing when cancelled.
-using S2PTraceChooser =
-    std::function<std::optional<std::pair<int, int>>(const std::vector<std::string>& titles)>;
-
-// The export command: a save-file dialog (cancelled: true, nothing written), the traces
-// (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
-// false).
-bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
-// The import command, the same way with an open-file dialog and the error box "Не удалось
-// прочитать данные из файла"; the chosen indexes go to s11Index and s21Index.
-bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
-                       IS2PTrace& s21Target, int& s11Index, int& s21Index,
-                       const S2PTraceChooser& choose);

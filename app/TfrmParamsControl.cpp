@@ -1,15 +1,14 @@
 #include "app/TfrmParamsControl.h"
 
 #include "app/ColorValue.h"
-
 #include "app/FormHelpers.h"
 
-#include <QHideEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>

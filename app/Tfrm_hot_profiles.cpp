@@ -1,9 +1,8 @@
 #include "app/Tfrm_hot_profiles.h"
 
+#include "app/FormHelpers.h"
 #include "components/qt/MessageService.h"
 #include "platform/paths.h"
-
-#include "app/FormHelpers.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,8 +1,7 @@
 #include "app/Tfrm_profiles_control.h"
 
-#include "components/qt/MessageService.h"
-
 #include "app/FormHelpers.h"
+#include "components/qt/MessageService.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,10 +1,9 @@
 #include "app/Tfrm_prog_set.h"
 
+#include "app/FormHelpers.h"
 #include "components/qt/MessageService.h"
 #include "components/qt/QtHelpers.h"
 #include "platform/paths.h"
-
-#include "app/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
