@@ -32,18 +32,25 @@ void ExtremumSearch::Advance(int c)
     }
 }
 
-// The nearest n < c with y[c] outside y[n] ± tolerance, or −1.
+// The nearest n < c with y[n] outside y[c] ± tolerance, or −1.
 int ExtremumSearch::LastOutside(int c)
 {
+    const double high = y_[c] + tolerance_;
+    const double low = y_[c] - tolerance_;
+    // Mostly a point just before is already outside; the stacks serve long flat stretches.
+    constexpr int kNearby = 4;
+    int n = c - 1;
+    for (; n >= 0 && n >= c - kNearby; --n)
+        if (y_[n] > high || y_[n] < low)
+            return n;
+    if (n < 0)
+        return -1;
     Advance(c);
-    // y[c] lies outside y[n] ± tolerance. Along the falling stack y decreases, so the entries
-    // far above y[c] form its beginning; likewise the entries far below on the rising stack.
-    const double v = y_[c];
-    const auto above = std::partition_point(falling_.begin(), falling_.end(),
-                                            [&](int i) { return v < y_[i] - tolerance_; });
-    const auto below = std::partition_point(rising_.begin(), rising_.end(),
-                                            [&](int i) { return v > y_[i] + tolerance_; });
-    int n = -1;
+    // Along the falling stack y decreases, so the entries above `high` form its beginning;
+    // likewise the entries below `low` on the rising stack.
+    const auto above = std::partition_point(falling_.begin(), falling_.end(), [&](int i) { return y_[i] > high; });
+    const auto below = std::partition_point(rising_.begin(), rising_.end(), [&](int i) { return y_[i] < low; });
+    n = -1;
     if (above != falling_.begin())
         n = std::max(n, *(above - 1));
     if (below != rising_.begin())
@@ -59,6 +66,19 @@ bool ExtremumSearch::OnApproach(int c, ExtremumKind kind)
     return n < 0 || !Beyond(y_[n], y_[c], kind);
 }
 
+// A candidate after a refused one is refused too, without its look-back, when it lies no nearer
+// the extremum than the refused one and no point between them lies far from it on the other
+// side: the refused candidate's nearest far point is then also its nearest far point's side.
+// `between` takes in the point before c.
+bool ExtremumSearch::RefusedLikeBefore(int c, int refused, double& between, bool minimum) const
+{
+    if (c - 1 > refused)
+        between = minimum ? std::max(between, y_[c - 1]) : std::min(between, y_[c - 1]);
+    if (minimum)
+        return y_[c] >= y_[refused] && !(between > y_[c] + tolerance_);
+    return y_[c] <= y_[refused] && !(between < y_[c] - tolerance_);
+}
+
 int ExtremumSearch::FindNext(int start, ExtremumKind kind)
 {
     const int count = static_cast<int>(y_.size());
@@ -68,12 +88,23 @@ int ExtremumSearch::FindNext(int start, ExtremumKind kind)
     if (start >= 0)
         while (c + 1 < count && y_[c + 1] >= y_[start] - tolerance_ && y_[c + 1] <= y_[start] + tolerance_)
             ++c;
+    const bool minimum = kind == ExtremumKind::Minimum;
+    // The last candidate refused by its look-back (its nearest far point lies toward the
+    // extremum sought), and the farthest-from-the-extremum value of the points after it.
+    int refused = -1;
+    double between = 0;
     while (true) {
         ++c;
         if (c >= count)
             return count;
-        if (!OnApproach(c, kind))
+        if (refused >= 0 && RefusedLikeBefore(c, refused, between, minimum))
             continue;
+        if (!OnApproach(c, kind)) {
+            refused = c;
+            between = y_[c];
+            continue;
+        }
+        refused = -1;
         int k = c + 1;
         for (; k < count; ++k) {
             if (Beyond(y_[c], y_[k], kind))

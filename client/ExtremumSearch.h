@@ -21,6 +21,7 @@ public:
 
 private:
     bool OnApproach(int c, ExtremumKind kind);
+    bool RefusedLikeBefore(int c, int refused, double& between, bool minimum) const;
     int LastOutside(int c);
     void Advance(int c);
     // True when a is beyond b by more than the tolerance in the direction the kind seeks.

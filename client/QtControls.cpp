@@ -73,7 +73,11 @@ std::string QtControls::Text(std::string_view name) const
         return FromQt(button->text());
     if (auto* combo = qobject_cast<QComboBox*>(&w))
         return FromQt(combo->currentText());
-    return JoinLines(Lines(name));
+    if (auto* group = qobject_cast<QGroupBox*>(&w))
+        return FromQt(group->title());
+    if (qobject_cast<QListWidget*>(&w))
+        return JoinLines(Lines(name));
+    return {};
 }
 
 void QtControls::SetText(std::string_view name, const std::string& text)
@@ -87,7 +91,9 @@ void QtControls::SetText(std::string_view name, const std::string& text)
         label->setText(ToQt(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(&w))
         button->setText(ToQt(text));
-    else
+    else if (auto* group = qobject_cast<QGroupBox*>(&w))
+        group->setTitle(ToQt(text));
+    else if (qobject_cast<QListWidget*>(&w))
         SetLines(name, SplitText(text));
 }
 
@@ -110,7 +116,7 @@ void QtControls::SetLines(std::string_view name, const std::vector<std::string>&
         list->clear();
         for (const std::string& line : lines)
             list->addItem(ToQt(line));
-    } else {
+    } else if (!qobject_cast<QGroupBox*>(&w)) {
         SetText(name, JoinLines(lines));
     }
 }

@@ -4,8 +4,11 @@
 #include "platform/files.h"
 #include "platform/float_format.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <optional>
 
 namespace client {
 
@@ -21,6 +24,30 @@ bool IsBlank(char c)
 bool IsNumberChar(char c)
 {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E' || c == '.' || c == ',';
+}
+
+// A number of the file with '.' or ',' as its separator. Plain numbers take the quick road
+// of std::from_chars; anything it does not take whole goes through the class library's rules.
+std::optional<double> ReadNumber(std::string_view run)
+{
+    double value = 0;
+    if (!run.empty() && run[0] != '+' && run.find(',') == std::string_view::npos) {
+        const auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), value);
+        if (error == std::errc{} && end == run.data() + run.size())
+            return value;
+    }
+    char text[64];
+    if (!run.empty() && run.size() < sizeof text) {
+        std::size_t size = 0;
+        for (std::size_t i = run[0] == '+' && run.size() > 1 && run[1] != '-' ? 1 : 0; i < run.size(); ++i)
+            text[size++] = run[i] == ',' ? '.' : run[i];
+        const auto [end, error] = std::from_chars(text, text + size, value);
+        if (error == std::errc{} && end == text + size)
+            return value;
+    }
+    std::string number(run);
+    std::replace(number.begin(), number.end(), ',', '.');
+    return platform::StrToFloat(number, '.');
 }
 
 } // namespace
@@ -54,6 +81,9 @@ bool SaveSeriesToPrn(IClientView& view, const std::string& fileName, const Serie
 SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* bad)
 {
     series.Clear();
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    series.x.reserve(lines);
+    series.y.reserve(lines);
     std::size_t at = 0;
     const auto next = [&](double& value) {
         while (at < text.size() && IsBlank(text[at]))
@@ -61,12 +91,9 @@ SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* b
         const std::size_t begin = at;
         while (at < text.size() && IsNumberChar(text[at]))
             ++at;
-        std::string run(text.substr(begin, at - begin));
-        for (char& c : run)
-            if (c == ',')
-                c = '.';
-        const auto number = platform::StrToFloat(run, '.');
-        if (!number || run.empty()) {
+        const std::string_view run = text.substr(begin, at - begin);
+        const auto number = run.empty() ? std::nullopt : ReadNumber(run);
+        if (!number) {
             if (bad)
                 *bad = std::string(text.substr(begin, at - begin));
             return false;

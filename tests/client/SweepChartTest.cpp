@@ -115,7 +115,7 @@ int PlainFindNext(const std::vector<double>& y, double tol, int start, ExtremumK
         if (c >= count)
             return count;
         int n = c - 1;
-        while (n >= 0 && y[c] >= y[n] - tol && y[c] <= y[n] + tol)
+        while (n >= 0 && y[n] >= y[c] - tol && y[n] <= y[c] + tol)
             --n;
         if (n >= 0 && beyond(y[n], y[c]))
             continue;
@@ -140,13 +140,15 @@ int PlainFindNext(const std::vector<double>& y, double tol, int start, ExtremumK
 TEST(SweepChartTest, TheSearchFollowsItsRulesOnRandomTraces)
 {
     std::mt19937 random(7);
-    for (int trace = 0; trace < 300; ++trace) {
+    for (int trace = 0; trace < 400; ++trace) {
         const int count = 1 + static_cast<int>(random() % 60);
         const double spread = (trace % 3 == 0) ? 0.08 : 3.0;
         std::uniform_real_distribution<double> value(0, spread);
         std::vector<double> y(count);
-        for (double& v : y)
-            v = std::round(value(random) * 100) / 100;
+        // Plain noise, narrow noise, and slow ramps up or down with narrow noise.
+        const double ramp = trace % 4 == 1 ? 0.01 : trace % 4 == 2 ? -0.013 : 0;
+        for (int i = 0; i < count; ++i)
+            y[i] = std::round((value(random) * (ramp != 0 ? 0.02 : 1) + ramp * i) * 100) / 100;
         for (const ExtremumKind kind : {ExtremumKind::Minimum, ExtremumKind::Maximum}) {
             ExtremumSearch search(y, 0.05);
             for (int start = -1; start < count; ++start) {

@@ -189,4 +189,18 @@ TEST_F(WindowTest, ACommaTypedInTheAddressBecomesAPointAndEnterConnects)
     EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Закрыть соединение");
 }
 
+TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
+{
+    form.show();
+    Connect();
+    emulator.Run([](emu::EmulatorServer& server) { server.InjectError(0x8002); });
+    Control<QPushButton>(form, "btXR_RESET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766"});
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_PARAMETER");
+    auto* log = Control<QPlainTextEdit>(form, "Memo1");
+    QTest::mouseDClick(log->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(log->toPlainText().isEmpty());
+}
+
 } // namespace
