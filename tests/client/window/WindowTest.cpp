@@ -26,6 +26,9 @@ using test_support::WaitUntil;
 
 namespace {
 
+// Long enough for a loaded machine and the thread checker; a passing test does not wait it out.
+constexpr int kWaitMs = 20000;
+
 template <class T>
 T* Control(QWidget& form, const char* name)
 {
@@ -69,7 +72,7 @@ protected:
         TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
         TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
         QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }));
+        ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
     }
 
     // The application first: the emulator's thread makes a core application when there is none.
@@ -127,7 +130,7 @@ TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
         QTest::keyClick(body, Qt::Key_Return);
     }
     QTest::mouseClick(Control<QPushButton>(form, "btSend"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
     EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStart")->text(), "1000000000");
     EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity")->text(), "21");
     EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStep")->text(), "50000000");
@@ -139,7 +142,7 @@ TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
     pages->setCurrentWidget(calibration);
     Control<QPushButton>(form, "btXR_RUN")->click();
     auto* list = Control<QListWidget>(form, "lbCalibr");
-    ASSERT_TRUE(WaitUntil([&] { return list->count() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->count() > 0; }, kWaitMs));
     EXPECT_EQ(list->item(0)->text(), "Минимумы");
     auto* chart = Control<QCustomPlot>(form, "Chart1");
     const auto data = chart->graph(0)->data();
@@ -156,7 +159,7 @@ TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
 
     pages->setCurrentWidget(Control<QWidget>(form, "tsUser"));
     QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Control<QPushButton>(form, "btClientConnect")->text() == "Открыть соединение"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Control<QPushButton>(form, "btClientConnect")->text() == "Открыть соединение"; }, kWaitMs));
     EXPECT_EQ(Control<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n').last(), "Разрыв соединения с сервером");
     EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
     test_support::SaveScreenshot(form, "client_window");
@@ -168,7 +171,7 @@ TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
     TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
     TypeInto(Control<QLineEdit>(form, "edClientPort"), "1");
     QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Asynchronous socket error 10061"});
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Открыть соединение");
@@ -182,7 +185,7 @@ TEST_F(WindowTest, ACommaTypedInTheAddressBecomesAPointAndEnterConnects)
     EXPECT_EQ(address->text(), "127.0.0.1");
     TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
     QTest::keyClick(address, Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
     // Enter while connected does nothing.
     QTest::keyClick(address, Qt::Key_Return);
     QApplication::processEvents();
@@ -195,7 +198,7 @@ TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
     Connect();
     emulator.Run([](emu::EmulatorServer& server) { server.InjectError(0x8002); });
     Control<QPushButton>(form, "btXR_RESET")->click();
-    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766"});
     EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_PARAMETER");
     auto* log = Control<QPlainTextEdit>(form, "Memo1");
