@@ -55,9 +55,9 @@ constexpr ControlSpec kControls[] = {
     // Developer page: one radio button per parameter with the fields of its values.
     {"gbParameter", K::Group, "tsDeveloper", "Параметр"},
     {"rbP_FREQUENCY", K::RadioButton, "gbParameter", "P_FREQUENCY", {}, {}, -1, true},
-    {"edFREQUENCY_FreqStart", K::Edit, "gbParameter", "Начальная частота, Гц", "1000000000"},
-    {"edFREQUENCY_FreqQuantity", K::Edit, "gbParameter", "Число точек", "100"},
-    {"edFREQUENCY_FreqStep", K::Edit, "gbParameter", "Шаг, Гц", "1000000"},
+    {"edFREQUENCY_FreqStart", K::Edit, "gbParameter", "Начальная частота, Гц", "0"},
+    {"edFREQUENCY_FreqQuantity", K::Edit, "gbParameter", "Число точек", "0"},
+    {"edFREQUENCY_FreqStep", K::Edit, "gbParameter", "Шаг, Гц", "0"},
     {"rbP_MODE", K::RadioButton, "gbParameter", "P_MODE"},
     {"rgMODE", K::RadioGroup, "gbParameter", "Режим", {}, "Standby|K5T_Generator|K5T_Measure", 0},
     {"rbP_AVERAGING", K::RadioButton, "gbParameter", "P_AVERAGING"},

@@ -121,6 +121,9 @@ void TfK5T04::BuildControls()
         Place(spec, widget);
     }
     findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
+    // A body memo is as wide as its header grid.
+    for (const HeadSide* side : {&kWriteSide, &kReadSide})
+        findChild<QPlainTextEdit*>(ToQt(side->body))->setFixedWidth(findChild<QTableWidget*>(ToQt(side->grid))->width());
 }
 
 QWidget* TfK5T04::Create(const ControlSpec& spec)
