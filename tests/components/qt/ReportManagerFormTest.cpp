@@ -161,6 +161,12 @@ TEST(ReportManagerForm, PrintsIntoAPdf)
     for (const char* expected : {"Отчет", "Фильтр", "Частота,МГц", "2000,000", "0,1", "ΔF = 3000 МГц"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains("14.12.2026"));
+
+    f.Click("SpeedButtonLandscape");
+    f.Click("ButtonPrint");
+    process.start("pdfinfo", {file});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_TRUE(process.readAllStandardOutput().contains("842 x 595 pts (A4)"));
 }
 
 TEST(ReportManagerForm, ExportsHtmlWithAJpegOfTheChart)
