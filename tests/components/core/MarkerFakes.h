@@ -108,7 +108,7 @@ public:
     std::string Title() const override { return title; }
     bool Active() const override { return active; }
     TColor Color() const override { return color; }
-    VertAxis Axis() const override { return VertAxis::Left; }
+    VertAxis Axis() const override { return axis; }
     std::string AxisTitle() const override { return axisTitle; }
     TracePoints Points() const override
     {
@@ -119,6 +119,7 @@ public:
     std::vector<double> x, y;
     TColor color;
     bool active = true;
+    VertAxis axis = VertAxis::Left;
     std::string axisTitle = "Модуль КП, дБ";
 };
 
