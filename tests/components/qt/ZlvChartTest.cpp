@@ -17,236 +17,239 @@ namespace {
 // A chart control of 0 … 1000 MHz with "Левый" on the left axis and "Правый" on
 // the right.
 struct Chart {
-  QApplication &app = test_support::Application();
-  TZlvChart chart;
+    QApplication& app = test_support::Application();
+    TZlvChart chart;
 
-  Chart() {
-    chart.setObjectName("Chart");
-    chart.resize(820, 480);
-    chart.xAxis->setLabel("Частота, МГц");
-    chart.yAxis->setLabel("Модуль КП, дБ");
-    chart.yAxis2->setVisible(true);
-    chart.yAxis2->setLabel("Модуль КО, дБ");
-    chart.SetMinMaxBottom(0, 1000);
-    chart.SetMinMaxLeft(-50, 10);
-    chart.SetMinMaxRight(-40, 0);
-    QVector<double> x, left, right;
-    for (int i = 0; i <= 500; ++i) {
-      x << i * 2.0;
-      left << -20 + 10 * std::sin(i / 40.0);
-      right << -15 - 5 * std::cos(i / 70.0);
+    Chart()
+    {
+        chart.setObjectName("Chart");
+        chart.resize(820, 480);
+        chart.xAxis->setLabel("Частота, МГц");
+        chart.yAxis->setLabel("Модуль КП, дБ");
+        chart.yAxis2->setVisible(true);
+        chart.yAxis2->setLabel("Модуль КО, дБ");
+        chart.SetMinMaxBottom(0, 1000);
+        chart.SetMinMaxLeft(-50, 10);
+        chart.SetMinMaxRight(-40, 0);
+        QVector<double> x, left, right;
+        for (int i = 0; i <= 500; ++i) {
+            x << i * 2.0;
+            left << -20 + 10 * std::sin(i / 40.0);
+            right << -15 - 5 * std::cos(i / 70.0);
+        }
+        AddGraph("Левый", chart.yAxis, QColor(0, 0, 255), x, left);
+        AddGraph("Правый", chart.yAxis2, QColor(200, 0, 0), x, right);
+        chart.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
     }
-    AddGraph("Левый", chart.yAxis, QColor(0, 0, 255), x, left);
-    AddGraph("Правый", chart.yAxis2, QColor(200, 0, 0), x, right);
-    chart.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    chart.replot();
-  }
-  void AddGraph(const QString &name, QCPAxis *axis, QColor color,
-                const QVector<double> &x, const QVector<double> &y) {
-    QCPGraph *graph = chart.addGraph(chart.xAxis, axis);
-    graph->setName(name);
-    graph->setPen(QPen(color));
-    graph->setData(x, y);
-  }
-  QPoint At(double argument, double left) const {
-    return QPoint(
-        static_cast<int>(std::lround(chart.xAxis->coordToPixel(argument))),
-        static_cast<int>(std::lround(chart.yAxis->coordToPixel(left))));
-  }
-  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button,
-            Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, chart.mapToGlobal(at), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&chart, &event);
-  }
-  void Drag(QPoint from, QPoint to, Qt::MouseButton button) {
-    Send(QEvent::MouseButtonPress, from, button, button);
-    Send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
-    Send(QEvent::MouseMove, to, Qt::NoButton, button);
-    Send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
-  }
-  QCPRange Range(QCPAxis *axis) const { return axis->range(); }
+    void AddGraph(const QString& name, QCPAxis* axis, QColor color, const QVector<double>& x,
+                  const QVector<double>& y)
+    {
+        QCPGraph* graph = chart.addGraph(chart.xAxis, axis);
+        graph->setName(name);
+        graph->setPen(QPen(color));
+        graph->setData(x, y);
+    }
+    QPoint At(double argument, double left) const
+    {
+        return QPoint(static_cast<int>(std::lround(chart.xAxis->coordToPixel(argument))),
+                      static_cast<int>(std::lround(chart.yAxis->coordToPixel(left))));
+    }
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, chart.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+    }
+    void Drag(QPoint from, QPoint to, Qt::MouseButton button)
+    {
+        Send(QEvent::MouseButtonPress, from, button, button);
+        Send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
+        Send(QEvent::MouseMove, to, Qt::NoButton, button);
+        Send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
+    QCPRange Range(QCPAxis* axis) const { return axis->range(); }
 };
 
-TEST(ZlvChart, DraggedRectangleZoomsAndTheReverseDragUndoes) {
-  Chart c;
-  int zooms = 0, undos = 0;
-  c.chart.onZoom = [&] { ++zooms; };
-  c.chart.onUndoZoom = [&] { ++undos; };
-  c.Drag(c.At(250, 0), c.At(750, -40), Qt::LeftButton);
-  EXPECT_EQ(zooms, 1);
-  EXPECT_NEAR(c.Range(c.chart.xAxis).lower, 250, 3);
-  EXPECT_NEAR(c.Range(c.chart.xAxis).upper, 750, 3);
-  EXPECT_NEAR(c.Range(c.chart.yAxis).lower, -40, 0.5);
-  EXPECT_NEAR(c.Range(c.chart.yAxis).upper, 0, 0.5);
+TEST(ZlvChart, DraggedRectangleZoomsAndTheReverseDragUndoes)
+{
+    Chart c;
+    int zooms = 0, undos = 0;
+    c.chart.onZoom = [&] { ++zooms; };
+    c.chart.onUndoZoom = [&] { ++undos; };
+    c.Drag(c.At(250, 0), c.At(750, -40), Qt::LeftButton);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_NEAR(c.Range(c.chart.xAxis).lower, 250, 3);
+    EXPECT_NEAR(c.Range(c.chart.xAxis).upper, 750, 3);
+    EXPECT_NEAR(c.Range(c.chart.yAxis).lower, -40, 0.5);
+    EXPECT_NEAR(c.Range(c.chart.yAxis).upper, 0, 0.5);
 
-  // A flat rectangle leaves vertical spans under the limits: those axes stay.
-  const QCPRange left = c.Range(c.chart.yAxis);
-  const QCPRange right = c.Range(c.chart.yAxis2);
-  c.Drag(c.At(400, -20), c.At(600, -20) + QPoint(0, 4), Qt::LeftButton);
-  EXPECT_EQ(zooms, 2);
-  EXPECT_NEAR(c.Range(c.chart.xAxis).lower, 400, 3);
-  EXPECT_EQ(c.Range(c.chart.yAxis), left);
-  EXPECT_EQ(c.Range(c.chart.yAxis2), right);
+    // A flat rectangle leaves vertical spans under the limits: those axes stay.
+    const QCPRange left = c.Range(c.chart.yAxis);
+    const QCPRange right = c.Range(c.chart.yAxis2);
+    c.Drag(c.At(400, -20), c.At(600, -20) + QPoint(0, 4), Qt::LeftButton);
+    EXPECT_EQ(zooms, 2);
+    EXPECT_NEAR(c.Range(c.chart.xAxis).lower, 400, 3);
+    EXPECT_EQ(c.Range(c.chart.yAxis), left);
+    EXPECT_EQ(c.Range(c.chart.yAxis2), right);
 
-  c.Drag(c.At(600, -10), c.At(500, -5), Qt::LeftButton);
-  EXPECT_EQ(undos, 1);
-  EXPECT_EQ(c.Range(c.chart.xAxis), QCPRange(0, 1000));
-  EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10));
-  EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-40, 0));
+    c.Drag(c.At(600, -10), c.At(500, -5), Qt::LeftButton);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(c.Range(c.chart.xAxis), QCPRange(0, 1000));
+    EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10));
+    EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-40, 0));
 }
 
-TEST(ZlvChart, RightButtonScrollsUnlessRefused) {
-  Chart c;
-  int scrolls = 0;
-  c.chart.onScroll = [&] { ++scrolls; };
-  c.chart.onAllowScroll = [](ChartAxis axis, double &, double &, bool &allow) {
-    allow = axis == ChartAxis::Bottom;
-  };
-  const int plotWidth = c.chart.axisRect()->width();
-  c.Drag(c.At(500, -20), c.At(500, -20) + QPoint(plotWidth / 10, 40),
-         Qt::RightButton);
-  EXPECT_GT(scrolls, 0);
-  const double shift = 1000.0 * (plotWidth / 10) / plotWidth;
-  EXPECT_NEAR(c.Range(c.chart.xAxis).lower, -shift, 1e-9);
-  EXPECT_NEAR(c.Range(c.chart.xAxis).upper, 1000 - shift, 1e-9);
-  EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10)) << "refused by the user";
+TEST(ZlvChart, RightButtonScrollsUnlessRefused)
+{
+    Chart c;
+    int scrolls = 0;
+    c.chart.onScroll = [&] { ++scrolls; };
+    c.chart.onAllowScroll = [](ChartAxis axis, double&, double&, bool& allow) {
+        allow = axis == ChartAxis::Bottom;
+    };
+    const int plotWidth = c.chart.axisRect()->width();
+    c.Drag(c.At(500, -20), c.At(500, -20) + QPoint(plotWidth / 10, 40), Qt::RightButton);
+    EXPECT_GT(scrolls, 0);
+    const double shift = 1000.0 * (plotWidth / 10) / plotWidth;
+    EXPECT_NEAR(c.Range(c.chart.xAxis).lower, -shift, 1e-9);
+    EXPECT_NEAR(c.Range(c.chart.xAxis).upper, 1000 - shift, 1e-9);
+    EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10)) << "refused by the user";
 
-  // Divisions mode refuses every axis, whatever the user's handler says.
-  bool asked = false;
-  c.chart.onAllowScroll = [&](ChartAxis, double &, double &, bool &) {
-    asked = true;
-  };
-  c.chart.SetDivisions(10);
-  const QCPRange bottom = c.Range(c.chart.xAxis);
-  c.Drag(c.At(500, -20), c.At(500, -20) + QPoint(80, 40), Qt::RightButton);
-  EXPECT_EQ(c.Range(c.chart.xAxis), bottom);
-  EXPECT_FALSE(asked);
+    // Divisions mode refuses every axis, whatever the user's handler says.
+    bool asked = false;
+    c.chart.onAllowScroll = [&](ChartAxis, double&, double&, bool&) { asked = true; };
+    c.chart.SetDivisions(10);
+    const QCPRange bottom = c.Range(c.chart.xAxis);
+    c.Drag(c.At(500, -20), c.At(500, -20) + QPoint(80, 40), Qt::RightButton);
+    EXPECT_EQ(c.Range(c.chart.xAxis), bottom);
+    EXPECT_FALSE(asked);
 }
 
-TEST(ZlvChart, DivisionsAndReferenceLevels) {
-  Chart c;
-  const QSharedPointer<QCPAxisTicker> ownTicker = c.chart.yAxis->ticker();
-  c.chart.SetRefLevelLeft(5, -20, 2);
-  EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10)) << "ignored while off";
+TEST(ZlvChart, DivisionsAndReferenceLevels)
+{
+    Chart c;
+    const QSharedPointer<QCPAxisTicker> ownTicker = c.chart.yAxis->ticker();
+    c.chart.SetRefLevelLeft(5, -20, 2);
+    EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10)) << "ignored while off";
 
-  c.chart.SetDivisions(10);
-  c.chart.SetRefLevelLeft(5, -20, 2);
-  c.chart.SetRefLevelRight(3, -15, 5);
-  EXPECT_EQ(c.chart.GetDivisions(), 10);
-  EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-30, 20));
-  EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-30, 0));
-  auto fixed =
-      qSharedPointerDynamicCast<QCPAxisTickerFixed>(c.chart.yAxis->ticker());
-  ASSERT_TRUE(fixed);
-  EXPECT_EQ(fixed->tickStep(), 5);
-  EXPECT_FALSE(c.chart.AllowZoom());
-  QCPItemStraightLine *line = c.chart.RefLine(ChartAxis::Left);
-  ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(line->visible());
-  EXPECT_EQ(line->point1->value(), -20);
-  EXPECT_EQ(line->pen().color(), QColor(0, 0, 255));
-  EXPECT_EQ(line->pen().style(), Qt::DotLine);
+    c.chart.SetDivisions(10);
+    c.chart.SetRefLevelLeft(5, -20, 2);
+    c.chart.SetRefLevelRight(3, -15, 5);
+    EXPECT_EQ(c.chart.GetDivisions(), 10);
+    EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-30, 20));
+    EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-30, 0));
+    auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(c.chart.yAxis->ticker());
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->tickStep(), 5);
+    EXPECT_FALSE(c.chart.AllowZoom());
+    QCPItemStraightLine* line = c.chart.RefLine(ChartAxis::Left);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->visible());
+    EXPECT_EQ(line->point1->value(), -20);
+    EXPECT_EQ(line->pen().color(), QColor(0, 0, 255));
+    EXPECT_EQ(line->pen().style(), Qt::DotLine);
 
-  // A dragged rectangle does not zoom in divisions mode.
-  c.Drag(c.At(250, 0), c.At(750, -20), Qt::LeftButton);
-  EXPECT_EQ(c.Range(c.chart.xAxis), QCPRange(0, 1000));
+    // A dragged rectangle does not zoom in divisions mode.
+    c.Drag(c.At(250, 0), c.At(750, -20), Qt::LeftButton);
+    EXPECT_EQ(c.Range(c.chart.xAxis), QCPRange(0, 1000));
 
-  // A hidden trace hides its line at the next redraw.
-  c.chart.graph(1)->setVisible(false);
-  c.chart.replot();
-  EXPECT_FALSE(c.chart.RefLine(ChartAxis::Right)->visible());
-  c.chart.graph(1)->setVisible(true);
-  c.chart.replot();
-  QApplication::processEvents(); // the queued redraw that shows the line again
-  EXPECT_TRUE(c.chart.RefLine(ChartAxis::Right)->visible());
-  test_support::SaveScreenshot(c.chart, "zlv_chart_divisions");
+    // A hidden trace hides its line at the next redraw.
+    c.chart.graph(1)->setVisible(false);
+    c.chart.replot();
+    EXPECT_FALSE(c.chart.RefLine(ChartAxis::Right)->visible());
+    c.chart.graph(1)->setVisible(true);
+    c.chart.replot();
+    QApplication::processEvents(); // the queued redraw that shows the line again
+    EXPECT_TRUE(c.chart.RefLine(ChartAxis::Right)->visible());
+    test_support::SaveScreenshot(c.chart, "zlv_chart_divisions");
 
-  c.chart.SetDivisions(0);
-  EXPECT_EQ(c.chart.GetDivisions(), 0);
-  EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10));
-  EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-40, 0));
-  EXPECT_EQ(c.chart.yAxis->ticker(), ownTicker);
-  EXPECT_TRUE(c.chart.AllowZoom());
-  EXPECT_EQ(c.chart.RefLine(ChartAxis::Left), nullptr);
-  EXPECT_EQ(c.chart.itemCount(), 0);
+    c.chart.SetDivisions(0);
+    EXPECT_EQ(c.chart.GetDivisions(), 0);
+    EXPECT_EQ(c.Range(c.chart.yAxis), QCPRange(-50, 10));
+    EXPECT_EQ(c.Range(c.chart.yAxis2), QCPRange(-40, 0));
+    EXPECT_EQ(c.chart.yAxis->ticker(), ownTicker);
+    EXPECT_TRUE(c.chart.AllowZoom());
+    EXPECT_EQ(c.chart.RefLine(ChartAxis::Left), nullptr);
+    EXPECT_EQ(c.chart.itemCount(), 0);
 }
 
-TEST(ZlvChart, MarkersFacadeNeedsEnabledMarkers) {
-  Chart c;
-  TMarkersManager &m = *c.chart.GetMarkers();
-  EXPECT_FALSE(m.GetEnabled());
-  EXPECT_EQ(m.GetMinArg(), 0);
-  EXPECT_EQ(m.GetMaxArg(), 20000);
-  EXPECT_TRUE(m.GetActivated());
-  EXPECT_TRUE(m.GetAutoUpdate());
-  EXPECT_EQ(m.UpdateMarksOnly(), -1);
-  EXPECT_EQ(m.Repaint(), -1);
-  EXPECT_EQ(m.GetMarksManager(), nullptr);
-  EXPECT_EQ(m.GetReport()->ShowModal(), -1);
-  m.SetLabelState(1, true);
-  m.SetActivated(false);
-  EXPECT_TRUE(m.GetActivated()) << "kept only while enabled";
+TEST(ZlvChart, MarkersFacadeNeedsEnabledMarkers)
+{
+    Chart c;
+    TMarkersManager& m = *c.chart.GetMarkers();
+    EXPECT_FALSE(m.GetEnabled());
+    EXPECT_EQ(m.GetMinArg(), 0);
+    EXPECT_EQ(m.GetMaxArg(), 20000);
+    EXPECT_TRUE(m.GetActivated());
+    EXPECT_TRUE(m.GetAutoUpdate());
+    EXPECT_EQ(m.UpdateMarksOnly(), -1);
+    EXPECT_EQ(m.Repaint(), -1);
+    EXPECT_EQ(m.GetMarksManager(), nullptr);
+    EXPECT_EQ(m.GetReport()->ShowModal(), -1);
+    m.SetLabelState(1, true);
+    m.SetActivated(false);
+    EXPECT_TRUE(m.GetActivated()) << "kept only while enabled";
 
-  // A third, untitled graph gets no value line.
-  c.AddGraph("", c.chart.yAxis, Qt::green, {0, 1000}, {-30, -30});
-  m.SetMinArg(100);
-  m.SetEnabled(true);
-  m.SetMinArg(200);
-  ASSERT_NE(m.GetMarksManager(), nullptr);
-  CMarkersManager &set = *m.GetMarksManager();
-  EXPECT_EQ(set.Defaults().posMin, 100);
-  EXPECT_EQ(set.Marker(0).GetSeriesTitle(2), "Правый");
-  EXPECT_EQ(set.Marker(0).GetSeries(3), nullptr);
-  EXPECT_EQ(m.UpdateMarksOnly(), 10);
-  EXPECT_EQ(m.Repaint(), 0);
-  EXPECT_EQ(m.GetReport()->Markers(), &set);
+    // A third, untitled graph gets no value line.
+    c.AddGraph("", c.chart.yAxis, Qt::green, {0, 1000}, {-30, -30});
+    m.SetMinArg(100);
+    m.SetEnabled(true);
+    m.SetMinArg(200);
+    ASSERT_NE(m.GetMarksManager(), nullptr);
+    CMarkersManager& set = *m.GetMarksManager();
+    EXPECT_EQ(set.Defaults().posMin, 100);
+    EXPECT_EQ(set.Marker(0).GetSeriesTitle(2), "Правый");
+    EXPECT_EQ(set.Marker(0).GetSeries(3), nullptr);
+    EXPECT_EQ(m.UpdateMarksOnly(), 10);
+    EXPECT_EQ(m.Repaint(), 0);
+    EXPECT_EQ(m.GetReport()->Markers(), &set);
 
-  CMarker &marker = set.Marker(4);
-  marker.Activate();
-  m.SetActivated(false);
-  EXPECT_FALSE(marker.GetActivated());
-  EXPECT_FALSE(m.GetActivated());
-  m.SetActivated(true);
-  EXPECT_TRUE(marker.GetActivated());
+    CMarker& marker = set.Marker(4);
+    marker.Activate();
+    m.SetActivated(false);
+    EXPECT_FALSE(marker.GetActivated());
+    EXPECT_FALSE(m.GetActivated());
+    m.SetActivated(true);
+    EXPECT_TRUE(marker.GetActivated());
 
-  m.SetEnabled(false);
-  EXPECT_EQ(m.GetMarksManager(), nullptr);
-  EXPECT_EQ(m.GetReport()->ShowModal(), -1);
+    m.SetEnabled(false);
+    EXPECT_EQ(m.GetMarksManager(), nullptr);
+    EXPECT_EQ(m.GetReport()->ShowModal(), -1);
 }
 
-TEST(ZlvChart, RedrawHookUpdatesRelationsOnlyWithAutoUpdate) {
-  Chart c;
-  TMarkersManager &m = *c.chart.GetMarkers();
-  m.SetEnabled(true);
-  int relationUpdates = 0, userDraws = 0;
-  m.GetMarksManager()->onUpdateRelations = [&] { ++relationUpdates; };
-  c.chart.onAfterDraw = [&] { ++userDraws; };
-  c.chart.replot();
-  EXPECT_EQ(relationUpdates, 1);
-  EXPECT_EQ(userDraws, 1);
+TEST(ZlvChart, RedrawHookUpdatesRelationsOnlyWithAutoUpdate)
+{
+    Chart c;
+    TMarkersManager& m = *c.chart.GetMarkers();
+    m.SetEnabled(true);
+    int relationUpdates = 0, userDraws = 0;
+    m.GetMarksManager()->onUpdateRelations = [&] { ++relationUpdates; };
+    c.chart.onAfterDraw = [&] { ++userDraws; };
+    c.chart.replot();
+    EXPECT_EQ(relationUpdates, 1);
+    EXPECT_EQ(userDraws, 1);
 
-  m.SetAutoUpdate(false);
-  c.chart.resize(800, 470);
-  userDraws = 0;
-  c.chart.replot();
-  c.chart.replot();
-  EXPECT_EQ(relationUpdates, 1);
-  EXPECT_EQ(userDraws, 2);
+    m.SetAutoUpdate(false);
+    c.chart.resize(800, 470);
+    userDraws = 0;
+    c.chart.replot();
+    c.chart.replot();
+    EXPECT_EQ(relationUpdates, 1);
+    EXPECT_EQ(userDraws, 2);
 
-  // The markers follow the chart while the hook runs: an active marker's line
-  // moves with a new bottom range at the next redraw.
-  CMarker &marker = m.GetMarksManager()->Marker(2);
-  marker.Activate();
-  marker.SetOnFreq(500, true);
-  c.chart.replot();
-  const int before = marker.GetLeft();
-  c.chart.SetMinMaxBottom(250, 1250);
-  c.chart.replot();
-  EXPECT_NEAR(marker.GetLeft(), c.chart.xAxis->coordToPixel(500), 1);
-  EXPECT_LT(marker.GetLeft(), before);
-  test_support::SaveScreenshot(c.chart, "zlv_chart_marker");
+    // The markers follow the chart while the hook runs: an active marker's line
+    // moves with a new bottom range at the next redraw.
+    CMarker& marker = m.GetMarksManager()->Marker(2);
+    marker.Activate();
+    marker.SetOnFreq(500, true);
+    c.chart.replot();
+    const int before = marker.GetLeft();
+    c.chart.SetMinMaxBottom(250, 1250);
+    c.chart.replot();
+    EXPECT_NEAR(marker.GetLeft(), c.chart.xAxis->coordToPixel(500), 1);
+    EXPECT_LT(marker.GetLeft(), before);
+    test_support::SaveScreenshot(c.chart, "zlv_chart_marker");
 }
 
 } // namespace
