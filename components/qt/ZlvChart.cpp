@@ -1,5 +1,6 @@
 #include "components/qt/ZlvChart.h"
 
+#include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
 #include "components/qt/RMObjects.h"
 
@@ -61,6 +62,54 @@ void TMarkersManager::SetActivated(bool activated)
     else
         markers_->Manager().HideActive();
     activated_ = activated;
+}
+
+int TMarkersManager::SaveToFile(const std::string& fileName)
+{
+    if (!markers_)
+        return -1;
+    try {
+        SaveMarkerSet(markers_->Manager(), fileName);
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}
+
+int TMarkersManager::LoadFromFile(const std::string& fileName)
+{
+    if (!markers_)
+        return -1;
+    LoadMarkerSet(markers_->Manager(), fileName);
+    return 0;
+}
+
+int TMarkersManager::WriteMarksToXMLNode(xmlNode* node)
+{
+    if (!markers_)
+        return -1;
+    components::WriteMarksToXMLNode(markers_->Manager(), node);
+    return 0;
+}
+
+int TMarkersManager::ReadMarksFromXMLNode(xmlNode* node)
+{
+    if (!markers_)
+        return -1;
+    components::ReadMarksFromXMLNode(markers_->Manager(), node);
+    return 0;
+}
+
+void TMarkersManager::SeriesUpdate()
+{
+    if (!markers_)
+        return;
+    const std::string snapshot = WriteMarksToXMLText(markers_->Manager());
+    SetEnabled(false);
+    SetEnabled(true);
+    // The new markers place their lines once the chart has been laid out.
+    chart_->replot();
+    ReadMarksFromXMLText(markers_->Manager(), snapshot);
 }
 
 void TMarkersManager::SetLabelState(int trace, bool show)

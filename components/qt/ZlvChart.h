@@ -33,6 +33,7 @@
 //  need markers
 //    return -1 (or do nothing) while they are disabled.
 #include "components/core/CMarkersManager.h"
+#include "components/core/XmlDocument.h"
 #include "components/core/ZlvChartState.h"
 #include "components/qt/QcpChartView.h"
 
@@ -40,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace components {
 
@@ -84,6 +86,19 @@ public:
     bool GetActivated() const { return activated_; }
     bool GetAutoUpdate() const { return autoUpdate_; }
     void SetAutoUpdate(bool autoUpdate) { autoUpdate_ = autoUpdate; }
+
+    // The marker set file: 0; 1 when the save failed (the old file kept); −1 while disabled.
+    int SaveToFile(const std::string& fileName);
+    // 0, or −1 while disabled; throws std::runtime_error "Ошибка загрузки XML" for a file that
+    // does not load (the markers are then reset).
+    int LoadFromFile(const std::string& fileName);
+    // `markerList` and `relationList` below a node of the caller's document: 0, or −1 while
+    // disabled.
+    int WriteMarksToXMLNode(xmlNode* node);
+    int ReadMarksFromXMLNode(xmlNode* node);
+    // Keeps the markers across a change of the chart's graphs: they are written out, built
+    // again over the graphs now titled, and read back.
+    void SeriesUpdate();
 
     // The value line of trace `trace` in all ten markers: in use, or not in use
     // and hidden.

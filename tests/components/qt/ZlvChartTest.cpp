@@ -3,12 +3,15 @@
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace components;
 
@@ -187,6 +190,12 @@ TEST(ZlvChart, MarkersFacadeNeedsEnabledMarkers)
     EXPECT_EQ(m.Repaint(), -1);
     EXPECT_EQ(m.GetMarksManager(), nullptr);
     EXPECT_EQ(m.GetReport()->ShowModal(), -1);
+    EXPECT_EQ(m.SaveToFile("unused.mrk"), -1);
+    EXPECT_EQ(m.LoadFromFile("unused.mrk"), -1);
+    XmlDocument doc = XmlDocument::Parse("<window/>");
+    EXPECT_EQ(m.WriteMarksToXMLNode(doc.root()), -1);
+    EXPECT_EQ(m.ReadMarksFromXMLNode(doc.root()), -1);
+    EXPECT_EQ(doc.root()->children, nullptr);
     m.SetLabelState(1, true);
     m.SetActivated(false);
     EXPECT_TRUE(m.GetActivated()) << "kept only while enabled";
@@ -252,4 +261,71 @@ TEST(ZlvChart, RedrawHookUpdatesRelationsOnlyWithAutoUpdate)
     test_support::SaveScreenshot(c.chart, "zlv_chart_marker");
 }
 
+// Marker 1 following the maximum of "Правый", marker 6 free at 300 with its frame lowered.
+void PlaceMarkers(CMarkersManager& set)
+{
+    SMarkParams p = set.Marker(1).GetParams();
+    p.active = true;
+    p.linkTrace = 2;
+    p.action = maMaximum;
+    set.Marker(1).SetParams(p);
+    set.Marker(6).Activate();
+    set.Marker(6).SetOnFreq(300, true);
+    p = set.Marker(6).GetParams();
+    p.framePos += 60;
+    set.Marker(6).SetParams(p);
+}
+
 } // namespace
+
+TEST(ZlvChart, MarkerFilesCarryMarkersToAChartWithTheSameTitles)
+{
+    Chart first;
+    first.chart.GetMarkers()->SetEnabled(true);
+    first.chart.replot();
+    PlaceMarkers(*first.chart.GetMarkers()->GetMarksManager());
+    const std::string file = QDir::temp().filePath("k5t-zlvchart-test.mrk").toStdString();
+    ASSERT_EQ(first.chart.GetMarkers()->SaveToFile(file), 0);
+    EXPECT_EQ(first.chart.GetMarkers()->SaveToFile("/no-such-folder/set.mrk"), 1);
+
+    Chart second;
+    second.chart.GetMarkers()->SetEnabled(true);
+    second.chart.replot();
+    ASSERT_EQ(second.chart.GetMarkers()->LoadFromFile(file), 0);
+    std::remove(file.c_str());
+    CMarkersManager& a = *first.chart.GetMarkers()->GetMarksManager();
+    CMarkersManager& b = *second.chart.GetMarkers()->GetMarksManager();
+    for (int i = 0; i < 10; ++i) {
+        // Stored are the trace lines and the directions "left" and "right" only.
+        SMarkParams expected = a.Marker(i).GetParams();
+        const SMarkParams read = b.Marker(i).GetParams();
+        expected.direction = std::max(expected.direction, MarkerDirectionLeft);
+        expected.lines[MarkerDifferenceLine] = read.lines[MarkerDifferenceLine];
+        expected.lines[20] = read.lines[20];
+        EXPECT_EQ(read, expected) << i;
+    }
+    EXPECT_EQ(b.Marker(1).GetParams().action, maMaximum);
+    EXPECT_NEAR(b.Marker(6).GetFreq(), 300, 1e-9);
+}
+
+TEST(ZlvChart, SeriesUpdateKeepsTheMarkersOverNewGraphs)
+{
+    Chart c;
+    TMarkersManager& m = *c.chart.GetMarkers();
+    m.SetEnabled(true);
+    c.chart.replot();
+    PlaceMarkers(*m.GetMarksManager());
+    const SMarkParams before = m.GetMarksManager()->Marker(6).GetParams();
+    c.AddGraph("Третий", c.chart.yAxis, Qt::darkGreen, {0, 1000}, {-30, -25});
+    m.SeriesUpdate();
+    CMarkersManager& set = *m.GetMarksManager();
+    EXPECT_EQ(set.Marker(0).GetSeriesTitle(3), "Третий");
+    EXPECT_EQ(set.Marker(1).GetParams().linkTrace, 2);
+    EXPECT_EQ(set.Marker(1).GetParams().action, maMaximum);
+    const SMarkParams after = set.Marker(6).GetParams();
+    EXPECT_TRUE(after.active);
+    EXPECT_EQ(after.position, before.position);
+    EXPECT_EQ(after.framePos, before.framePos);
+    c.chart.replot();
+    test_support::SaveScreenshot(c.chart, "zlv_chart_series_update");
+}
