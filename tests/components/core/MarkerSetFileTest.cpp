@@ -233,3 +233,18 @@ TEST(MarkerSetFile, AFailedSaveThrowsAndKeepsTheOldFile)
         SaveMarkerSet(*s.set, std::filesystem::path(folder / "no-such-folder") / "set.mrk"),
         std::runtime_error);
 }
+
+TEST(MarkerSetFile, TheShippedRelationPresetsRead)
+{
+    const XmlDocument presets =
+        XmlDocument::Load(std::string(K5T_SOURCE_DIR) + "/app/Data/RelationPreset.xml");
+    ASSERT_NE(presets.root(), nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(presets.root()->name), "relationList");
+    EXPECT_EQ(read_node_string(presets.node(), "relationList/relation[1]/description/@value"),
+              "Расстояние между маркерами");
+    EXPECT_EQ(read_node_string(presets.node(), "relationList/relation[3]/print/@value").find("%ср"),
+              std::string("Среднее ").size());
+    const std::string bytes =
+        TempFolder::Read(std::string(K5T_SOURCE_DIR) + "/app/Data/RelationPreset.xml");
+    EXPECT_NE(bytes.find("\xD0\xE0\xF1\xF1"), std::string::npos) << "Расс in Windows-1251";
+}
