@@ -236,6 +236,14 @@ TEST(Markers, KeysOfTheFocusedKnob)
     EXPECT_FALSE(marker.GetActivated());
     QTest::keyClick(knob, Qt::Key_V);
     EXPECT_TRUE(marker.GetActivated());
+    const auto russian = [&](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(knob, &press);
+    };
+    russian(0x041C, "м"); // "М" sits on the V key
+    EXPECT_FALSE(marker.GetActivated());
+    russian(0x0424, "ф"); // "Ф" on A
+    EXPECT_FALSE(marker.GetParams().extremeMode);
 }
 
 TEST(Markers, RightClickMenuCaptionsChecksTracesAndValueLines)
