@@ -96,6 +96,19 @@ void WriteLists(CMarkersManager& set, xmlNode* markerList)
         WriteMarkerNode(markerList, i, set.Marker(i).GetParams(), set);
 }
 
+// Resets the markers, then reads the document `open` gives, or refuses one it cannot give.
+template <class Open> void ReadSetDocument(CMarkersManager& set, Open&& open)
+{
+    set.ResetAll();
+    XmlDocument document;
+    try {
+        document = open();
+    } catch (const std::exception&) {
+        throw std::runtime_error(std::string(LoadError));
+    }
+    ReadMarksFromXMLNode(set, select_single_node(document.node(), "markerPreset"));
+}
+
 XmlDocument NewSetDocument()
 {
     return XmlDocument::Parse(
@@ -172,14 +185,7 @@ void SaveMarkerSet(CMarkersManager& set, const std::filesystem::path& fileName)
 
 void LoadMarkerSet(CMarkersManager& set, const std::filesystem::path& fileName)
 {
-    set.ResetAll();
-    XmlDocument document;
-    try {
-        document = XmlDocument::Load(fileName);
-    } catch (const std::exception&) {
-        throw std::runtime_error(std::string(LoadError));
-    }
-    ReadMarksFromXMLNode(set, select_single_node(document.node(), "markerPreset"));
+    ReadSetDocument(set, [&] { return XmlDocument::Load(fileName); });
 }
 
 void WriteMarksToXMLNode(CMarkersManager& set, xmlNode* node)
@@ -203,14 +209,7 @@ std::string WriteMarksToXMLText(CMarkersManager& set)
 
 void ReadMarksFromXMLText(CMarkersManager& set, const std::string& text)
 {
-    set.ResetAll();
-    XmlDocument document;
-    try {
-        document = XmlDocument::Parse(text);
-    } catch (const std::exception&) {
-        throw std::runtime_error(std::string(LoadError));
-    }
-    ReadMarksFromXMLNode(set, select_single_node(document.node(), "markerPreset"));
+    ReadSetDocument(set, [&] { return XmlDocument::Parse(text); });
 }
 
 } // namespace components

@@ -1,5 +1,6 @@
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ChartMarkers.h"
+#include "ChartGraphs.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -49,10 +50,7 @@ struct Chart {
     void AddGraph(const QString& name, QCPAxis* axis, QColor color, const QVector<double>& x,
                   const QVector<double>& y)
     {
-        QCPGraph* graph = chart.addGraph(chart.xAxis, axis);
-        graph->setName(name);
-        graph->setPen(QPen(color));
-        graph->setData(x, y);
+        test_charts::AddGraph(chart, name, axis, color, x, y);
     }
     QPoint At(double argument, double left) const
     {
