@@ -115,12 +115,11 @@ void TPowerMeterThread::PostRequest(int mode, bool indicator, bool exit)
 
 void TPowerMeterThread::RepostCurrent()
 {
-    Request again;
     {
         std::lock_guard lock(requestMutex);
-        again = current;
+        changed = true;
     }
-    PostRequest(again.mode, again.indicator, again.exit);
+    Wake();
 }
 
 void TPowerMeterThread::ProcessEvent(GraphEvent* event)

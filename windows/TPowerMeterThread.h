@@ -98,8 +98,8 @@ public:
     void SetMode(int mode);
     void SetIndicator(bool on);
     void PostRequest(int mode, bool indicator, bool exit);
-    // Posts the request being run again: the current step ends and the next one re-reads the
-    // window.
+    // The current step ends and the next one re-reads the window, running the newest request
+    // (a request still pending is kept, not replaced by the one being run).
     void RepostCurrent();
 
     // Events of the instrument object are dropped: the thread reports the result codes itself.

@@ -1,0 +1,601 @@
+#include "windows/TfmPowMesAndGen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+constexpr double Unbounded = 1e12;
+
+// A spin edit: bounds (equal bounds: none), step, first value and decimals.
+struct SpinSpec {
+    const char* name;
+    double minimum, maximum, step, initial;
+    int decimals;
+};
+
+const SpinSpec Spins[] = {
+    {"edt_start_freq", 10, 20000, 10, 10, 6},
+    {"edt_stop_freq", 10, 20000, 10, 4000, 6},
+    {"edt_cnt_freq", 10, 20000, 10, 2005, 6},
+    {"edt_delta_freq", 0, 20000, 10, 3990, 6},
+    {"edt_step_freq", 1e-06, 20000, 1, 100, 6},
+    {"edt_points_number", 1, 5001, 10, 500, 0},
+    {"edt_power_level", -15, 15, 0.5, -10, 1},
+    {"edt_stop_power_level", -15, 15, 0.5, 0, 1},
+    {"edt_step_power_level", -15, 15, 0.5, 0.1, 1},
+    {"EditAMPowerLevel1", -15, 15, 0.5, -10, 1},
+    {"EditAMPowerLevel2", -15, 15, 0.5, -5, 1},
+    {"EditAMInterval1", 0.1, 1000, 0.1, 0.1, 1},
+    {"EditAMInterval2", 0.1, 1000, 0.1, 0.1, 1},
+    {"edt_dwell_time", 0, 0, 1, 0, 0},
+    {"edt_sync_out_duration", 0, 0, 1, 1, 0},
+    {"EditIndFreq", 0, 0, 1, 10, 6},
+};
+
+// The four modes: text and state index.
+const std::pair<const char*, int> Modes[] = {
+    {"Фиксированная частота и мощн.", 0},
+    {"Фиксированная частота с АМ", 1},
+    {"Сканирование по частоте", 2},
+    {"Сканирование по мощности", 3},
+};
+
+const char* const FrequencyRangeEdits[] = {"edt_start_freq", "edt_stop_freq", "edt_step_freq"};
+const char* const CentreEdits[] = {"edt_cnt_freq", "edt_delta_freq"};
+const char* const UnitListNames[] = {"ListBoxA", "ListBoxB", "ListBoxR"};
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QDoubleSpinBox* MakeSpin(const char* name)
+{
+    const SpinSpec& spec = *std::find_if(std::begin(Spins), std::end(Spins),
+                                         [name](const SpinSpec& s) { return std::string_view(s.name) == name; });
+    auto* spin = Named(new QDoubleSpinBox, spec.name);
+    spin->setLocale(QLocale::c());
+    spin->setDecimals(spec.decimals);
+    const bool bounded = spec.minimum != spec.maximum;
+    spin->setRange(bounded ? spec.minimum : -Unbounded, bounded ? spec.maximum : Unbounded);
+    spin->setSingleStep(spec.step);
+    spin->setValue(spec.initial);
+    spin->setKeyboardTracking(false);
+    spin->setMinimumWidth(110);
+    return spin;
+}
+
+QLabel* Label(const char* text, const char* name = nullptr)
+{
+    auto* label = new QLabel(QString::fromUtf8(text));
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QGroupBox* Group(const char* title, const char* name = nullptr)
+{
+    auto* group = new QGroupBox(QString::fromUtf8(title));
+    if (name)
+        group->setObjectName(QString::fromLatin1(name));
+    return group;
+}
+
+QListWidget* UnitList(const char* name)
+{
+    auto* list = Named(new QListWidget, name);
+    list->addItems({QString::fromUtf8("дБм"), QString::fromUtf8("мВт")});
+    list->setFixedSize(56, 44);
+    list->setCurrentRow(0);
+    return list;
+}
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+TfmPowMesAndGen::TfmPowMesAndGen(const PowMesAndGenInstrument& instrument,
+                                 const std::string& address, PowMesAndGenServices services,
+                                 QWidget* parent)
+    : QMdiSubWindow(parent), services(std::move(services))
+{
+    setObjectName(QStringLiteral("fmPowMesAndGen"));
+    setWindowTitle(QString::fromUtf8("Синтезатор частот и индикатор мощности ") +
+                   QString::fromStdString(address));
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(BuildMenus());
+    auto* toolbar = new QToolBar;
+    toolbar->addAction(Control<QAction>("ActionStart"));
+    toolbar->addAction(Control<QAction>("ActionStop"));
+    toolbar->addAction(Control<QAction>("ActionIndicator"));
+    layout->addWidget(toolbar);
+    layout->addWidget(BuildBody());
+    setWidget(frame);
+
+    IPowMesAndGenView& view = *this;
+    IPowMesAndGenHost& host = *this;
+    logic = std::make_unique<PowMesAndGenLogic>(view, host, instrument, invoker, '.');
+    BindControls();
+    logic->Open();
+}
+
+TfmPowMesAndGen::~TfmPowMesAndGen()
+{
+    logic->SaveOnExit(); // ends the thread while the controls still exist
+    // Controls going away say so (focus, current item); nobody listens any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+    logic.reset();
+}
+
+QMenuBar* TfmPowMesAndGen::BuildMenus()
+{
+    const auto action = [this](const char* name, const char* text, QKeySequence key = {}) {
+        auto* a = Named(new QAction(QString::fromUtf8(text), this), name);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    auto* menus = new QMenuBar;
+    auto* settings = menus->addMenu(QString::fromUtf8("Настройки"));
+    settings->addAction(action("ActionCalibData", "Выбрать калибровочные данные детектора",
+                               QKeySequence(Qt::CTRL | Qt::Key_K)));
+    settings->addAction(action("N4", "Настройки программы"));
+    auto* control = menus->addMenu(QString::fromUtf8("Управление"));
+    QAction* start = action("ActionStart", "Старт", QKeySequence(Qt::Key_F5));
+    start->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    QAction* stop = action("ActionStop", "Стоп", QKeySequence(Qt::Key_F5));
+    stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    stop->setEnabled(false);
+    QAction* indicator = action("ActionIndicator", "Индикатор", QKeySequence(Qt::Key_F6));
+    indicator->setCheckable(true);
+    control->addActions({start, stop, indicator});
+    control->addSeparator();
+    control->addAction(action("N2", "Сохранить профиль", QKeySequence(Qt::CTRL | Qt::Key_S)));
+    control->addAction(action("N3", "Открыть профиль", QKeySequence(Qt::CTRL | Qt::Key_O)));
+    QAction* undo = action("Undo", "Отмена", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(false);
+    control->addAction(undo);
+    auto* help = menus->addMenu(QString::fromUtf8("Помощь"));
+    help->addAction(action("HelpDeviceInfoItem", "Информация о приборе...",
+                           QKeySequence(Qt::CTRL | Qt::Key_I)));
+    help->addAction(action("HelpAboutItem", "О программе..."));
+    return menus;
+}
+
+QWidget* TfmPowMesAndGen::BuildBody()
+{
+    auto* body = new QWidget;
+    auto* layout = new QHBoxLayout(body);
+    layout->addWidget(BuildModeAndSync());
+    layout->addWidget(BuildFrequencyAndPower());
+    layout->addWidget(BuildIndicatorAndPresets());
+    return body;
+}
+
+QWidget* TfmPowMesAndGen::BuildModeAndSync()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* tree = Named(new QTreeWidget, "TreeViewMode");
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(false);
+    for (const auto& [text, state] : Modes) {
+        auto* item = new QTreeWidgetItem(tree, {QString::fromUtf8(text)});
+        item->setData(0, Qt::UserRole, state);
+    }
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setFixedHeight(92);
+    tree->setMinimumWidth(230);
+    auto* modes = Group("Режим");
+    (new QVBoxLayout(modes))->addWidget(tree);
+    layout->addWidget(modes);
+
+    auto* syncIn = Group("Вход", "GroupBoxSyncIn");
+    auto* inLayout = new QVBoxLayout(syncIn);
+    auto* inCombo = Named(new QComboBox, "ComboBoxSyncIn");
+    for (const char* item : {"Не используется", "Старт развёртки", "Следующая точка"})
+        inCombo->addItem(QString::fromUtf8(item));
+    inLayout->addWidget(inCombo);
+    inLayout->addWidget(Named(new QCheckBox(QString::fromUtf8("Инвертирование")), "chb_sync_in_inversion"));
+    layout->addWidget(syncIn);
+
+    auto* syncOut = Group("Выход", "GroupBoxSyncOut");
+    auto* outLayout = new QGridLayout(syncOut);
+    auto* outCombo = Named(new QComboBox, "ComboBoxSyncOut");
+    for (const char* item : {"Не используется", "Старт развёртки", "Следующая точка", "Захват ФАПЧ",
+                             "Трансляция входа"})
+        outCombo->addItem(QString::fromUtf8(item));
+    outLayout->addWidget(outCombo, 0, 0, 1, 2);
+    outLayout->addWidget(Named(new QCheckBox(QString::fromUtf8("Инвертирование")), "chb_sync_out_inversion"),
+                         1, 0, 1, 2);
+    outLayout->addWidget(Label("Длительность, мкс", "Label9"), 2, 0);
+    outLayout->addWidget(MakeSpin("edt_sync_out_duration"), 2, 1);
+    layout->addWidget(syncOut);
+
+    auto* delay = Group("Задержка", "GroupBoxDelay");
+    auto* delayLayout = new QHBoxLayout(delay);
+    delayLayout->addWidget(Label("Удержание точки, мс", "Label11"));
+    delayLayout->addWidget(MakeSpin("edt_dwell_time"));
+    layout->addWidget(delay);
+
+    auto* reference = Group("Внешний опорный генератор");
+    (new QVBoxLayout(reference))->addWidget(Named(new QCheckBox(QString::fromUtf8("Включен")), "chb_external_ref_gen"));
+    layout->addWidget(reference);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* TfmPowMesAndGen::BuildFrequencyAndPower()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* frequency = Group("Параметры частоты");
+    auto* grid = new QGridLayout(frequency);
+    grid->addWidget(Label("Диапазон, МГц"), 0, 0);
+    grid->addWidget(MakeSpin("edt_start_freq"), 0, 1);
+    grid->addWidget(MakeSpin("edt_stop_freq"), 0, 2);
+    grid->addWidget(Label("Центр, МГц"), 1, 0);
+    grid->addWidget(MakeSpin("edt_cnt_freq"), 1, 1);
+    grid->addWidget(Label("Полоса, МГц"), 2, 0);
+    grid->addWidget(MakeSpin("edt_delta_freq"), 2, 1);
+    grid->addWidget(Label("Шаг, МГц"), 3, 0);
+    grid->addWidget(MakeSpin("edt_step_freq"), 3, 1);
+    grid->addWidget(Label("Число точек"), 4, 0);
+    grid->addWidget(MakeSpin("edt_points_number"), 4, 1);
+    layout->addWidget(frequency);
+
+    // Power and amplitude modulation share one place; the mode shows one of them.
+    auto* power = Group("Параметры уровня мощности", "GroupBoxPower");
+    auto* powerGrid = new QGridLayout(power);
+    powerGrid->addWidget(Label("Диапазон, дБм"), 0, 0);
+    powerGrid->addWidget(MakeSpin("edt_power_level"), 0, 1);
+    powerGrid->addWidget(MakeSpin("edt_stop_power_level"), 0, 2);
+    powerGrid->addWidget(Label("Шаг, дБм"), 1, 0);
+    powerGrid->addWidget(MakeSpin("edt_step_power_level"), 1, 1);
+    layout->addWidget(power);
+
+    auto* am = Group("Амплитудная модуляция", "GroupBoxAM");
+    auto* amGrid = new QGridLayout(am);
+    amGrid->addWidget(Label("Первый"), 0, 1, Qt::AlignHCenter);
+    amGrid->addWidget(Label("Второй"), 0, 2, Qt::AlignHCenter);
+    amGrid->addWidget(Label("Мощность, дБм", "LabelAMPowerLevel1"), 1, 0);
+    amGrid->addWidget(MakeSpin("EditAMPowerLevel1"), 1, 1);
+    amGrid->addWidget(MakeSpin("EditAMPowerLevel2"), 1, 2);
+    amGrid->addWidget(Label("Задержка, мс", "LabelAMPowerLevel2"), 2, 0);
+    amGrid->addWidget(MakeSpin("EditAMInterval1"), 2, 1);
+    amGrid->addWidget(MakeSpin("EditAMInterval2"), 2, 2);
+    am->setVisible(false);
+    am->setEnabled(false);
+    layout->addWidget(am);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* TfmPowMesAndGen::BuildIndicatorAndPresets()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* indicator = Group("Индикатор мощности");
+    auto* grid = new QGridLayout(indicator);
+    const char* inputs[][2] = {{"Вход A:", "EditA"}, {"Вход B:", "EditB"}, {"Вход R:", "EditR"}};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(Label(inputs[i][0]), i, 0);
+        auto* edit = Named(new QLineEdit, inputs[i][1]);
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMinimumWidth(110);
+        QFont font = edit->font();
+        font.setPointSizeF(font.pointSizeF() * 1.3);
+        font.setBold(true);
+        edit->setFont(font);
+        grid->addWidget(edit, i, 1);
+        grid->addWidget(UnitList(UnitListNames[i]), i, 2);
+    }
+    auto* frequencyBox = Named(new QCheckBox(QString::fromUtf8("синтезатора")), "CheckBoxIndFreq");
+    frequencyBox->setChecked(true);
+    grid->addWidget(frequencyBox, 3, 0);
+    auto* correction = MakeSpin("EditIndFreq");
+    correction->setEnabled(false);
+    grid->addWidget(correction, 3, 1);
+    grid->addWidget(Label("МГц"), 3, 2);
+    grid->addWidget(Named(new QCheckBox(QString::fromUtf8("Индикатор")), "CheckBoxIndicator"), 4, 0, 1, 2);
+    auto* waiting = Label("Ожидание...", "LabelSyncro");
+    waiting->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; padding: 2px; }"));
+    waiting->setVisible(false);
+    grid->addWidget(waiting, 5, 0, 1, 3);
+    layout->addWidget(indicator);
+
+    auto* presets = Group("Частота/мощность");
+    auto* presetLayout = new QVBoxLayout(presets);
+    auto* list = Named(new QTreeWidget, "ListViewPreset");
+    list->setHeaderLabels({QString::fromUtf8("Частота"), QString::fromUtf8("Мощ.")});
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->setMinimumHeight(110);
+    presetLayout->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    const std::tuple<const char*, const char*, QStyle::StandardPixmap> buttonSpecs[] = {
+        {"BitBtnAdd", "Добавить пару частота/мощность в список", QStyle::SP_FileDialogNewFolder},
+        {"BitBtnRemove", "Удалить пару частота/мощность из списка", QStyle::SP_TrashIcon},
+        {"BitBtnApply", "Установить текущую пару частота/мощность", QStyle::SP_DialogApplyButton}};
+    for (const auto& [name, hint, icon] : buttonSpecs) {
+        auto* button = Named(new QPushButton(style()->standardIcon(icon), {}), name);
+        button->setToolTip(QString::fromUtf8(hint));
+        buttons->addWidget(button);
+    }
+    presetLayout->addLayout(buttons);
+    layout->addWidget(presets);
+    layout->addStretch();
+    return column;
+}
+
+void TfmPowMesAndGen::BindControls()
+{
+    PowMesAndGenLogic* l = logic.get();
+    connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
+            [l] { l->OnModeChanged(); });
+    for (const char* name : FrequencyRangeEdits)
+        connect(Control<QDoubleSpinBox>(name), &QDoubleSpinBox::valueChanged, this, [l] { l->OnRangeEdited(); });
+    connect(Control<QDoubleSpinBox>("edt_points_number"), &QDoubleSpinBox::valueChanged, this,
+            [l] { l->OnPointsEdited(); });
+    for (const char* name : CentreEdits)
+        connect(Control<QDoubleSpinBox>(name), &QDoubleSpinBox::valueChanged, this, [l] { l->OnCentreEdited(); });
+    for (const auto& spec : Spins)
+        connect(Control<QDoubleSpinBox>(spec.name), &QDoubleSpinBox::editingFinished, this,
+                [l] { l->OnValidate(); });
+
+    auto* indicatorAction = Control<QAction>("ActionIndicator");
+    auto* indicatorBox = Control<QCheckBox>("CheckBoxIndicator");
+    connect(Control<QAction>("ActionStart"), &QAction::triggered, this, [l] { l->OnStart(); });
+    connect(Control<QAction>("ActionStop"), &QAction::triggered, this, [l] { l->OnStop(); });
+    connect(indicatorAction, &QAction::toggled, indicatorBox, [indicatorBox](bool on) {
+        const QSignalBlocker blocker(indicatorBox);
+        indicatorBox->setChecked(on);
+    });
+    connect(indicatorAction, &QAction::toggled, this, [l](bool on) { l->OnIndicator(on); });
+    connect(indicatorBox, &QCheckBox::clicked, indicatorAction, &QAction::trigger);
+    connect(Control<QCheckBox>("CheckBoxIndFreq"), &QCheckBox::clicked, this,
+            [l] { l->OnIndicatorFrequencyClicked(); });
+    for (const char* name : UnitListNames)
+        connect(Control<QListWidget>(name), &QListWidget::itemDoubleClicked, this,
+                [l, name] { l->OnUnitDoubleClicked(name); });
+
+    connect(Control<QPushButton>("BitBtnAdd"), &QPushButton::clicked, this, [l] { l->OnAddPreset(); });
+    connect(Control<QPushButton>("BitBtnRemove"), &QPushButton::clicked, this, [l] { l->OnRemovePreset(); });
+    connect(Control<QPushButton>("BitBtnApply"), &QPushButton::clicked, this, [l] { l->OnApplyPreset(); });
+    connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
+            [l] { l->OnApplyPreset(); });
+
+    connect(Control<QAction>("Undo"), &QAction::triggered, this, [l] { l->OnUndo(); });
+    connect(Control<QAction>("N2"), &QAction::triggered, this, [l] { l->OnSaveProfile(); });
+    connect(Control<QAction>("N3"), &QAction::triggered, this, [l] { l->OnOpenProfile(); });
+    const auto service = [this](const char* name, std::function<void(QWidget*)> PowMesAndGenServices::*member) {
+        connect(Control<QAction>(name), &QAction::triggered, this, [this, member] {
+            if (services.*member)
+                (services.*member)(this);
+        });
+    };
+    service("ActionCalibData", &PowMesAndGenServices::showDetectorDialog);
+    service("N4", &PowMesAndGenServices::showProgramSettings);
+    service("HelpDeviceInfoItem", &PowMesAndGenServices::showDeviceInfo);
+    service("HelpAboutItem", &PowMesAndGenServices::showAbout);
+}
+
+void TfmPowMesAndGen::closeEvent(QCloseEvent* event)
+{
+    logic->SaveOnExit();
+    event->accept();
+    if (services.releaseDevice)
+        services.releaseDevice();
+}
+
+template <class T>
+T* TfmPowMesAndGen::Control(std::string_view name) const
+{
+    T* control = findChild<T*>(Text(name));
+    if (!control)
+        throw std::logic_error("no control " + std::string(name));
+    return control;
+}
+
+double TfmPowMesAndGen::Value(std::string_view edit)
+{
+    return Control<QDoubleSpinBox>(edit)->value();
+}
+
+void TfmPowMesAndGen::SetValue(std::string_view edit, double value)
+{
+    Control<QDoubleSpinBox>(edit)->setValue(value);
+}
+
+void TfmPowMesAndGen::SetText(std::string_view control, const std::string& text)
+{
+    if (auto* spin = findChild<QDoubleSpinBox*>(Text(control)))
+        spin->setValue(spin->valueFromText(QString::fromStdString(text)));
+    else
+        Control<QLineEdit>(control)->setText(QString::fromStdString(text));
+}
+
+bool TfmPowMesAndGen::Checked(std::string_view control)
+{
+    if (auto* action = findChild<QAction*>(Text(control)))
+        return action->isChecked();
+    return Control<QCheckBox>(control)->isChecked();
+}
+
+void TfmPowMesAndGen::SetChecked(std::string_view control, bool checked)
+{
+    if (auto* action = findChild<QAction*>(Text(control))) {
+        const QSignalBlocker blocker(action);
+        action->setChecked(checked);
+        if (control == "ActionIndicator")
+            SetChecked("CheckBoxIndicator", checked);
+        return;
+    }
+    auto* box = Control<QCheckBox>(control);
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+int TfmPowMesAndGen::ItemIndex(std::string_view list)
+{
+    if (auto* combo = findChild<QComboBox*>(Text(list)))
+        return combo->currentIndex();
+    return Control<QListWidget>(list)->currentRow();
+}
+
+void TfmPowMesAndGen::SetItemIndex(std::string_view list, int index)
+{
+    if (auto* combo = findChild<QComboBox*>(Text(list)))
+        combo->setCurrentIndex(index);
+    else
+        Control<QListWidget>(list)->setCurrentRow(index);
+}
+
+void TfmPowMesAndGen::SetEnabled(std::string_view control, bool enabled)
+{
+    if (auto* action = findChild<QAction*>(Text(control)))
+        action->setEnabled(enabled);
+    else
+        Control<QWidget>(control)->setEnabled(enabled);
+}
+
+void TfmPowMesAndGen::SetVisible(std::string_view control, bool visible)
+{
+    Control<QWidget>(control)->setVisible(visible);
+}
+
+int TfmPowMesAndGen::SelectedMode()
+{
+    const QTreeWidgetItem* item = Control<QTreeWidget>("TreeViewMode")->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TfmPowMesAndGen::RemoveMode(int stateIndex)
+{
+    auto* tree = Control<QTreeWidget>("TreeViewMode");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == stateIndex)
+            delete tree->takeTopLevelItem(i);
+}
+
+std::vector<std::pair<std::string, std::string>> TfmPowMesAndGen::Presets()
+{
+    auto* list = Control<QTreeWidget>("ListViewPreset");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.emplace_back(list->topLevelItem(i)->text(0).toStdString(),
+                          list->topLevelItem(i)->text(1).toStdString());
+    return rows;
+}
+
+void TfmPowMesAndGen::ClearPresets()
+{
+    Control<QTreeWidget>("ListViewPreset")->clear();
+}
+
+void TfmPowMesAndGen::AddPreset(const std::string& frequency, const std::string& power)
+{
+    auto* list = Control<QTreeWidget>("ListViewPreset");
+    auto* item = new QTreeWidgetItem(list, {QString::fromStdString(frequency), QString::fromStdString(power)});
+    list->setCurrentItem(item);
+}
+
+int TfmPowMesAndGen::SelectedPreset()
+{
+    auto* list = Control<QTreeWidget>("ListViewPreset");
+    const auto selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+}
+
+void TfmPowMesAndGen::RemovePreset(int row)
+{
+    delete Control<QTreeWidget>("ListViewPreset")->takeTopLevelItem(row);
+}
+
+void TfmPowMesAndGen::SelectPreset(int row)
+{
+    auto* list = Control<QTreeWidget>("ListViewPreset");
+    list->setCurrentItem(list->topLevelItem(row));
+}
+
+void TfmPowMesAndGen::Beep()
+{
+    QApplication::beep();
+}
+
+bool TfmPowMesAndGen::GetSaveSettingsOnExit()
+{
+    return services.saveSettingsOnExit && services.saveSettingsOnExit();
+}
+
+int TfmPowMesAndGen::AddWindowOfKind(int kind)
+{
+    return services.addWindowOfKind ? services.addWindowOfKind(kind) : 1;
+}
+
+int TfmPowMesAndGen::RemoveWindowOfKind(int kind)
+{
+    return services.removeWindowOfKind ? services.removeWindowOfKind(kind) : 0;
+}
+
+// Profiles come with the program's profile document.
+std::string TfmPowMesAndGen::SaveProfileToString()
+{
+    throw std::runtime_error("Профили недоступны");
+}
+
+void TfmPowMesAndGen::LoadProfileFromString(const std::string&)
+{
+    throw std::runtime_error("Профили недоступны");
+}
+
+void TfmPowMesAndGen::SaveProfileToFile(const std::filesystem::path&)
+{
+    throw std::runtime_error("Профили недоступны");
+}
+
+void TfmPowMesAndGen::LoadProfileFromFile(const std::filesystem::path&)
+{
+    throw std::runtime_error("Профили недоступны");
+}
