@@ -41,6 +41,13 @@ inline bool SaveScreenshot(QWidget& widget, const std::string& name)
 } // namespace test_support
 
 // The system's font configuration library keeps a cache for the life of the process; each
-// widget test program defines K5T_QT_LEAK_SUPPRESSIONS once to tell LeakSanitizer.
+// widget test program defines K5T_QT_LEAK_SUPPRESSIONS once to tell LeakSanitizer. The Qt
+// libraries are not built for ThreadSanitizer: the hand-overs inside them (the queued and
+// blocking calls between threads, the image thread pool) are invisible to it, so reports whose
+// stacks pass through them are suppressed as well.
 #define K5T_QT_LEAK_SUPPRESSIONS                                                             \
-    extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+    extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; } \
+    extern "C" const char* __tsan_default_suppressions()                                    \
+    {                                                                                        \
+        return "race:libQt6Core.so\nrace:libQt6Gui.so\n";                                    \
+    }

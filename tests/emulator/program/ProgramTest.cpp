@@ -5,14 +5,9 @@
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace emu_test;
 
@@ -20,63 +15,17 @@ namespace {
 
 constexpr std::uint16_t kPort = 8888;
 
-class Program {
+// The program started in its build folder with a runtime folder of the test's own.
+class Program : public test_support::ChildProcess {
 public:
-    // Starts the program in its build folder with a runtime folder of the test's own.
     Program(const fs::path& runtime, std::vector<std::string> arguments = {})
+        : ChildProcess(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", std::move(arguments),
+                       fs::path(K5T_BINARY_DIR) / "emulator",
+                       {{"XDG_RUNTIME_DIR", runtime.string()}, {"QT_QPA_PLATFORM", "offscreen"}})
     {
-        const fs::path folder = fs::path(K5T_BINARY_DIR) / "emulator";
-        const std::string program = (folder / "emulator").string();
-        arguments.insert(arguments.begin(), program);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + runtime.string(),
-                                           "QT_QPA_PLATFORM=offscreen"};
-        for (char** e = environ; *e; ++e) {
-            const std::string variable = *e;
-            if (variable.rfind("XDG_RUNTIME_DIR=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
-                variables.push_back(variable);
-        }
-        std::vector<char*> envp;
-        for (auto& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0)
-            throw std::runtime_error("cannot start " + program);
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !Exited(0)) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
     }
     // True when the program ended within `ms`; its exit status in `status`.
-    bool Exited(int ms, int* status = nullptr)
-    {
-        for (int waited = 0;; waited += 20) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                pid_ = -1;
-                if (status)
-                    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-                return true;
-            }
-            if (waited >= ms)
-                return false;
-            Pause(20);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
+    bool Exited(int ms, int* status = nullptr) { return Ended(ms, status); }
 };
 
 // A client connected once the program listens (its start-up takes a moment).

@@ -1,0 +1,32 @@
+#include "app/CommandLineStart.h"
+
+#include "app/TDeviceManager.h"
+#include "app/command_line_keys.h"
+#include "components/qt/MessageService.h"
+
+void RunCommandLine(const std::vector<std::string>& arguments, TDeviceManager& manager,
+                    const std::function<void()>& endProgram)
+{
+    if (arguments.empty())
+        return;
+    if (arguments.front() == "/?" || arguments.front() == "-?") {
+        components::ShowMessage(KeyHelpText(), "K5T", components::Buttons::Ok,
+                                components::Icon::Information);
+        endProgram();
+        return;
+    }
+    KeyArguments rest = KeyArguments::FromArguments(arguments);
+    std::vector<command_line_keys> groups;
+    while (!rest.Empty()) {
+        command_line_keys keys;
+        if (keys.parse(rest) != 0) {
+            components::ShowError("В группе ключей номер " + std::to_string(groups.size() + 1) +
+                                  " возникла следющая ошибка: " + keys.error_text());
+            endProgram();
+            return;
+        }
+        groups.push_back(std::move(keys));
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        manager.AddDeviceFromKeys(static_cast<int>(i) + 1, groups[i]);
+}

@@ -1,0 +1,61 @@
+#include "app/DetectorSelection.h"
+
+#include "app/K5TIniFile.h"
+#include "components/qt/MessageService.h"
+#include "components/qt/QtHelpers.h"
+#include "engine/CalculateData.h"
+
+#include <filesystem>
+
+DetectorSelection::DetectorSelection(CalculateData& a, CalculateData& b, CalculateData& r,
+                                     IDetectorSelectionView& view)
+    : detectors_{&a, &b, &r}, view_(view)
+{
+}
+
+void DetectorSelection::ShowDetectorPaths()
+{
+    for (int input = 0; input < 3; ++input)
+        ShowDetectorPath(input);
+}
+
+void DetectorSelection::ShowDetectorPath(int input)
+{
+    view_.ShowPathText(input, DetectorPathText(detectors_[static_cast<std::size_t>(input)]->GetDetectorPath()));
+}
+
+void DetectorSelection::LoadClicked(int input, bool oneForAll)
+{
+    components::FileDialogRequest request;
+    request.folder = DetectorsFolder().string();
+    const auto picked = components::MessageService().AskFileName(request);
+    if (!picked)
+        return;
+    const std::string path = IntoDetectorsFolder(*picked);
+    for (int i = 0; i < 3; ++i) {
+        if (!oneForAll && i != input)
+            continue;
+        if (detectors_[static_cast<std::size_t>(i)]->LoadDetectorTable(path, true) == 0)
+            ShowDetectorPath(i);
+    }
+}
+
+std::string DetectorSelection::IntoDetectorsFolder(const std::string& picked)
+{
+    namespace fs = std::filesystem;
+    if (DetectorPathText(picked) != picked)
+        return picked; // already in the folder
+    const fs::path target = DetectorsFolder() / fs::path(picked).filename();
+    std::error_code ec;
+    fs::copy_file(picked, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        components::ShowSystemError("Ошибка при копировании файла детекторной характеристики:\n",
+                                    ec.value());
+        return picked;
+    }
+    components::ShowMessage("Файл детекторной характеристики был скопирован в\n"
+                            "специализированную папку, т.к. он был выбран из другой папки",
+                            "Добавление файла детекторной характеристики", components::Buttons::Ok,
+                            components::Icon::Information);
+    return target.string();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The device list "Data/IP_List.prn": instrument addresses (IP addresses or host names), one a
+// line, in Windows-1251 with CR LF line ends. Ports are not kept.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The addresses; a missing or unreadable file gives an empty list. LF line ends are read too.
+std::vector<std::string> LoadDeviceList(const std::filesystem::path& path);
+
+// Writes the list atomically; false with the reason in `error` when it could not be written
+// (the old file stays as it was).
+bool SaveDeviceList(const std::filesystem::path& path, const std::vector<std::string>& addresses,
+                    std::string* error = nullptr);
+
+// "Data/IP_List.prn" in the data folder.
+std::filesystem::path DeviceListPath();

@@ -1,0 +1,121 @@
+#include "app/K5TDevice.h"
+
+#include "app/K5TIniFile.h"
+#include "app/TDeviceManager.h"
+#include "app/Tfrm_select_detect_cahr.h"
+#include "components/qt/MessageService.h"
+#include "engine/CalculateData.h"
+#include "link/CommandExchanger.h"
+#include "link/GraphEvent.h"
+#include "link/Interface.h"
+#include "link/K5THardWare.h"
+#include "platform/GuiInvoker.h"
+
+#include <stdexcept>
+
+K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, const DetectorFiles& files,
+                     platform::IGuiInvoker& invoker)
+    : manager_(manager), invoker_(invoker), interface_(link.get())
+{
+    exchanger_ = std::make_unique<CommandExchanger>(std::move(link));
+    exchanger_->SetManager(this);
+    hardware_ = std::make_unique<K5THardWare>(exchanger_.get());
+    hardware_->SetManager(this);
+    hardware_->ConnectAndIdentify(); // an instrument not identified keeps model code 0
+    for (int input = 0; input < 3; ++input)
+        detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files);
+    detectorDialog_ = std::make_unique<Tfrm_select_detect_cahr>(nullptr, *detectors_[0], *detectors_[1],
+                                                               *detectors_[2]);
+}
+
+K5TDevice::~K5TDevice()
+{
+    modeWindow_.reset(); // normally gone already through CloseWindows
+    SaveDetectorPaths();
+    hardware_.reset();
+    exchanger_.reset(); // closes the link
+    detectorDialog_.reset();
+    for (int input = 2; input >= 0; --input)
+        detectors_[static_cast<std::size_t>(input)].reset();
+}
+
+std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files)
+{
+    const auto& given = files[static_cast<std::size_t>(input)];
+    if (given)
+        return std::make_unique<CalculateData>(*given);
+    return std::make_unique<CalculateData>(ChooseDetectorPath(ReadDetectorPath(K5TIniPath(), input)));
+}
+
+void K5TDevice::SaveDetectorPaths()
+{
+    ::SaveDetectorPaths(K5TIniPath(), {detectors_[0]->GetDetectorPath(), detectors_[1]->GetDetectorPath(),
+                                       detectors_[2]->GetDetectorPath()});
+}
+
+bool K5TDevice::ResetDevice()
+{
+    DevCommand packet;
+    packet.header.Signature = PACKET_SIGNATURE;
+    packet.header.Command = XR_RESET;
+    packet.header.Length = 0;
+    exchanger_->SetManager(this);
+    int result = 0;
+    try {
+        result = exchanger_->Exchange(&packet);
+    } catch (const std::exception& error) {
+        components::ShowMessage(error.what(), "Ошибка");
+        return false;
+    }
+    // A reset that did not reach the instrument, or that it refused, is no success either.
+    return result == 0 && packet.header.Status >= 0 && !errorSeen_;
+}
+
+sDeviceInfo K5TDevice::GetDeviceInfo()
+{
+    sDeviceInfo info;
+    hardware_->GetInfo(info);
+    return info;
+}
+
+void K5TDevice::CloseWindows() { modeWindow_.reset(); }
+
+std::vector<std::string> K5TDevice::GetModes() { return DialogModeTexts(); }
+
+void K5TDevice::ProcessEvent(GraphEvent* event)
+{
+    const std::string text = event->GetEventName();
+    delete event;
+    errorSeen_ = true;
+    invoker_.invokeBlocking([&text] { components::ShowError(text); });
+}
+
+int K5TDevice::StartMode(const std::string& modeText, bool profileGiven, const std::string& profilePath)
+{
+    const auto mode = FindMode(modeText);
+    if (!mode)
+        throw std::runtime_error("не известный режим");
+    const ModeWindowBuilder* builder = FindModeWindowBuilder(*mode);
+    if (!builder)
+        throw std::runtime_error("Режим «" + ModeCaption(*mode) + "» пока не реализован");
+    const ModeContext context{*mode,
+                              *this,
+                              *hardware_,
+                              *detectors_[0],
+                              *detectors_[1],
+                              *detectors_[2],
+                              *detectorDialog_,
+                              exchanger_->GetAddress(),
+                              GetDeviceInfo(),
+                              profileGiven,
+                              profilePath,
+                              invoker_};
+    modeWindow_ = (*builder)(context);
+    return 0;
+}
+
+void K5TDevice::ReleaseDevice()
+{
+    if (manager_)
+        manager_->ReleaseDevice(this);
+}

@@ -1,0 +1,54 @@
+#include "app/K5TIniFile.h"
+
+#include "engine/CalculateData.h"
+#include "platform/cp1251.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include <stdexcept>
+
+std::string ReadDetectorPath(const std::filesystem::path& iniPath, int n)
+{
+    const auto bytes = platform::ReadWholeFile(iniPath);
+    if (!bytes)
+        throw std::runtime_error("Не удалось открыть файл конфигурации.");
+    const auto lines = platform::SplitLines(*bytes);
+    if (n < 0 || n >= static_cast<int>(lines.size()))
+        return {};
+    return platform::Cp1251ToUtf8(lines[static_cast<std::size_t>(n)]);
+}
+
+std::filesystem::path ChooseDetectorPath(const std::string& line)
+{
+    if (line.empty())
+        return DefaultDetectorPath();
+    std::filesystem::path path = platform::ToNativeSeparators(line);
+    if (line.find_first_of("/\\") == std::string::npos)
+        path = DetectorsFolder() / path;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : DefaultDetectorPath();
+}
+
+std::string DetectorPathText(const std::filesystem::path& path)
+{
+    std::string folder = DetectorsFolder().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    const std::string text = path.string();
+    return text.starts_with(folder) ? text.substr(folder.size()) : text;
+}
+
+bool SaveDetectorPaths(const std::filesystem::path& iniPath,
+                       const std::array<std::filesystem::path, 3>& paths)
+{
+    try {
+        std::string bytes;
+        for (const auto& path : paths)
+            bytes += platform::Utf8ToCp1251(DetectorPathText(path)) + "\r\n";
+        return platform::SaveFileAtomically(iniPath, bytes);
+    } catch (const platform::EncodingError&) {
+        return false;
+    }
+}
+
+std::filesystem::path K5TIniPath() { return platform::DataPath("k5t.ini"); }

@@ -1,0 +1,140 @@
+#include "app/TDeviceManager.h"
+
+#include "app/DeviceList.h"
+#include "app/command_line_keys.h"
+#include "components/qt/MessageService.h"
+#include "link/EthernetInterface.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory makeDialog, Poster post)
+    : invoker_(invoker),
+      makeDialog_(std::move(makeDialog)),
+      post_(std::move(post)),
+      addresses_(LoadDeviceList(DeviceListPath())),
+      self_(std::make_shared<TDeviceManager*>(this))
+{
+}
+
+TDeviceManager::~TDeviceManager()
+{
+    CloseAllDevices();
+    std::string error;
+    if (!SaveDeviceList(DeviceListPath(), addresses_, &error))
+        components::ShowError("Не удалось сохранить список приборов: " + error);
+}
+
+void TDeviceManager::AddDeviceInteractive()
+{
+    const std::unique_ptr<ISelectDeviceDialog> dialog = makeDialog_();
+    dialog->SetAddressList(addresses_);
+    // The list edited in the dialog is kept however the command ends.
+    struct KeepAddresses {
+        ~KeepAddresses() { manager.addresses_ = dialog.GetAddressList(); }
+        TDeviceManager& manager;
+        ISelectDeviceDialog& dialog;
+    } keep{*this, *dialog};
+
+    std::unique_ptr<K5TDevice> device;
+    for (;;) {
+        device.reset();
+        if (!dialog->ShowModal())
+            return;
+        const int port = dialog->GetPort();
+        const std::string address = dialog->GetSelectedAddress();
+        if (FindDevice(address, port)) {
+            components::ShowError("Этот прибор уже используется");
+            return;
+        }
+        try {
+            device = ConnectDevice(address, port, {});
+        } catch (const std::exception& error) {
+            components::ShowError(error.what());
+            continue;
+        }
+        dialog->SetModes(device->GetModes());
+        dialog->SetState("SelectMode", DeviceTypeNames(device->GetDeviceInfo().model));
+        if (dialog->ShowModal()) {
+            device->StartMode(dialog->GetSelectedMode(), false, {});
+            devices_.push_back(std::move(device));
+            return;
+        }
+        dialog->SetState("SelectDevice", "");
+    }
+}
+
+void TDeviceManager::AddDeviceFromKeys(int groupNumber, const command_line_keys& keys)
+{
+    const int port = keys.PortGiven() ? keys.Port() : DefaultPort;
+    DetectorFiles files;
+    if (keys.AGiven())
+        files[0] = keys.APath();
+    if (keys.BGiven())
+        files[1] = keys.BPath();
+    if (keys.RGiven())
+        files[2] = keys.RPath();
+    std::string failure;
+    try {
+        std::unique_ptr<K5TDevice> device = ConnectDevice(keys.Address(), port, files);
+        device->StartMode(keys.Mode(), keys.ProfileGiven(), keys.ProfilePath());
+        devices_.push_back(std::move(device));
+        return;
+    } catch (const std::exception& error) {
+        failure = error.what(); // the device object is gone with its link before the box shows
+    }
+    components::ShowError("При активации окна связанного с группой параметров номер " +
+                          std::to_string(groupNumber) + " произошла следующая ошибка: " + failure);
+}
+
+std::unique_ptr<K5TDevice> TDeviceManager::ConnectDevice(const std::string& address, int port,
+                                                         const DetectorFiles& files)
+{
+    const std::runtime_error failed("Не удалось подключиться к устройству по указанному адресу");
+    if (port < 1 || port > 65535)
+        throw failed;
+    auto link = std::make_unique<EthernetInterface>(address, port);
+    if (!link->IsConnected())
+        throw failed;
+    return std::make_unique<K5TDevice>(std::move(link), this, files, invoker_);
+}
+
+Device* TDeviceManager::FindDevice(const std::string& address, int port) const
+{
+    for (const auto& device : devices_) {
+        const Interface* link = device->GetInterface();
+        if (link->GetAddress() == address && link->GetPort() == port)
+            return device.get();
+    }
+    return nullptr;
+}
+
+void TDeviceManager::RemoveDevice(Device* device)
+{
+    const auto found = std::find_if(devices_.begin(), devices_.end(),
+                                    [device](const auto& d) { return d.get() == device; });
+    if (found == devices_.end())
+        return;
+    std::unique_ptr<Device> removed = std::move(*found);
+    devices_.erase(found);
+    removed->CloseWindows();
+}
+
+void TDeviceManager::ReleaseDevice(Device* device)
+{
+    std::weak_ptr<TDeviceManager*> manager = self_;
+    post_([manager, device] {
+        if (const auto alive = manager.lock())
+            (*alive)->RemoveDevice(device);
+    });
+}
+
+void TDeviceManager::CloseAllDevices()
+{
+    std::vector<std::unique_ptr<Device>> closing = std::move(devices_);
+    devices_.clear();
+    for (auto& device : closing) {
+        device->CloseWindows();
+        device.reset();
+    }
+}

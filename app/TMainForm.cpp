@@ -1,0 +1,221 @@
+#include "app/TMainForm.h"
+
+#include "app/CommandLineStart.h"
+#include "app/MainFormLogic.h"
+#include "app/TDeviceManager.h"
+#include "app/TfrmSelectDevice.h"
+#include "components/qt/MessageService.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+TMainForm* theMainForm = nullptr;
+
+constexpr int kDesignWidth = 796;
+constexpr int kDesignHeight = 570;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+TMainForm* MainForm() { return theMainForm; }
+
+TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(std::move(arguments)), endProgram_([] { QCoreApplication::exit(0); })
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("K5T"));
+    setMinimumSize(635, 475);
+    resize(kDesignWidth, kDesignHeight);
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(mdiArea_);
+    BuildActions();
+    BuildMenus();
+    BuildStatusBar();
+    deviceManager_ = std::make_unique<TDeviceManager>(
+        invoker_, [this] { return std::make_unique<TfrmSelectDevice>(this); },
+        [this](std::function<void()> call) { QTimer::singleShot(0, this, std::move(call)); });
+    theMainForm = this;
+}
+
+TMainForm::~TMainForm()
+{
+    deviceManager_->CloseAllDevices();
+    deviceManager_.reset(); // saves the device list
+    theMainForm = nullptr;
+}
+
+void TMainForm::BuildActions()
+{
+    FileNew1 = new QAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("&Новый"), this);
+    FileNew1->setObjectName(QStringLiteral("FileNew1"));
+    FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    FileNew1->setStatusTip(QStringLiteral("Подключить прибор и открыть окно режима"));
+    connect(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
+    // The about box and the program-settings form join with the program settings.
+    HelpAbout1 = new QAction(QStringLiteral("&О программе..."), this);
+    HelpAbout1->setObjectName(QStringLiteral("HelpAbout1"));
+    HelpAbout1->setEnabled(false);
+    mi_global_set = new QAction(QStringLiteral("Настройки программы"), this);
+    mi_global_set->setObjectName(QStringLiteral("mi_global_set"));
+    mi_global_set->setEnabled(false);
+
+    ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setFixedHeight(30);
+    ToolBar2->addAction(FileNew1);
+    ToolBar2->widgetForAction(FileNew1)->setObjectName(QStringLiteral("ToolButton9"));
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
+    file->addAction(FileNew1);
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("&Выход"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("FileExit1"));
+    exit->setToolTip(QStringLiteral("Exit"));
+    exit->setStatusTip(QStringLiteral("Exit application"));
+
+    menuBar()->addMenu(QStringLiteral("Настройки"))->addAction(mi_global_set);
+
+    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Окно"));
+    windowMenu_->setObjectName(QStringLiteral("Window1"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
+    FillWindowList();
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Помощь"));
+    help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
+    help->addAction(HelpAbout1);
+}
+
+void TMainForm::FillWindowList()
+{
+    windowMenu_->clear();
+    QAction* tile = windowMenu_->addAction(QStringLiteral("&Рядом"), mdiArea_, &QMdiArea::tileSubWindows);
+    tile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    QAction* cascade =
+        windowMenu_->addAction(QStringLiteral("&Каскадом"), mdiArea_, &QMdiArea::cascadeSubWindows);
+    cascade->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    windowMenu_->addAction(QStringLiteral("&Расположить значки"), this, &TMainForm::ArrangeAll1Click);
+    const auto windows = mdiArea_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    windowMenu_->addSeparator();
+    for (QMdiSubWindow* window : windows) {
+        QAction* item = windowMenu_->addAction(window->windowTitle());
+        item->setCheckable(true);
+        item->setChecked(window == mdiArea_->activeSubWindow());
+        connect(item, &QAction::triggered, window, [this, window] { mdiArea_->setActiveSubWindow(window); });
+    }
+}
+
+void TMainForm::ArrangeAll1Click()
+{
+    // Minimised children in a row along the bottom edge, from the left.
+    int left = 0;
+    const int bottom = mdiArea_->viewport()->height();
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        window->move(left, bottom - window->height());
+        left += window->width();
+    }
+}
+
+void TMainForm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const std::array<int, 3> widths{50, 50, 160};
+    for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        panel->setFixedWidth(widths[i]);
+        if (i < 2)
+            panel->setAlignment(Qt::AlignCenter);
+        bar->addPermanentWidget(panel);
+        statusPanels_[i] = panel;
+    }
+}
+
+void TMainForm::SetStatusInfo(double t1, double t2, bool rfButtonOn)
+{
+    const auto texts = StatusInfoTexts(t1, t2, rfButtonOn);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        statusPanels_[i]->setText(Q(texts[i]));
+}
+
+void TMainForm::ClearStatusInfo()
+{
+    for (QLabel* panel : statusPanels_)
+        panel->clear();
+}
+
+void TMainForm::ShowStatusText(const std::string& text) { statusBar()->showMessage(Q(text)); }
+
+void TMainForm::SettingsChanged()
+{
+    // Shown until the program settings can hide it.
+    ToolBar2->setVisible(true);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+    QTimer::singleShot(0, this, &TMainForm::FormActivate);
+}
+
+void TMainForm::FormShow()
+{
+    const QRect work = screen()->availableGeometry();
+    // The saved position joins with the program settings; until then the design size is fitted.
+    const FormRect rect = FitMainForm(std::nullopt, kDesignWidth, kDesignHeight, work.width(), work.height());
+    setGeometry(work.left() + rect.left, work.top() + rect.top, rect.width, rect.height);
+    SettingsChanged();
+}
+
+void TMainForm::FormActivate()
+{
+    if (!firstActivation_)
+        return;
+    firstActivation_ = false;
+    RunCommandLine(arguments_, *deviceManager_, endProgram_);
+}
+
+void TMainForm::FileNew1Execute()
+{
+    FileNew1->setEnabled(false);
+    try {
+        deviceManager_->AddDeviceInteractive();
+    } catch (const std::exception& error) {
+        components::ShowError(error.what());
+    }
+    FileNew1->setEnabled(true);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    endProgram_();
+}

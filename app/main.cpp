@@ -1,0 +1,36 @@
+// Meltra, the measurement station: the main window with its device manager, the key groups of
+// the command line, and the mode windows plugged into the device objects.
+#include "app/ModeWindow.h"
+#include "app/TMainForm.h"
+#include "app/TerminationSignals.h"
+#include "components/qt/MessageService.h"
+#include "engine/CalculateData.h"
+
+#include <QApplication>
+
+namespace {
+
+// The mode windows: each library that builds a mode's window puts its builder into the
+// mode's slot here (SetModeWindowBuilder). A mode left without a builder reports that it is
+// not built yet.
+void RegisterModeWindows() {}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
+    QCoreApplication::setApplicationName(QStringLiteral("Meltra"));
+    CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });
+    RegisterModeWindows();
+
+    // Qt has taken its own arguments (-platform and the like) out of the list by now.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    TMainForm mainForm(std::move(arguments));
+    TerminationSignals terminationSignals([&mainForm] { mainForm.close(); });
+    mainForm.show();
+    return application.exec();
+}

@@ -1,0 +1,25 @@
+#include "components/qt/ChartMarkers.h"
+
+#include "components/qt/QtMarkerFace.h"
+#include "components/qt/ZlvSpinEdit.h"
+
+namespace components {
+
+ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
+    : view_(plot),
+      manager_(
+          view_, minArg, maxArg,
+          [this, plot](CMarker& marker) {
+              return std::make_unique<QtMarkerFace>(plot, view_, marker);
+          },
+          SystemDecimalSeparator())
+{
+    manager_.RegisterChartTraces();
+}
+
+QtMarkerFace& ChartMarkers::Face(int index)
+{
+    return static_cast<QtMarkerFace&>(manager_.Marker(index).Face());
+}
+
+} // namespace components

@@ -1,0 +1,28 @@
+#pragma once
+// The ten markers of a QCustomPlot: the chart view over the plot, the marker set with a Qt face
+// per marker, and the plot's titled graphs registered as traces (graph i as trace i + 1). The
+// chart control owns one while its markers are enabled and runs Update after its redraws.
+// GUI thread only; the plot outlives it.
+#include "components/core/CMarkersManager.h"
+#include "components/qt/QcpChartView.h"
+
+class QCustomPlot;
+
+namespace components {
+
+class QtMarkerFace;
+
+class ChartMarkers {
+public:
+    ChartMarkers(QCustomPlot* plot, double minArg, double maxArg);
+    CMarkersManager& Manager() { return manager_; }
+    const QcpChartView& View() const { return view_; }
+    // The Qt face of marker i (its widgets and autosearch graphs).
+    QtMarkerFace& Face(int index);
+
+private:
+    QcpChartView view_;
+    CMarkersManager manager_;
+};
+
+} // namespace components

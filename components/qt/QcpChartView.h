@@ -1,0 +1,52 @@
+#pragma once
+// The chart views of the marker logic over a QCustomPlot: a trace is a titled QCPGraph (title
+// name(), active visible(), drawn on yAxis or yAxis2), the plot rectangle the axis rectangle,
+// the argument axis xAxis. The graphs' data are read in place. GUI thread only; the plot
+// outlives the view. A graph removed from the plot reads as an inactive trace without points.
+#include "components/core/ChartView.h"
+
+#include <QPointer>
+#include <qcustomplot.h>
+
+#include <memory>
+#include <vector>
+
+
+namespace components {
+
+class QcpTraceView : public ITraceView {
+public:
+    explicit QcpTraceView(QCPGraph* graph);
+    std::string Title() const override;
+    bool Active() const override;
+    TColor Color() const override;
+    VertAxis Axis() const override;
+    std::string AxisTitle() const override;
+    TracePoints Points() const override;
+    QCPGraph* Graph() const { return graph_; }
+
+private:
+    QPointer<QCPGraph> graph_;
+};
+
+class QcpChartView : public IChartView {
+public:
+    explicit QcpChartView(QCustomPlot* plot);
+    PlotRect ChartRect() const override;
+    int Width() const override;
+    int Height() const override;
+    double BottomMinimum() const override;
+    double BottomMaximum() const override;
+    std::string BottomTitle() const override;
+    int BottomPixel(double argument) const override;
+    double BottomValue(int pixel) const override;
+    int SeriesCount() const override;
+    const ITraceView* Series(int index) const override;
+    QCustomPlot* Plot() const { return plot_; }
+
+private:
+    QCustomPlot* plot_;
+    mutable std::vector<std::unique_ptr<QcpTraceView>> traces_;
+};
+
+} // namespace components

@@ -1,0 +1,169 @@
+#pragma once
+// Fixtures of the main program's tests: data and shared folders of the test's own, the emulator
+// on a free loopback port, a queue standing in for the GUI thread's queued calls, and a
+// scripted instrument selection dialog.
+#include "app/TDeviceManager.h"
+#include "emulator/EmulatorThread.h"
+#include "emulator/MeasuringClock.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A data folder and a common program files folder of the test's own ($K5T_DATA_DIR and
+// $K5T_SHARED_DIR), removed with the object. The data folder holds k5t.ini with three
+// "calibr.txt" lines unless the test writes another.
+class TestFolders {
+public:
+    TestFolders()
+    {
+        static int counter = 0;
+        root_ = fs::temp_directory_path() /
+                ("k5t_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(Data());
+        fs::create_directories(Detectors());
+        ::setenv("K5T_DATA_DIR", Data().c_str(), 1);
+        ::setenv("K5T_SHARED_DIR", (root_ / "shared").c_str(), 1);
+        WriteBytes(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    }
+    ~TestFolders()
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path Root() const { return root_; }
+    fs::path Data() const { return root_ / "data"; }
+    fs::path Detectors() const { return root_ / "shared" / "Zelvar Shared" / "Detectors"; }
+    fs::path Ini() const { return Data() / "k5t.ini"; }
+    fs::path List() const { return Data() / "IP_List.prn"; }
+
+private:
+    fs::path root_;
+};
+
+// A detector characteristic file (two columns, a few rows) of the given level offset.
+inline std::string DetectorTable(int offset = 0)
+{
+    std::string text = "10 20000\n";
+    for (int row = 0; row < 8; ++row)
+        text += std::to_string(-60 + offset + row * 5) + " " + std::to_string(-60 + offset + row * 5) + "\n";
+    return text;
+}
+
+// The emulator serving on a free loopback port, its time passing at once.
+class Emulator {
+public:
+    Emulator() : thread_(Tables(), Options()) {}
+    std::uint16_t Port() const { return thread_.Port(); }
+    int ClientCount()
+    {
+        int count = 0;
+        thread_.Run([&](emu::EmulatorServer& server) { count = server.ClientCount(); });
+        return count;
+    }
+    void Run(std::function<void(emu::EmulatorServer&)> action) { thread_.Run(std::move(action)); }
+
+private:
+    static emu::EmulatorTables Tables()
+    {
+        const fs::path folder = fs::path(K5T_SOURCE_DIR) / "emulator";
+        return emu::LoadEmulatorTables(folder / "data/swr.dat", folder / "data/gfc.dat",
+                                       folder / "Data/Calibr.prn");
+    }
+    static emu::EmulatorOptions Options()
+    {
+        static emu::InstantClock clock;
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        return options;
+    }
+    emu::EmulatorThread thread_;
+};
+
+// Queued calls kept until the test runs them.
+class PostedCalls {
+public:
+    TDeviceManager::Poster Poster()
+    {
+        return [this](std::function<void()> call) { calls_.push_back(std::move(call)); };
+    }
+    std::size_t Count() const { return calls_.size(); }
+    void RunAll()
+    {
+        while (!calls_.empty()) {
+            auto call = std::move(calls_.front());
+            calls_.pop_front();
+            call();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> calls_;
+};
+
+// One answer of the selection dialog: OK with the address, port and mode chosen, or Cancel.
+struct DialogAnswer {
+    bool ok = true;
+    std::string address;
+    int port = 8888;
+    std::string mode;
+};
+
+// A selection dialog that answers from a script and records what it was shown.
+class ScriptedSelectDialog : public ISelectDeviceDialog {
+public:
+    explicit ScriptedSelectDialog(std::deque<DialogAnswer>& script, std::vector<std::string>& log)
+        : script_(script), log_(log)
+    {
+    }
+    void SetAddressList(const std::vector<std::string>& addresses) override { addresses_ = addresses; }
+    std::vector<std::string> GetAddressList() override { return addresses_; }
+    void SetModes(const std::vector<std::string>& modes) override
+    {
+        log_.push_back("modes " + std::to_string(modes.size()));
+    }
+    void SetState(const std::string& state, const std::string& typeName) override
+    {
+        log_.push_back(state + " " + typeName);
+    }
+    std::string GetSelectedAddress() override { return current_.address; }
+    std::string GetSelectedMode() override { return current_.mode; }
+    int GetPort() override { return current_.port; }
+    bool ShowModal() override
+    {
+        if (script_.empty())
+            return false;
+        current_ = script_.front();
+        script_.pop_front();
+        return current_.ok;
+    }
+    std::vector<std::string> addresses_;
+
+private:
+    std::deque<DialogAnswer>& script_;
+    std::vector<std::string>& log_;
+    DialogAnswer current_;
+};
+
+} // namespace app_test

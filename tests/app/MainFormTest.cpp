@@ -1,0 +1,311 @@
+// The main window on its real controls: "&Новый" through the instrument selection dialog to
+// the emulator on loopback, the key groups of the first activation, the status bar.
+#include "AppTestSupport.h"
+#include "app/TDeviceManager.h"
+#include "app/TMainForm.h"
+#include "app/TfrmSelectDevice.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+K5T_QT_LEAK_SUPPRESSIONS
+
+using namespace app_test;
+using test_support::WaitUntil;
+
+namespace {
+
+// Runs one step on each modal showing of the selection dialog; a step ends by closing it.
+class DialogDriver {
+public:
+    using Step = std::function<void(TfrmSelectDevice&)>;
+    explicit DialogDriver(std::deque<Step> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    bool Done() const { return steps_.empty() && !stray_; }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<TfrmSelectDevice*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || busy_)
+            return;
+        busy_ = true;
+        if (steps_.empty()) {
+            stray_ = true; // shown once more than the test expected
+            dialog->reject();
+        } else {
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            step(*dialog);
+        }
+        busy_ = false;
+    }
+    std::deque<Step> steps_;
+    QTimer timer_;
+    bool busy_ = false;
+    bool stray_ = false;
+};
+
+template <class W>
+W& Find(QWidget& parent, const char* name)
+{
+    W* widget = parent.findChild<W*>(QString::fromLatin1(name));
+    if (!widget)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *widget;
+}
+
+void Click(QWidget& parent, const char* name) { QTest::mouseClick(&Find<QPushButton>(parent, name), Qt::LeftButton); }
+
+void SelectRow(QListWidget& list, const QString& text)
+{
+    const auto items = list.findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    const QRect rect = list.visualItemRect(items[0]);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void TypePort(TfrmSelectDevice& dialog, const QString& port)
+{
+    auto& edit = Find<QLineEdit>(dialog, "edPort");
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, port);
+}
+
+// A stand-in mode window: an MDI child with the device's type, closed with its device.
+struct TestWindow : ModeWindow {
+    explicit TestWindow(const ModeContext& context)
+    {
+        auto* label = new QLabel(QStringLiteral("%1 — %2").arg(QString::fromStdString(DeviceTypeNames(context.info.model)),
+                                                                QString::fromStdString(context.address)));
+        label->setAlignment(Qt::AlignCenter);
+        window = MainForm()->MdiArea().addSubWindow(label);
+        window->setWindowTitle(QString::fromStdString(ModeCaption(context.mode)));
+        window->resize(360, 200);
+        window->show();
+    }
+    ~TestWindow() override { delete window; }
+    QMdiSubWindow* window;
+};
+
+class MainWindow : public testing::Test {
+protected:
+    MainWindow()
+    {
+        test_support::Application();
+        WriteBytes(folders.List(), "127.0.0.1\r\n");
+        emulator.Run([this](emu::EmulatorServer& server) {
+            QObject::connect(&server, &emu::EmulatorServer::ClientConnected, &server,
+                             [this](bool connected) { connections += connected ? 1 : 0; });
+        });
+    }
+    std::unique_ptr<TMainForm> Form(std::vector<std::string> arguments = {})
+    {
+        auto form = std::make_unique<TMainForm>(std::move(arguments));
+        form->SetEndProgram([this] { ++endRequests; });
+        return form;
+    }
+    static void Builders(bool on)
+    {
+        for (DeviceMode mode : {DeviceMode::SwrAndGfc, DeviceMode::GenAndPm, DeviceMode::DynMeas})
+            SetModeWindowBuilder(mode, on ? ModeWindowBuilder([](const ModeContext& c) { return std::make_unique<TestWindow>(c); })
+                                          : ModeWindowBuilder());
+    }
+    QString Port() const { return QString::number(emulator.Port()); }
+    std::string PortText() const { return std::to_string(emulator.Port()); }
+
+    TestFolders folders;
+    Emulator emulator;
+    test_support::ScriptedMessageService boxes;
+    std::atomic<int> connections{0};
+    int endRequests = 0;
+};
+
+TEST_F(MainWindow, NewConnectsShowsTheTypeAndModesAndAModeNotBuiltClosesTheLink)
+{
+    auto form = Form();
+    form->show();
+    QAction& fileNew = Find<QAction>(*form, "FileNew1");
+    QStringList types;
+    QStringList modes;
+    DialogDriver driver({
+        [&](TfrmSelectDevice& d) {
+            SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
+            EXPECT_EQ(Find<QLineEdit>(d, "edDevice").text(), "127.0.0.1");
+            TypePort(d, Port());
+            QTest::keyClick(&Find<QListWidget>(d, "lbDevice"), Qt::Key_Return); // as "Применить"
+        },
+        [&](TfrmSelectDevice& d) {
+            types << Find<QLabel>(d, "LabelDeviceType").text();
+            auto& list = Find<QListWidget>(d, "lbMode");
+            for (int i = 0; i < list.count(); ++i)
+                modes << list.item(i)->text();
+            EXPECT_FALSE(Find<QListWidget>(d, "lbDevice").isEnabled());
+            EXPECT_FALSE(fileNew.isEnabled());
+            test_support::SaveScreenshot(d, "select_device_mode");
+            Click(d, "btCansel");
+        },
+        [&](TfrmSelectDevice& d) {
+            EXPECT_TRUE(Find<QLabel>(d, "LabelDeviceType").text().isEmpty());
+            EXPECT_EQ(Find<QListWidget>(d, "lbMode").count(), 0);
+            EXPECT_TRUE(Find<QListWidget>(d, "lbDevice").isEnabled());
+            emulator.Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+            Click(d, "btOk"); // the address and port are still chosen
+        },
+        [&](TfrmSelectDevice& d) {
+            types << Find<QLabel>(d, "LabelDeviceType").text();
+            SelectRow(Find<QListWidget>(d, "lbMode"), "Динамические характеристики");
+            Click(d, "btOk");
+        },
+    });
+    fileNew.trigger();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(types, (QStringList{"К5Т-04", "К5Т-18"}));
+    EXPECT_EQ(modes, (QStringList{"Модуль КП и КО", "Синтез. частот и индикатор мощности", "Динамические характеристики"}));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Режим «Динамические характеристики» пока не реализован"});
+    EXPECT_EQ(emulator.ClientCount(), 0);
+    EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
+    EXPECT_TRUE(fileNew.isEnabled());
+}
+
+TEST_F(MainWindow, TheSameAddressAndPortTwiceIsRefused)
+{
+    Builders(true);
+    auto form = Form();
+    form->show();
+    const auto choose = [&](TfrmSelectDevice& d) {
+        SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
+        TypePort(d, Port());
+        Click(d, "btOk");
+    };
+    const auto mode = [&](TfrmSelectDevice& d) {
+        SelectRow(Find<QListWidget>(d, "lbMode"), "Модуль КП и КО");
+        Click(d, "btOk");
+    };
+    {
+        DialogDriver driver({choose, mode});
+        Find<QAction>(*form, "FileNew1").trigger();
+        EXPECT_TRUE(driver.Done());
+    }
+    EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u);
+    {
+        DialogDriver driver({choose});
+        Find<QAction>(*form, "FileNew1").trigger();
+        EXPECT_TRUE(driver.Done());
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Этот прибор уже используется"});
+    EXPECT_EQ(emulator.ClientCount(), 1);
+    form->SetStatusInfo(36.9, 0.0, false);
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel1").text(), "36°C");
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel2").text(), "");
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel3").text(), "КНОПКА СВЧ ВЫКЛ.");
+    test_support::SaveScreenshot(*form, "main_window");
+    form->SetStatusInfo(-0.5, 41.2, true);
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel1").text(), "0°C");
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel2").text(), "41°C");
+    EXPECT_EQ(Find<QLabel>(*form, "StatusPanel3").text(), "");
+    form->ClearStatusInfo();
+    for (const char* panel : {"StatusPanel1", "StatusPanel2", "StatusPanel3"})
+        EXPECT_TRUE(Find<QLabel>(*form, panel).text().isEmpty());
+    form.reset();
+    EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
+    Builders(false);
+}
+
+TEST_F(MainWindow, TheDialogRefusesBadChoicesAndKeepsTheEditedList)
+{
+    auto form = Form();
+    form->show();
+    DialogDriver driver({
+        [&](TfrmSelectDevice& d) {
+            Click(d, "btOk");
+            Click(d, "btAddIP");
+            QTest::keyClicks(&Find<QLineEdit>(d, "edDevice"), "analyzer-2");
+            Click(d, "btAddIP");
+            SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
+            Click(d, "btRemIP");
+            SelectRow(Find<QListWidget>(d, "lbDevice"), "analyzer-2");
+            for (const char* port : {"0", "65536", "88x", ""}) {
+                TypePort(d, QString::fromLatin1(port));
+                Click(d, "btOk");
+            }
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Find<QLineEdit>(d, "edPort").text(), "");
+            Click(d, "btCansel");
+        },
+    });
+    Find<QAction>(*form, "FileNew1").trigger();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Прибор не выбран", "Не корректный IP адрес",
+                                                        "Не корректный номер порта", "Не корректный номер порта",
+                                                        "Не корректный номер порта", "Не корректный номер порта"}));
+    EXPECT_EQ(form->DeviceManager().Addresses(), std::vector<std::string>{"analyzer-2"});
+    form.reset();
+    EXPECT_EQ(ReadBytes(folders.List()), "analyzer-2\r\n");
+    EXPECT_EQ(connections, 0);
+}
+
+TEST_F(MainWindow, KeyGroupsConnectOnTheFirstActivation)
+{
+    Builders(true);
+    auto form = Form({"-a", "127.0.0.1:" + PortText(), "-m", "sg", "-a127.0.0.1:" + PortText() + "-mdm"});
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 2u; }));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form->MdiArea().subWindowList().size(), 2);
+    EXPECT_EQ(endRequests, 0);
+    EXPECT_EQ(emulator.ClientCount(), 2);
+    Builders(false);
+}
+
+TEST_F(MainWindow, AFaultyGroupEndsTheProgramBeforeAnythingIsConnected)
+{
+    auto form = Form({"-a127.0.0.1:" + PortText() + "-msg", "-mdm"});
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return endRequests == 1; }));
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"В группе ключей номер 2 возникла следющая ошибка: не задан адрес прибора"});
+    EXPECT_EQ(boxes.shown[0].icon, components::Icon::Error);
+    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
+}
+
+TEST_F(MainWindow, TheHelpKeyShowsTheKeysAndEndsTheProgram)
+{
+    auto form = Form({"-?", "-a-bad"});
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return endRequests == 1; }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Ключи:\n"));
+    EXPECT_EQ(boxes.shown[0].icon, components::Icon::Information);
+}
+
+TEST_F(MainWindow, ExitClosesTheWindowAndEndsTheProgram)
+{
+    auto form = Form();
+    form->show();
+    EXPECT_TRUE(Find<QToolBar>(*form, "ToolBar2").isVisible());
+    Find<QAction>(*form, "FileExit1").trigger();
+    EXPECT_EQ(endRequests, 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#pragma once
+// A chart and marker faces over plain numbers, for the marker logic's tests: the plot spans
+// pixels 50 … 650 for the arguments of the bottom axis, traces are vectors.
+#include "components/core/MarkerFace.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_markers {
+
+using namespace components;
+
+class FakeObject : public virtual IRMObject {
+public:
+    int GetLeft() const override { return left; }
+    int GetTop() const override { return top; }
+    void SetLeft(int value) override { sets += value != left, left = value; }
+    void SetTop(int value) override { sets += value != top, top = value; }
+    int GetWidth() const override { return width; }
+    void SetWidth(int value) override { width = value; }
+    int GetHeight() const override { return height; }
+    void SetHeight(int value) override { height = value; }
+    void Hide() override { visible = false; }
+    bool IsVisible() const override { return visible; }
+    void Show() override { visible = true; }
+    void BringToFront() override {}
+
+    int left = 0, top = 0, width = 10, height = 15, sets = 0;
+    bool visible = false;
+};
+
+class FakeKnob : public FakeObject, public IMarkerKnob {
+public:
+    void SetColor(TColor value) override { color = value; }
+    void TakeFocus() override { focused = true; }
+    TColor color = clNavy;
+    bool focused = false;
+};
+
+class FakeLabel : public FakeObject, public IMarkerLabel {
+public:
+    void SetText(const std::string& value) override { text = value; }
+    void SetColor(TColor value) override { color = value; }
+    std::string text;
+    TColor color = 0;
+};
+
+class FakeIcon : public FakeObject, public IMarkerIcon {
+public:
+    void SetPicture(const MarkerIconPicture& value) override { picture = value; }
+    MarkerIconPicture picture;
+};
+
+class FakeLink : public FakeObject, public ILinkLine {
+public:
+    void SetStyle(bool isSolid, TColor value) override { solid = isSolid, color = value; }
+    bool solid = false;
+    TColor color = 0;
+};
+
+class FakeEditor : public FakeObject, public IMarkerEditor {
+public:
+    void SetText(const std::string& value) override { text = value; }
+    std::string Text() const override { return text; }
+    void SetError(bool value) override { error = value; }
+    void TakeFocus() override { focused = true; }
+    bool HasFocus() const override { return focused && visible; }
+    std::string text;
+    bool error = false, focused = false;
+};
+
+class FakeFace : public IMarkerFace {
+public:
+    IRMObject& Line() override { return line; }
+    IMarkerKnob& Knob() override { return knob; }
+    IRMObject& Frame() override { return frame; }
+    IMarkerLabel& Label(int i) override { return labels[i]; }
+    IMarkerIcon& Icon() override { return icon; }
+    IRMObject& RangeBar() override { return rangeBar; }
+    ILinkLine& LinkLine() override { return link; }
+    IMarkerEditor& Editor() override { return editor; }
+    void ShowExtrema(const TraceExtrema& value, VertAxis) override { extrema = value, shownExtrema = true; }
+    void RemoveExtrema() override { shownExtrema = false; }
+    void MoveCursor(int dx, int) override { cursorMoved += dx; }
+    void PopupMenu(const std::vector<MarkerMenuItem>& value) override { menu = value; }
+
+    FakeObject line, frame, rangeBar;
+    FakeKnob knob;
+    FakeLabel labels[MarkerLineCount];
+    FakeIcon icon;
+    FakeLink link;
+    FakeEditor editor;
+    TraceExtrema extrema;
+    bool shownExtrema = false;
+    int cursorMoved = 0;
+    std::vector<MarkerMenuItem> menu;
+};
+
+class FakeTrace : public ITraceView {
+public:
+    FakeTrace(std::string title, std::vector<double> xs, std::vector<double> ys,
+              TColor color = 0x0000FF)
+        : title(std::move(title)), x(std::move(xs)), y(std::move(ys)), color(color)
+    {
+    }
+    std::string Title() const override { return title; }
+    bool Active() const override { return active; }
+    TColor Color() const override { return color; }
+    VertAxis Axis() const override { return VertAxis::Left; }
+    std::string AxisTitle() const override { return axisTitle; }
+    TracePoints Points() const override
+    {
+        return {x.data(), y.data(), 1, static_cast<int>(x.size())};
+    }
+
+    std::string title;
+    std::vector<double> x, y;
+    TColor color;
+    bool active = true;
+    std::string axisTitle = "Модуль КП, дБ";
+};
+
+class FakeChart : public IChartView {
+public:
+    PlotRect ChartRect() const override { return {50, 20, 650, 420}; }
+    int Width() const override { return 700; }
+    int Height() const override { return 460; }
+    double BottomMinimum() const override { return minimum; }
+    double BottomMaximum() const override { return maximum; }
+    std::string BottomTitle() const override { return "Частота, МГц"; }
+    int BottomPixel(double argument) const override
+    {
+        return 50 + static_cast<int>(std::lround((argument - minimum) / (maximum - minimum) * 600));
+    }
+    double BottomValue(int pixel) const override
+    {
+        return minimum + (pixel - 50) * (maximum - minimum) / 600;
+    }
+    int SeriesCount() const override { return static_cast<int>(traces.size()); }
+    const ITraceView* Series(int index) const override
+    {
+        return index >= 0 && index < SeriesCount() ? traces[index].get() : nullptr;
+    }
+
+    double minimum = 0;
+    double maximum = 1000;
+    std::vector<std::unique_ptr<FakeTrace>> traces;
+};
+
+} // namespace test_markers

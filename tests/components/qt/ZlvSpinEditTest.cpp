@@ -1,0 +1,300 @@
+#include "components/qt/ZlvSpinEdit.h"
+#include "support/QtTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace components;
+
+namespace {
+
+// A window with a spin edit and a plain edit to take the focus away; counts beeps and
+// OnValidate signals.
+struct SpinWindow {
+    QApplication& app = test_support::Application();
+    QWidget window;
+    TZlvSpinEdit* spin;
+    QLineEdit* other;
+    int beeps = 0;
+    int validates = 0;
+    int increments = 0;
+
+    SpinWindow()
+    {
+        window.setObjectName("Window");
+        auto* layout = new QVBoxLayout(&window);
+        spin = new TZlvSpinEdit(&window);
+        spin->setObjectName("CSpinEdit");
+        other = new QLineEdit(&window);
+        other->setObjectName("Other");
+        layout->addWidget(new QLabel("Частота, МГц", &window));
+        layout->addWidget(spin);
+        layout->addWidget(other);
+        window.resize(220, 110);
+        window.show();
+        SetSpinEditBeep([this] { ++beeps; });
+        QObject::connect(spin, &TZlvSpinEdit::OnValidate, [this] { ++validates; });
+        QObject::connect(spin, &TZlvSpinEdit::OnSetIncrement, [this] { ++increments; });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        spin->setFocus();
+        EXPECT_TRUE(test_support::WaitUntil([&] { return spin->hasFocus(); }));
+    }
+    ~SpinWindow()
+    {
+        SetSpinEditBeep({});
+        TSetStepForm::FreeCurrent();
+    }
+    void Type(const QString& text)
+    {
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+    }
+    void Wheel(int delta)
+    {
+        QWheelEvent event(QPointF(5, 5), spin->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(spin, &event);
+    }
+    QString Sep() const { return QString(QChar(spin->Settings().DecimalSeparator)); }
+};
+
+// Opens the edit's context menu and counts its enabled cut and paste items.
+int EnabledClipboardEdits(TZlvSpinEdit* spin)
+{
+    int enabled = 0;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        seen = true;
+        for (QAction* action : menu->actions())
+            if (IsClipboardEdit(*action) && action->isEnabled())
+                ++enabled;
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), spin->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(spin, &event);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return seen; }, 2000));
+    return enabled;
+}
+
+} // namespace
+
+TEST(ZlvSpinEdit, ArrowsWheelAndButtonsStepAndValidate)
+{
+    SpinWindow w;
+    w.spin->SetValue(5);
+    QTest::keyClick(w.spin, Qt::Key_Up);
+    EXPECT_EQ(w.spin->Value(), 6);
+    QTest::keyClick(w.spin, Qt::Key_Down);
+    QTest::keyClick(w.spin, Qt::Key_Down);
+    EXPECT_EQ(w.spin->Value(), 4);
+    EXPECT_EQ(w.validates, 3);
+    EXPECT_EQ(w.spin->selectedText(), w.spin->text());
+
+    w.Wheel(240);
+    EXPECT_EQ(w.spin->Value(), 6);
+    w.Wheel(60); // half a notch of a touchpad: nothing yet, no beep
+    EXPECT_EQ(w.spin->Value(), 6);
+    w.Wheel(60);
+    EXPECT_EQ(w.spin->Value(), 7);
+    w.Wheel(-120);
+    EXPECT_EQ(w.spin->Value(), 6);
+    EXPECT_EQ(w.beeps, 0);
+
+    QTest::mouseClick(w.spin->Button()->findChild<QWidget*>("UpButton"), Qt::LeftButton);
+    EXPECT_EQ(w.spin->Value(), 7);
+    QTest::mouseClick(w.spin->Button()->findChild<QWidget*>("DownButton"), Qt::LeftButton);
+    EXPECT_EQ(w.spin->Value(), 6);
+
+    w.spin->setReadOnly(true);
+    const int validates = w.validates;
+    QTest::keyClick(w.spin, Qt::Key_Up);
+    w.Wheel(120);
+    EXPECT_EQ(w.spin->Value(), 6);
+    EXPECT_EQ(w.validates, validates);
+    EXPECT_EQ(w.beeps, 2);
+}
+
+TEST(ZlvSpinEdit, EnterClampsWithValidateFocusLossSilently)
+{
+    SpinWindow w;
+    w.spin->SetMinValue(0);
+    w.spin->SetMaxValue(100);
+    w.Type("150");
+    QTest::keyClick(w.spin, Qt::Key_Return);
+    EXPECT_EQ(w.spin->text(), "100");
+    EXPECT_EQ(w.validates, 1);
+    EXPECT_EQ(w.beeps, 1); // Enter is no character of a number
+
+    w.Type("-7");
+    w.other->setFocus();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return w.other->hasFocus(); }));
+    EXPECT_EQ(w.spin->text(), "0");
+    EXPECT_EQ(w.validates, 1);
+
+    w.spin->setFocus();
+    w.spin->selectAll();
+    QTest::keyClick(w.spin, Qt::Key_Backspace);
+    w.other->setFocus();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return w.other->hasFocus(); }));
+    EXPECT_EQ(w.spin->text(), "");
+    EXPECT_TRUE(std::isnan(w.spin->Value()));
+}
+
+TEST(ZlvSpinEdit, CharacterFilterBeepsAndDropsLetters)
+{
+    SpinWindow w;
+    w.Type("1a" + w.Sep() + "5x");
+    EXPECT_EQ(w.spin->text(), "1" + w.Sep() + "5");
+    EXPECT_EQ(w.spin->Value(), 1.5);
+    EXPECT_EQ(w.beeps, 2);
+    w.Type("2,5");
+    EXPECT_EQ(w.spin->Value(), 2.5);
+    w.Type("2.5");
+    EXPECT_EQ(w.spin->Value(), 2.5);
+
+    w.spin->SetEditorEnabled(false);
+    w.Type("9");
+    EXPECT_EQ(w.spin->Value(), 2.5);
+}
+
+TEST(ZlvSpinEdit, PrefixKeysInBothLayoutsActOncePerPress)
+{
+    SpinWindow w;
+    w.spin->SetEnableUnits(true);
+    w.spin->SetUnits("Гц");
+    w.spin->SetValue(5);
+    EXPECT_EQ(w.spin->text(), "5 Гц");
+    QTest::keyClicks(w.spin, "k");
+    EXPECT_EQ(w.spin->Value(), 5000);
+    EXPECT_EQ(w.spin->text(), "5 кГц");
+    EXPECT_EQ(w.spin->selectedText(), "5");
+    QTest::keyClicks(w.spin, "k");
+    EXPECT_EQ(w.validates, 1);
+    QTest::keyClicks(w.spin, "1");
+    QTest::keyClicks(w.spin, "k");
+    EXPECT_EQ(w.validates, 2);
+    EXPECT_EQ(w.spin->Value(), 1000);
+
+    // The Russian layout: "Ь" (on the M key) is mega, "V" (where "М" sits) too.
+    QTest::keyClick(w.spin, Qt::Key_Up); // 2 кГц, and a key between two prefixes
+    QKeyEvent mega(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("Ь"));
+    QApplication::sendEvent(w.spin, &mega);
+    EXPECT_EQ(w.spin->Value(), 2e6);
+    QTest::keyClicks(w.spin, "r");
+    EXPECT_EQ(w.spin->Value(), 2e3);
+    EXPECT_EQ(w.spin->text(), "2 кГц");
+}
+
+TEST(ZlvSpinEdit, BackspaceInTheSuffixRemovesItWithoutADigit)
+{
+    SpinWindow w;
+    w.spin->SetEnableUnits(true);
+    w.spin->SetUnits("Гц");
+    w.spin->SetValue(12000);
+    w.spin->setCursorPosition(5);
+    QTest::keyClick(w.spin, Qt::Key_Backspace);
+    EXPECT_EQ(w.spin->text(), "12");
+    EXPECT_EQ(w.spin->cursorPosition(), 2);
+    QTest::keyClick(w.spin, Qt::Key_Backspace);
+    EXPECT_EQ(w.spin->text(), "1");
+}
+
+TEST(ZlvSpinEdit, StepPopupEditSetsTheIncrement)
+{
+    SpinWindow w;
+    w.spin->SetAllowStepChange(true);
+    w.spin->SetValue(10);
+    QTest::keyClick(w.spin, Qt::Key_Space);
+    TSetStepForm* form = TSetStepForm::Current();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return form->isVisible(); }));
+    EXPECT_DOUBLE_EQ(form->windowOpacity(), 240.0 / 255.0);
+    auto* stepEdit = form->findChild<QLineEdit*>("StepEdit");
+    ASSERT_NE(stepEdit, nullptr);
+    EXPECT_EQ(stepEdit->text(), "1");
+    test_support::SaveScreenshot(*form, "spin_edit_step_popup");
+    stepEdit->selectAll();
+    QTest::keyClicks(stepEdit, "0,5");
+    QTest::keyClick(stepEdit, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(w.spin->Increment(), 0.5);
+    EXPECT_EQ(w.increments, 1);
+    w.spin->setFocus();
+    QTest::keyClick(w.spin, Qt::Key_Up);
+    EXPECT_EQ(w.spin->Value(), 10.5);
+
+    QTest::mouseClick(w.spin->Button()->findChild<QWidget*>("StepButton"), Qt::LeftButton);
+    form = TSetStepForm::Current();
+    ASSERT_NE(form, nullptr);
+    QTest::keyClick(form->findChild<QLineEdit*>("StepEdit"), Qt::Key_Escape);
+    EXPECT_EQ(w.increments, 1);
+}
+
+TEST(ZlvSpinEdit, StepPopupListPicksAValue)
+{
+    SpinWindow w;
+    w.spin->SetValuesList("1 2 5 10 20 50 100 200 500 1000 2000 5000 10000 20000");
+    w.spin->SetValue(4);
+    QTest::keyClick(w.spin, Qt::Key_Up);
+    EXPECT_EQ(w.spin->Value(), 10);
+    w.spin->StepClick();
+    TSetStepForm* form = TSetStepForm::Current();
+    ASSERT_NE(form, nullptr);
+    auto* list = form->findChild<QListWidget*>("ValueListBox");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 14);
+    const int item = list->sizeHintForRow(0);
+    EXPECT_EQ(list->height() - 2 * list->frameWidth(), 15 * item);
+    test_support::SaveScreenshot(*form, "spin_edit_value_list");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(w.spin->Value(), 5);
+    EXPECT_EQ(w.validates, 2);
+
+    w.spin->SetValuesList("1 2 5 10 20 50 100 200 500 1000 2000 5000 10000 20000 50000");
+    w.spin->StepClick();
+    list = TSetStepForm::Current()->findChild<QListWidget*>("ValueListBox");
+    EXPECT_EQ(list->height() - 2 * list->frameWidth(), 16 * item);
+}
+
+TEST(ZlvSpinEdit, CutAndPasteRefusedWhileReadOnlyMenuToo)
+{
+    SpinWindow w;
+    w.spin->SetValue(42);
+    QApplication::clipboard()->setText("7");
+    w.spin->setReadOnly(true);
+    w.spin->selectAll();
+    QTest::keyClick(w.spin, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(w.spin, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.spin->text(), "42");
+
+    // The menu offers no cut or paste while read-only, nor while the editor is disabled.
+    EXPECT_EQ(EnabledClipboardEdits(w.spin), 0);
+    w.spin->setReadOnly(false);
+    w.spin->SetEditorEnabled(false);
+    EXPECT_EQ(EnabledClipboardEdits(w.spin), 0);
+    QTest::keyClick(w.spin, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.spin->text(), "42");
+    w.spin->SetEditorEnabled(true);
+    w.spin->selectAll();
+    EXPECT_EQ(EnabledClipboardEdits(w.spin), 2);
+
+    w.spin->selectAll();
+    QTest::keyClick(w.spin, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.spin->text(), "7");
+    test_support::SaveScreenshot(w.window, "spin_edit");
+}
