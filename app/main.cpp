@@ -5,6 +5,7 @@
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
 #include "engine/CalculateData.h"
+#include "windows/PowMesAndGenMode.h"
 
 #include <QApplication>
 
@@ -13,7 +14,10 @@ namespace {
 // The mode windows: each library that builds a mode's window puts its builder into the
 // mode's slot here (SetModeWindowBuilder). A mode left without a builder reports that it is
 // not built yet.
-void RegisterModeWindows() {}
+void RegisterModeWindows()
+{
+    SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
+}
 
 } // namespace
 

@@ -117,36 +117,40 @@ FrequencyEdits PowMesAndGenLogic::ReadFrequencyEdits()
             view.Value("edt_points_number")};
 }
 
-void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits)
+void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
+                                            std::initializer_list<const char*> outputs)
 {
     if (!edits)
         return;
+    const std::pair<const char*, double> values[] = {
+        {"edt_start_freq", edits->start}, {"edt_stop_freq", edits->stop},
+        {"edt_cnt_freq", edits->centre},  {"edt_delta_freq", edits->span},
+        {"edt_step_freq", edits->step},   {"edt_points_number", edits->points}};
     updating = true;
-    view.SetValue("edt_start_freq", edits->start);
-    view.SetValue("edt_stop_freq", edits->stop);
-    view.SetValue("edt_cnt_freq", edits->centre);
-    view.SetValue("edt_delta_freq", edits->span);
-    view.SetValue("edt_step_freq", edits->step);
-    view.SetValue("edt_points_number", edits->points);
+    for (const char* output : outputs)
+        for (const auto& [name, value] : values)
+            if (std::string_view(name) == output)
+                view.SetValue(name, value);
     updating = false;
 }
 
 void PowMesAndGenLogic::OnRangeEdited()
 {
     if (!updating)
-        WriteFrequencyEdits(CoupleToRange(ReadFrequencyEdits()));
+        WriteFrequencyEdits(CoupleToRange(ReadFrequencyEdits()),
+                            {"edt_cnt_freq", "edt_delta_freq", "edt_points_number"});
 }
 
 void PowMesAndGenLogic::OnPointsEdited()
 {
     if (!updating)
-        WriteFrequencyEdits(CoupleToPoints(ReadFrequencyEdits()));
+        WriteFrequencyEdits(CoupleToPoints(ReadFrequencyEdits()), {"edt_step_freq"});
 }
 
 void PowMesAndGenLogic::OnCentreEdited()
 {
     if (!updating)
-        WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()));
+        WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()), {"edt_start_freq", "edt_stop_freq"});
 }
 
 void PowMesAndGenLogic::OnStart()

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,7 +156,9 @@ private:
     void SavePresets();
     void LoadProfileFile(const std::filesystem::path& path, const std::string& errorPrefix);
     void SaveProfileFile(const std::filesystem::path& path, const std::string& errorPrefix);
-    void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits);
+    // Shows the named edits of a coupled set (the edit being typed in is not among them).
+    void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
+                             std::initializer_list<const char*> outputs);
     FrequencyEdits ReadFrequencyEdits();
     void RepostIfRunning();
 

@@ -1,11 +1,12 @@
 #include "windows/TfmPowMesAndGen.h"
 
+#include "components/qt/ZlvSpinEdit.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,33 +28,44 @@
 
 namespace {
 
-constexpr double Unbounded = 1e12;
+using components::TZlvSpinEdit;
+using platform::TFloatFormat;
 
-// A spin edit: bounds (equal bounds: none), step, first value and decimals.
+// A spin edit: bounds (equal bounds: none), step, first value and its text format.
 struct SpinSpec {
     const char* name;
     double minimum, maximum, step, initial;
-    int decimals;
+    TFloatFormat format;
+    int precision, digits;
 };
 
+constexpr auto Fixed = TFloatFormat::ffFixed;
+constexpr auto General = TFloatFormat::ffGeneral;
+
 const SpinSpec Spins[] = {
-    {"edt_start_freq", 10, 20000, 10, 10, 6},
-    {"edt_stop_freq", 10, 20000, 10, 4000, 6},
-    {"edt_cnt_freq", 10, 20000, 10, 2005, 6},
-    {"edt_delta_freq", 0, 20000, 10, 3990, 6},
-    {"edt_step_freq", 1e-06, 20000, 1, 100, 6},
-    {"edt_points_number", 1, 5001, 10, 500, 0},
-    {"edt_power_level", -15, 15, 0.5, -10, 1},
-    {"edt_stop_power_level", -15, 15, 0.5, 0, 1},
-    {"edt_step_power_level", -15, 15, 0.5, 0.1, 1},
-    {"EditAMPowerLevel1", -15, 15, 0.5, -10, 1},
-    {"EditAMPowerLevel2", -15, 15, 0.5, -5, 1},
-    {"EditAMInterval1", 0.1, 1000, 0.1, 0.1, 1},
-    {"EditAMInterval2", 0.1, 1000, 0.1, 0.1, 1},
-    {"edt_dwell_time", 0, 0, 1, 0, 0},
-    {"edt_sync_out_duration", 0, 0, 1, 1, 0},
-    {"EditIndFreq", 0, 0, 1, 10, 6},
+    {"edt_start_freq", 10, 20000, 10, 10, Fixed, 12, 6},
+    {"edt_stop_freq", 10, 20000, 10, 4000, Fixed, 12, 6},
+    {"edt_cnt_freq", 10, 20000, 10, 2005, Fixed, 12, 6},
+    {"edt_delta_freq", 0, 20000, 10, 3990, Fixed, 12, 6},
+    {"edt_step_freq", 1e-06, 20000, 1, 100, Fixed, 12, 6},
+    {"edt_points_number", 1, 5001, 10, 500, Fixed, 0, 12},
+    {"edt_power_level", -15, 15, 0.5, -10, Fixed, 3, 1},
+    {"edt_stop_power_level", -15, 15, 0.5, 0, Fixed, 3, 1},
+    {"edt_step_power_level", -15, 15, 0.5, 0.1, Fixed, 3, 1},
+    {"EditAMPowerLevel1", -15, 15, 0.5, -10, Fixed, 3, 1},
+    {"EditAMPowerLevel2", -15, 15, 0.5, -5, Fixed, 3, 1},
+    {"EditAMInterval1", 0.1, 1000, 0.1, 0.1, General, 4, 1},
+    {"EditAMInterval2", 0.1, 1000, 0.1, 0.1, General, 4, 1},
+    {"edt_dwell_time", 0, 0, 1, 0, General, 16, 12},
+    {"edt_sync_out_duration", 0, 0, 1, 1, General, 16, 12},
+    {"EditIndFreq", 0, 0, 1, 10, Fixed, 6, 6},
 };
+
+// Every spin edit but these two offers the step popup.
+bool AllowsStepChange(std::string_view name)
+{
+    return name != "edt_dwell_time" && name != "edt_sync_out_duration";
+}
 
 // The four modes: text and state index.
 const std::pair<const char*, int> Modes[] = {
@@ -74,19 +86,20 @@ T* Named(T* object, const char* name)
     return object;
 }
 
-QDoubleSpinBox* MakeSpin(const char* name)
+TZlvSpinEdit* MakeSpin(const char* name)
 {
     const SpinSpec& spec = *std::find_if(std::begin(Spins), std::end(Spins),
                                          [name](const SpinSpec& s) { return std::string_view(s.name) == name; });
-    auto* spin = Named(new QDoubleSpinBox, spec.name);
-    spin->setLocale(QLocale::c());
-    spin->setDecimals(spec.decimals);
-    const bool bounded = spec.minimum != spec.maximum;
-    spin->setRange(bounded ? spec.minimum : -Unbounded, bounded ? spec.maximum : Unbounded);
-    spin->setSingleStep(spec.step);
-    spin->setValue(spec.initial);
-    spin->setKeyboardTracking(false);
-    spin->setMinimumWidth(110);
+    auto* spin = Named(new TZlvSpinEdit, spec.name);
+    spin->SetMinValue(spec.minimum);
+    spin->SetMaxValue(spec.maximum);
+    spin->SetIncrement(spec.step);
+    spin->SetFormat(spec.format);
+    spin->SetPrecision(spec.precision);
+    spin->SetDigits(spec.digits);
+    spin->SetAllowStepChange(AllowsStepChange(name));
+    spin->SetValue(spec.initial);
+    spin->setMinimumWidth(120);
     return spin;
 }
 
@@ -124,7 +137,7 @@ QString Text(std::string_view text)
 
 TfmPowMesAndGen::TfmPowMesAndGen(const PowMesAndGenInstrument& instrument,
                                  const std::string& address, PowMesAndGenServices services,
-                                 QWidget* parent)
+                                 platform::IGuiInvoker& invoker, QWidget* parent)
     : QMdiSubWindow(parent), services(std::move(services))
 {
     setObjectName(QStringLiteral("fmPowMesAndGen"));
@@ -145,7 +158,8 @@ TfmPowMesAndGen::TfmPowMesAndGen(const PowMesAndGenInstrument& instrument,
 
     IPowMesAndGenView& view = *this;
     IPowMesAndGenHost& host = *this;
-    logic = std::make_unique<PowMesAndGenLogic>(view, host, instrument, invoker, '.');
+    logic = std::make_unique<PowMesAndGenLogic>(view, host, instrument, invoker,
+                                                components::SystemDecimalSeparator());
     BindControls();
     logic->Open();
 }
@@ -375,13 +389,13 @@ void TfmPowMesAndGen::BindControls()
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
     for (const char* name : FrequencyRangeEdits)
-        connect(Control<QDoubleSpinBox>(name), &QDoubleSpinBox::valueChanged, this, [l] { l->OnRangeEdited(); });
-    connect(Control<QDoubleSpinBox>("edt_points_number"), &QDoubleSpinBox::valueChanged, this,
+        connect(Control<TZlvSpinEdit>(name), &QLineEdit::textChanged, this, [l] { l->OnRangeEdited(); });
+    connect(Control<TZlvSpinEdit>("edt_points_number"), &QLineEdit::textChanged, this,
             [l] { l->OnPointsEdited(); });
     for (const char* name : CentreEdits)
-        connect(Control<QDoubleSpinBox>(name), &QDoubleSpinBox::valueChanged, this, [l] { l->OnCentreEdited(); });
+        connect(Control<TZlvSpinEdit>(name), &QLineEdit::textChanged, this, [l] { l->OnCentreEdited(); });
     for (const auto& spec : Spins)
-        connect(Control<QDoubleSpinBox>(spec.name), &QDoubleSpinBox::editingFinished, this,
+        connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this,
                 [l] { l->OnValidate(); });
 
     auto* indicatorAction = Control<QAction>("ActionIndicator");
@@ -409,11 +423,11 @@ void TfmPowMesAndGen::BindControls()
     connect(Control<QAction>("Undo"), &QAction::triggered, this, [l] { l->OnUndo(); });
     connect(Control<QAction>("N2"), &QAction::triggered, this, [l] { l->OnSaveProfile(); });
     connect(Control<QAction>("N3"), &QAction::triggered, this, [l] { l->OnOpenProfile(); });
+    // A command whose service the program does not offer stays disabled.
     const auto service = [this](const char* name, std::function<void(QWidget*)> PowMesAndGenServices::*member) {
-        connect(Control<QAction>(name), &QAction::triggered, this, [this, member] {
-            if (services.*member)
-                (services.*member)(this);
-        });
+        auto* action = Control<QAction>(name);
+        action->setEnabled(static_cast<bool>(services.*member));
+        connect(action, &QAction::triggered, this, [this, member] { (services.*member)(this); });
     };
     service("ActionCalibData", &PowMesAndGenServices::showDetectorDialog);
     service("N4", &PowMesAndGenServices::showProgramSettings);
@@ -440,20 +454,17 @@ T* TfmPowMesAndGen::Control(std::string_view name) const
 
 double TfmPowMesAndGen::Value(std::string_view edit)
 {
-    return Control<QDoubleSpinBox>(edit)->value();
+    return Control<TZlvSpinEdit>(edit)->GetValue();
 }
 
 void TfmPowMesAndGen::SetValue(std::string_view edit, double value)
 {
-    Control<QDoubleSpinBox>(edit)->setValue(value);
+    Control<TZlvSpinEdit>(edit)->SetValue(value);
 }
 
 void TfmPowMesAndGen::SetText(std::string_view control, const std::string& text)
 {
-    if (auto* spin = findChild<QDoubleSpinBox*>(Text(control)))
-        spin->setValue(spin->valueFromText(QString::fromStdString(text)));
-    else
-        Control<QLineEdit>(control)->setText(QString::fromStdString(text));
+    Control<QLineEdit>(control)->setText(QString::fromStdString(text));
 }
 
 bool TfmPowMesAndGen::Checked(std::string_view control)

@@ -4,7 +4,6 @@
 // does the work. Closing it ends the window's thread (the RF output goes off), counts the window
 // out and asks the device to release itself; the window never deletes itself: its device object
 // does, after the close.
-#include "components/qt/QtGuiInvoker.h"
 #include "windows/PowMesAndGenLogic.h"
 
 #include <QMdiSubWindow>
@@ -32,8 +31,10 @@ struct PowMesAndGenServices {
 class TfmPowMesAndGen : public QMdiSubWindow, private IPowMesAndGenView, private IPowMesAndGenHost {
     Q_OBJECT
 public:
+    // The thread's synchronised calls go through the program's GUI invoker.
     TfmPowMesAndGen(const PowMesAndGenInstrument& instrument, const std::string& address,
-                    PowMesAndGenServices services, QWidget* parent = nullptr);
+                    PowMesAndGenServices services, platform::IGuiInvoker& invoker,
+                    QWidget* parent = nullptr);
     ~TfmPowMesAndGen() override;
 
     PowMesAndGenLogic& Logic() { return *logic; }
@@ -82,6 +83,5 @@ private:
     void LoadProfileFromFile(const std::filesystem::path& path) override;
 
     PowMesAndGenServices services;
-    components::QtGuiInvoker invoker;
     std::unique_ptr<PowMesAndGenLogic> logic;
 };

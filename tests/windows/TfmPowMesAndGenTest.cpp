@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,13 +18,14 @@
 #include <memory>
 
 #include "PowerMeterTestSupport.h"
+#include "components/qt/QtGuiInvoker.h"
+#include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
-#include "engine/CalculateData.h"
-#include "link/CommandExchanger.h"
+#include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
-#include "link/K5THardWare.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+#include "windows/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
 K5T_QT_LEAK_SUPPRESSIONS
@@ -49,12 +51,15 @@ protected:
                                          std::filesystem::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn")),
           detector(WriteEmulatorDetector(tables.detector, folder.path))
     {
-        test_support::Application();
         ::setenv("K5T_DATA_DIR", folder.path.c_str(), 1);
+        SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
     }
     ~TfmPowMesAndGenTest() override
     {
-        window.reset();
+        if (device)
+            device->CloseWindows();
+        device.reset();
+        SetModeWindowBuilder(DeviceMode::GenAndPm, {});
         ::unsetenv("K5T_DATA_DIR");
     }
 
@@ -66,23 +71,23 @@ protected:
         options.random = Quiet;
         emulator = std::make_unique<emu::EmulatorThread>(tables, options, port);
     }
+    // Connects a device object to a new emulator and starts the mode "gp" on it.
     void Open(bool syncAllowed = false)
     {
         StartEmulator(syncAllowed);
         const EthernetInterface::Timeouts quick{2000, 500, 2000, 500};
-        exchanger = std::make_unique<CommandExchanger>(
-            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port(), quick));
-        hardware = std::make_unique<K5THardWare>(exchanger.get());
-        ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
-        PowMesAndGenInstrument instrument{hardware.get(), &detector, &detector, &detector, {}};
-        hardware->GetInfo(instrument.info);
-        PowMesAndGenServices services;
-        services.releaseDevice = [this] { ++releases; };
-        window = std::make_unique<TfmPowMesAndGen>(instrument, "127.0.0.1", services);
+        const DetectorFiles files{detector.string(), detector.string(), detector.string()};
+        device = std::make_unique<K5TDevice>(
+            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port(), quick), nullptr,
+            files, invoker);
+        ASSERT_EQ(device->StartMode("gp", false, ""), 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfmPowMesAndGen*>(widget))
+                window = form;
+        ASSERT_NE(window, nullptr);
         window->resize(window->sizeHint());
-        window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
     template <class T>
@@ -92,18 +97,18 @@ protected:
         EXPECT_NE(control, nullptr) << name;
         return control;
     }
-    double Value(const char* name) { return Find<QDoubleSpinBox>(name)->value(); }
+    double Value(const char* name) { return Find<components::TZlvSpinEdit>(name)->GetValue(); }
     QString Text(const char* name) { return Find<QLineEdit>(name)->text(); }
     // Types a value into a spin edit and confirms it with Enter.
     void Type(const char* name, const QString& text)
     {
-        auto* spin = Find<QDoubleSpinBox>(name);
+        auto* spin = Find<components::TZlvSpinEdit>(name);
         spin->setFocus();
         spin->selectAll();
         QTest::keyClicks(spin, text);
         QTest::keyClick(spin, Qt::Key_Return);
     }
-    void Press(Qt::Key key) { QTest::keyClick(window.get(), key); }
+    void Press(Qt::Key key) { QTest::keyClick(window, key); }
     bool Running() { return Find<QAction>("ActionStop")->isEnabled(); }
     double EmulatorPower()
     {
@@ -115,13 +120,12 @@ protected:
     TestFolder folder;
     emu::EmulatorTables tables;
     emu::InstantClock clock;
-    CalculateData detector;
+    std::filesystem::path detector;
     std::unique_ptr<emu::EmulatorThread> emulator;
-    std::unique_ptr<CommandExchanger> exchanger;
-    std::unique_ptr<K5THardWare> hardware;
     test_support::ScriptedMessageService messages;
-    int releases = 0;
-    std::unique_ptr<TfmPowMesAndGen> window;
+    components::QtGuiInvoker invoker;
+    std::unique_ptr<K5TDevice> device;
+    TfmPowMesAndGen* window = nullptr;
 };
 
 TEST_F(TfmPowMesAndGenTest, OpensWithTheRangeOfTheInstrumentAndFourModes)
@@ -247,8 +251,11 @@ TEST_F(TfmPowMesAndGenTest, AVanishedEmulatorIsReportedAndANewOneOnItsPortMeasur
     EXPECT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }, 10000));
 
     emulator.reset(); // closing while it is gone ends within the link's time-outs
+    QElapsedTimer closing;
+    closing.start();
     window->close();
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(window->Logic().Thread(), nullptr);
+    EXPECT_LT(closing.elapsed(), 5000);
 }
 
 TEST_F(TfmPowMesAndGenTest, PresetsAreAddedAppliedAndRemovedWithTheButtons)

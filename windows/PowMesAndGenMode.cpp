@@ -1,0 +1,44 @@
+#include "windows/PowMesAndGenMode.h"
+
+#include "app/K5TDevice.h"
+#include "app/TMainForm.h"
+#include "app/Tfrm_select_detect_cahr.h"
+#include "windows/TfmPowMesAndGen.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+namespace {
+
+class PowMesAndGenModeWindow : public ModeWindow {
+public:
+    explicit PowMesAndGenModeWindow(TfmPowMesAndGen* form) : form(form) {}
+    ~PowMesAndGenModeWindow() override { delete form.data(); }
+
+private:
+    QPointer<TfmPowMesAndGen> form;
+};
+
+PowMesAndGenServices Services(const ModeContext& context)
+{
+    PowMesAndGenServices services;
+    K5TDevice* device = &context.device;
+    Tfrm_select_detect_cahr* dialog = &context.detectorDialog;
+    services.releaseDevice = [device] { device->ReleaseDevice(); };
+    services.showDetectorDialog = [dialog](QWidget*) { dialog->exec(); };
+    return services;
+}
+
+} // namespace
+
+std::unique_ptr<ModeWindow> BuildPowMesAndGenWindow(const ModeContext& context)
+{
+    const PowMesAndGenInstrument instrument{&context.hardware, &context.detectorA,
+                                            &context.detectorB, &context.detectorR, context.info};
+    auto form = std::make_unique<TfmPowMesAndGen>(instrument, context.address, Services(context),
+                                                  context.invoker);
+    if (TMainForm* main = MainForm())
+        main->MdiArea().addSubWindow(form.get());
+    form->show();
+    return std::make_unique<PowMesAndGenModeWindow>(form.release());
+}
