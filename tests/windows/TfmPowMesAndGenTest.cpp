@@ -30,6 +30,10 @@
 
 K5T_QT_LEAK_SUPPRESSIONS
 
+// The blocking calls of the GUI invoker release their semaphore, on the worker's stack, inside
+// Qt; a longer history lets the thread checker find that access's stack in Qt and suppress it.
+extern "C" const char* __tsan_default_options() { return "history_size=7"; }
+
 using namespace power_meter_test;
 
 namespace {
