@@ -78,7 +78,7 @@ public:
     void ShowAccepted(const PowerMeterControls&) override { ++shown; }
     void ShowSyncWait(bool on) override { waiting = on; }
     std::array<bool, 3> ReadUnitChoices() override { return {true, true, true}; }
-    void ShowReadings(const std::array<double, 3>&) override {}
+    void ShowReadings(const std::array<double, 3>&, const std::array<bool, 3>&) override {}
     int syncIn = 0;
     int shown = 0;
     bool waiting = false;

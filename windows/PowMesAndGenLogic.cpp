@@ -420,9 +420,9 @@ std::array<bool, 3> PowMesAndGenLogic::ReadUnitChoices()
     return inDbm;
 }
 
-void PowMesAndGenLogic::ShowReadings(const std::array<double, 3>& readings)
+void PowMesAndGenLogic::ShowReadings(const std::array<double, 3>& readings,
+                                     const std::array<bool, 3>& inDbm)
 {
-    const auto inDbm = ReadUnitChoices();
     for (int i = 0; i < 3; ++i)
         view.SetText(Readings[i], platform::FloatToStrF(readings[i], platform::TFloatFormat::ffFixed,
                                                         12, inDbm[i] ? 2 : 3, separator));

@@ -145,7 +145,8 @@ public:
     void ShowAccepted(const PowerMeterControls& accepted) override;
     void ShowSyncWait(bool waiting) override;
     std::array<bool, 3> ReadUnitChoices() override;
-    void ShowReadings(const std::array<double, 3>& readings) override;
+    void ShowReadings(const std::array<double, 3>& readings,
+                      const std::array<bool, 3>& inDbm) override;
 
 private:
     void UpdateModeControls();

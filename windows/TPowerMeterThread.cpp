@@ -355,7 +355,7 @@ int TPowerMeterThread::RunSweeps(bool evaluate)
             for (int input = 0; input < 3; ++input)
                 readings[input] = AverageInput(buffer, length, input, inDbm[input],
                                                *characteristics[input], frequencies);
-            CallWindow([&] { window.ShowReadings(readings); });
+            CallWindow([&] { window.ShowReadings(readings, inDbm); });
         }
     }
 }

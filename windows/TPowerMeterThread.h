@@ -66,7 +66,9 @@ public:
     virtual void ShowSyncWait(bool waiting) = 0;
     // Per input A, B, R: its unit list shows dBm.
     virtual std::array<bool, 3> ReadUnitChoices() = 0;
-    virtual void ShowReadings(const std::array<double, 3>& readings) = 0;
+    // The readings in the units they were computed in (per input: dBm, else mW).
+    virtual void ShowReadings(const std::array<double, 3>& readings,
+                              const std::array<bool, 3>& inDbm) = 0;
 };
 
 // The frequency (MHz) each point of a sweep answer was measured at, for the detector correction.
@@ -142,7 +144,6 @@ private:
     // Rounds of sweeps until a request arrives; `evaluate` shows the inputs' mean powers.
     int RunSweeps(bool evaluate);
     int EndRounds();
-    void ShowReadings();
 
     void GatherSettings();
     void ShowSettings();

@@ -48,7 +48,7 @@ const SpinSpec Spins[] = {
     {"edt_cnt_freq", 10, 20000, 10, 2005, Fixed, 12, 6},
     {"edt_delta_freq", 0, 20000, 10, 3990, Fixed, 12, 6},
     {"edt_step_freq", 1e-06, 20000, 1, 100, Fixed, 12, 6},
-    {"edt_points_number", 1, 5001, 10, 500, Fixed, 0, 12},
+    {"edt_points_number", 1, 5001, 10, 500, Fixed, 12, 0}, // a whole number of points
     {"edt_power_level", -15, 15, 0.5, -10, Fixed, 3, 1},
     {"edt_stop_power_level", -15, 15, 0.5, 0, Fixed, 3, 1},
     {"edt_step_power_level", -15, 15, 0.5, 0.1, Fixed, 3, 1},

@@ -293,7 +293,7 @@ TEST_F(PowMesAndGenLogicTest, DoubleClickOnAUnitSwitchesAllThreeAndReadingsFollo
     window->logic->OnUnitDoubleClicked("ListBoxB");
     EXPECT_EQ(window->logic->ReadUnitChoices(), (std::array<bool, 3>{false, false, false}));
     window->form.items["ListBoxR"] = 0;
-    window->logic->ShowReadings({0.31622, 1.5, -5});
+    window->logic->ShowReadings({0.31622, 1.5, -5}, {false, false, true});
     EXPECT_EQ(window->form.texts["EditA"], "0.316");
     EXPECT_EQ(window->form.texts["EditR"], "-5.00");
 }

@@ -85,7 +85,10 @@ public:
     void ShowAccepted(const PowerMeterControls& values) override { accepted.push_back(values); }
     void ShowSyncWait(bool waiting) override { syncWaits.push_back(waiting); }
     std::array<bool, 3> ReadUnitChoices() override { return units; }
-    void ShowReadings(const std::array<double, 3>& values) override { readings.push_back(values); }
+    void ShowReadings(const std::array<double, 3>& values, const std::array<bool, 3>&) override
+    {
+        readings.push_back(values);
+    }
 
     PowerMeterControls controls;
     std::array<bool, 3> units{true, true, true};

@@ -186,6 +186,10 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
         EXPECT_FALSE(tree->isEnabled());
         if (node != 1) { // the clamped power comes back into its edit
             ASSERT_TRUE(test_support::WaitUntil([&] { return Value("edt_power_level") == 10; }));
+        } else {
+            EXPECT_TRUE(Find<QWidget>("GroupBoxAM")->isVisible());
+            EXPECT_FALSE(Find<QWidget>("GroupBoxPower")->isVisible());
+            test_support::SaveScreenshot(*window, "power_meter_am_running");
         }
         Press(Qt::Key_F5);
         EXPECT_FALSE(Running());
