@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -128,6 +129,23 @@ QListWidget* UnitList(const char* name)
     return list;
 }
 
+// A column of groups, top to bottom.
+QVBoxLayout* ColumnLayout(QWidget* column)
+{
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// A labelled row of spin edits in a grid.
+void SpinRow(QGridLayout* grid, int row, QLabel* label, std::initializer_list<const char*> spins)
+{
+    grid->addWidget(label, row, 0);
+    int column = 1;
+    for (const char* spin : spins)
+        grid->addWidget(MakeSpin(spin), row, column++);
+}
+
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -222,8 +240,7 @@ QWidget* TfmPowMesAndGen::BuildBody()
 QWidget* TfmPowMesAndGen::BuildModeAndSync()
 {
     auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = ColumnLayout(column);
 
     auto* tree = Named(new QTreeWidget, "TreeViewMode");
     tree->setHeaderHidden(true);
@@ -257,8 +274,7 @@ QWidget* TfmPowMesAndGen::BuildModeAndSync()
     outLayout->addWidget(outCombo, 0, 0, 1, 2);
     outLayout->addWidget(Named(new QCheckBox(QString::fromUtf8("Инвертирование")), "chb_sync_out_inversion"),
                          1, 0, 1, 2);
-    outLayout->addWidget(Label("Длительность, мкс", "Label9"), 2, 0);
-    outLayout->addWidget(MakeSpin("edt_sync_out_duration"), 2, 1);
+    SpinRow(outLayout, 2, Label("Длительность, мкс", "Label9"), {"edt_sync_out_duration"});
     layout->addWidget(syncOut);
 
     auto* delay = Group("Задержка", "GroupBoxDelay");
@@ -277,44 +293,30 @@ QWidget* TfmPowMesAndGen::BuildModeAndSync()
 QWidget* TfmPowMesAndGen::BuildFrequencyAndPower()
 {
     auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = ColumnLayout(column);
 
     auto* frequency = Group("Параметры частоты");
     auto* grid = new QGridLayout(frequency);
-    grid->addWidget(Label("Диапазон, МГц"), 0, 0);
-    grid->addWidget(MakeSpin("edt_start_freq"), 0, 1);
-    grid->addWidget(MakeSpin("edt_stop_freq"), 0, 2);
-    grid->addWidget(Label("Центр, МГц"), 1, 0);
-    grid->addWidget(MakeSpin("edt_cnt_freq"), 1, 1);
-    grid->addWidget(Label("Полоса, МГц"), 2, 0);
-    grid->addWidget(MakeSpin("edt_delta_freq"), 2, 1);
-    grid->addWidget(Label("Шаг, МГц"), 3, 0);
-    grid->addWidget(MakeSpin("edt_step_freq"), 3, 1);
-    grid->addWidget(Label("Число точек"), 4, 0);
-    grid->addWidget(MakeSpin("edt_points_number"), 4, 1);
+    SpinRow(grid, 0, Label("Диапазон, МГц"), {"edt_start_freq", "edt_stop_freq"});
+    SpinRow(grid, 1, Label("Центр, МГц"), {"edt_cnt_freq"});
+    SpinRow(grid, 2, Label("Полоса, МГц"), {"edt_delta_freq"});
+    SpinRow(grid, 3, Label("Шаг, МГц"), {"edt_step_freq"});
+    SpinRow(grid, 4, Label("Число точек"), {"edt_points_number"});
     layout->addWidget(frequency);
 
     // Power and amplitude modulation share one place; the mode shows one of them.
     auto* power = Group("Параметры уровня мощности", "GroupBoxPower");
     auto* powerGrid = new QGridLayout(power);
-    powerGrid->addWidget(Label("Диапазон, дБм"), 0, 0);
-    powerGrid->addWidget(MakeSpin("edt_power_level"), 0, 1);
-    powerGrid->addWidget(MakeSpin("edt_stop_power_level"), 0, 2);
-    powerGrid->addWidget(Label("Шаг, дБм"), 1, 0);
-    powerGrid->addWidget(MakeSpin("edt_step_power_level"), 1, 1);
+    SpinRow(powerGrid, 0, Label("Диапазон, дБм"), {"edt_power_level", "edt_stop_power_level"});
+    SpinRow(powerGrid, 1, Label("Шаг, дБм"), {"edt_step_power_level"});
     layout->addWidget(power);
 
     auto* am = Group("Амплитудная модуляция", "GroupBoxAM");
     auto* amGrid = new QGridLayout(am);
     amGrid->addWidget(Label("Первый"), 0, 1, Qt::AlignHCenter);
     amGrid->addWidget(Label("Второй"), 0, 2, Qt::AlignHCenter);
-    amGrid->addWidget(Label("Мощность, дБм", "LabelAMPowerLevel1"), 1, 0);
-    amGrid->addWidget(MakeSpin("EditAMPowerLevel1"), 1, 1);
-    amGrid->addWidget(MakeSpin("EditAMPowerLevel2"), 1, 2);
-    amGrid->addWidget(Label("Задержка, мс", "LabelAMPowerLevel2"), 2, 0);
-    amGrid->addWidget(MakeSpin("EditAMInterval1"), 2, 1);
-    amGrid->addWidget(MakeSpin("EditAMInterval2"), 2, 2);
+    SpinRow(amGrid, 1, Label("Мощность, дБм", "LabelAMPowerLevel1"), {"EditAMPowerLevel1", "EditAMPowerLevel2"});
+    SpinRow(amGrid, 2, Label("Задержка, мс", "LabelAMPowerLevel2"), {"EditAMInterval1", "EditAMInterval2"});
     am->setVisible(false);
     am->setEnabled(false);
     layout->addWidget(am);
@@ -325,8 +327,7 @@ QWidget* TfmPowMesAndGen::BuildFrequencyAndPower()
 QWidget* TfmPowMesAndGen::BuildIndicatorAndPresets()
 {
     auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = ColumnLayout(column);
 
     auto* indicator = Group("Индикатор мощности");
     auto* grid = new QGridLayout(indicator);

@@ -13,9 +13,12 @@
 #include "emulator/device_emulator.h"
 #include "emulator/swr_gfc_approximator.h"
 #include "link/GraphEvent.h"
+#include "support/EmulatorDetector.h"
 #include "windows/TPowerMeterThread.h"
 
 namespace power_meter_test {
+
+using test_support::WriteEmulatorDetector;
 
 // A folder of the test's own under the system's temporary folder, removed at the end.
 struct TestFolder {
@@ -40,27 +43,6 @@ inline std::filesystem::path WriteRoundDetector(const std::filesystem::path& fol
         const double level = (row - 176) * 0.625;
         out << level << ' ' << level + 10 << '\n';
     }
-    return path;
-}
-
-// The engine's characteristic of the emulator's detector (as the chain's end-to-end test makes
-// it): row k holds the level at the code exponent k - 1.
-inline std::filesystem::path WriteEmulatorDetector(const emu::CalculateData& table,
-                                                   const std::filesystem::path& folder)
-{
-    const auto& e = table.Exponents();
-    const auto& l = table.Levels();
-    const auto level = [&](double x) {
-        std::size_t i = 0;
-        while (i + 2 < e.size() && x > e[i + 1])
-            ++i;
-        return l[i] + (l[i + 1] - l[i]) * (x - e[i]) / (e[i + 1] - e[i]);
-    };
-    const auto path = folder / "emulator_detector.txt";
-    std::ofstream out(path);
-    out << "10 20000\n";
-    for (int exponent = 0; exponent <= static_cast<int>(e.back()) + 16; ++exponent)
-        out << level(exponent) << ' ' << level(exponent) << '\n';
     return path;
 }
 
