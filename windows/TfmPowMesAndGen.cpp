@@ -408,8 +408,9 @@ void TfmPowMesAndGen::BindControls()
         indicatorBox->setChecked(on);
     });
     connect(indicatorAction, &QAction::toggled, this, [l](bool on) { l->OnIndicator(on); });
-    connect(indicatorBox, &QCheckBox::clicked, indicatorAction, &QAction::trigger);
-    connect(Control<QCheckBox>("CheckBoxIndFreq"), &QCheckBox::clicked, this,
+    // A check box's click runs also when its state is set (a profile being applied).
+    connect(indicatorBox, &QCheckBox::toggled, indicatorAction, &QAction::setChecked);
+    connect(Control<QCheckBox>("CheckBoxIndFreq"), &QCheckBox::toggled, this,
             [l] { l->OnIndicatorFrequencyClicked(); });
     for (const char* name : UnitListNames)
         connect(Control<QListWidget>(name), &QListWidget::itemDoubleClicked, this,
