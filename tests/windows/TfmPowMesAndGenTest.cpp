@@ -169,6 +169,20 @@ TEST_F(TfmPowMesAndGenTest, IndicatorShowsTheEmulatorsLevelsAndDoubleClickSwitch
         EXPECT_EQ(Find<QListWidget>(list)->currentRow(), 1) << list;
     ASSERT_TRUE(test_support::WaitUntil([&] { return Text("EditA").section('.', 1).size() == 3; }));
     EXPECT_NEAR(Text("EditA").toDouble(), std::pow(10, a / 10), 0.01);
+
+    // The generator started and stopped again: the indicator keeps measuring.
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Running());
+    Press(Qt::Key_F5);
+    EXPECT_FALSE(Running());
+    Find<QLineEdit>("EditA")->clear();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
+
+    // The correction frequency is typed once the synthesizer's is no longer used.
+    auto* synthesizer = Find<QCheckBox>("CheckBoxIndFreq");
+    QTest::mouseClick(synthesizer, Qt::LeftButton, {}, QPoint(8, synthesizer->height() / 2));
+    EXPECT_FALSE(synthesizer->isChecked());
+    EXPECT_TRUE(Find<QWidget>("EditIndFreq")->isEnabled());
 }
 
 TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAtOnce)
