@@ -1,5 +1,7 @@
 #include "app/Tfrm_select_detect_cahr.h"
 
+#include "app/TMainForm.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -69,4 +71,11 @@ void Tfrm_select_detect_cahr::chb_one_for_allClick()
     const bool separate = !chb_one_for_all->isChecked();
     buttons_[1]->setEnabled(separate);
     buttons_[2]->setEnabled(separate);
+}
+
+void Tfrm_select_detect_cahr::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const TMainForm* mainForm = MainForm())
+        move(mainForm->geometry().center() - rect().center());
 }

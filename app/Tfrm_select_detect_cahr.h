@@ -17,6 +17,10 @@ class Tfrm_select_detect_cahr : public QDialog, private IDetectorSelectionView {
 public:
     Tfrm_select_detect_cahr(QWidget* owner, CalculateData& a, CalculateData& b, CalculateData& r);
 
+protected:
+    // Centred on the main window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowPathText(int input, const std::string& text) override;
     void chb_one_for_allClick();

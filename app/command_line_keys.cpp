@@ -128,22 +128,24 @@ void command_line_keys::read_key(KeyArguments& rest)
 {
     const char c1 = At(rest.Text(), 1);
     const char c2 = At(rest.Text(), 2);
-    switch (c1) {
-    case 'a': read_address(read_argument(rest)); break;
-    case 'm': mode = read_argument(rest), modeGiven = true; break;
-    case 'p': profilePath = read_argument(rest), profileGiven = true; break;
-    case 'd':
-        if (c2 == 'a')
-            aPath = read_argument(rest), aGiven = true;
-        else if (c2 == 'b')
-            bPath = read_argument(rest), bGiven = true;
-        else if (c2 == 'r')
-            rPath = read_argument(rest), rGiven = true;
-        else
-            fail("неизвестный ключ");
-        break;
-    default: fail("неизвестный ключ");
-    }
+    const auto store = [&](std::string& text, bool& given) {
+        text = read_argument(rest);
+        given = true;
+    };
+    if (c1 == 'a')
+        read_address(read_argument(rest));
+    else if (c1 == 'm')
+        store(mode, modeGiven);
+    else if (c1 == 'p')
+        store(profilePath, profileGiven);
+    else if (c1 == 'd' && c2 == 'a')
+        store(aPath, aGiven);
+    else if (c1 == 'd' && c2 == 'b')
+        store(bPath, bGiven);
+    else if (c1 == 'd' && c2 == 'r')
+        store(rPath, rGiven);
+    else
+        fail("неизвестный ключ");
 }
 
 void command_line_keys::read_address(std::string argument)

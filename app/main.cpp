@@ -5,6 +5,7 @@
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
 #include "engine/CalculateData.h"
+#include "windows/MeasurementModeWindows.h"
 #include "windows/PowMesAndGenMode.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ namespace {
 // not built yet.
 void RegisterModeWindows()
 {
+    windows::RegisterMeasurementWindows();
     SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
 }
 

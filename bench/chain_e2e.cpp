@@ -1,25 +1,40 @@
-// Sweeps per second of a 5001-point frequency sweep read by the measurement device filter from
-// the emulator (measuring time zero), against reading the same sweeps with the bare instrument
-// object. The ratio counter is the chain's overhead (aim: at most 1.3).
+// A 5001-point frequency sweep read from the emulator (measuring time zero) by the measurement
+// device filter, against the bare instrument object doing the same exchanges for the same
+// portions on a connection of its own: read the portion the instrument measured, reset, program
+// the next portion and start it. Both run in steady state, one sweep each, alternately, so the
+// ratio is what the filter adds: allocating the channels' arrays, converting and averaging the
+// codes. At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
+// points (the label shows them): a portion is halved only once, so it may well be longer than
+// 501 points.
+// Counters: "ratio" = chain time / bare time (aim: at most 1.3); "chain_cpu_ms" and
+// "bare_cpu_ms" = CPU time of the calling thread per sweep.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "emulator/EmulatorThread.h"
 #include "engine/CalibDataManager.h"
 #include "engine/FilterData.h"
 #include "engine/NewK5T4000Base.h"
+#include "engine/SweepPortions.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "bench/SilentManager.h"
+#include "bench/loopback_instrument.h"
 
 namespace {
 
 const std::filesystem::path Source = K5T_SOURCE_DIR;
-constexpr int Points = 5001;
+constexpr unsigned Points = 5001;
+constexpr double MinFreq = 10.0;
+constexpr double MaxFreq = 4000.0;
+constexpr int Averaging = 1;
 
 std::filesystem::path WriteDetector()
 {
@@ -33,17 +48,112 @@ std::filesystem::path WriteDetector()
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The emulator without measuring time, on a free loopback port.
+class InstantEmulator {
+public:
+    InstantEmulator()
+        : thread(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
+                                         Source / "emulator/data/gfc.dat",
+                                         Source / "emulator/Data/Calibr.prn"),
+                 Options(clock))
+    {
+    }
+    std::uint16_t Port() const { return thread.Port(); }
+
+private:
+    static emu::EmulatorOptions Options(emu::InstantClock& clock)
+    {
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        return options;
+    }
+    emu::InstantClock clock;
+    emu::EmulatorThread thread;
+};
+
+// The instrument object over a connection of its own.
+struct Link {
+    explicit Link(std::uint16_t port)
+        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger)
+    {
+    }
+    CommandExchanger exchanger;
+    K5THardWare hardware;
+};
+
+// The instrument object alone, reading a sweep portion by portion as the filter does.
+class BareSweep {
+public:
+    explicit BareSweep(std::uint16_t port)
+        : link(port), hardware(link.hardware), portionSize(FrequencyPortionSize(Points, Averaging)),
+          buffer(Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE)
+    {
+    }
+
+    // Programs and starts the first portion.
+    bool Start()
+    {
+        start = 0;
+        return StartPortion(RUN_FORMAT_FRACTIONAL);
+    }
+
+    // One sweep: every portion read, the next one started at once.
+    bool Sweep()
+    {
+        do {
+            int length = 0;
+            std::uint8_t format = 0;
+            if (hardware.get_data(buffer, length, &format) != 0 || hardware.SendResetCommand() != 0)
+                return false;
+            start = NextPortionStart(start, PortionPoints(Points, start, portionSize), Points);
+            if (!StartPortion(format))
+                return false;
+        } while (start != 0);
+        return true;
+    }
+
+    // The portions of one sweep, as text.
+    std::string Portions() const
+    {
+        std::string text;
+        unsigned s = 0;
+        do {
+            const unsigned p = PortionPoints(Points, s, portionSize);
+            text += (text.empty() ? "" : " ") + std::to_string(p);
+            s = NextPortionStart(s, p, Points);
+        } while (s != 0);
+        return text;
+    }
+
+private:
+    bool StartPortion(std::uint8_t format)
+    {
+        const double step = (MaxFreq - MinFreq) / (Points - 1);
+        int count = static_cast<int>(PortionPoints(Points, start, portionSize));
+        double first = MinFreq + start * step;
+        double last = first + (count - 1) * step;
+        return hardware.SetFrequencySweep(&last, &first, &count) == 0 && hardware.StartRun(format) == 0;
+    }
+
+    Link link;
+    K5THardWare& hardware;
+    unsigned portionSize;
+    unsigned start = 0;
+    std::vector<std::uint8_t> buffer;
+};
+
 void ChainSweepAgainstBareSweep(benchmark::State& state)
 {
-    emu::EmulatorOptions options;
-    emu::InstantClock clock;
-    options.clock = &clock;
-    emu::EmulatorThread emulator(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
-                                                         Source / "emulator/data/gfc.dat",
-                                                         Source / "emulator/Data/Calibr.prn"),
-                                 options);
-    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", emulator.Port()));
-    K5THardWare hardware(&exchanger);
+    InstantEmulator emulator;
+    Link link(emulator.Port());
+    K5THardWare& hardware = link.hardware;
     CalculateData detector(WriteDetector());
     CalibDataManager calibs, attenuators;
     NewK5T4000Base filter("K5TDeviceFilter", &hardware, &detector, &detector, &detector, &calibs,
@@ -53,39 +163,91 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
     filter.AttachHardware();
     const ParamsList params = filter.GetParams();
     for (auto [name, value] : std::vector<std::pair<const char*, platform::Variant>>{
-             {"PointsNumber", Points}, {"MinFreq", 10.0}, {"MaxFreq", 4000.0}, {"AverageValue", 1},
-             {"LeftInputChan", 4}, {"LeftChanMeasMode", 1}, {"RightInputChan", 2},
-             {"RightChanMeasMode", 2}, {"use_left_channel", true}, {"use_right_channel", true},
-             {"LeftFrameAverageValue", 4}, {"RightFrameAverageValue", 4}})
+             {"PointsNumber", static_cast<int>(Points)}, {"MinFreq", MinFreq}, {"MaxFreq", MaxFreq},
+             {"AverageValue", Averaging}, {"LeftInputChan", 4}, {"LeftChanMeasMode", 1},
+             {"RightInputChan", 2}, {"RightChanMeasMode", 2}, {"use_left_channel", true},
+             {"use_right_channel", true}, {"LeftFrameAverageValue", 4},
+             {"RightFrameAverageValue", 4}})
         SetParamByName(params, name, value);
-    filter.ApplySettings(params);
     FilterData data;
-    std::vector<std::uint8_t> buffer(Points * 12 + 2);
-
-    double chain = 0, bare = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    const auto chainSweep = [&] {
         do {
             data.FreeAllPortions();
             if (filter.GetData(data) != 0)
-                state.SkipWithError("the chain failed");
+                return false;
         } while (!data.Channel(0).IsSweepComplete());
+        return true;
+    };
+    BareSweep bare(emulator.Port());
+    // Both sides reach their steady state outside the timing: the chain after its first sweep.
+    if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start()) {
+        state.SkipWithError("the set-up failed");
+        return;
+    }
+
+    double chain = 0, reference = 0, chainCpu = 0, bareCpu = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double cpu = ThreadCpuSeconds();
+        if (!chainSweep()) {
+            state.SkipWithError("the chain failed");
+            break;
+        }
+        chainCpu += ThreadCpuSeconds() - cpu;
         chain += Seconds(std::chrono::steady_clock::now() - start);
 
-        double stop = 4000.0, first = 10.0;
-        int points = Points;
         start = std::chrono::steady_clock::now();
-        hardware.SetFrequencySweep(&stop, &first, &points);
-        int length = 0;
-        std::uint8_t format = 0;
-        hardware.RunMeasurement(buffer, length, &format);
-        bare += Seconds(std::chrono::steady_clock::now() - start);
-        filter.ApplySettings(params);
+        cpu = ThreadCpuSeconds();
+        if (!bare.Sweep()) {
+            state.SkipWithError("the bare sweep failed");
+            break;
+        }
+        bareCpu += ThreadCpuSeconds() - cpu;
+        reference += Seconds(std::chrono::steady_clock::now() - start);
     }
-    state.counters["ratio"] = bare > 0 ? chain / bare : 0;
-    state.counters["sweeps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) / chain);
+    const double sweeps = static_cast<double>(state.iterations());
+    state.counters["ratio"] = reference > 0 ? chain / reference : 0;
+    state.counters["sweeps/s"] = benchmark::Counter(sweeps / chain);
+    state.counters["chain_cpu_ms"] = 1e3 * chainCpu / sweeps;
+    state.counters["bare_cpu_ms"] = 1e3 * bareCpu / sweeps;
+    state.SetLabel("portions " + bare.Portions());
 }
-BENCHMARK(ChainSweepAgainstBareSweep)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ChainSweepAgainstBareSweep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A whole 5001-point sweep in one exchange with the emulator (a reply of 60 KB), against the
+// same exchange with a loopback peer that answers at once from a socket without delay. A reply
+// over 32 KiB from a socket without the low-delay option waits some 40 ms for the client's
+// acknowledgement; the time per reply ("Time") shows that it does not. Counter "ratio" =
+// emulator time (its computing of the sweep included) / bare peer time.
+void WholeSweepReply(benchmark::State& state)
+{
+    InstantEmulator emulator;
+    Link link(emulator.Port());
+    K5THardWare& hardware = link.hardware;
+    double stop = MaxFreq, first = MinFreq;
+    int count = static_cast<int>(Points);
+    constexpr int Body = Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
+    bench::LoopbackInstrument peer(Body);
+    const int bare = bench::ConnectBare(peer.Port());
+    if (hardware.SetFrequencySweep(&stop, &first, &count) != 0 || bare < 0) {
+        state.SkipWithError("the set-up failed");
+        return;
+    }
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    const HeaderBytes request = EncodeHeader(run);
+    std::vector<std::uint8_t> buffer(Body), reply(HEADER_SIZE + Body);
+    bench::CompareAlternately(
+        state, [&] { return bench::ExchangeThroughBareSocket(bare, request, reply); },
+        [&] {
+            int length = 0;
+            std::uint8_t format = 0;
+            return hardware.RunMeasurement(buffer, length, &format) == 0 && length == Body;
+        });
+    close(bare);
+}
+BENCHMARK(WholeSweepReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

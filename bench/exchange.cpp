@@ -1,7 +1,9 @@
 // One request/reply exchange over loopback through EthernetInterface against the same exchange
-// over a bare blocking socket. Both send the request as a header and a body and read the reply
-// the same way, from the same kind of peer; the two run alternately so that both meet the same
-// machine load. Both sockets send without delay (TCP_NODELAY), as the link does. Counter "ratio" = EthernetInterface time / bare socket time.
+// over a bare blocking socket. Both send the request in one call (the link its header and body
+// with one sendmsg, the bare socket one write of the joined bytes) and read the reply the same
+// way, from the same kind of peer; the two run alternately so that both meet the same machine
+// load. Both sockets send without delay (TCP_NODELAY), as the link does.
+// Counter "ratio" = EthernetInterface time / bare socket time (aim: at most 1.5).
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
 #include "loopback_instrument.h"
@@ -33,13 +35,9 @@ Request MakeRequest()
 
 bool ExchangeThroughInterface(EthernetInterface& link, const Request& r, std::vector<uint8_t>& reply)
 {
+    if (link.SendParts(r.header, r.body) != 0)
+        return false;
     int len = HEADER_SIZE;
-    if (link.Send(r.header.data(), len) != 0)
-        return false;
-    len = static_cast<int>(r.body.size());
-    if (link.Send(r.body.data(), len) != 0)
-        return false;
-    len = HEADER_SIZE;
     if (link.Receive(reply.data(), len) != 0)
         return false;
     const CommandHeader h = DecodeHeader(std::span<const uint8_t, HEADER_SIZE>(reply.data(), HEADER_SIZE));
@@ -55,6 +53,7 @@ void BM_Exchange(benchmark::State& state)
     EthernetInterface link("127.0.0.1", instrument.Port());
     const int bare = ConnectBare(instrument.Port());
     const Request request = MakeRequest();
+    const std::vector<uint8_t> joined = Joined(request.header, request.body);
     std::vector<uint8_t> reply(HEADER_SIZE + replyBody);
     if (!link.IsConnected() || bare < 0) {
         state.SkipWithError("no loopback connection");
@@ -62,7 +61,7 @@ void BM_Exchange(benchmark::State& state)
     }
 
     CompareAlternately(
-        state, [&] { return ExchangeThroughBareSocket(bare, request.header, request.body, reply); },
+        state, [&] { return ExchangeThroughBareSocket(bare, joined, reply); },
         [&] { return ExchangeThroughInterface(link, request, reply); });
     close(bare);
     link.Close();

@@ -1,7 +1,8 @@
 // Exchanges through CommandExchanger (over EthernetInterface) against the bare loopback ping-pong
-// of the same bytes over a blocking socket: an XR_SET of an output power and an XR_RUN whose reply
-// holds 5001 points. The two run alternately against the same kind of peer, so that both meet the
-// same machine load. Counter "ratio" = exchanger time / bare socket time.
+// of the same bytes over a blocking socket, each request in one write: an XR_SET of an output
+// power and an XR_RUN whose reply holds 5001 points. The two run alternately against the same
+// kind of peer, so that both meet the same machine load. Counter "ratio" = exchanger time / bare
+// socket time.
 #include "link/CommandExchanger.h"
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
@@ -56,12 +57,12 @@ void Compare(benchmark::State& state, int replyBody, const std::function<void(De
     DevCommand sealed(replyBody < DevCommand::DefaultCapacity ? DevCommand::DefaultCapacity : replyBody);
     build(sealed);
     sealed.Seal();
-    const HeaderBytes header = EncodeHeader(sealed.header);
-    const std::vector<uint8_t> body(sealed.Body(), sealed.Body() + sealed.header.Length);
+    const std::vector<uint8_t> request =
+        Joined(EncodeHeader(sealed.header), {sealed.Body(), sealed.header.Length});
     std::vector<uint8_t> reply(HEADER_SIZE + replyBody);
 
     CompareAlternately(
-        state, [&] { return ExchangeThroughBareSocket(bare, header, body, reply); },
+        state, [&] { return ExchangeThroughBareSocket(bare, request, reply); },
         [&] {
             build(packet);
             return exchanger.Exchange(&packet) == 0 && packet.header.Length == replyBody;

@@ -115,13 +115,19 @@ inline int ConnectBare(int port)
     return fd;
 }
 
-// One exchange over a bare socket: the request's header and body, then the reply's header and
-// the body it announces into `reply`.
-inline bool ExchangeThroughBareSocket(int fd, std::span<const uint8_t> header, std::span<const uint8_t> body,
-                                      std::vector<uint8_t>& reply)
+// A request's header and body as one block of bytes.
+inline std::vector<uint8_t> Joined(std::span<const uint8_t> header, std::span<const uint8_t> body)
 {
-    if (!WriteAll(fd, header.data(), header.size()) || !WriteAll(fd, body.data(), body.size()) ||
-        !ReadAll(fd, reply.data(), HEADER_SIZE))
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// One exchange over a bare socket: the whole request (header and body) in one write, then the
+// reply's header and the body it announces into `reply`.
+inline bool ExchangeThroughBareSocket(int fd, std::span<const uint8_t> request, std::vector<uint8_t>& reply)
+{
+    if (!WriteAll(fd, request.data(), request.size()) || !ReadAll(fd, reply.data(), HEADER_SIZE))
         return false;
     const CommandHeader h = DecodeHeader(std::span<const uint8_t, HEADER_SIZE>(reply.data(), HEADER_SIZE));
     return h.Length <= reply.size() - HEADER_SIZE && ReadAll(fd, reply.data() + HEADER_SIZE, h.Length);

@@ -84,16 +84,31 @@ void EmulatorServer::DisconnectAll()
     }
 }
 
+qint64 EmulatorServer::UnsentBytes() const
+{
+    qint64 unsent = 0;
+    for (const auto& client : clients_)
+        if (client->socket)
+            unsent += client->socket->bytesToWrite();
+    return unsent;
+}
+
+// Answers go out without delay: a long one would otherwise wait for the client's acknowledgement.
+// A connection's requests are read in portions of kReadLimit, so that a client that sends
+// without reading meets the flow control of TCP.
 void EmulatorServer::Accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setReadBufferSize(kReadLimit);
         auto connection = std::make_shared<Connection>(socket);
         clients_.push_back(connection);
-        connect(socket, &QTcpSocket::readyRead, this,
-                [this, weak = std::weak_ptr<Connection>(connection)] {
-                    if (const auto connection = weak.lock())
-                        Serve(connection);
-                });
+        const auto serve = [this, weak = std::weak_ptr<Connection>(connection)] {
+            if (const auto connection = weak.lock())
+                Serve(connection);
+        };
+        connect(socket, &QTcpSocket::readyRead, this, serve);
+        connect(socket, &QTcpSocket::bytesWritten, this, serve);
         connect(socket, &QTcpSocket::disconnected, this,
                 [this, raw = connection.get()] { Drop(raw); });
         emit ClientConnected(true);
@@ -105,14 +120,17 @@ void EmulatorServer::Accept()
 // Reads what arrived and serves every whole request, in order. A request of this connection that
 // arrives while one of its requests is being served (the measuring time runs the event loop) is
 // served after it, so that the answers keep the order of the requests; the socket does not signal
-// again for those bytes, so they are read here after each request.
+// again for those bytes, so they are read here after each request. While more than kUnsentLimit
+// bytes of answers wait for a client that does not read them, its requests wait: serving goes on
+// when the answers have gone out (bytesWritten).
 void EmulatorServer::Serve(const std::shared_ptr<Connection>& connection)
 {
     if (connection->serving)
         return;
     connection->serving = true;
     QTcpSocket* socket = nullptr;
-    while (!connection->dropped && (socket = connection->socket)) {
+    while (!connection->dropped && (socket = connection->socket) &&
+           socket->bytesToWrite() <= kUnsentLimit) {
         const QByteArray bytes = socket->readAll();
         connection->buffer.Append(
             {reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())});

@@ -24,6 +24,11 @@ struct EmulatorOptions {
 class EmulatorServer : public QObject {
     Q_OBJECT
 public:
+    // Answers waiting for a client beyond which its requests wait too, and the portion of its
+    // requests read at a time.
+    static constexpr qint64 kUnsentLimit = 1 << 20;
+    static constexpr qint64 kReadLimit = 64 << 10;
+
     EmulatorServer(const EmulatorTables& tables, EmulatorOptions options, QObject* parent = nullptr);
     ~EmulatorServer() override;
 
@@ -42,6 +47,8 @@ public:
     void DisconnectAll();
 
     int ClientCount() const { return static_cast<int>(clients_.size()); }
+    // Bytes of answers that wait to go out to the clients.
+    qint64 UnsentBytes() const;
     device_emulator& Device() { return *device_; }
 
 signals:

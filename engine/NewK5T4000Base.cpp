@@ -347,10 +347,13 @@ int NewK5T4000Base::GetData(FilterData& data)
         data.ResetAllChannels();
         sweepsBegun = 0;
         pointsDone = 0;
+        portionStart = 0;
     }
-    unsigned start = pointsDone + static_cast<unsigned>(left.GetStartIndex());
+    // The position moves only with a portion delivered: a pass that waits for the sync signal
+    // or fails leaves it, so that the next pass reads the same portion.
+    unsigned start = portionStart + pointsDone;
     if (start >= points)
-        start = pointsDone = 0;
+        start = 0;
     if (restart && start == 0)
         channels[0].frameCount = channels[1].frameCount = 1.0;
     if (right.GetMSize() != static_cast<int>(points)) {
@@ -384,6 +387,7 @@ int NewK5T4000Base::GetData(FilterData& data)
             channel.frameCount += 1.0;
     }
     restart = false;
+    portionStart = start;
     pointsDone = currentPlan.points;
     if (sweepsBegun == 2 || (sweepsBegun == 1 && start == 0))
         left.SetXValuesWanted(false);

@@ -136,7 +136,8 @@ private:
 
     bool restart = true;
     unsigned portionSize = 1;
-    unsigned pointsDone = 0;
+    unsigned portionStart = 0; // where the last delivered portion starts in the sweep
+    unsigned pointsDone = 0;   // its points
     int sweepsBegun = 0;
     PortionPlan currentPlan;
     PortionPlan nextPlan;

@@ -97,6 +97,9 @@ int dyn_meas_calib_filter::ApplySettings(const ParamsList&)
 
 int dyn_meas_calib_filter::GetData(FilterData& data)
 {
+    // A finished calibration stays finished: the instrument and the container are left alone.
+    if (!starting && pointsDone >= points)
+        return FILTER_PASS_DONE;
     DataChannel& progress = data.Channel(0);
     K5T_TRY(progress.AllocPortion(1));
     if (starting) {

@@ -184,10 +184,13 @@ int dyn_meas_filter::GetData(FilterData& data)
         left.SetStartIndex(0);
         right.SetStartIndex(0);
         runCounter = 0;
+        portionStart = 0;
         previousCount = 0;
         left.SetXValuesWanted(true);
     }
-    unsigned start = static_cast<unsigned>(left.GetStartIndex()) + previousCount;
+    // The position moves only with a portion delivered: a pass that waits for the sync signal
+    // or fails leaves it, so that the next pass reads the same portion.
+    unsigned start = portionStart + previousCount;
     if (start >= points)
         start = 0;
     if (right.GetMSize() != static_cast<int>(points)) {
@@ -214,6 +217,7 @@ int dyn_meas_filter::GetData(FilterData& data)
     ConvertPortion(data, start, sendX);
 
     setUp = false;
+    portionStart = start;
     previousCount = currentPortion.count;
     if (runCounter == 2 || (runCounter == 1 && start == 0))
         left.SetXValuesWanted(false);

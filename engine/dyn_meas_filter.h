@@ -72,7 +72,8 @@ private:
     bool portionMode = false;
     Portion currentPortion;
     Portion nextPortion;
-    unsigned previousCount = 0;
+    unsigned portionStart = 0;  // where the last delivered portion starts in the sweep
+    unsigned previousCount = 0; // its points
     int runCounter = 0;
     bool setUp = false;
     bool syncInActive = false;

@@ -3,12 +3,11 @@
 #include "link/Interface.h"
 #include "link/ResultCodes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 bool IsBrokenConnection(int result)
 {
@@ -50,6 +49,9 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
 {
     if (const int result = AbandonResumableExchange())
         return result;
+    // A broken attempt may leave a reply's header and body bytes in the packets: the repeat
+    // sends the requests as they were.
+    const std::vector<Request> requests = KeepRequests(packets);
     int result = RESULT_OK;
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingReplies = 0;
@@ -58,6 +60,7 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
                 return result;
             if (const int reconnected = transport->Reconnect())
                 return reconnected;
+            RestoreRequests(requests, packets);
         }
         result = SendAll(packets);
         if (result == RESULT_OK)
@@ -68,6 +71,26 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
         transport->Close();
     }
     return result;
+}
+
+std::vector<CommandExchanger::Request> CommandExchanger::KeepRequests(std::span<DevCommand* const> packets)
+{
+    std::vector<Request> requests;
+    requests.reserve(packets.size());
+    for (const DevCommand* packet : packets) {
+        const int length = std::min<int>(packet->header.Length, packet->Capacity());
+        requests.push_back({packet->header, {packet->Body(), packet->Body() + length}});
+    }
+    return requests;
+}
+
+void CommandExchanger::RestoreRequests(const std::vector<Request>& requests,
+                                       std::span<DevCommand* const> packets)
+{
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        packets[i]->header = requests[i].header;
+        std::copy(requests[i].body.begin(), requests[i].body.end(), packets[i]->Body());
+    }
 }
 
 // An open resumable exchange is given up with its connection: its unread reply would otherwise
@@ -106,13 +129,7 @@ int CommandExchanger::SendCommand(DevCommand* packet)
         throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
     ++pendingReplies;
     const HeaderBytes header = EncodeHeader(packet->header);
-    int len = HEADER_SIZE;
-    if (const int result = transport->Send(header.data(), len))
-        return result;
-    len = packet->header.Length;
-    if (len == 0)
-        return RESULT_OK;
-    return transport->Send(packet->Body(), len);
+    return transport->SendParts(header, {packet->Body(), packet->header.Length});
 }
 
 // Reads a reply header into the packet in place of the request's, checking that it is a sound
@@ -129,11 +146,10 @@ int CommandExchanger::ReceiveReplyHeader(DevCommand* packet, const CommandHeader
 }
 
 // Reads the last `missing` body bytes of the packet's reply, updating `missing`. Gives up with
-// ERR_RECEIVE_TIMEOUT once `limitMs` has passed since the call began (a limit of 0 makes one
-// short attempt).
-int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs)
+// ERR_RECEIVE_TIMEOUT once `limitMs` has passed since `start` (a limit of 0 makes one short
+// attempt).
+int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs, Clock::time_point start)
 {
-    const auto start = Clock::now();
     const int length = packet->header.Length;
     while (missing > 0) {
         int len = missing;
@@ -153,12 +169,14 @@ int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs)
     return RESULT_OK;
 }
 
+// The body's limit counts from the start of the reply, its header included.
 int CommandExchanger::ReceiveReply(DevCommand* packet)
 {
+    const auto start = Clock::now();
     if (const int result = ReceiveReplyHeader(packet, CommandHeader(packet->header)))
         return result;
     int missing = packet->header.Length;
-    if (const int result = ReceiveBody(packet, missing, replyLimit))
+    if (const int result = ReceiveBody(packet, missing, replyLimit, start))
         return result;
     --pendingReplies;
     return RESULT_OK;
@@ -178,17 +196,19 @@ int CommandExchanger::ExchangeAsync(DevCommand* packet)
     try {
         result = ResumeReply(packet);
     } catch (const std::exception&) {
-        headerKept = false;
         result = ERR_ASYNC_EXCEPTION;
     }
     if (result == ERR_REPLY_INCOMPLETE)
         return result;
     asyncOpen = false;
+    headerKept = false;
     return result == RESULT_OK ? RESULT_OK : FailReply(result);
 }
 
 int CommandExchanger::ResumeReply(DevCommand* packet)
 {
+    if (const int lost = CheckReplyConnection())
+        return lost;
     if (!headerKept) {
         if (const int result = ReceiveReplyHeader(packet, asyncRequest))
             return result;
@@ -198,10 +218,9 @@ int CommandExchanger::ResumeReply(DevCommand* packet)
     } else {
         packet->header = keptHeader;
     }
-    const int result = ReceiveBody(packet, bodyMissing, 0);
+    const int result = ReceiveBody(packet, bodyMissing, 0, Clock::now());
     if (result == ERR_RECEIVE_TIMEOUT)
         return ERR_REPLY_INCOMPLETE;
-    headerKept = false;
     if (result == RESULT_OK)
         --pendingReplies;
     return result;
@@ -232,7 +251,9 @@ int CommandExchanger::ReadStream(DevCommand* packet, int limitMs)
 {
     if (!packet->HoldsBody(packet->header.Length))
         return ERR_REPLY_TOO_LONG;
-    return ReceiveBody(packet, streamRemainder, limitMs);
+    if (const int lost = CheckReplyConnection())
+        return lost;
+    return ReceiveBody(packet, streamRemainder, limitMs, Clock::now());
 }
 
 int CommandExchanger::ReadStreamRest(DevCommand* packet)
@@ -247,6 +268,13 @@ int CommandExchanger::PollStreamRest(DevCommand* packet)
     if (result == ERR_RECEIVE_TIMEOUT)
         return ERR_REPLY_INCOMPLETE;
     return result == RESULT_OK ? RESULT_OK : FailReply(result);
+}
+
+// The rest of a reply can only come over the connection its request went out on: once that is
+// gone, a read must not connect again (the new connection carries no reply) but fail.
+int CommandExchanger::CheckReplyConnection()
+{
+    return transport->IsConnected() ? RESULT_OK : WSAENOTCONN;
 }
 
 // A reply that could not be read leaves the connection out of step: drop it.

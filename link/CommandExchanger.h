@@ -12,10 +12,12 @@
 #include "link/DevCommand.h"
 #include "link/EventProcessor.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class Interface;
 
@@ -30,13 +32,14 @@ public:
 
     // Sends every packet, then reads one reply per packet into the same packets, in order.
     // A connection aborted or reset (10053, 10054) is reconnected and the whole batch sent once
-    // more with new numbers; other failures are returned as they are. An open resumable exchange
+    // more, the requests as the caller filled them, with new numbers; other failures are returned as they are. An open resumable exchange
     // is given up first, with its connection.
     int Exchange(std::span<DevCommand* const> packets);
     int Exchange(DevCommand* packet);
 
     // Resumable exchange: 0 when the whole reply is in, ERR_REPLY_INCOMPLETE while it is still
-    // on its way (call again with the same packet), another code on failure.
+    // on its way (call again with the same packet), another code on failure: WSAENOTCONN once
+    // the connection the request went out on is gone (it is not made again for the reply).
     int ExchangeAsync(DevCommand* packet);
 
     // Sends the packet as the caller left it (neither sealed nor numbered) and reads only the
@@ -46,7 +49,8 @@ public:
     // Reads the rest of the streamed body into the packet's buffer within the reply limit.
     int ReadStreamRest(DevCommand* packet);
     // One short attempt at the rest: ERR_REPLY_INCOMPLETE while bytes are missing (what arrived
-    // is kept and the next call goes on from there).
+    // is kept and the next call goes on from there). Both fail with WSAENOTCONN once the
+    // connection is gone.
     int PollStreamRest(DevCommand* packet);
 
     std::string GetAddress() const;
@@ -57,6 +61,14 @@ public:
     void SetReplyLimit(int milliseconds) { replyLimit = milliseconds; }
 
 private:
+    // A request as the caller filled it: header and body.
+    struct Request {
+        CommandHeader header;
+        std::vector<std::uint8_t> body;
+    };
+    static std::vector<Request> KeepRequests(std::span<DevCommand* const> packets);
+    static void RestoreRequests(const std::vector<Request>& requests,
+                                std::span<DevCommand* const> packets);
     int AbandonResumableExchange();
     int SendAll(std::span<DevCommand* const> packets);
     int ReceiveAll(std::span<DevCommand* const> packets);
@@ -64,8 +76,10 @@ private:
     int ReceiveReply(DevCommand* packet);
     int ResumeReply(DevCommand* packet);
     int ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request);
-    int ReceiveBody(DevCommand* packet, int& missing, int limitMs);
+    using Clock = std::chrono::steady_clock;
+    int ReceiveBody(DevCommand* packet, int& missing, int limitMs, Clock::time_point start);
     int ReadStream(DevCommand* packet, int limitMs);
+    int CheckReplyConnection();
     int FailReply(int result);
 
     std::unique_ptr<Interface> transport;

@@ -3,6 +3,7 @@
 #include "link/ResultCodes.h"
 #include "platform/winsock_errors.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -81,8 +82,8 @@ EthernetInterface::~EthernetInterface()
     Close();
 }
 
-// A request goes out as two writes (header, body); without TCP_NODELAY the body would wait for
-// the peer's delayed acknowledgement of the header, some 40 ms per exchange.
+// Without TCP_NODELAY a request whose header and body leave in two segments would wait for the
+// peer's delayed acknowledgement, some 40 ms per exchange.
 int EthernetInterface::OpenSocket()
 {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -161,24 +162,52 @@ bool EthernetInterface::IsConnected()
 
 int EthernetInterface::Send(const uint8_t* data, int& len)
 {
+    iovec part{const_cast<uint8_t*>(data), static_cast<size_t>(len)};
+    int unsent = len;
+    const int result = SendVector(&part, 1, unsent);
+    if (result == ERR_SEND_TIMEOUT)
+        len = unsent;
+    return result;
+}
+
+int EthernetInterface::SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second)
+{
+    iovec parts[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                      {const_cast<uint8_t*>(second.data()), second.size()}};
+    int unsent = static_cast<int>(first.size() + second.size());
+    return SendVector(parts, second.empty() ? 1 : 2, unsent);
+}
+
+// Sends the parts in order; `unsent` is their total on entry and what was not sent on a time-out.
+int EthernetInterface::SendVector(iovec* parts, int count, int& unsent)
+{
     if (const int error = PrepareTransfer(); error != 0)
         return error;
     const auto deadline = Clock::now() + milliseconds(timeouts_.send);
-    int done = 0;
-    while (done < len) {
-        const ssize_t sent = send(socket_, data + done, static_cast<size_t>(len - done), MSG_NOSIGNAL);
+    while (unsent > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t sent = sendmsg(socket_, &message, MSG_NOSIGNAL);
         if (sent < 0 && !WouldBlock(errno)) {
             const int error = platform::LastWinSockError();
             Close();
             return error;
         }
-        if (sent > 0)
-            done += static_cast<int>(sent);
-        if (done < len) {
-            if (Clock::now() >= deadline) {
-                len -= done;
-                return ERR_SEND_TIMEOUT;
+        for (size_t done = sent > 0 ? static_cast<size_t>(sent) : 0; done > 0;) {
+            const size_t step = std::min(done, parts->iov_len);
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + step;
+            parts->iov_len -= step;
+            done -= step;
+            unsent -= static_cast<int>(step);
+            if (parts->iov_len == 0 && count > 1) {
+                ++parts;
+                --count;
             }
+        }
+        if (unsent > 0) {
+            if (Clock::now() >= deadline)
+                return ERR_SEND_TIMEOUT;
             WaitReady(socket_, POLLOUT, deadline);
         }
     }

@@ -4,6 +4,7 @@
 #include "link/Interface.h"
 
 #include <netinet/in.h>
+#include <sys/uio.h>
 
 class EthernetInterface : public Interface {
 public:
@@ -23,6 +24,8 @@ public:
     ~EthernetInterface() override;
 
     int Send(const uint8_t* data, int& len) override;
+    // Both buffers in one sendmsg call (as far as the socket takes them at once).
+    int SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second) override;
     int Receive(uint8_t* buffer, int& len) override;
     int ReceiveQuick(uint8_t* buffer, int& len) override;
     int Close() override;
@@ -41,6 +44,7 @@ private:
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
+    int SendVector(iovec* parts, int count, int& unsent);
 
     std::string address_;
     int port_;

@@ -4,6 +4,7 @@
 // `len` is in-out: on entry the number of bytes to transfer; when a time-out is returned it holds
 // the number of bytes not transferred.
 #include <cstdint>
+#include <span>
 #include <string>
 
 class Interface {
@@ -14,6 +15,16 @@ public:
     Interface& operator=(const Interface&) = delete;
 
     virtual int Send(const uint8_t* data, int& len) = 0;
+    // Sends two buffers one after the other (a request's header and body), in one call where
+    // the transport can; 0 or the first failure.
+    virtual int SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second)
+    {
+        int len = static_cast<int>(first.size());
+        if (const int result = Send(first.data(), len))
+            return result;
+        len = static_cast<int>(second.size());
+        return len == 0 ? 0 : Send(second.data(), len);
+    }
     virtual int Receive(uint8_t* buffer, int& len) = 0;
     // Receive with a short time-out, for reading the rest of a reply that is on its way.
     virtual int ReceiveQuick(uint8_t* buffer, int& len) = 0;

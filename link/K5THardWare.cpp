@@ -86,7 +86,8 @@ void ClampSweep(double& start, double& stop)
     stop = std::max({stop, start, 0.0});
 }
 
-// The date written after `label` in the instrument's text; 0 without the label.
+// The date written after `label` in the instrument's text; 0 without the label. Both are
+// Windows-1251.
 double DateAfter(const std::string& text, std::string_view label)
 {
     const std::size_t at = text.find(label);
@@ -560,8 +561,10 @@ int K5THardWare::IdentifyModel()
     return result;
 }
 
-// An optional probe runs without the manager, so that a refusal raises no event; a refused
-// probe is followed by a reset, whose failure ends the identification.
+// An optional probe runs without the manager, so that a refusal raises no event. A feature is
+// there only when its probe was answered without error; a link error leaves it out and the
+// identification goes on; a refused probe is followed by a reset, whose failure ends the
+// identification.
 int K5THardWare::Probe(const std::function<int()>& probe, bool& feature)
 {
     int result;
@@ -569,10 +572,9 @@ int K5THardWare::Probe(const std::function<int()>& probe, bool& feature)
         ManagerDetached detached(*this, GetManager());
         result = probe();
     }
-    if (result >= 0) {
-        feature = true;
+    feature = result == RESULT_OK;
+    if (result >= 0)
         return RESULT_OK;
-    }
     const int reset = SendResetCommand();
     return reset < 0 ? reset : RESULT_OK;
 }
@@ -590,13 +592,17 @@ int K5THardWare::ReadDates()
     }
     if (result < 0)
         return result;
+    // The labels are found and the dates read in the instrument's own Windows-1251 text, whose
+    // bytes need not all be characters.
+    static const std::string manufactured = platform::Utf8ToCp1251("Изготовлен ");
+    static const std::string dsp = platform::Utf8ToCp1251("Программа DSP от ");
+    static const std::string fpga = platform::Utf8ToCp1251("Прошивка ПЛИС от ");
     const std::vector<std::uint8_t> body = pDates.BuildBody();
     std::string_view raw(reinterpret_cast<const char*>(body.data()) + 2, body.size() - 2);
-    raw = raw.substr(0, raw.find('\0'));
-    const std::string text = platform::Cp1251ToUtf8(raw);
-    manufactureDate = DateAfter(text, "Изготовлен ");
-    dspDate = DateAfter(text, "Программа DSP от ");
-    fpgaDate = DateAfter(text, "Прошивка ПЛИС от ");
+    const std::string text(raw.substr(0, raw.find('\0')));
+    manufactureDate = DateAfter(text, manufactured);
+    dspDate = DateAfter(text, dsp);
+    fpgaDate = DateAfter(text, fpga);
     if (!text.empty() && text[0] >= '0' && text[0] <= '9')
         manufactureDate = common_lib::ParseBuildDate(text.c_str());
     return result;

@@ -347,7 +347,7 @@ int TPowerMeterThread::RunSweeps(bool evaluate)
         if (result != 0)
             return Check(result);
         if (evaluate) {
-            CallWindow([&] { inDbm = window.ReadUnitChoices(); });
+            Synchronize([&] { inDbm = window.ReadUnitChoices(); });
             // Only a frequency sweep steps the frequency from point to point.
             const PointFrequencies frequencies{
                 start, current.mode == PowerMeterFrequencySweep ? step : 0.0,
@@ -355,7 +355,7 @@ int TPowerMeterThread::RunSweeps(bool evaluate)
             for (int input = 0; input < 3; ++input)
                 readings[input] = AverageInput(buffer, length, input, inDbm[input],
                                                *characteristics[input], frequencies);
-            CallWindow([&] { window.ShowReadings(readings, inDbm); });
+            Synchronize([&] { window.ShowReadings(readings, inDbm); });
         }
     }
 }
@@ -375,7 +375,7 @@ int TPowerMeterThread::EndRounds()
 void TPowerMeterThread::GatherSettings()
 {
     PowerMeterControls c;
-    CallWindow([&] {
+    Synchronize([&] {
         inDbm = window.ReadUnitChoices();
         c = window.ReadControls();
     });
@@ -420,7 +420,7 @@ void TPowerMeterThread::ShowSettings()
     accepted.powerStep = powerStep;
     accepted.dwell = dwell;
     accepted.correctionFrequency = correctionFrequency;
-    CallWindow([&] { window.ShowAccepted(accepted); });
+    Synchronize([&] { window.ShowAccepted(accepted); });
 }
 
 void TPowerMeterThread::ShowSyncWait(bool waitingNow)
@@ -428,21 +428,7 @@ void TPowerMeterThread::ShowSyncWait(bool waitingNow)
     if (waitingNow == waiting)
         return;
     waiting = waitingNow;
-    CallWindow([&] { window.ShowSyncWait(waitingNow); });
-}
-
-// The invoker's hand-over to the GUI thread and back happens inside Qt, where the thread
-// checker cannot see it; the atomic hand-over on both sides makes it visible, so that what each
-// side wrote before the call is seen to happen before the other side reads it.
-void TPowerMeterThread::CallWindow(const std::function<void()>& fn)
-{
-    handOver.fetch_add(1, std::memory_order_release);
-    Synchronize([&] {
-        handOver.load(std::memory_order_acquire);
-        fn();
-        handOver.fetch_add(1, std::memory_order_release);
-    });
-    handOver.load(std::memory_order_acquire);
+    Synchronize([&] { window.ShowSyncWait(waitingNow); });
 }
 
 int TPowerMeterThread::Check(int result, std::source_location where)
@@ -483,5 +469,5 @@ void TPowerMeterThread::Deliver(GraphEvent* event)
         delete event;
         return;
     }
-    CallWindow([&] { receiver->ProcessEvent(event); });
+    Synchronize([&] { receiver->ProcessEvent(event); });
 }

@@ -19,9 +19,7 @@
 #include "platform/Thread.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <source_location>
 #include <span>
@@ -149,8 +147,6 @@ private:
     void ShowSettings();
     void ShowSyncWait(bool waitingNow);
 
-    // A synchronised call of the window (or the manager) on the GUI thread.
-    void CallWindow(const std::function<void()>& fn);
     // 0 passes; any other result is the failure of the step at `where`, reported.
     int Check(int result, std::source_location where = std::source_location::current());
     void ReportError();
@@ -161,7 +157,6 @@ private:
     const std::array<CalculateData*, 3> characteristics;
     IEventProcessor* manager = nullptr;
 
-    std::atomic<unsigned> handOver{0};
     mutable std::mutex requestMutex;
     Request requested;    // guarded by requestMutex
     bool changed = false; // guarded by requestMutex

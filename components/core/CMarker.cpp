@@ -65,7 +65,7 @@ void CMarker::SetParams(const SMarkParams& params)
     current_ = params_.position;
     found_ = true;
     lines.SetStatistics(params_.showStatInfo);
-    face_->Frame().SetWidth(params_.showStatInfo ? StatisticsFrameWidth : FrameWidth);
+    frame_.SetBaseWidth(params_.showStatInfo ? StatisticsFrameWidth : FrameWidth);
     if (params_.active && !activated_)
         Activate();
     else if (!params_.active && activated_)
@@ -96,7 +96,6 @@ void CMarker::SetOnFreq(double freq, bool clamp)
 void CMarker::Activate()
 {
     Show();
-    propertiesEnabled_ = true;
     if (!activated_)
         current_ = ConvertPosToFreq();
     if (params_.parked) {
@@ -157,11 +156,7 @@ double CMarker::CalcYValue(double x, const ITraceView* series) const
 
 std::string CMarker::GetSeriesTitle(int trace) const
 {
-    try {
-        return TraceUsable(trace) ? GetSeries(trace)->Title() : std::string();
-    } catch (...) {
-        return {};
-    }
+    return TraceUsable(trace) ? GetSeries(trace)->Title() : std::string();
 }
 
 std::string CMarker::GetSeriesUnits(int trace) const
@@ -717,7 +712,7 @@ std::vector<MarkerMenuItem> CMarker::BuildMenu(MarkerPart part, int line) const
             shownTraces.submenu.push_back(
                 {GetSeries(l)->Title(), C::TraceLabel, l, true, frame_.Lines().Visible(l)});
     std::vector<MarkerMenuItem> items = {
-        {"Свойства...", C::Properties, 0, propertiesEnabled_},
+        {"Свойства...", C::Properties},
         {"Активный", C::Active, 0, true, activated_},
         {"-"},
         hide,

@@ -43,7 +43,7 @@ public:
 };
 
 // The part of a marker under the mouse.
-enum class MarkerPart { Knob, Frame, Label, Line };
+enum class MarkerPart { Knob, Frame, Label };
 enum class MarkerButton { Left, Right, Other };
 
 // Keys of the focused knob besides the letters and digits.
@@ -176,7 +176,6 @@ private:
     bool hasConnectors_ = false;
     bool hiddenBySet_ = false;
     bool found_ = true;
-    bool propertiesEnabled_ = false;
     double current_ = 0;
     std::array<IMarkerConnector*, 10> connectors_{};
     int connectorCount_ = 0;

@@ -1,6 +1,7 @@
 #include "components/core/CustomMatrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -33,6 +34,16 @@ std::string RowText(const ICustomMatrix<double>& matrix, unsigned row)
         text += FormatNumber13(matrix.GetValue(col, row));
     }
     return text;
+}
+
+// Values that are not finite numbers would be written as text the loader refuses.
+bool AllFinite(const ICustomMatrix<double>& matrix)
+{
+    for (unsigned col = 0; col < matrix.Cols(); ++col)
+        for (unsigned row = 0; row < matrix.Rows(); ++row)
+            if (!std::isfinite(matrix.GetValue(col, row)))
+                return false;
+    return true;
 }
 
 // The non-empty trimmed lines of a file, in order.
@@ -136,6 +147,8 @@ int SaveCustomMatrixToFile(const ICustomMatrix<double>* matrix, const char* file
 {
     if (matrix->Rows() == 0 || matrix->Cols() == 0)
         return -4;
+    if (!AllFinite(*matrix))
+        return -1;
     const bool crc = flags & MatrixCRC;
     GostHash hash;
     std::string bytes;

@@ -37,8 +37,8 @@ enum EMatrixFlags : unsigned {
     MatrixCRC = 1,   // write the "#CRC" line; on reading demand it and check it
 };
 
-// 0 saved, -1 the file could not be written (or a header line has no Windows-1251 form),
-// -4 the matrix is empty. `header` may be null or hold lines separated by LF. The file is
+// 0 saved, -1 the file could not be written (or a header line has no Windows-1251 form, or a
+// value is not a finite number), -4 the matrix is empty. `header` may be null or hold lines separated by LF. The file is
 // replaced atomically: a failed save leaves the old one.
 int SaveCustomMatrixToFile(const ICustomMatrix<double>* matrix, const char* fileName,
                            const char* header, EMatrixFlags flags);

@@ -36,12 +36,28 @@ void RequirePowerOfTwo(long long size, const char* function, int line)
                                 " points: the size must be a power of two");
 }
 
+// What the first pass reads at i: the point in place, or gathered from the source in
+// bit-reversed order; scaled either way, so that the first pass also does the permutation's and
+// the scaling's work.
+struct InPlace {
+    double scale;
+    Complex At(const Complex* data, std::size_t i) const { return data[i] * scale; }
+};
+
+struct Gathered {
+    const Complex* source;
+    const std::uint32_t* order;
+    double scale;
+    Complex At(const Complex*, std::size_t i) const { return source[order[i]] * scale; }
+};
+
 // Two points, no twiddle: the first radix-2 stage when log2 P is odd.
+template <class Input>
 K5T_VECTOR_CLONES
-void Radix2Pass(Complex* data, std::size_t begin, std::size_t end)
+void Radix2Pass(Complex* data, std::size_t size, Input in)
 {
-    for (std::size_t i = begin; i < end; i += 2) {
-        const Complex a = data[i], b = data[i + 1];
+    for (std::size_t i = 0; i < size; i += 2) {
+        const Complex a = in.At(data, i), b = in.At(data, i + 1);
         data[i] = a + b;
         data[i + 1] = a - b;
     }
@@ -87,20 +103,50 @@ void Radix4Pass(Complex* data, std::size_t begin, std::size_t end, std::size_t h
     }
 }
 
-// The first radix-4 pass (h = 1), whose twiddles are all 1.
+// The 4-point transform of x0..x3 taken in bit-reversed order, into out[0..3].
 template <bool Inverse>
-K5T_VECTOR_CLONES
-void FirstRadix4Pass(Complex* data, std::size_t begin, std::size_t end)
+inline void Dft4(Complex x0, Complex x1, Complex x2, Complex x3, Complex* out)
 {
-    const double turn = Inverse ? -1.0 : 1.0;
-    for (std::size_t i = begin; i < end; i += 4) {
-        Complex* x = data + i;
-        const Complex p0 = x[0] + x[1], p1 = x[0] - x[1], p2 = x[2] + x[3], p3 = x[2] - x[3];
-        const Complex jp3(turn * p3.imag(), -turn * p3.real());
-        x[0] = p0 + p2;
-        x[2] = p0 - p2;
-        x[1] = p1 + jp3;
-        x[3] = p1 - jp3;
+    const double turn = Inverse ? -1.0 : 1.0; // -j for the forward direction, +j for the inverse
+    const Complex p0 = x0 + x1, p1 = x0 - x1, p2 = x2 + x3, p3 = x2 - x3;
+    const Complex jp3(turn * p3.imag(), -turn * p3.real());
+    out[0] = p0 + p2;
+    out[2] = p0 - p2;
+    out[1] = p1 + jp3;
+    out[3] = p1 - jp3;
+}
+
+// The first radix-4 pass (h = 1), whose twiddles are all 1.
+template <bool Inverse, class Input>
+K5T_VECTOR_CLONES
+void FirstRadix4Pass(Complex* data, std::size_t size, Input in)
+{
+    for (std::size_t i = 0; i < size; i += 4)
+        Dft4<Inverse>(in.At(data, i), in.At(data, i + 1), in.At(data, i + 2), in.At(data, i + 3),
+                      data + i);
+}
+
+// The first pass when log2 P is odd: 8-point transforms, two 4-point ones joined with the
+// twiddles w^k = exp(-2 pi j k / 8), which need no table.
+template <bool Inverse, class Input>
+K5T_VECTOR_CLONES
+void FirstRadix8Pass(Complex* data, std::size_t size, Input in)
+{
+    const double r = std::numbers::sqrt2 / 2;
+    for (std::size_t i = 0; i < size; i += 8) {
+        Complex e[4], o[4];
+        Dft4<Inverse>(in.At(data, i), in.At(data, i + 1), in.At(data, i + 2), in.At(data, i + 3), e);
+        Dft4<Inverse>(in.At(data, i + 4), in.At(data, i + 5), in.At(data, i + 6), in.At(data, i + 7), o);
+        double wr[4], wi[4];
+        wr[0] = o[0].real();
+        wi[0] = o[0].imag();
+        Multiply<Inverse>(r, -r, o[1].real(), o[1].imag(), wr[1], wi[1]);
+        Multiply<Inverse>(0, -1, o[2].real(), o[2].imag(), wr[2], wi[2]);
+        Multiply<Inverse>(-r, -r, o[3].real(), o[3].imag(), wr[3], wi[3]);
+        for (int k = 0; k < 4; ++k) {
+            data[i + k] = Complex(e[k].real() + wr[k], e[k].imag() + wi[k]);
+            data[i + k + 4] = Complex(e[k].real() - wr[k], e[k].imag() - wi[k]);
+        }
     }
 }
 
@@ -115,29 +161,36 @@ std::pair<std::size_t, const Complex*> Passes(Complex* data, std::size_t begin, 
     return {h, w};
 }
 
-// The first pass needs no twiddles: radix 2 when log2 P is odd, radix 4 otherwise. It leaves
-// blocks of this many points transformed, the quarter length of the first radix-4 pass after it.
+// The first pass needs no twiddle table: radix 4 when log2 P is even, radix 8 when it is odd
+// (radix 2 for two points). It leaves blocks of this many points transformed, the quarter
+// length of the first radix-4 pass after it.
 std::size_t FirstBlock(std::size_t size)
 {
-    return std::countr_zero(size) % 2 == 1 ? 2 : 4;
+    if (std::countr_zero(size) % 2 == 0)
+        return 4;
+    return size >= 8 ? 8 : 2;
 }
 
-template <bool Inverse>
-void AllButterflies(Complex* data, std::size_t size, const Complex* twiddles)
+template <bool Inverse, class Input>
+void AllButterflies(Complex* data, std::size_t size, const Complex* twiddles, Input in)
 {
     const std::size_t first = FirstBlock(size);
-    if (size < first)
+    if (size < first) {
+        for (std::size_t i = 0; i < size; ++i)
+            data[i] = in.At(data, i);
         return;
+    }
+    if (first == 2)
+        Radix2Pass(data, size, in);
+    else if (first == 4)
+        FirstRadix4Pass<Inverse>(data, size, in);
+    else
+        FirstRadix8Pass<Inverse>(data, size, in);
     // Passes whose blocks fit the cache run block by block, the larger ones over everything.
     const std::size_t block = std::min(size, kCacheBlock);
     std::pair<std::size_t, const Complex*> next;
-    for (std::size_t begin = 0; begin < size; begin += block) {
-        if (first == 2)
-            Radix2Pass(data, begin, begin + block);
-        else
-            FirstRadix4Pass<Inverse>(data, begin, begin + block);
+    for (std::size_t begin = 0; begin < size; begin += block)
         next = Passes<Inverse>(data, begin, begin + block, first, twiddles, block);
-    }
     Passes<Inverse>(data, 0, size, next.first, next.second, size);
 }
 
@@ -171,22 +224,23 @@ void CFourierTransform::Run(const Complex* src, Complex* dst, std::size_t size, 
     RequirePowerOfTwo(static_cast<long long>(size), "CFourierTransform::Run", __LINE__);
     PrepareTables(size);
     const double scale = 1.0 / std::sqrt(double(size));
-    if (src == dst) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::size_t r = reversed_[i];
-            if (i < r)
-                std::swap(dst[i], dst[r]);
-        }
-        for (std::size_t i = 0; i < size; ++i)
-            dst[i] *= scale;
-    } else {
-        for (std::size_t i = 0; i < size; ++i)
-            dst[i] = src[reversed_[i]] * scale;
+    if (src != dst) {
+        const Gathered input{src, reversed_.data(), scale};
+        if (inverse)
+            AllButterflies<true>(dst, size, twiddles_.data(), input);
+        else
+            AllButterflies<false>(dst, size, twiddles_.data(), input);
+        return;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t r = reversed_[i];
+        if (i < r)
+            std::swap(dst[i], dst[r]);
     }
     if (inverse)
-        AllButterflies<true>(dst, size, twiddles_.data());
+        AllButterflies<true>(dst, size, twiddles_.data(), InPlace{scale});
     else
-        AllButterflies<false>(dst, size, twiddles_.data());
+        AllButterflies<false>(dst, size, twiddles_.data(), InPlace{scale});
 }
 
 void CFourierTransform::Transform(int n, const double* in, double* out, bool inverse)

@@ -29,7 +29,7 @@ public:
 private:
     void PrepareTables(std::size_t size);
 
-    // Tables of the last size: for each radix-4 pass of quarter length h (h = 2 or 4, then
+    // Tables of the last size: for each radix-4 pass of quarter length h (h = 4 or 8, then
     // times 4 up to P / 4; the first pass before them has no twiddles), the twiddles w^q,
     // w^2q, w^3q with w = exp(-2 pi j / 4h), q < h, one pass after the other; and the
     // bit-reversed index of each point.

@@ -2,6 +2,8 @@
 
 #include "platform/float_format.h"
 
+#include <algorithm>
+
 namespace components {
 
 namespace {
@@ -131,10 +133,11 @@ int LineList::VisibleCount() const
     return count;
 }
 
-void LineList::Layout(IRMObject& frame)
+int LineList::Layout(IRMObject& frame)
 {
     const int height = face_.Label(0).GetHeight();
     int row = 0;
+    int widest = 0;
     for (int line = 0; line < MarkerLineCount; ++line) {
         if (!(inUse_[line] || HasContent(line)) || !Visible(line))
             continue;
@@ -143,9 +146,11 @@ void LineList::Layout(IRMObject& frame)
             label.SetColor(series_[line]->Color());
         label.SetLeft(frame.GetLeft() + LabelMargin);
         label.SetTop(frame.GetTop() + (row + 1) * LabelGap + row * height);
+        widest = std::max(widest, label.GetWidth());
         ++row;
     }
     frame.SetHeight((row + 1) * LabelGap + row * height);
+    return LabelMargin + widest + IconSize + 4;
 }
 
 MarkerFrame::MarkerFrame(IMarkerFace& face) : face_(face), lines_(face)
@@ -183,9 +188,22 @@ void MarkerFrame::BringToFront()
     face_.Icon().BringToFront();
 }
 
+void MarkerFrame::SetBaseWidth(int width)
+{
+    baseWidth_ = width;
+    Layout();
+}
+
 void MarkerFrame::Layout()
 {
-    lines_.Layout(face_.Frame());
+    const int width = std::max(baseWidth_, lines_.Layout(face_.Frame()));
+    if (width != Width()) {
+        // A left frame keeps its right edge at the line.
+        if (leftSide_)
+            face_.Frame().SetLeft(Right() - width);
+        face_.Frame().SetWidth(width);
+        lines_.Layout(face_.Frame());
+    }
     face_.Icon().SetLeft(Left() + Width() - IconSize - 2);
     face_.Icon().SetTop(Top() + Height() - IconSize - 2);
 }

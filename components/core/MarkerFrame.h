@@ -54,8 +54,8 @@ public:
     int VisibleCount() const;
 
     // Places the visible labels one under another inside the frame, in their traces' colours,
-    // and gives the frame its height.
-    void Layout(IRMObject& frame);
+    // and gives the frame its height; returns the width the widest visible label needs.
+    int Layout(IRMObject& frame);
 
 private:
     IMarkerFace& face_;
@@ -85,6 +85,8 @@ public:
     // True while the frame hangs to the left of the line.
     bool LeftSide() const { return leftSide_; }
 
+    // The frame's width: 80 pixels, 200 with statistics, wider when a label needs it.
+    void SetBaseWidth(int width);
     void MoveBy(int dx, int dy);
     void Hide();
     void Show();
@@ -98,6 +100,7 @@ private:
     IMarkerFace& face_;
     LineList lines_;
     bool leftSide_ = false;
+    int baseWidth_ = 80;
 };
 
 } // namespace components

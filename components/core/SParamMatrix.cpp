@@ -1,5 +1,6 @@
 #include "components/core/SParamMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -33,23 +34,59 @@ std::optional<double> UnitFactor(const std::string& word)
     return std::nullopt;
 }
 
-// The words of the option line after the first one (the one holding "#").
+// The words of the option line after its "#".
 std::vector<std::string> OptionWords(std::string_view line)
 {
+    line.remove_prefix(1);
     std::vector<std::string> words;
-    bool first = true;
     while (!line.empty()) {
-        std::size_t start = line.find_first_not_of(" \t");
+        const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos)
             break;
         line.remove_prefix(start);
-        std::size_t end = line.find_first_of(" \t");
-        if (!first)
-            words.emplace_back(line.substr(0, end));
-        first = false;
-        line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+        const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+        words.emplace_back(line.substr(0, end));
+        line.remove_prefix(end);
     }
     return words;
+}
+
+// What the option line says: the words may stand in any order, each at most once: the frequency
+// unit (GHz when left out), the parameter letter, the data format (MA when left out) and "R"
+// with the reference resistance. Nothing for a word Touchstone does not know.
+struct Options {
+    double factor = 1e9;
+    std::string format = "MA";
+};
+
+std::optional<Options> ReadOptions(const std::vector<std::string>& words)
+{
+    Options options;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string word = to_upper(words[i]);
+        if (const std::optional<double> factor = UnitFactor(word))
+            options.factor = *factor;
+        else if (word == "DB" || word == "MA" || word == "RI")
+            options.format = word;
+        else if (word == "R" && i + 1 < words.size())
+            ++i; // the resistance
+        else if (word != "S" && word != "Y" && word != "Z" && word != "H" && word != "G")
+            return std::nullopt;
+    }
+    return options;
+}
+
+// A Touchstone 2 file ("[Version]" keyword) may order its data otherwise: it is not read.
+bool IsVersionKeyword(std::string_view line)
+{
+    return to_upper(line.substr(0, 9)) == "[VERSION]";
+}
+
+// The lines of a file, any of CR LF, LF or a lone CR ending a line.
+std::vector<std::string_view> TouchstoneLines(std::string& bytes)
+{
+    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+    return platform::SplitLines(bytes);
 }
 
 std::string FileNameWithType(const char* fileName)
@@ -94,7 +131,9 @@ int SParamMatrix::Load(const char* fileName)
     std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
     if (!bytes)
         return -1;
-    const std::vector<std::string_view> lines = platform::SplitLines(*bytes);
+    const std::vector<std::string_view> lines = TouchstoneLines(*bytes);
+    if (std::any_of(lines.begin(), lines.end(), IsVersionKeyword))
+        return -1;
 
     std::size_t cols = 0, points = 0;
     for (std::string_view line : lines) {
@@ -136,14 +175,13 @@ bool SParamMatrix::ChangeMatrix()
 {
     if (options_.empty())
         return true;
-    std::optional<double> factor = UnitFactor(options_[0]);
-    // A format word left out is magnitude and angle, as in any Touchstone file.
-    const std::string format = options_.size() > 2 ? to_upper(options_[2]) : "MA";
-    if (!factor || (format != "DB" && format != "MA" && format != "RI"))
+    const std::optional<Options> options = ReadOptions(options_);
+    if (!options)
         return false;
     if (!columns_.empty())
         for (double& frequency : columns_[0])
-            frequency *= *factor;
+            frequency *= options->factor;
+    const std::string& format = options->format;
     if (format == "DB") {
         for (unsigned col = 1; col < columns_.size() && col < 2 * kPairs; col += 2)
             for (double& value : columns_[col])
@@ -172,6 +210,10 @@ int SParamMatrix::Save(const char* fileName) const
     auto value = [this](unsigned col, std::size_t point) {
         return point < columns_[col].size() ? columns_[col][point] : 0.0;
     };
+    // A value that is not a number could not be read back: the old file stays.
+    for (unsigned col = 0; col < columns_.size() && col <= 2 * kPairs; ++col)
+        if (!std::all_of(columns_[col].begin(), columns_[col].end(), [](double v) { return std::isfinite(v); }))
+            return 0;
     std::string text = "! Zelvar Co. Ltd.\n";
     text += "! " + DateTimeText() + "\n";
     text += "! Frequency\tS11\tS21\tS12\tS22\n";

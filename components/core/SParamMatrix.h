@@ -13,10 +13,13 @@ public:
     explicit SParamMatrix(const char* fileName = nullptr);
 
     // 0 on success, -1 when the file cannot be read, its rows differ in length, it holds no
-    // row, or its option line names an unknown unit or format. A failed load changes nothing.
+    // row, its option line holds a word Touchstone does not know, or it is a Touchstone 2 file
+    // (a "[Version]" keyword). The option line's words may stand in any order; lines end with
+    // CR LF, LF or a lone CR. A failed load changes nothing.
     int Load(const char* fileName);
     // Writes the two-port file in decibels and degrees, appending ".s2p" when the file name
-    // has no point. 1 when the file was written, 0 when it could not be (the old file stays).
+    // has no point. 1 when the file was written, 0 when it could not be or a value is not a
+    // finite number (the old file stays).
     int Save(const char* fileName) const;
 
     // Applies the option line to the numbers as read: frequency unit, then DB, MA or RI data.

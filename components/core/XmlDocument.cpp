@@ -1,9 +1,9 @@
 #include "components/core/XmlDocument.h"
 
-#include "platform/cp1251.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
 
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
@@ -39,13 +39,27 @@ bool IsXmlChar(char32_t c)
            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// No file of the program declares entities; a shared document that does could make every read
+// of a value expand them without end.
+bool DeclaresEntities(const xmlDoc* doc)
+{
+    for (const xmlDtd* dtd : {doc->intSubset, doc->extSubset}) {
+        if (!dtd)
+            continue;
+        for (void* table : {dtd->entities, dtd->pentities})
+            if (table && xmlHashSize(static_cast<xmlHashTable*>(table)) > 0)
+                return true;
+    }
+    return false;
+}
+
 bool IsDeclaration(const xmlNode* node)
 {
     return node->type == XML_PI_NODE && xmlStrEqual(node->name, BAD_CAST "xml");
 }
 
 // LF in the tree becomes CR LF in the file (the serializer writes CR as "&#13;", so every LF
-// of the output is a line break of the tree).
+// byte of the Windows-1251 output is a line break of the tree).
 std::string WithCrLf(std::string_view text)
 {
     std::string out;
@@ -91,6 +105,10 @@ XmlDocument XmlDocument::Parse(std::string_view bytes)
         xmlFreeDoc(parsed);
         throw std::runtime_error(ParseErrorText(context.get()));
     }
+    if (DeclaresEntities(parsed)) {
+        xmlFreeDoc(parsed);
+        throw std::runtime_error("Ошибка в XML документе: объявления сущностей (<!ENTITY>) не допускаются");
+    }
     return XmlDocument(parsed);
 }
 
@@ -102,27 +120,28 @@ XmlDocument XmlDocument::Load(const std::filesystem::path& path)
     return Parse(*bytes);
 }
 
+// The serializer writes what Windows-1251 cannot hold as a character reference ("&#937;").
 std::string XmlDocument::SaveToBytes() const
 {
     std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
     if (!buffer)
         throw std::bad_alloc();
-    xmlSaveCtxt* saver = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveCtxt* saver = xmlSaveToBuffer(buffer.get(), "windows-1251", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     if (!saver)
-        throw std::bad_alloc();
-    std::string utf8 = std::string(Declaration) + "\n";
+        throw std::runtime_error("XML: кодировка windows-1251 недоступна");
+    std::string bytes = std::string(Declaration) + "\n";
     for (xmlNode* n = document->children; n; n = n->next) {
         if (IsDeclaration(n))
             continue;
         xmlSaveTree(saver, n);
         xmlSaveFlush(saver);
-        utf8.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                    static_cast<size_t>(xmlBufferLength(buffer.get())));
-        utf8 += '\n';
+        bytes.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<size_t>(xmlBufferLength(buffer.get())));
+        bytes += '\n';
         xmlBufferEmpty(buffer.get());
     }
     xmlSaveClose(saver);
-    return platform::Utf8ToCp1251(WithCrLf(utf8));
+    return WithCrLf(bytes);
 }
 
 void XmlDocument::Save(const std::filesystem::path& path) const

@@ -10,9 +10,12 @@
 // Line breaks: the tree holds LF only. Saving writes every line break as CR LF, so indentation
 // never appears as "&#13;" and a text read back is the text that was saved.
 //
+// Reading refuses a document whose DTD declares entities (no file of the program uses them).
+//
 // Saving: the declaration <?xml version='1.0' encoding='windows-1251'?>, CR LF, then the
 // document's nodes (a processing instruction named "xml" in the tree stands for that
-// declaration and is not written twice). A character that Windows-1251 cannot hold is an error.
+// declaration and is not written twice). A character that Windows-1251 cannot hold is written
+// as a numeric character reference ("&#937;"), which every XML reader turns back into it.
 #include <libxml/tree.h>
 
 #include <filesystem>
@@ -32,7 +35,8 @@ class XmlDocument {
 public:
     // An empty document.
     XmlDocument();
-    // Throws std::runtime_error "Ошибка в XML документе: ..." for text that is not well-formed.
+    // Throws std::runtime_error "Ошибка в XML документе: ..." for text that is not well-formed
+    // or that declares entities.
     static XmlDocument Parse(std::string_view bytes);
     // Throws std::runtime_error when the file cannot be read or is not well-formed.
     static XmlDocument Load(const std::filesystem::path& path);
@@ -43,8 +47,7 @@ public:
     // The root element, or nullptr.
     xmlNode* root() const { return xmlDocGetRootElement(document.get()); }
 
-    // The bytes a save writes. Throws platform::EncodingError for a character that
-    // Windows-1251 cannot hold.
+    // The bytes a save writes.
     std::string SaveToBytes() const;
     // Saves through a temporary file; a failed save throws std::runtime_error and leaves the
     // old file as it was.

@@ -3,7 +3,13 @@
 #include "components/qt/QtMarkerFace.h"
 #include "components/qt/ZlvSpinEdit.h"
 
+#include <algorithm>
+
 namespace components {
+
+namespace {
+constexpr int KnobRoom = 32;
+}
 
 ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
     : view_(plot),
@@ -14,6 +20,10 @@ ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
           },
           SystemDecimalSeparator())
 {
+    // The knobs stand above the plot.
+    QMargins margins = plot->axisRect()->minimumMargins();
+    margins.setTop(std::max(margins.top(), KnobRoom));
+    plot->axisRect()->setMinimumMargins(margins);
     manager_.RegisterChartTraces();
 }
 

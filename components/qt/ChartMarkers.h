@@ -1,6 +1,8 @@
 #pragma once
 // The ten markers of a QCustomPlot: the chart view over the plot, the marker set with a Qt face
 // per marker, and the plot's titled graphs registered as traces (graph i as trace i + 1). The
+// plot's top margin is raised to leave room for the knobs; the plot needs a replot before the
+// markers are placed. The
 // chart control owns one while its markers are enabled and runs Update after its redraws.
 // GUI thread only; the plot outlives it.
 #include "components/core/CMarkersManager.h"

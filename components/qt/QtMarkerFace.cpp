@@ -35,6 +35,13 @@ int KnobKey(const QKeyEvent& event)
         return MarkerKeyRight;
     if (key == Qt::Key_A || key == Qt::Key_T || key == Qt::Key_V)
         return key;
+    // The same keys in the Russian layout ("Ф", "Е", "М"), which report their letters.
+    if (key == 0x0424)
+        return 'A';
+    if (key == 0x0415)
+        return 'T';
+    if (key == 0x041C)
+        return 'V';
     if (ctrl && key >= Qt::Key_1 && key <= Qt::Key_9)
         return '1' + (key - Qt::Key_1);
     return 0;
@@ -169,6 +176,7 @@ QtMarkerFace::QtMarkerFace(QCustomPlot* plot, const IChartView& view, CMarker& m
 
 QtMarkerFace::~QtMarkerFace()
 {
+    destroying_ = true; // parts send focus events while they go
     RemoveExtrema();
 }
 
@@ -277,6 +285,8 @@ void QtMarkerFace::FillMenu(QWidget* widget, const std::vector<MarkerMenuItem>& 
 
 bool QtMarkerFace::eventFilter(QObject* watched, QEvent* event)
 {
+    if (destroying_)
+        return false;
     if (watched == knob_->Control())
         return KnobEvent(event);
     if (watched == frame_->Control())

@@ -74,6 +74,7 @@ private:
     QPointer<QCPGraph> maxima_;
     TraceExtrema shownExtrema_;
     bool dragged_ = false;
+    bool destroying_ = false;
 };
 
 } // namespace components

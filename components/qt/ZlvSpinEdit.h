@@ -62,6 +62,8 @@ private:
 
 class TZlvSpinEdit : public QLineEdit {
     Q_OBJECT
+    // For code that reads and writes controls by name (profiles).
+    Q_PROPERTY(double Value READ GetValue WRITE SetValue)
 public:
     explicit TZlvSpinEdit(QWidget* parent = nullptr);
     ~TZlvSpinEdit() override;

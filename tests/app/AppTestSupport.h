@@ -124,10 +124,15 @@ private:
 
 // One answer of the selection dialog: OK with the address, port and mode chosen, or Cancel.
 struct DialogAnswer {
-    bool ok = true;
+    DialogAnswer(bool ok, std::string address = {}, int port = 8888, std::string mode = {}, std::string added = {})
+        : ok(ok), address(std::move(address)), port(port), mode(std::move(mode)), added(std::move(added))
+    {
+    }
+    bool ok;
     std::string address;
-    int port = 8888;
+    int port;
     std::string mode;
+    std::string added; // an address the user added to the list meanwhile
 };
 
 // A selection dialog that answers from a script and records what it was shown.
@@ -156,6 +161,8 @@ public:
             return false;
         current_ = script_.front();
         script_.pop_front();
+        if (!current_.added.empty())
+            addresses_.push_back(current_.added);
         return current_.ok;
     }
     std::vector<std::string> addresses_;
@@ -163,7 +170,7 @@ public:
 private:
     std::deque<DialogAnswer>& script_;
     std::vector<std::string>& log_;
-    DialogAnswer current_;
+    DialogAnswer current_{false};
 };
 
 } // namespace app_test

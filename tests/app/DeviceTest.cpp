@@ -264,7 +264,7 @@ TEST_F(DeviceFixture, AGroupWhoseModeIsNotBuiltLeavesNoDeviceAndClosesItsLink)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"При активации окна связанного с группой параметров номер 1 "
                                                       "произошла следующая ошибка: Режим «Поверка K5T-18» пока не реализован"});
     EXPECT_EQ(manager->DeviceCount(), 0u);
-    EXPECT_EQ(emulator.ClientCount(), 0); // gone before the box was shown
+    EXPECT_TRUE(LinkClosed());
     EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
 }
 
@@ -303,10 +303,11 @@ TEST_F(DeviceFixture, AConnectionFailureShowsItsErrorAndTheDialogComesBack)
 TEST_F(DeviceFixture, AModeStartErrorLeavesTheLoopWithTheDeviceDeletedAndTheListKept)
 {
     auto manager = Manager();
-    script = {{true, "127.0.0.1", emulator.Port(), ""}, {true, "", 0, "Модуль КП и КО"}};
+    script = {{true, "127.0.0.1", emulator.Port(), "", "10.0.0.9"}, {true, "", 0, "Модуль КП и КО"}};
     EXPECT_THROW(manager->AddDeviceInteractive(), std::runtime_error);
     EXPECT_EQ(manager->DeviceCount(), 0u);
     EXPECT_TRUE(LinkClosed());
+    EXPECT_EQ(manager->Addresses(), std::vector<std::string>{"10.0.0.9"});
 }
 
 TEST_F(DeviceFixture, ReleaseRemovesTheDeviceOnlyAfterTheCallersHandlingReturned)

@@ -1,6 +1,7 @@
 // The main window on its real controls: "&Новый" through the instrument selection dialog to
 // the emulator on loopback, the key groups of the first activation, the status bar.
 #include "AppTestSupport.h"
+#include "app/K5TDevice.h"
 #include "app/TDeviceManager.h"
 #include "app/TMainForm.h"
 #include "app/TfrmSelectDevice.h"
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -181,7 +184,7 @@ TEST_F(MainWindow, NewConnectsShowsTheTypeAndModesAndAModeNotBuiltClosesTheLink)
     EXPECT_EQ(types, (QStringList{"К5Т-04", "К5Т-18"}));
     EXPECT_EQ(modes, (QStringList{"Модуль КП и КО", "Синтез. частот и индикатор мощности", "Динамические характеристики"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Режим «Динамические характеристики» пока не реализован"});
-    EXPECT_EQ(emulator.ClientCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
     EXPECT_TRUE(fileNew.isEnabled());
 }
@@ -273,7 +276,55 @@ TEST_F(MainWindow, KeyGroupsConnectOnTheFirstActivation)
     EXPECT_EQ(form->MdiArea().subWindowList().size(), 2);
     EXPECT_EQ(endRequests, 0);
     EXPECT_EQ(emulator.ClientCount(), 2);
+
+    // "&Расположить значки" lines the minimised windows up along the bottom, from the left.
+    const auto windows = form->MdiArea().subWindowList();
+    for (QMdiSubWindow* window : windows)
+        window->showMinimized();
+    QAction* arrange = nullptr;
+    for (QAction* action : Find<QMenu>(*form, "Window1").actions())
+        if (action->text() == "&Расположить значки")
+            arrange = action;
+    ASSERT_NE(arrange, nullptr);
+    arrange->trigger();
+    const int bottom = form->MdiArea().viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().topLeft(), QPoint(0, bottom - windows[0]->height()));
+    EXPECT_EQ(windows[1]->geometry().topLeft(), QPoint(windows[0]->width(), bottom - windows[1]->height()));
     Builders(false);
+}
+
+TEST_F(MainWindow, ClosingAModeWindowReleasesItsDeviceOnceTheCloseIsHandled)
+{
+    // The window asks for its device's release from its own close handler, as the mode
+    // windows do.
+    struct ClosingWindow : QObject, ModeWindow {
+        explicit ClosingWindow(const ModeContext& context) : device(context.device)
+        {
+            window = MainForm()->MdiArea().addSubWindow(new QLabel(QStringLiteral("окно")));
+            window->installEventFilter(this);
+            window->show();
+        }
+        ~ClosingWindow() override { delete window.data(); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close)
+                device.ReleaseDevice();
+            return false;
+        }
+        K5TDevice& device;
+        QPointer<QMdiSubWindow> window;
+    };
+    SetModeWindowBuilder(DeviceMode::SwrAndGfc, [](const ModeContext& c) { return std::make_unique<ClosingWindow>(c); });
+    WriteBytes(folders.Ini(), "calibr.txt\n");
+    auto form = Form({"-a127.0.0.1:" + PortText() + "-msg"});
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 1u; }));
+    form->MdiArea().subWindowList().at(0)->close();
+    EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u); // not while the close is handled
+    EXPECT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 0u; }));
+    EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
+    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    SetModeWindowBuilder(DeviceMode::SwrAndGfc, {});
 }
 
 TEST_F(MainWindow, AFaultyGroupEndsTheProgramBeforeAnythingIsConnected)

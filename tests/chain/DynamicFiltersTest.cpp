@@ -217,6 +217,21 @@ TEST_F(DynamicCalibration, FiftyPassesOfTwoPointsAtHighAveraging)
     EXPECT_EQ(filter->get_calib_data()->elements().size(), 2u);
 }
 
+// The thread may call a finished calibration again before the window swaps the chain back.
+TEST_F(DynamicCalibration, PassesAfterTheFinishTouchNeitherTheInstrumentNorTheContainer)
+{
+    ASSERT_EQ(Apply(-20, 0, 5, 3), 0);
+    ASSERT_EQ(Pass(*filter), -1);
+    link.instrument.ClearRequests();
+    EXPECT_EQ(Pass(*filter), -1);
+    auto calib = filter->get_calib_data();
+    EXPECT_EQ(Pass(*filter), -1); // the container is gone with its new owner
+    EXPECT_EQ(link.instrument.RequestNames(), std::vector<std::string>{});
+    EXPECT_EQ(calib->elements().size(), 5u);
+    EXPECT_EQ(recorder.Names(graph_event::TypeControl, graph_event::KindNotification),
+              std::vector<std::string>{"dyn_meas_calib_finished"});
+}
+
 TEST_F(DynamicCalibration, RatioInputsAreRefused)
 {
     EXPECT_THROW(Apply(-20, 0, 5, 3, 4), std::runtime_error);

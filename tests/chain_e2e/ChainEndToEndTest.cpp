@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "emulator/EmulatorThread.h"
 #include "emulator/swr_gfc_approximator.h"
@@ -145,7 +148,8 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    void StartEmulator(bool syncAllowed = false, emu::RandomSource noise = Quiet)
+    void StartEmulator(bool syncAllowed = false, emu::RandomSource noise = Quiet,
+                       const EthernetInterface::Timeouts& timeouts = {})
     {
         emu::EmulatorOptions options;
         options.syncAllowed = syncAllowed;
@@ -153,7 +157,7 @@ protected:
         options.random = std::move(noise);
         emulator = std::make_unique<emu::EmulatorThread>(tables, options);
         exchanger = std::make_unique<CommandExchanger>(
-            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
+            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port(), timeouts));
         hardware = std::make_unique<K5THardWare>(exchanger.get());
         ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
         filter = std::make_unique<NewK5T4000Base>("K5TDeviceFilter", hardware.get(), detector.get(),
@@ -492,6 +496,219 @@ TEST_F(ChainEndToEnd, PowerCalibrationSavedLoadedAndUsedByAMeasurement)
         const double f = 1000.0 + 5.0 * i;
         EXPECT_DOUBLE_EQ(sink.xs[0][i], f);
         EXPECT_NEAR(sink.traces[0][i], EmulatorLevel(tables.reflection, f, -10.0), 0.01) << f;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The emulator's interval timer: releases the held sweep answer every `interval` (for at most a
+// minute) unless paused.
+class IntervalRelease {
+public:
+    IntervalRelease(emu::EmulatorThread& emulator, std::chrono::milliseconds interval)
+        : thread([this, &emulator, interval] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+              while (!stopping && std::chrono::steady_clock::now() < end) {
+                  std::this_thread::sleep_for(interval);
+                  if (!paused)
+                      emulator.Run([](emu::EmulatorServer& server) { server.ReleaseSyncAnswer(); });
+              }
+          })
+    {
+    }
+    ~IntervalRelease()
+    {
+        stopping = true;
+        thread.join();
+    }
+    void Pause(bool pause) { paused = pause; }
+
+private:
+    std::atomic<bool> paused{false};
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// The chart's place for a sweep read in portions: checks every portion where it lands against
+// the emulator's levels (per side) and x values at those sweep indexes.
+class PortionCheck : public Filter {
+public:
+    PortionCheck(std::vector<double> left, std::vector<double> right, std::vector<double> x)
+        : Filter("ToChartGraphicsFilter"), levels{std::move(left), std::move(right)}, x(std::move(x))
+    {
+    }
+    int Receive(FilterData& data) override
+    {
+        const std::size_t start = static_cast<std::size_t>(data.Channel(0).GetStartIndex());
+        starts.push_back(start);
+        for (int side = 0; side < 2; ++side) {
+            DataChannel& channel = data.Channel(side);
+            const auto values = channel.Portion();
+            if (start + values.size() > x.size())
+                Fault("portion of " + std::to_string(values.size()) + " at " + std::to_string(start));
+            for (std::size_t i = 0; i < values.size() && start + i < x.size(); ++i) {
+                const std::size_t index = start + i;
+                if (std::abs(values[i] - levels[side][index]) > 0.01)
+                    Fault("level " + std::to_string(values[i]) + " at " + std::to_string(index));
+                if (channel.HasXValues() && std::abs(channel.XValues()[i] - x[index]) > 1e-6)
+                    Fault("x " + std::to_string(channel.XValues()[i]) + " at " + std::to_string(index));
+            }
+        }
+        if (data.Channel(0).IsSweepComplete())
+            ++sweeps;
+        return 0;
+    }
+
+    std::vector<std::size_t> starts;
+    std::vector<std::string> faults; // the first few
+    int sweeps = 0;
+
+private:
+    void Fault(std::string what)
+    {
+        if (faults.size() < 5)
+            faults.push_back("portion " + std::to_string(starts.size()) + ": " + std::move(what));
+    }
+
+    std::vector<double> levels[2];
+    std::vector<double> x;
+};
+
+// A waiting poll that returns after 20 ms.
+EthernetInterface::Timeouts FastPolls()
+{
+    EthernetInterface::Timeouts timeouts;
+    timeouts.receiveQuick = 20;
+    return timeouts;
+}
+
+// What the user does while the instrument waits for its sync signal.
+enum class DuringWait { Nothing, Reapply, StopStart };
+
+// A sweep of 1001 points read in portions of 500 and 501 with the sync input on and the
+// emulator releasing its answers by interval: every portion lands at its own index, for five
+// sweeps and more, also after the settings were applied again or the run was stopped and
+// started during a wait.
+class SynchronisedPortions : public ChainEndToEnd {
+protected:
+    void Run(Filter& device, PortionCheck& check, DuringWait action)
+    {
+        IntervalRelease release(*emulator, std::chrono::milliseconds(60));
+        int phase = 0;
+        int shown = 0;
+        int sweepsBefore = 0;
+        const bool reached = RunChain({&device, &smoothing, &check}, [&] {
+            switch (phase) {
+            case 0: // two sweeps, then the answers are held after a complete sweep
+                if (action == DuringWait::Nothing || check.sweeps < 2)
+                    return check.sweeps >= 6;
+                release.Pause(true);
+                shown = manager.Count(1, 2);
+                phase = 1;
+                return false;
+            case 1: // the filter waits: the user acts
+                if (manager.Count(1, 2) == shown)
+                    return false;
+                if (action == DuringWait::Reapply) {
+                    thread->ProcessEvent(NewNotification(nullptr, "ChangeParameters", new std::string));
+                    phase = 3;
+                } else {
+                    thread->StopProcessing();
+                    phase = 2;
+                }
+                shown = manager.Count(1, 2);
+                return false;
+            case 2: // stopped: started again
+                if (!manager.Saw(1, 4, "HaveStopped"))
+                    return false;
+                thread->StartProcessing();
+                phase = 3;
+                return false;
+            case 3: // the first portion after the restart waits too; then the answers flow again
+                if (manager.Count(1, 2) == shown)
+                    return false;
+                sweepsBefore = check.sweeps;
+                release.Pause(false);
+                phase = 4;
+                return false;
+            default:
+                return check.sweeps >= sweepsBefore + 5;
+            }
+        });
+        EXPECT_TRUE(reached) << "phase " << phase << ", sweeps " << check.sweeps;
+        EXPECT_EQ(check.faults, std::vector<std::string>{});
+        for (std::size_t k = 0; k < check.starts.size(); ++k)
+            ASSERT_TRUE(check.starts[k] == 0 || check.starts[k] == 500) << k << ": " << check.starts[k];
+        EXPECT_FALSE(manager.Saw(3, 0));
+    }
+};
+
+// The instrument lost while the sweep waits for its sync signal: the wait ends with the link's
+// error, reported once, and the chain stops.
+TEST_F(SynchronisedPortions, InstrumentLostDuringTheWaitIsAnError)
+{
+    StartEmulator(true, Quiet, FastPolls());
+    controls.values["K5TDeviceFilter"]["sync_in_state"] = 1;
+    bool dropped = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] {
+        if (!dropped && manager.Count(1, 2) >= 1) { // waiting
+            emulator->Run([](emu::EmulatorServer& server) { server.DisconnectAll(); });
+            dropped = true;
+        }
+        return manager.Saw(3, 0);
+    }));
+    ASSERT_EQ(manager.Count(3, 0), 1);
+    const auto error = std::find_if(manager.events.begin(), manager.events.end(),
+                                    [](const auto& e) { return e.type == 3; });
+    EXPECT_TRUE(error->name.find("10057") != std::string::npos ||
+                error->name.find("10054") != std::string::npos)
+        << error->name;
+    EXPECT_EQ(sink.sweeps, 0);
+}
+
+TEST_F(SynchronisedPortions, FrequencySweep)
+{
+    std::vector<double> left, right, frequencies;
+    for (int i = 0; i < 1001; ++i) {
+        frequencies.push_back(100.0 + 3.0 * i);
+        left.push_back(EmulatorLevel(tables.reflection, frequencies.back(), 0.0));
+        right.push_back(EmulatorLevel(tables.transmission, frequencies.back(), 0.0));
+    }
+    for (const DuringWait action : {DuringWait::Nothing, DuringWait::Reapply, DuringWait::StopStart}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        StartEmulator(true, Quiet, FastPolls());
+        auto& settings = controls.values["K5TDeviceFilter"];
+        settings["PointsNumber"] = 1001;
+        settings["sync_in_state"] = 1;
+        PortionCheck check(left, right, frequencies);
+        Run(*filter, check, action);
+        manager.events.clear();
+    }
+}
+
+TEST_F(SynchronisedPortions, PowerSweep)
+{
+    constexpr double Step = 1.0 / 64; // 1001 levels from -10 dBm
+    std::vector<double> left, right, powers;
+    for (int i = 0; i < 1001; ++i) {
+        powers.push_back(-10.0 + Step * i);
+        left.push_back(EmulatorLevel(tables.reflection, 1000.0, powers.back()));
+        right.push_back(EmulatorLevel(tables.transmission, 1000.0, powers.back()));
+    }
+    for (const DuringWait action : {DuringWait::Nothing, DuringWait::Reapply, DuringWait::StopStart}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        StartEmulator(true, Quiet, FastPolls());
+        dyn_meas_filter measurement("dyn_meas_filter", hardware.get(), detector.get(),
+                                    detector.get(), detector.get());
+        controls.values["dyn_meas_filter"] = {
+            {"MinPower", -10.0}, {"MaxPower", -10.0 + 1000 * Step}, {"PowerStep", Step},
+            {"Freq", 1000.0}, {"AverageValue", 1}, {"LeftInputChan", 1}, {"RightInputChan", 2},
+            {"sync_in_state", 1}, {"Mode", 2}};
+        PortionCheck check(left, right, powers);
+        Run(measurement, check, action);
+        manager.events.clear();
     }
 }
 

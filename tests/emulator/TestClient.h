@@ -17,11 +17,14 @@ namespace emu_test {
 
 class TestClient {
 public:
-    explicit TestClient(std::uint16_t port)
+    // `receiveBuffer` (bytes, 0 for the system's) keeps what the client's side holds unread small.
+    explicit TestClient(std::uint16_t port, int receiveBuffer = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

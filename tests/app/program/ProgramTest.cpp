@@ -70,6 +70,9 @@ TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
     variables["K5T_DATA_DIR"] = data.string();
     variables["K5T_SHARED_DIR"] = (root / "shared").string();
     const fs::path build = K5T_BINARY_DIR;
+    // The build puts the starting files beside the program.
+    EXPECT_TRUE(fs::exists(build / "app/Data/k5t.ini"));
+    EXPECT_TRUE(fs::exists(build / "app/Data/IP_List.prn"));
     test_support::ChildProcess emulator(build / "emulator/emulator", {"-m"}, build / "emulator", emulatorVariables);
     ASSERT_TRUE(Within(20000, [] { return Listening(8888); }));
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 #include "TempFolder.h"
@@ -185,6 +186,18 @@ TEST_F(MatrixFile, FailedSaveIsReportedAndKeepsTheOldFile)
     TempFolder::Write(file, "old");
     EXPECT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#\xF0\x9F\x98\x80 has no Windows-1251 form", MatrixNoFlags), -1);
     EXPECT_EQ(TempFolder::Read(file), "old");
+}
+
+// A value the loader would refuse is not saved: the old file stays.
+TEST_F(MatrixFile, ValuesThatAreNoNumbersAreNotSaved)
+{
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        CSimpleMatrix m = SampleMatrix();
+        m.SetValue(1, 2, bad);
+        TempFolder::Write(file, "old");
+        EXPECT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#Title", MatrixCRC), -1) << bad;
+        EXPECT_EQ(TempFolder::Read(file), "old") << bad;
+    }
 }
 
 TEST_F(MatrixFile, CyrillicHeaderIsWindows1251InTheFileAndInTheDigest)

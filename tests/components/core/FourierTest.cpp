@@ -50,7 +50,7 @@ TEST(FourierTransform, ForwardIsTheScaledDftAndInverseReturnsTheData)
     std::mt19937 random(1);
     CFourierTransform fft;
     // Changing sizes back and forth also checks that the cached tables follow the size.
-    for (int n : {8, 1, 2, 64, 4, 8, 1024, 16, 8}) {
+    for (int n : {8, 1, 2, 64, 4, 8, 1024, 16, 8, 32, 2048}) {
         const Samples x = RandomSamples(n, random);
         Samples X, back;
         fft.Transform(n, x, X, false);

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(TwoPortFile, ReadsMagnitudeAndAngle)
 {
-    SParamMatrix m = LoadText("! comment\n[Version] 1.0\n#  GHz\tS MA R 50\n1 0.5 90 1 0 1 180 0.5 -90\n");
+    SParamMatrix m = LoadText("! comment\n#  GHz\tS MA R 50\n1 0.5 90 1 0 1 180 0.5 -90\n");
     ASSERT_EQ(m.GetMatrixColCount(), 9u);
     ASSERT_EQ(m.GetMatrixRowCount(), 1u);
     EXPECT_EQ(m.GetSMatrixValue(0, 0), 1e9);
@@ -65,6 +65,12 @@ TEST_F(TwoPortFile, UnitAndFormatWords)
         {"# Hz S ma R 50", 2, {0, 0.5}, {0, 6}},
         {"# Hz S dB R 50", 2, {0, std::pow(10, 0.025)}, {0, -std::pow(10, -0.3)}},
         {"# GHz", 2e9, {0, 0.5}, {0, 6}},   // a left-out format is magnitude and angle
+        // the words may stand in any order and be left out
+        {"# GHz DB", 2e9, {0, std::pow(10, 0.025)}, {0, -std::pow(10, -0.3)}},
+        {"# MHz RI", 2e6, {0.5, 90}, {-6, -90}},
+        {"# RI R 75 S kHz", 2e3, {0.5, 90}, {-6, -90}},
+        {"#Hz S DB", 2, {0, std::pow(10, 0.025)}, {0, -std::pow(10, -0.3)}},
+        {"# S RI", 2e9, {0.5, 90}, {-6, -90}},  // a left-out unit is GHz
         {"!no option line", 2, {0.5, 90}, {-6, -90}},
     };
     for (const Case& c : cases) {
@@ -81,6 +87,8 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
     const char* bad[] = {
         "# Hertz S RI R 50\n1 2 3 4 5 6 7 8 9\n",
         "# GHz S XY R 50\n1 2 3 4 5 6 7 8 9\n",
+        "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n1 2 3 4 5 6 7 8 9\n",
+        "! Touchstone 2\n[version] 2.0\n# Hz S RI R 50\n1 2 3 4 5 6 7 8 9\n",
         "1 2 3 4 5 6 7 8 9\n1 2 3 4 5 6 7\n",
         "! comments\n! only\n",
         "",
@@ -100,6 +108,14 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
 TEST_F(TwoPortFile, ReadsCrLfAndLaterOptionLinesWin)
 {
     SParamMatrix m = LoadText("# GHz S RI R 50\r\n# MHz S RI R 50\r\n1 2 3 4 5 6 7 8 9\r\n2 2 3 4 5 6 7 8 9 ! note\r\n");
+    ASSERT_EQ(m.GetMatrixRowCount(), 2u);
+    EXPECT_EQ(m.GetSMatrixValue(0, 1), 2e6);
+    EXPECT_EQ(m.GetSMatrixValue(8, 1), 9);
+}
+
+TEST_F(TwoPortFile, ALoneCarriageReturnEndsALine)
+{
+    SParamMatrix m = LoadText("! made on an old Mac\r# MHz S RI R 50\r1 2 3 4 5 6 7 8 9\r2 2 3 4 5 6 7 8 9");
     ASSERT_EQ(m.GetMatrixRowCount(), 2u);
     EXPECT_EQ(m.GetSMatrixValue(0, 1), 2e6);
     EXPECT_EQ(m.GetSMatrixValue(8, 1), 9);
@@ -174,6 +190,23 @@ TEST_F(TwoPortFile, FailedSaveIsReported)
 {
     SParamMatrix m;
     EXPECT_EQ(m.Save((folder / "no/such/folder/x.s2p").c_str()), 0);
+}
+
+// A value the loader would refuse is not saved: the old file stays.
+TEST_F(TwoPortFile, ValuesThatAreNoNumbersAreNotSaved)
+{
+    for (const unsigned col : {0u, 1u, 8u}) {
+        for (const double bad : {std::nan(""), HUGE_VAL}) {
+            SParamMatrix m;
+            m.SetSMatrixSize(9, 2);
+            m.SetSMatrixValue(1e9, 0, 0);
+            m.SetSMatrixValue(2e9, 0, 1);
+            m.SetSMatrixValue(bad, col, 1);
+            TempFolder::Write(file, "old");
+            EXPECT_EQ(m.Save(file.c_str()), 0) << col << " " << bad;
+            EXPECT_EQ(TempFolder::Read(file), "old") << col << " " << bad;
+        }
+    }
 }
 
 TEST(SParamMatrix, SizeAndValueAccess)

@@ -257,18 +257,20 @@ TEST(XmlDocumentFile, Windows1251DocumentRoundTripsByteExact)
     std::filesystem::remove(path);
 }
 
-TEST(XmlDocumentFile, WhatWindows1251CannotHoldIsAnError)
+// One typed character that Windows-1251 cannot hold must not block every later save of the file.
+TEST(XmlDocumentFile, WhatWindows1251CannotHoldIsWrittenAsACharacterReference)
 {
     auto doc = XmlDocument::Parse("<r/>");
-    set_attrib_string(doc.root(), "a", "日本");
-    EXPECT_THROW(doc.SaveToBytes(), platform::EncodingError);
-    const auto path = std::filesystem::temp_directory_path() / ("xml_keep_" + std::to_string(getpid()) + ".xml");
-    std::ofstream(path) << "old";
-    EXPECT_THROW(doc.Save(path), platform::EncodingError);
-    std::ifstream in(path);
-    std::string kept;
-    in >> kept;
-    EXPECT_EQ(kept, "old");
+    set_attrib_string(doc.root(), "a", "Ом Ω 日本");
+    add_element_with_attrib(1, doc.root(), "%s", "unit", "name", "мкΩ");
+    const std::string bytes = doc.SaveToBytes();
+    EXPECT_NE(bytes.find(platform::Utf8ToCp1251("Ом") + " &#937; &#26085;&#26412;"), std::string::npos)
+        << Saved(doc);
+    const auto path = std::filesystem::temp_directory_path() / ("xml_refs_" + std::to_string(getpid()) + ".xml");
+    doc.Save(path);
+    auto back = XmlDocument::Load(path);
+    EXPECT_EQ(read_node_string(back.root(), "@a"), "Ом Ω 日本");
+    EXPECT_EQ(GetXmlString(back.root(), "unit/@name", ""), "мкΩ");
     std::filesystem::remove(path);
     EXPECT_THROW(XmlDocument::Parse("<r/>").Save("/nonexistent-folder/x.xml"), std::runtime_error);
 }
@@ -282,24 +284,34 @@ TEST(XmlDocumentFile, MalformedAndMissingFilesSaySo)
               "Не удалось открыть файл /nonexistent-folder/x.xml");
 }
 
-TEST(XmlDocumentFile, ExternalEntitiesAndDtdsAreNotRead)
+// Documents travel between users: one that declares entities, inside or outside, is refused on
+// load (no file of the program declares any), and no outside file or DTD is read.
+TEST(XmlDocumentFile, DocumentsThatDeclareEntitiesAreRefusedAndNothingOutsideIsRead)
 {
     const std::string secret =
         (std::filesystem::temp_directory_path() / ("xml_secret_" + std::to_string(getpid()))).string();
     std::ofstream(secret) << "SECRET-CONTENT";
     std::ofstream(secret + ".dtd") << "<!ENTITY inner 'SECRET-CONTENT'>";
-
-    // An external general entity: the document loads, the entity stays unexpanded.
-    auto doc = XmlDocument::Parse("<!DOCTYPE r [<!ENTITY ext SYSTEM 'file://" + secret +
-                                  "'>]><r a='x'><v>&ext;</v></r>");
-    const std::string values = node_text(doc.root()) + read_node_string(doc.root(), "@a") +
-                               GetXmlString(doc.root(), "v", "") + Saved(doc);
-    EXPECT_EQ(values.find("SECRET"), std::string::npos) << values;
-
-    // A parameter entity naming an outside DTD: not loaded, so its entity is unknown.
-    EXPECT_THROW(XmlDocument::Parse("<!DOCTYPE r [<!ENTITY % dtd SYSTEM 'file://" + secret +
-                                    ".dtd'>%dtd;]><r>&inner;</r>"),
-                 std::runtime_error);
+    // one entity used 50 000 times: expanded on every read of a value, it took seconds and
+    // gigabytes
+    std::string many = "<!DOCTYPE r [<!ENTITY e '" + std::string(4000, 'x') + "'>]><r a='1'>";
+    for (int i = 0; i < 50000; ++i)
+        many += "&e;";
+    many += "</r>";
+    const std::string documents[] = {
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM 'file://" + secret + "'>]><r a='x'><v>&ext;</v></r>",
+        "<!DOCTYPE r [<!ENTITY % dtd SYSTEM 'file://" + secret + ".dtd'>%dtd;]><r>&inner;</r>",
+        "<!DOCTYPE r [<!ENTITY % unused 'x'>]><r/>",
+        "<!DOCTYPE r [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;'>]><r>&c;</r>",
+        many,
+    };
+    for (const std::string& document : documents) {
+        const std::string message = ThrownMessage<std::runtime_error>([&] { XmlDocument::Parse(document); });
+        EXPECT_EQ(message.rfind("Ошибка в XML документе", 0), 0u) << document.substr(0, 80);
+        EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
+    }
+    // a document type without entities is read as before
+    EXPECT_EQ(read_node_int(XmlDocument::Parse("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r a='7'/>").root(), "@a"), 7);
     std::filesystem::remove(secret);
     std::filesystem::remove(secret + ".dtd");
 }

@@ -163,6 +163,7 @@ TEST(ZlvSpinEdit, CharacterFilterBeepsAndDropsLetters)
     EXPECT_EQ(w.beeps, 2);
     w.Type("2,5");
     EXPECT_EQ(w.spin->Value(), 2.5);
+    EXPECT_EQ(w.spin->property("Value").toDouble(), 2.5);
     w.Type("2.5");
     EXPECT_EQ(w.spin->Value(), 2.5);
 

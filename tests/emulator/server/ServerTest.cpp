@@ -217,3 +217,42 @@ TEST(Server, SurvivesAClientLeavingDuringItsSweepAndServesTheOthers)
     emulator.Run([&](EmulatorServer& server) { clients = server.ClientCount(); });
     EXPECT_EQ(clients, 1);
 }
+
+// A client that sends sweeps without reading their answers: its answers waiting in the emulator
+// stay within the bound, other clients are served as before, and once it reads, every answer
+// comes, in order.
+TEST(Server, AClientThatDoesNotReadHoldsBackOnlyItsOwnRequests)
+{
+    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    TestClient greedy(emulator.Port(), 4096);
+    greedy.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 5001, 1e5})));
+    ASSERT_EQ(greedy.Receive(30).size(), 30u);
+    constexpr int Sweeps = 200; // 12 MB of answers
+    constexpr size_t Answer = 16 + 5001 * 12 + 2;
+    std::vector<std::uint8_t> requests;
+    for (int i = 0; i < Sweeps; ++i) {
+        DevCommand run = Request(XR_RUN, 0, 0);
+        run.header.Id = static_cast<std::uint32_t>(i);
+        requests = Cat(requests, Wire(run));
+    }
+    greedy.Send(requests);
+
+    qint64 unsent = 0;
+    for (int poll = 0; poll < 20; ++poll) { // two seconds for the emulator to fill what it may
+        Pause(100);
+        emulator.Run([&](EmulatorServer& server) { unsent = std::max(unsent, server.UnsentBytes()); });
+    }
+    EXPECT_LE(unsent, EmulatorServer::kUnsentLimit + qint64(Answer));
+
+    TestClient other(emulator.Port());
+    const auto start = std::chrono::steady_clock::now();
+    other.Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(other.Receive(16).size(), 16u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
+    const auto answers = greedy.Receive(Sweeps * Answer, 60000);
+    ASSERT_EQ(answers.size(), Sweeps * Answer);
+    for (int i = 0; i < Sweeps; i += 50)
+        EXPECT_EQ(HeaderAt(answers, size_t(i) * Answer).Id, std::uint32_t(i));
+    EXPECT_EQ(HeaderAt(answers, size_t(Sweeps - 1) * Answer).Id, std::uint32_t(Sweeps - 1));
+}

@@ -362,3 +362,85 @@ TEST(CommandExchanger, StreamLongerThanTheReadersBufferFailsAndDropsTheConnectio
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
     EXPECT_EQ(link.instrument.Connections(), 2);
 }
+
+// A reset that breaks a reply half read leaves that reply's header and bytes in the packet: the
+// repeat sends the request as it was, with the next number.
+TEST(CommandExchanger, RepeatAfterAResetMidReplySendsTheRequestAsItWas)
+{
+    const Bytes reply = Reply(XR_RUN, 1, 0, 0, 0x40, SweepBody(10));
+    Link link({
+        Step{Request(XR_RUN, 1, 0, 0),
+             {Chunk{Bytes(reply.begin(), reply.begin() + 16 + 50)}, Chunk{{}, 100ms}},
+             After::Reset},
+        Answer(Request(XR_RUN, 2, 0, 0), Reply(XR_RUN, 2, 0, 0, 0x40, SweepBody(10))),
+    });
+    std::vector<std::uint8_t> buffer(200);
+    DevCommand p = RunPacket(buffer);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + p.header.Length), SweepBody(10));
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+// The limit for a reply's body counts from the start of the reply: a header late by most of
+// the limit leaves the body the rest of it.
+TEST(CommandExchanger, BodyLimitCountsFromTheStartOfTheReply)
+{
+    const Bytes reply = SetReply(1, 6);
+    Link link({
+        Step{SetRequest(1, 5),
+             {Chunk{Bytes(reply.begin(), reply.begin() + 16), 450ms},
+              Chunk{Bytes(reply.begin() + 16, reply.end()), 300ms}}},
+        Answer(SetRequest(2, 7), SetReply(2, 8)),
+    });
+    DevCommand p = SetPacket(5);
+    EXPECT_EQ(link.exchanger.Exchange(&p), ERR_RECEIVE_TIMEOUT);
+    DevCommand q = SetPacket(7);
+    EXPECT_EQ(link.exchanger.Exchange(&q), RESULT_OK);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+}
+
+// An instrument lost while its sweep waits for the sync signal: the waiting reads fail with the
+// link's error instead of connecting again and waiting for ever.
+TEST(CommandExchanger, ConnectionLostDuringAWaitingReadFails)
+{
+    CommandHeader run;
+    run.Signature = PACKET_SIGNATURE;
+    run.Command = XR_RUN;
+    struct Case {
+        const char* name;
+        bool stream;
+        After after;
+    };
+    const Case cases[] = {
+        {"resumable, closed", false, After::Close},
+        {"resumable, reset", false, After::Reset},
+        {"polled stream, closed", true, After::Close},
+        {"polled stream, reset", true, After::Reset},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t id = c.stream ? 0 : 1;
+        const Bytes reply = Reply(XR_RUN, id, 0, 0, 0x40, SweepBody(10));
+        Link link({Step{c.stream ? Frame(run, {}) : Request(XR_RUN, 1, 0, 0),
+                        {Chunk{Bytes(reply.begin(), reply.begin() + 40)}, Chunk{{}, 300ms}},
+                        c.after}});
+        std::vector<std::uint8_t> buffer(200);
+        DevCommand start;
+        start.header = run;
+        if (c.stream)
+            ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK) << c.name;
+        int result = ERR_REPLY_INCOMPLETE;
+        for (int poll = 0; poll < 20 && result == ERR_REPLY_INCOMPLETE; ++poll) {
+            DevCommand p = RunPacket(buffer);
+            if (c.stream) {
+                p.header = start.header;
+                result = link.exchanger.PollStreamRest(&p);
+            } else {
+                result = link.exchanger.ExchangeAsync(&p);
+            }
+        }
+        EXPECT_TRUE(result == WSAECONNRESET || result == WSAENOTCONN) << c.name << ": " << result;
+        EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(link.instrument.Connections(), 1) << c.name;
+    }
+}

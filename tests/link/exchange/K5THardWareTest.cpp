@@ -4,6 +4,7 @@
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
+#include "platform/cp1251.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,12 @@ const Bytes kFullDates = {
 const Bytes kOldDsp = {0xCF, 0xF0, 0xEE, 0xE3, 0xF0, 0xE0, 0xEC, 0xEC, 0xE0, ' ', 'D', 'S', 'P', ' ',
                        0xEE, 0xF2, ' ', '3', '1', '.', '1', '2', '.', '2', '0', '0', '5'};
 
+Bytes Cp1251(const char* utf8)
+{
+    const std::string text = platform::Utf8ToCp1251(utf8);
+    return Bytes(text.begin(), text.end());
+}
+
 Step Dates(std::uint32_t id, const Bytes& text, std::int16_t status = XR_NO_ERROR)
 {
     return Get(id, P_DATES, 100, 1, Bytes(100, 0), DateText(text), status);
@@ -125,6 +132,20 @@ Step ModulationProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
 {
     const Bytes off = Values(4, {0, 0x000AF600, 0x000AF600}); // -10 dBm, 10 on both
     return Set(id, P_AM, 3, 4, 0, off, off, status);
+}
+
+// The modulation probe answered with a damaged reply (a link error): the connection is dropped.
+Step DamagedModulationProbe(std::uint32_t id)
+{
+    const Bytes off = Values(4, {0, 0x000AF600, 0x000AF600});
+    CommandHeader damaged;
+    damaged.Signature = 0x1234;
+    damaged.Command = XR_SET;
+    damaged.FlagA = 3;
+    damaged.FlagB = Format(4, 0);
+    damaged.Id = id;
+    return Answer(Request(XR_SET, id, 3, Format(4, 0), Le(P_AM, 2) + off),
+                  Frame(damaged, Le(P_AM, 2) + off));
 }
 
 Step TemperatureProbe(std::uint32_t id, std::int16_t status = XR_NO_ERROR)
@@ -174,6 +195,24 @@ TEST(K5THardWare, IdentifiesModelDatesAndFeatures)
           TemperatureProbe(5), RfButtonProbe(6, XR_UNKNOWN_PARAMETER), Reset(7),
           GenSyncProbe(8, XR_UNKNOWN_COMMAND), Reset(9)},
          {MODEL_K5T_04, 40073, 39479, 40073, 1, 0, 1, 0, 4000}},
+        {"a probe that meets a link error finds no feature; the identification goes on",
+         {Reset(1), Dates(2, kFullDates), Probe4GHz(3, 4000000000), DamagedModulationProbe(4),
+          TemperatureProbe(5), RfButtonProbe(6), GenSyncProbe(7)},
+         {MODEL_K5T_04, 40073, 39479, 40073, 0, 1, 1, 1, 4000}},
+        // Texts too short for a date give 0, in the instrument's own bytes, where a byte need
+        // not be a character (0x98 is none).
+        {"unknown FPGA date",
+         {Reset(1), Dates(2, Cp1251("Программа DSP от 31.12.2005 Прошивка ПЛИС от неизвестна")),
+          Probe4GHz(3, 4000000000), ModulationProbe(4), TemperatureProbe(5)},
+         {MODEL_K5T_04, 0, 0, 38717, 1, 0, 1, 0, 4000}},
+        {"manufacture month without a date",
+         {Reset(1), Dates(2, Cp1251("Изготовлен сентябрь")), Probe4GHz(3, 4000000000),
+          ModulationProbe(4), TemperatureProbe(5)},
+         {MODEL_K5T_04, 0, 0, 0, 1, 0, 1, 0, 4000}},
+        {"a byte without a character",
+         {Reset(1), Dates(2, Cp1251("Программа DSP от 31.12.2005 ") + Bytes{0x98}),
+          Probe4GHz(3, 4000000000), ModulationProbe(4), TemperatureProbe(5)},
+         {MODEL_K5T_04, 0, 0, 38717, 1, 0, 1, 0, 4000}},
     };
     for (const Case& c : cases) {
         Instrument instrument(c.script);

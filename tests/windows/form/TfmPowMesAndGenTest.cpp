@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "PowerMeterTestSupport.h"
+#include "windows/PowerMeterTestSupport.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
@@ -28,11 +28,6 @@
 #include "windows/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
-K5T_QT_LEAK_SUPPRESSIONS
-
-// The blocking calls of the GUI invoker release their semaphore, on the worker's stack, inside
-// Qt; a longer history lets the thread checker find that access's stack in Qt and suppress it.
-extern "C" const char* __tsan_default_options() { return "history_size=7"; }
 
 using namespace power_meter_test;
 

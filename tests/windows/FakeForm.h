@@ -1,0 +1,262 @@
+#pragma once
+// Plain stand-ins for the form's controls and chart, for the window logic's headless tests:
+// traces as vectors, combos and controls in maps, every repaint and marker update counted.
+#include "windows/ChartView.h"
+#include "windows/FormControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace windows_test {
+
+class FakeTrace : public windows::ITrace {
+public:
+    explicit FakeTrace(bool right = false, std::uint32_t colour = 0x00FF00) : right(right), colour(colour) {}
+    int PointCount() const override { return static_cast<int>(x.size()); }
+    double X(int i) const override { return x.at(i); }
+    double Y(int i) const override { return y.at(i); }
+    void SetY(int i, double v) override { y.at(i) = v; }
+    void Clear() override { x.clear(), y.clear(); }
+    void Add(double px, double py) override { x.push_back(px), y.push_back(py); }
+    void CopyFrom(const windows::ITrace& source) override
+    {
+        Clear();
+        for (int i = 0; i < source.PointCount(); ++i)
+            Add(source.X(i), source.Y(i));
+        right = source.OnRightAxis();
+    }
+    bool IsActive() const override { return active; }
+    void SetActive(bool a) override { active = a; }
+    bool OnRightAxis() const override { return right; }
+    std::uint32_t Colour() const override { return colour; }
+
+    void Set(std::vector<double> xs, std::vector<double> ys) { x = std::move(xs), y = std::move(ys); }
+
+    std::vector<double> x, y;
+    bool active = true;
+    bool right;
+    std::uint32_t colour;
+};
+
+class FakeChart : public windows::IChartPanel {
+public:
+    explicit FakeChart(int count = 21)
+    {
+        for (int i = 0; i < count; ++i)
+            series.push_back(std::make_unique<FakeTrace>(i == 1 || i == 4 || i == 5, 0x100 * (i + 1)));
+    }
+    int SeriesCount() const override { return static_cast<int>(series.size()); }
+    windows::ITrace& Series(int index) override { return *series.at(index); }
+    FakeTrace& Trace(int index) { return *series.at(index); }
+    void SetAxisTitle(windows::Axis axis, const std::string& text) override { titles[axis] = text; }
+    void SetAxisTitleColour(windows::Axis axis, std::uint32_t rgb) override { titleColours[axis] = rgb; }
+    double AxisMin(windows::Axis axis) const override { return ranges.count(axis) ? ranges.at(axis).first : 0; }
+    double AxisMax(windows::Axis axis) const override { return ranges.count(axis) ? ranges.at(axis).second : 0; }
+    void SetAxisRange(windows::Axis axis, double min, double max) override { ranges[axis] = {min, max}; }
+    void Repaint() override { ++repaints; }
+    void UpdateMarkers() override { ++markerUpdates; }
+
+    std::vector<std::unique_ptr<FakeTrace>> series;
+    std::map<windows::Axis, std::string> titles;
+    std::map<windows::Axis, std::uint32_t> titleColours;
+    std::map<windows::Axis, std::pair<double, double>> ranges;
+    int repaints = 0;
+    int markerUpdates = 0;
+};
+
+class FakeProgressBar : public windows::IProgressBar {
+public:
+    int Maximum() const override { return maximum; }
+    void SetMaximum(int m) override { maximum = m; }
+    int Position() const override { return position; }
+    void SetPosition(int p) override { position = p; }
+    int maximum = 100;
+    int position = 0;
+};
+
+class FakeCombo : public windows::IComboBox {
+public:
+    std::vector<std::string> Items() const override { return items; }
+    void SetItems(const std::vector<std::string>& list) override { items = list, index = -1, typed.clear(); }
+    int CurrentIndex() const override { return index; }
+    void SetCurrentIndex(int i) override
+    {
+        if (i >= 0 && i < static_cast<int>(items.size()))
+            index = i, typed.clear();
+    }
+    std::string CurrentText() const override
+    {
+        if (!typed.empty())
+            return typed;
+        return index >= 0 ? items[index] : std::string();
+    }
+    void SetEnabled(bool e) override { enabled = e; }
+    // Text typed by the user, not among the items.
+    void Type(std::string text) { typed = std::move(text), index = -1; }
+
+    std::vector<std::string> items;
+    int index = -1;
+    std::string typed;
+    bool enabled = true;
+};
+
+} // namespace windows_test
+
+#include "windows/ChartFormLayout.h"
+#include "windows/WindowInterfaces.h"
+
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+namespace windows_test {
+
+// Controls by name: edits keep texts (spin edits limited and read as numbers), boxes their
+// state; check boxes run their handler on a change, as the form's binding does.
+class FakeControls : public windows::IFormControls {
+public:
+    FakeControls()
+    {
+        for (const auto& spin : windows::SpinEdits()) {
+            limits[spin.name] = {spin.min, spin.max};
+            SetValue(spin.name, spin.value);
+        }
+        for (const auto& page : windows::Pages())
+            for (const char* group : page.groups)
+                pageOf[group] = page.caption;
+        for (const char* units : {"cmbLeftUnits", "cmbRightUnits"}) { // as the form starts
+            combos[units].SetItems({"дБ", "раз"});
+            combos[units].SetCurrentIndex(0);
+        }
+    }
+    double Value(const std::string& name) const override
+    {
+        const std::string t = Text(name);
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        return end && *end == '\0' && !t.empty() ? v : 0.0;
+    }
+    void SetValue(const std::string& name, double v) override
+    {
+        auto it = limits.find(name);
+        if (it != limits.end() && it->second.first != it->second.second)
+            v = std::clamp(v, it->second.first, it->second.second);
+        std::ostringstream out;
+        out << std::setprecision(15) << v;
+        texts[name] = out.str();
+    }
+    std::string Text(const std::string& name) const override
+    {
+        if (combos.count(name))
+            return combos.at(name).CurrentText();
+        return texts.count(name) ? texts.at(name) : std::string();
+    }
+    void SetText(const std::string& name, const std::string& text) override { texts[name] = text; }
+    bool Checked(const std::string& name) const override { return checked.count(name) && checked.at(name); }
+    void SetChecked(const std::string& name, bool on) override
+    {
+        const bool changed = Checked(name) != on;
+        checked[name] = on;
+        if (changed && handlers.count(name))
+            handlers[name]();
+    }
+    bool Enabled(const std::string& name) const override { return !enabled.count(name) || enabled.at(name); }
+    void SetEnabled(const std::string& name, bool on) override { enabled[name] = on; }
+    void SetVisible(const std::string& name, bool on) override { visible[name] = on; }
+    windows::IComboBox& Combo(const std::string& name) override { return combos[name]; }
+    std::vector<std::string> PageCaptions() const override
+    {
+        std::vector<std::string> captions;
+        for (const auto& page : windows::Pages())
+            captions.push_back(page.caption);
+        return captions;
+    }
+    std::vector<std::string> PageControls(const std::string& caption) const override
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, page] : pageOf)
+            if (page == caption)
+                names.push_back(name);
+        return names;
+    }
+    void SetPageEnabled(const std::string& caption, bool on) override { pageEnabled[caption] = on; }
+
+    // Checks one radio button of a group, clearing the others.
+    void CheckRadio(const std::vector<std::string>& group, const std::string& name)
+    {
+        for (const auto& other : group)
+            checked[other] = other == name;
+    }
+
+    std::map<std::string, std::string> texts;
+    std::map<std::string, bool> checked, enabled, visible, pageEnabled;
+    std::map<std::string, FakeCombo> combos;
+    std::map<std::string, std::pair<double, double>> limits;
+    std::map<std::string, std::string> pageOf;
+    std::map<std::string, std::function<void()>> handlers;
+};
+
+class FakeSyncWait : public windows::ISyncWaitDialog {
+public:
+    void Show() override { visible = true, ++shows; }
+    void Hide() override { visible = false; }
+    bool IsVisible() const override { return visible; }
+    void SetText(const std::string& t) override { text = t; }
+    std::string Text() const override { return text; }
+    void SetCancelHandler(windows::Handler h) override { cancel = std::move(h); }
+    bool visible = true;
+    int shows = 0;
+    std::string text = "Ожидание сигнала синхронизации";
+    windows::Handler cancel;
+};
+
+// The parts of a form a test keeps hold of after the window took the view over.
+struct FakeFormParts {
+    FakeControls controls;
+    FakeChart chart;
+    FakeProgressBar calibBar, powerCalibBar;
+    FakeSyncWait syncWait;
+    std::map<std::string, windows::Handler> clicks;
+    windows::Handler close;
+    std::string caption;
+    bool activeChild = true;
+    windows::ChartWindow* window = nullptr;
+
+    // Runs a command as a click does: only when its control is enabled.
+    bool Click(const std::string& name)
+    {
+        if (!controls.Enabled(name) || !clicks.count(name))
+            return false;
+        clicks[name]();
+        return true;
+    }
+};
+
+class FakeView : public windows::IChartFormView {
+public:
+    explicit FakeView(FakeFormParts& parts) : parts(parts) {}
+    windows::IFormControls& Controls() override { return parts.controls; }
+    windows::IChartPanel& Chart() override { return parts.chart; }
+    windows::IProgressBar& ProgressBar(const std::string& name) override
+    {
+        return name == "pbCalibration" ? static_cast<windows::IProgressBar&>(parts.calibBar) : parts.powerCalibBar;
+    }
+    void BindClick(const std::string& name, windows::Handler handler) override { parts.clicks[name] = std::move(handler); }
+    void BindClose(windows::Handler handler) override { parts.close = std::move(handler); }
+    void SetCaption(const std::string& caption) override { parts.caption = caption; }
+    bool IsActiveChild() const override { return parts.activeChild; }
+    windows::ISyncWaitDialog& CreateSyncWaitDialog() override { return parts.syncWait; }
+    void Bind(windows::ChartWindow& window) override { parts.window = &window; }
+
+private:
+    FakeFormParts& parts;
+};
+
+} // namespace windows_test

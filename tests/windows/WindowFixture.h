@@ -1,0 +1,56 @@
+#pragma once
+// A measurement window's logic over a fake form, and parameter lists made from key names.
+#include "FakeForm.h"
+#include "engine/Parametr.h"
+#include "windows/ChartWindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace windows_test {
+
+inline sDeviceInfo Identified(std::uint32_t upperFrequency = 4000)
+{
+    sDeviceInfo info;
+    info.model = MODEL_K5T_04;
+    info.upperFrequency = upperFrequency;
+    return info;
+}
+
+struct WindowFixture {
+    explicit WindowFixture(windows::WindowKind kind = windows::SwrAndGfc, sDeviceInfo info = Identified(),
+                           windows::IWindowCounter* settings = nullptr)
+    {
+        windows::ChartWindowSetup setup;
+        setup.address = "127.0.0.1";
+        setup.kind = kind;
+        setup.info = info;
+        setup.modelName = "К5Т-04";
+        setup.settings = settings;
+        window = std::make_unique<windows::ChartWindow>(std::make_unique<FakeView>(parts), setup);
+    }
+    FakeControls& controls() { return parts.controls; }
+
+    FakeFormParts parts;
+    std::unique_ptr<windows::ChartWindow> window;
+};
+
+// A filter's parameter list of the given keys, each empty until filled.
+class Params {
+public:
+    explicit Params(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys)
+            list.push_back(new Parametr(key, platform::Variant()));
+    }
+    ~Params() { DeleteParams(list); }
+    platform::Variant operator[](const std::string& key) const
+    {
+        Parametr* p = FindParam(list, key);
+        return p ? p->GetParamValue() : platform::Variant();
+    }
+    ParamsList list;
+};
+
+} // namespace windows_test

@@ -1,0 +1,68 @@
+#include "verification/edit_wrapper.h"
+
+#include "engine/NumberText.h"
+#include "platform/float_format.h"
+
+#include <optional>
+
+namespace verification_automation {
+
+namespace {
+
+std::optional<double> read_number(const std::string& text, char separator, double*)
+{
+    return platform::StrToFloat(text, separator);
+}
+
+std::optional<int> read_number(const std::string& text, char, int*)
+{
+    return engine::ParseInteger<int>(text);
+}
+
+std::string number_text(double value, char separator)
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffFixed, 15, 3, separator);
+}
+
+std::string number_text(int value, char)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+template <class T>
+bool edit_wrapper_spec<T>::is_valid() const
+{
+    return read_number(edit->text(), separator, static_cast<T*>(nullptr)).has_value();
+}
+
+template <class T>
+T edit_wrapper_spec<T>::get_val() const
+{
+    const std::optional<T> value = read_number(edit->text(), separator, static_cast<T*>(nullptr));
+    if (!value)
+        throw located_exception("Не корректное значение величины '" + name + "'",
+                                "edit_wrapper::get_val()", __FILE__, __LINE__, __DATE__, __TIME__);
+    return *value;
+}
+
+template <class T>
+void edit_wrapper_spec<T>::set_val(T value)
+{
+    edit->set_text(number_text(value, separator));
+}
+
+template <class T>
+void edit_lab_pair<T>::set_label(const std::string& text)
+{
+    label->set_caption(text);
+    this->edit->set_left(label->left() + label->caption_width() + label_gap);
+}
+
+template class edit_wrapper_spec<double>;
+template class edit_wrapper_spec<int>;
+template class edit_lab_pair<double>;
+template class edit_lab_pair<int>;
+
+} // namespace verification_automation

@@ -1,0 +1,57 @@
+#pragma once
+// What the window logic, the sinks and the holders see of the chart: its traces (line series)
+// by index and its axes. The Qt chart implements it over QCustomPlot graphs; tests use plain
+// vectors. Everything here runs on the GUI thread.
+#include <cstdint>
+#include <string>
+
+namespace windows {
+
+enum class Axis { Left, Right, Bottom, Top };
+
+// One line series of the chart.
+class ITrace {
+public:
+    virtual ~ITrace() = default;
+    virtual int PointCount() const = 0;
+    virtual double X(int i) const = 0;
+    virtual double Y(int i) const = 0;
+    // Point i's value; no repaint.
+    virtual void SetY(int i, double y) = 0;
+    virtual void Clear() = 0;
+    virtual void Add(double x, double y) = 0;
+    // Takes the source's points and its vertical axis.
+    virtual void CopyFrom(const ITrace& source) = 0;
+    // Shown (an inactive series takes no part in holding or markers).
+    virtual bool IsActive() const = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual bool OnRightAxis() const = 0;
+    virtual std::uint32_t Colour() const = 0; // 0xRRGGBB
+};
+
+class IChartPanel {
+public:
+    virtual ~IChartPanel() = default;
+    virtual int SeriesCount() const = 0;
+    virtual ITrace& Series(int index) = 0;
+    virtual void SetAxisTitle(Axis axis, const std::string& text) = 0;
+    virtual void SetAxisTitleColour(Axis axis, std::uint32_t rgb) = 0;
+    virtual double AxisMin(Axis axis) const = 0;
+    virtual double AxisMax(Axis axis) const = 0;
+    virtual void SetAxisRange(Axis axis, double min, double max) = 0;
+    // Asks for one redraw once the current call has returned (several asks, one redraw).
+    virtual void Repaint() = 0;
+    // Recomputes the markers from the traces.
+    virtual void UpdateMarkers() = 0;
+};
+
+class IProgressBar {
+public:
+    virtual ~IProgressBar() = default;
+    virtual int Maximum() const = 0;
+    virtual void SetMaximum(int maximum) = 0;
+    virtual int Position() const = 0;
+    virtual void SetPosition(int position) = 0;
+};
+
+} // namespace windows

@@ -1,0 +1,395 @@
+#include "windows/ChartWindow.h"
+
+#include "engine/CalibData.h"
+#include "link/GraphEvent.h"
+#include "platform/float_format.h"
+
+namespace windows {
+
+using nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator;
+
+namespace {
+
+const char DecimalSeparator = ',';
+
+std::string Fixed(double value, int decimals)
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffFixed, 15, decimals, DecimalSeparator);
+}
+
+// The calibration controls of a side.
+struct SideControls {
+    const char* account;
+    const char* fileLabel;
+    const char* modeLabel;
+    const char* rangeLabel;
+    const char* calibButton;
+};
+const SideControls Sides[2] = {
+    {"chbAccountLeftChanCalib", "lbLeftFileNameAndPowerLevel", "lbLeftMode", "lb_left_chan_range", "rbCalibChanLeft"},
+    {"chbAccountRightChanCalib", "lbRightFileNameAndPowerLevel", "lbRightMode", "lb_right_chan_range", "rbCalibChanRight"},
+};
+
+std::unique_ptr<ChannelAndModeIndicator> MakeIndicator(IFormControls& controls, const char* mode,
+                                                       const char* input, ChannelAndModeIndicator* other,
+                                                       int inputIndex, int modeIndex, WindowKind kind)
+{
+    return std::make_unique<ChannelAndModeIndicator>(controls.Combo(mode), controls.Combo(input), other,
+                                                     inputIndex, modeIndex, kind == DynMeas);
+}
+
+} // namespace
+
+const char* WindowKindText(WindowKind kind) { return kind == DynMeas ? "dyn_meas" : "swr_and_gfc"; }
+
+ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSetup setup)
+    : view(std::move(formView)), controls(view->Controls()), chart(view->Chart()), kind(setup.kind),
+      kindText(WindowKindText(setup.kind)), address(setup.address), info(setup.info),
+      settings(setup.settings), status(setup.status),
+      leftIndicator(MakeIndicator(controls, "cmbLeftMode", "cmbLeftChannel", nullptr, 1, 1, kind)),
+      rightIndicator(MakeIndicator(controls, "cmbRightMode", "cmbRightChannel", leftIndicator.get(), 0, 2, kind)),
+      exchange(controls, *leftIndicator, *rightIndicator, powerCalib,
+               {[this](double min, double max) { chart.SetAxisRange(Axis::Bottom, min, max); },
+                [this] { RestartHolders(); }})
+{
+    leftIndicator->SetOther(rightIndicator.get());
+    BuildKind(setup);
+    rightHolder = std::make_unique<MinMaxHolder>(chart.Series(1), chart.Series(5), chart.Series(4));
+    leftHolder = std::make_unique<MinMaxHolder>(chart.Series(0), chart.Series(3), chart.Series(2));
+    view->Bind(*this);
+}
+
+void ChartWindow::BuildKind(const ChartWindowSetup& setup)
+{
+    const bool generatorSync = info.generatorSync != 0;
+    for (const char* name : {"chb_sync_in_internal_synchrogenerator",
+                             "chb_sync_in_drop_previous_synchroimpulse",
+                             "rbt_sync_out_internal_synchrogenerator"})
+        controls.SetEnabled(name, generatorSync);
+    controls.SetVisible("gb_internal_synchrogenerator", generatorSync);
+    view->SetCaption(kind == DynMeas ? "Измерение динамических характеристик " + address
+                                     : "Модуль КП и КО " + address + " (" + setup.modelName + ")");
+    if (info.upperFrequency > 0) { // an instrument that was not identified keeps the defaults
+        controls.SetValue("edtMaxFreq", info.upperFrequency);
+        chart.SetAxisRange(Axis::Bottom, 10, info.upperFrequency);
+    }
+    const bool dynamic = kind == DynMeas;
+    for (const char* name : {"gb_dyn_meas_params", "gb_dm_clb_swp_prms", "chb_sbtr_clb"})
+        controls.SetVisible(name, dynamic);
+    for (const char* name : {"gb_interframe_processing", "gbFreqParams", "gb_calib_freq_band", "grb_att_clb"})
+        controls.SetVisible(name, !dynamic);
+    controls.SetVisible("gb_delay", false);
+    if (dynamic)
+        for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
+            IComboBox& units = controls.Combo(name);
+            units.SetItems({"дБм"});
+            units.SetCurrentIndex(0);
+            units.SetEnabled(false);
+        }
+}
+
+ChartWindow::~ChartWindow()
+{
+    FormDestroy();
+    leftHolder.reset();
+    rightHolder.reset();
+}
+
+void ChartWindow::FormDestroy()
+{
+    // Only a window that counted itself at its first draw uncounts itself.
+    if (!counted || !settings)
+        return;
+    settings->RemoveWindowOfKind(kind);
+}
+
+// --- Parameter exchange ---------------------------------------------------------------------------
+
+bool ChartWindow::FillFilterParams(const std::string& filterName, ParamsList& params)
+{
+    return exchange.FillFilterParams(filterName, params);
+}
+
+bool ChartWindow::ShowFilterParams(const std::string& filterName, ParamsList& params)
+{
+    return exchange.ShowFilterParams(filterName, params);
+}
+
+void ChartWindow::RestartHolders()
+{
+    for (MinMaxHolder* holder : {leftHolder.get(), rightHolder.get()}) {
+        holder->ResetMax();
+        holder->ResetMin();
+    }
+}
+
+void ChartWindow::SendChangeParameters(const std::string& filterName)
+{
+    manager->ProcessEvent(NewGraphEvent(static_cast<IDeviceParamsControl*>(this), graph_event::TypeControl,
+                                        graph_event::KindNotification, "ChangeParameters",
+                                        new std::string(filterName)));
+}
+
+void ChartWindow::NotifyParamsChanged()
+{
+    if (manager)
+        SendChangeParameters("SmoothingFilter");
+    const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
+    if (valid == 0 && manager)
+        SendChangeParameters(DeviceFilterName());
+}
+
+void ChartWindow::OnSyncButtonClicked()
+{
+    const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
+    if (valid == 0 && manager)
+        SendChangeParameters(DeviceFilterName());
+    NotifyParamsChanged();
+}
+
+void ChartWindow::OnChartZoom()
+{
+    // The dynamic window's bottom axis is in dBm: the frequency edits stay as they are.
+    if (kind == SwrAndGfc) {
+        controls.SetValue("edtMaxFreq", chart.AxisMax(Axis::Bottom));
+        controls.SetValue("edtMinFreq", chart.AxisMin(Axis::Bottom));
+    }
+    OnSyncButtonClicked();
+    controls.SetValue("edtMaxL", chart.AxisMax(Axis::Left));
+    controls.SetValue("edtMinL", chart.AxisMin(Axis::Left));
+    controls.SetValue("edtMaxR", chart.AxisMax(Axis::Right));
+    controls.SetValue("edtMinR", chart.AxisMin(Axis::Right));
+}
+
+void ChartWindow::OnChannelChanged(int side)
+{
+    const char* input = side == 0 ? "cmbLeftChannel" : "cmbRightChannel";
+    (side == 0 ? leftIndicator : rightIndicator)->OnInputChanged(controls.Text(input));
+    ShowCalibState(side);
+    OnSyncButtonClicked();
+}
+
+// --- First draw, activation -----------------------------------------------------------------------
+
+void ChartWindow::ChartAfterDraw()
+{
+    leftHolder->Update();
+    rightHolder->Update();
+    if (!firstDraw)
+        return;
+    firstDraw = false;
+    if (settings) {
+        settings->AddWindowOfKind(kind);
+        counted = true;
+    }
+}
+
+void ChartWindow::OnActivated()
+{
+    if (syncWaitForm && syncWaitForm->IsVisible())
+        syncWaitForm->Show();
+}
+
+void ChartWindow::OnDeactivated()
+{
+    if (status)
+        status->ClearStatusInfo();
+}
+
+void ChartWindow::ShowExtInfo(double temperature1, double temperature2, bool rfButton)
+{
+    if (status && view->IsActiveChild())
+        status->SetStatusInfo(temperature1, temperature2, rfButton);
+}
+
+// --- Run states -----------------------------------------------------------------------------------
+
+void ChartWindow::SetStateStopped()
+{
+    ApplyState(GuiRunState::Stopped);
+    if (status)
+        status->ClearStatusInfo();
+}
+
+void ChartWindow::SetCalibStartHandler(Handler handler)
+{
+    view->BindClick("btSatrtCalib", std::move(handler));
+}
+
+void ChartWindow::ApplyState(GuiRunState state)
+{
+    ApplyControlStep(state, runState);
+    ApplyToolbarStep(state);
+    runState = state;
+}
+
+void ChartWindow::ApplyControlStep(GuiRunState state, GuiRunState old)
+{
+    using S = GuiRunState;
+    GetProgressBar().SetPosition(0);
+    std::string page, group;
+    if (state == S::Stopped && old == S::PowerCalibrating)
+        page = "Опция 40";
+    else if (state == S::Stopped && old == S::Calibrating)
+        page = "Калибровка";
+    else if (state == S::Calibrating)
+        page = "Калибровка", group = "gbCalibParams";
+    else if (state == S::PowerCalibrating)
+        page = "Опция 40", group = "gb_power_calib";
+    if (state == S::Stopped && old == S::Calibrating)
+        for (const SideControls& side : Sides)
+            if (controls.Enabled(side.account) && controls.Checked(side.calibButton))
+                controls.SetChecked(side.account, true);
+    if (state == S::CalibLocked)
+        return;
+
+    const bool measuring = state == S::Stopped || state == S::Running;
+    for (const std::string& caption : controls.PageCaptions())
+        controls.SetPageEnabled(caption, caption == page || measuring);
+    if (!page.empty())
+        for (const std::string& name : controls.PageControls(page))
+            controls.SetEnabled(name, name == group || state == S::Stopped);
+
+    struct Row {
+        const char* name;
+        bool on[4]; // stopped, running, frequency calibration, power calibration
+    };
+    static const Row rows[] = {
+        {"btSatrtCalib", {true, false, false, false}},
+        {"btStopCalib", {false, false, true, false}},
+        {"btSaveCalib", {true, false, false, false}},
+        {"btLoadCalib", {true, false, false, false}},
+        {"but_load_att_clb", {true, false, true, true}},
+        {"bt_start_power_calibration", {true, false, true, false}},
+    };
+    const int column = state == S::Stopped ? 0 : state == S::Running ? 1 : state == S::Calibrating ? 2 : 3;
+    for (const Row& row : rows)
+        controls.SetEnabled(row.name, row.on[column]);
+    if (state == S::Stopped)
+        ApplySaveCalibRule();
+}
+
+void ChartWindow::ApplyToolbarStep(GuiRunState state)
+{
+    const bool stopped = state == GuiRunState::Stopped;
+    const bool running = state == GuiRunState::Running;
+    controls.SetEnabled("tbtStart", stopped);
+    controls.SetEnabled("tbtStop", running);
+    controls.SetText("mnuStart", running ? "Стоп" : "Старт");
+    controls.SetEnabled("mnuStart", stopped || running);
+    controls.SetEnabled("mi_load_detector_calib_data", stopped);
+}
+
+// In the dynamic window a calibration can be saved only from a side that holds one.
+void ChartWindow::ApplySaveCalibRule()
+{
+    if (kind == DynMeas)
+        controls.SetEnabled("btSaveCalib", dynamicCalibLoaded[GetCalibChannel()]);
+}
+
+void ChartWindow::OnCalibChannelClicked()
+{
+    // While measuring the calibration data are the worker's: nothing can be saved then.
+    if (runState == GuiRunState::Stopped)
+        ApplySaveCalibRule();
+}
+
+void ChartWindow::OnCalibPageShown()
+{
+    if (calibStartPressed)
+        return;
+    const char* const (*copies)[2];
+    static const char* const sweep[3][2] = {
+        {"edtMinFreq", "edt_min_calib_freq"}, {"edtMaxFreq", "edt_max_calib_freq"}, {"edtPointsNumber", "edt_calib_points_num"}};
+    static const char* const power[3][2] = {
+        {"edt_min_power", "mse_dm_clb_stt_pwr"}, {"edt_max_power", "mse_dm_clb_stp_pwr"}, {"edt_power_step", "mse_dm_clb_pwr_stp"}};
+    copies = kind == DynMeas ? power : sweep;
+    for (int i = 0; i < 3; ++i)
+        controls.SetText(copies[i][1], controls.Text(copies[i][0]));
+}
+
+// --- Calibration display --------------------------------------------------------------------------
+
+void ChartWindow::SetCalibStateInfo(int side, bool valid, int mode, int input, const std::string& text,
+                                    double level, double start, double stop, int points)
+{
+    calibState.valid[side] = valid;
+    if (valid) {
+        calibState.mode[side] = static_cast<std::uint8_t>(mode);
+        calibState.channel[side] = static_cast<std::uint8_t>(input);
+        calibState.file[side] = text;
+        calibState.level[side] = level;
+        calibState.start[side] = start;
+        calibState.stop[side] = stop;
+        calibState.points[side] = points;
+    }
+    ShowCalibState(side);
+}
+
+void ChartWindow::ShowCalibState(int side)
+{
+    const SideControls& c = Sides[side];
+    // A dynamic calibration taken over on this side keeps its own display.
+    if (dynamicCalibLoaded[side])
+        return;
+    const ChannelAndModeIndicator& indicator = side == 0 ? *leftIndicator : *rightIndicator;
+    std::uint8_t input = 0, mode = 0;
+    const bool matches = calibState.valid[side] && indicator.GetInput(input) && indicator.GetMode(mode) &&
+                         CalibConditionsMatch(calibState.mode[side], calibState.channel[side], 0, mode, input, 0);
+    controls.SetEnabled(c.account, matches);
+    if (!matches) {
+        controls.SetText(c.fileLabel, "Некалиброванный");
+        controls.SetText(c.modeLabel, "");
+        return;
+    }
+    controls.SetText(c.fileLabel, calibState.file[side] + "; " +
+                                      platform::FloatToStrF(calibState.level[side], platform::TFloatFormat::ffGeneral,
+                                                            15, 0, DecimalSeparator) +
+                                      " дБм");
+    controls.SetText(c.modeLabel, CalibModeName(calibState.mode[side]));
+    controls.SetText(c.rangeLabel, Fixed(calibState.start[side], frequencyPrecision) + "МГц - " +
+                                       Fixed(calibState.stop[side], frequencyPrecision) + "МГц;" +
+                                       std::to_string(calibState.points[side]) + "-точек");
+}
+
+void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
+{
+    ChannelAndModeIndicator& indicator = side == 0 ? *leftIndicator : *rightIndicator;
+    indicator.SetInput(input);
+    indicator.SetMode(mode);
+}
+
+void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)
+{
+    const int side = GetCalibChannel();
+    const SideControls& c = Sides[side];
+    controls.SetEnabled(c.account, true);
+    controls.SetVisible(c.fileLabel, false);
+    controls.SetVisible(c.modeLabel, false);
+    dynamicCalibLoaded[side] = true;
+    dynamicCalibMode[side] = static_cast<std::uint8_t>(conditions.input);
+    std::string caption = text + "Ч. " + Fixed(conditions.frequency, frequencyPrecision);
+    if (conditions.use_fixed_frequency)
+        caption += " Ч.К " + Fixed(conditions.fixed_frequency, frequencyPrecision);
+    caption += " У. " + std::to_string(conditions.averaging);
+    if (conditions.adaptive_averaging)
+        caption += " А.";
+    caption += " Н. " + Fixed(conditions.min_power, 3) + " К. " + Fixed(conditions.max_power, 3) +
+               " Ш. " + Fixed(conditions.power_step, 3);
+    controls.SetText(c.account, caption);
+    if (runState == GuiRunState::Stopped)
+        ApplySaveCalibRule();
+}
+
+void ChartWindow::ShowPowerCalibConditions(const calib_data_container* data)
+{
+    if (!data || !data->get_conditions())
+        return;
+    powerCalib = data;
+    const power_calibration_conditions& c = *data->get_conditions();
+    controls.SetEnabled("chb_power_calibration_enabled", true);
+    controls.SetText("chb_power_calibration_enabled",
+                     Fixed(c.start, 0) + " - " + Fixed(c.stop, 0) + "МГц; " + Fixed(c.power, 1) + "дБм");
+}
+
+} // namespace windows

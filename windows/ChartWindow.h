@@ -1,0 +1,182 @@
+#pragma once
+// The measurement window's logic (the form TfrmChartForm only binds its widgets to it): its
+// kind, indicators, holders, run state, calibration display and parameter exchange, the faces
+// the window controller drives, and its first draw and teardown. It owns its form. Window kind
+// 0 "swr_and_gfc" sweeps frequency, kind 1 "dyn_meas" sweeps power at one frequency. All
+// calls on the GUI thread; FillFilterParams and ShowFilterParams inside the worker thread's
+// synchronised calls.
+#include "engine/DataContainer.h"
+#include "engine/IDeviceParamsControl.h"
+#include "link/EventProcessor.h"
+#include "link/sDeviceInfo.h"
+#include "windows/ChannelAndModeIndicator.h"
+#include "windows/ChartParamsExchange.h"
+#include "windows/MinMaxHolder.h"
+#include "windows/WindowInterfaces.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace windows {
+
+enum WindowKind : std::uint8_t { SwrAndGfc = 0, DynMeas = 1 };
+
+enum class GuiRunState : std::uint8_t {
+    Stopped = 0,
+    Running = 1,
+    Calibrating = 2,
+    CalibLocked = 3,
+    NotApplied = 4,
+    PowerCalibrating = 5,
+};
+
+// The calibration state shown for both sides (0 left, 1 right).
+struct sCalibStateInfo {
+    bool valid[2] = {false, false};
+    std::uint8_t channel[2] = {0, 0};
+    std::uint8_t mode[2] = {0, 0};
+    std::string file[2];
+    double start[2] = {0, 0};
+    double stop[2] = {0, 0};
+    int points[2] = {0, 0};
+    double level[2] = {0, 0};
+};
+
+struct ChartWindowSetup {
+    std::string address;
+    WindowKind kind = SwrAndGfc;
+    sDeviceInfo info;
+    std::string modelName;            // the identification's device type name
+    IWindowCounter* settings = nullptr; // not owned; null: nothing counted or saved
+    IStatusInfo* status = nullptr;      // not owned; null: nothing shown
+};
+
+class ChartWindow : public I_GUI_Control,
+                    public ICalibParamsControl,
+                    public IUserInterface,
+                    public IDeviceParamsControl,
+                    public IEventProcessor {
+public:
+    ChartWindow(std::unique_ptr<IChartFormView> view, ChartWindowSetup setup);
+    // The destroy handler's work (window count), then the form.
+    ~ChartWindow() override;
+
+    // I_GUI_Control
+    void SetStateRunning() override { ApplyState(GuiRunState::Running); }
+    void SetStateStopped() override;
+    void SetStartHandler(Handler handler) override { view->BindClick("tbtStart", std::move(handler)); }
+    void SetStopHandler(Handler handler) override { view->BindClick("tbtStop", std::move(handler)); }
+    IProgressBar& GetProgressBar() override { return view->ProgressBar("pbCalibration"); }
+    // ICalibParamsControl
+    void SetStateCalibrating() override { ApplyState(GuiRunState::Calibrating); }
+    void SetStateCalibLocked() override { ApplyState(GuiRunState::CalibLocked); }
+    void SetCalibStartHandler(Handler handler) override;
+    void SetCalibStopHandler(Handler handler) override { view->BindClick("btStopCalib", std::move(handler)); }
+    void SetCalibLoadHandler(Handler handler) override { view->BindClick("btLoadCalib", std::move(handler)); }
+    void SetCalibSaveHandler(Handler handler) override { view->BindClick("btSaveCalib", std::move(handler)); }
+    // IUserInterface
+    void BindUserHandler1(Handler) override {}
+    void BindUserHandler2(Handler) override {}
+    void SetCloseHandler(Handler handler) override { view->BindClose(std::move(handler)); }
+    // IDeviceParamsControl
+    bool FillFilterParams(const std::string& filterName, ParamsList& params) override;
+    bool ShowFilterParams(const std::string& filterName, ParamsList& params) override;
+    // IEventProcessor: the window takes no events; its manager receives "ChangeParameters".
+    void ProcessEvent(GraphEvent*) override {}
+    void SetManager(IEventProcessor* m) override { manager = m; }
+    IEventProcessor* GetProcessor() override { return this; }
+
+    // Further operations of the controller.
+    void SetStatePowerCalibrating() { ApplyState(GuiRunState::PowerCalibrating); }
+    std::uint8_t GetCalibChannel() const { return IsRightCalibChannel() ? 1 : 0; }
+    bool IsRightCalibChannel() const { return !controls.Checked("rbCalibChanLeft"); }
+    WindowKind GetWindowKind() const { return kind; }
+    const std::string& GetKindText() const { return kindText; }
+    GuiRunState GetRunState() const { return runState; }
+    void SetSyncWaitForm(ISyncWaitDialog* form) { syncWaitForm = form; }
+    ISyncWaitDialog* GetSyncWaitForm() const { return syncWaitForm; }
+    void SetCalibStateInfo(int side, bool valid, int mode, int input, const std::string& text,
+                           double level, double start, double stop, int points);
+    void SetChannelModeAndInput(int side, int mode, int input, double level);
+    void ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text);
+    void ShowPowerCalibConditions(const calib_data_container* data);
+    void ShowExtInfo(double temperature1, double temperature2, bool rfButton);
+    void EnableLeftAttCalib() { controls.SetEnabled("chb_acc_lft_att_clb", true); }
+    void EnableRightAttCalib() { controls.SetEnabled("chb_acc_rht_att_clb", true); }
+    // Binds a command of the form to a handler of the controller.
+    void BindClick(const std::string& name, Handler handler) { view->BindClick(name, std::move(handler)); }
+    ISyncWaitDialog& CreateSyncWaitDialog() { return view->CreateSyncWaitDialog(); }
+    IProgressBar& GetPowerCalibProgressBar() { return view->ProgressBar("prb_power_calibration"); }
+
+    // Announces a change of the window's parameters to the worker thread.
+    void NotifyParamsChanged();
+    int ValidateSweepParams() { return exchange.ValidateSweepParams(); }
+    int ValidatePowerSweepParams() { return exchange.ValidatePowerSweepParams(); }
+
+    // Handlers the form binds.
+    void OnParamEditValidated() { NotifyParamsChanged(); }
+    // A click of a sync radio button, and the shared handler of the parameter-change group.
+    void OnSyncButtonClicked();
+    void OnParamGroupChanged() { OnSyncButtonClicked(); }
+    // The chart's zoom or undo-zoom.
+    void OnChartZoom();
+    void OnCalibChannelClicked();
+    void OnCalibPageShown();
+    void OnCalibStartPressed() { calibStartPressed = true; }
+    // The user chose another input or mode on a side.
+    void OnChannelChanged(int side);
+    // After every chart redraw.
+    void ChartAfterDraw();
+    // The window became active or inactive.
+    void OnActivated();
+    void OnDeactivated();
+
+    IFormControls& Controls() { return controls; }
+    IChartPanel& Chart() { return chart; }
+    const sCalibStateInfo& CalibState() const { return calibState; }
+
+private:
+    void BuildKind(const ChartWindowSetup& setup);
+    void ApplyState(GuiRunState state);
+    void ApplyControlStep(GuiRunState state, GuiRunState old);
+    void ApplyToolbarStep(GuiRunState state);
+    void ApplySaveCalibRule();
+    void ShowCalibState(int side);
+    void SendChangeParameters(const std::string& filterName);
+    const char* DeviceFilterName() const { return kind == DynMeas ? "dyn_meas_filter" : "K5TDeviceFilter"; }
+    void RestartHolders();
+    void FormDestroy();
+
+    std::unique_ptr<IChartFormView> view;
+    IFormControls& controls;
+    IChartPanel& chart;
+    const WindowKind kind;
+    const std::string kindText;
+    const std::string address;
+    const sDeviceInfo info;
+    IWindowCounter* const settings;
+    IStatusInfo* const status;
+
+    int frequencyPrecision = 3;
+    std::unique_ptr<nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator> leftIndicator;
+    std::unique_ptr<nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator> rightIndicator;
+    IEventProcessor* manager = nullptr;
+    GuiRunState runState = GuiRunState::NotApplied;
+    std::unique_ptr<MinMaxHolder> leftHolder;
+    std::unique_ptr<MinMaxHolder> rightHolder;
+    sCalibStateInfo calibState;
+    bool calibStartPressed = false;
+    const calib_data_container* powerCalib = nullptr;
+    ISyncWaitDialog* syncWaitForm = nullptr;
+    bool firstDraw = true;
+    bool counted = false; // counted as an open window of its kind at its first draw
+    bool dynamicCalibLoaded[2] = {false, false};
+    std::uint8_t dynamicCalibMode[2] = {0, 0};
+    ChartParamsExchange exchange;
+};
+
+// The kind's text, which is also its profile client type.
+const char* WindowKindText(WindowKind kind);
+
+} // namespace windows

@@ -1,0 +1,82 @@
+#include "windows/MeasurementModeWindows.h"
+
+#include "app/Device.h"
+#include "app/K5TDevice.h"
+#include "app/ModeWindow.h"
+#include "app/TMainForm.h"
+#include "app/Tfrm_select_detect_cahr.h"
+#include "windows/MeasurementModeBuilder.h"
+#include "windows/TfrmChartForm.h"
+
+#include <QMdiSubWindow>
+
+namespace windows {
+
+namespace {
+
+// The main window's status bar, while there is a main window.
+class MainFormStatus : public IStatusInfo {
+public:
+    void SetStatusInfo(double temperature1, double temperature2, bool rfButton) override
+    {
+        if (TMainForm* main = MainForm())
+            main->SetStatusInfo(temperature1, temperature2, rfButton);
+    }
+    void ClearStatusInfo() override
+    {
+        if (TMainForm* main = MainForm())
+            main->ClearStatusInfo();
+    }
+};
+
+class MeasurementWindow : public ModeWindow {
+public:
+    explicit MeasurementWindow(std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller)
+        : controller(std::move(controller))
+    {
+    }
+
+private:
+    std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller;
+};
+
+std::unique_ptr<ModeWindow> Build(WindowKind kind, const ModeContext& c)
+{
+    static MainFormStatus status;
+    MeasurementModeContext context;
+    context.hardware = &c.hardware;
+    context.a = &c.detectorA;
+    context.b = &c.detectorB;
+    context.r = &c.detectorR;
+    context.address = c.address;
+    context.info = c.info;
+    context.modelName = DeviceTypeNames(c.info.model);
+    context.invoker = &c.invoker;
+    context.status = &status;
+    context.controller.loadProfile = c.profileGiven;
+    context.controller.profilePath = c.profilePath;
+    K5TDevice& device = c.device;
+    Tfrm_select_detect_cahr& dialog = c.detectorDialog;
+    context.controller.releaseDevice = [&device] { device.ReleaseDevice(); };
+    context.controller.showDetectorDialog = [&dialog] { dialog.exec(); };
+
+    TMainForm* main = MainForm();
+    auto form = std::make_unique<TfrmChartForm>(main ? &main->MdiArea() : nullptr);
+    TfrmChartForm& shown = *form;
+    auto controller = StartMeasurementMode(kind, context, std::move(form));
+    if (shown.SubWindow())
+        shown.SubWindow()->showMaximized();
+    else
+        shown.showMaximized();
+    return std::make_unique<MeasurementWindow>(std::move(controller));
+}
+
+} // namespace
+
+void RegisterMeasurementWindows()
+{
+    SetModeWindowBuilder(DeviceMode::SwrAndGfc, [](const ModeContext& c) { return Build(SwrAndGfc, c); });
+    SetModeWindowBuilder(DeviceMode::DynMeas, [](const ModeContext& c) { return Build(DynMeas, c); });
+}
+
+} // namespace windows

@@ -1,0 +1,134 @@
+#include "windows/QtChartPanel.h"
+
+#include <qcustomplot.h>
+
+namespace windows {
+
+namespace {
+
+struct SeriesSpec {
+    const char* name;
+    const char* title;
+    char axis; // 'l' left, 'r' right, 't' top
+    QColor colour;
+};
+
+// The window's 21 series in their index order.
+const SeriesSpec SeriesSpecs[] = {
+    {"Series1", "Левый", 'l', QColor(0, 160, 0)},
+    {"Series2", "Правый", 'r', QColor(220, 0, 0)},
+    {"Series3", "НакоплМаксЛев", 'l', QColor(0, 90, 0)},
+    {"Series4", "НакоплМинЛев", 'l', QColor(120, 200, 120)},
+    {"Series5", "НакоплМаксПрав", 'r', QColor(130, 0, 0)},
+    {"Series6", "НакоплМинПрав", 'r', QColor(240, 130, 130)},
+    {"Series7", "Память1", 'l', QColor(0, 0, 200)},
+    {"Series8", "Память2", 'l', QColor(200, 120, 0)},
+    {"Series9", "Память3", 'l', QColor(120, 0, 160)},
+    {"Series10", "Память4", 'l', QColor(0, 140, 160)},
+    {"Series11", "Память5", 'l', QColor(100, 100, 100)},
+    {"Series17", "Память6", 'l', QColor(160, 160, 0)},
+    {"Series18", "Память7", 'l', QColor(0, 80, 140)},
+    {"Series19", "Память8", 'l', QColor(180, 60, 120)},
+    {"Series20", "Память9", 'l', QColor(60, 60, 0)},
+    {"Series21", "", 'l', Qt::gray},
+    {"Series12", "", 'l', Qt::darkBlue},
+    {"Series13", "", 'r', Qt::darkRed},
+    {"Series14", "", 'l', Qt::gray},
+    {"Series15", "", 'l', Qt::gray},
+    {"Series16", "", 't', Qt::white},
+};
+
+QCPAxis* AxisOf(QCustomPlot& plot, Axis axis)
+{
+    switch (axis) {
+    case Axis::Left: return plot.yAxis;
+    case Axis::Right: return plot.yAxis2;
+    case Axis::Top: return plot.xAxis2;
+    case Axis::Bottom: break;
+    }
+    return plot.xAxis;
+}
+
+void SetUpAxes(QCustomPlot& plot)
+{
+    plot.xAxis->setLabel("Частота, МГц");
+    plot.xAxis->setRange(10, 4000);
+    plot.yAxis->setLabel("Модуль коэффициента передачи (КП), дБ");
+    plot.yAxis->setLabelColor(SeriesSpecs[0].colour);
+    plot.yAxis2->setLabel("Модуль коэффициента отражения (КО), дБ");
+    plot.yAxis2->setLabelColor(SeriesSpecs[1].colour);
+    plot.yAxis2->setVisible(true);
+    plot.yAxis2->grid()->setVisible(false);
+    for (QCPAxis* axis : {plot.yAxis, plot.yAxis2}) {
+        axis->setRange(-60, 20);
+        axis->ticker()->setTickStepStrategy(QCPAxisTicker::tssReadability);
+        axis->ticker()->setTickCount(8);
+    }
+    plot.xAxis2->setRange(10, 4000);
+    plot.xAxis2->setVisible(false);
+    plot.legend->setVisible(false);
+}
+
+} // namespace
+
+// --- Traces ---------------------------------------------------------------------------------------
+
+int QtTrace::PointCount() const { return graph->data()->size(); }
+double QtTrace::X(int i) const { return graph->data()->at(i)->key; }
+double QtTrace::Y(int i) const { return graph->data()->at(i)->value; }
+void QtTrace::SetY(int i, double y) { (graph->data()->begin() + i)->value = y; }
+void QtTrace::Clear() { graph->data()->clear(); }
+void QtTrace::Add(double x, double y) { graph->addData(x, y); }
+
+void QtTrace::CopyFrom(const ITrace& source)
+{
+    const auto& from = dynamic_cast<const QtTrace&>(source);
+    graph->data()->set(*from.graph->data());
+    graph->setValueAxis(from.graph->valueAxis());
+}
+
+bool QtTrace::IsActive() const { return graph->visible(); }
+void QtTrace::SetActive(bool active) { graph->setVisible(active); }
+bool QtTrace::OnRightAxis() const { return graph->valueAxis() == graph->parentPlot()->yAxis2; }
+std::uint32_t QtTrace::Colour() const { return graph->pen().color().rgb() & 0xFFFFFFu; }
+
+// --- Chart ----------------------------------------------------------------------------------------
+
+QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
+{
+    SetUpAxes(plot);
+    for (const SeriesSpec& spec : SeriesSpecs) {
+        QCPAxis* value = spec.axis == 'r' ? plot.yAxis2 : plot.yAxis;
+        QCPAxis* key = spec.axis == 't' ? plot.xAxis2 : plot.xAxis;
+        QCPGraph* graph = plot.addGraph(key, value);
+        graph->setObjectName(spec.name);
+        graph->setName(spec.title);
+        graph->setPen(QPen(spec.colour, 1));
+        graph->setAdaptiveSampling(true);
+        traces.push_back(std::make_unique<QtTrace>(graph));
+    }
+    for (int i = 2; i < 15; ++i) // holds and memories start hidden
+        traces[i]->SetActive(false);
+    traces[15]->SetActive(false);
+}
+
+QtChartPanel::~QtChartPanel() = default;
+
+void QtChartPanel::SetAxisTitle(Axis axis, const std::string& text)
+{
+    AxisOf(plot, axis)->setLabel(QString::fromStdString(text));
+}
+
+void QtChartPanel::SetAxisTitleColour(Axis axis, std::uint32_t rgb)
+{
+    AxisOf(plot, axis)->setLabelColor(QColor::fromRgb(rgb));
+}
+
+double QtChartPanel::AxisMin(Axis axis) const { return AxisOf(plot, axis)->range().lower; }
+double QtChartPanel::AxisMax(Axis axis) const { return AxisOf(plot, axis)->range().upper; }
+
+void QtChartPanel::SetAxisRange(Axis axis, double min, double max) { AxisOf(plot, axis)->setRange(min, max); }
+
+void QtChartPanel::Repaint() { plot.replot(QCustomPlot::rpQueuedReplot); }
+
+} // namespace windows

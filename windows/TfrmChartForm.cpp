@@ -1,0 +1,536 @@
+#include "windows/TfrmChartForm.h"
+
+#include "components/qt/ZlvSpinEdit.h"
+
+#include "windows/ChartFormLayout.h"
+#include "windows/ChartWindow.h"
+#include "windows/SyncWaitDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace windows {
+
+namespace {
+
+QString Q(const char* text) { return QString::fromUtf8(text); }
+
+const SpinEditSpec& SpinSpec(const char* name)
+{
+    for (const SpinEditSpec& spec : SpinEdits())
+        if (std::string(spec.name) == name)
+            return spec;
+    throw std::out_of_range(std::string("no spin edit ") + name);
+}
+
+using components::TZlvSpinEdit;
+
+TZlvSpinEdit* NewSpin(QWidget* parent, const SpinEditSpec& spec)
+{
+    auto* spin = new TZlvSpinEdit(parent);
+    spin->setObjectName(spec.name);
+    spin->SetFormat(platform::TFloatFormat::ffFixed);
+    spin->SetPrecision(15);
+    spin->SetDigits(spec.decimals);
+    spin->SetMinValue(spec.min);
+    spin->SetMaxValue(spec.max);
+    spin->SetIncrement(spec.step);
+    spin->SetValue(spec.value);
+    return spin;
+}
+
+// Adds the controls of one group box row by row: a label and a control, or a control alone.
+class Group {
+public:
+    Group(QWidget* page, const char* name, const char* title) : box(new QGroupBox(Q(title), page))
+    {
+        box->setObjectName(name);
+        grid = new QGridLayout(box);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setVerticalSpacing(3);
+        page->layout()->addWidget(box);
+    }
+    TZlvSpinEdit* Spin(const char* name, const char* label)
+    {
+        auto* spin = NewSpin(box, SpinSpec(name));
+        Row(label, spin);
+        return spin;
+    }
+    template <class T>
+    T* Add(const char* name, const char* caption, int span = 2)
+    {
+        auto* widget = new T(Q(caption), box);
+        widget->setObjectName(name);
+        grid->addWidget(widget, row++, 0, 1, span);
+        return widget;
+    }
+    QComboBox* Combo(const char* name, const char* label, std::initializer_list<const char*> items = {})
+    {
+        auto* combo = new QComboBox(box);
+        combo->setObjectName(name);
+        for (const char* item : items)
+            combo->addItem(Q(item));
+        Row(label, combo);
+        return combo;
+    }
+    QProgressBar* Progress(const char* name)
+    {
+        auto* bar = new QProgressBar(box);
+        bar->setObjectName(name);
+        bar->setValue(0);
+        grid->addWidget(bar, row++, 0, 1, 2);
+        return bar;
+    }
+    QLabel* Label(const char* name, const char* text = "") { return Add<QLabel>(name, text); }
+    void Row(const char* label, QWidget* widget)
+    {
+        if (label && *label) {
+            grid->addWidget(new QLabel(Q(label), box), row, 0);
+            grid->addWidget(widget, row++, 1);
+        } else {
+            grid->addWidget(widget, row++, 0, 1, 2);
+        }
+    }
+    // Two widgets side by side in one row.
+    void Pair(QWidget* a, QWidget* b)
+    {
+        grid->addWidget(a, row, 0);
+        grid->addWidget(b, row++, 1);
+    }
+    template <class T>
+    T* Make(const char* name, const char* caption)
+    {
+        auto* widget = new T(Q(caption), box);
+        widget->setObjectName(name);
+        return widget;
+    }
+
+    QGroupBox* box;
+
+private:
+    QGridLayout* grid;
+    int row = 0;
+};
+
+QWidget* NewPage(QTabWidget* pages, const PageSpec& spec)
+{
+    auto* page = new QWidget(pages);
+    page->setObjectName(spec.name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    pages->addTab(page, Q(spec.caption));
+    return page;
+}
+
+void FinishPage(QWidget* page) { static_cast<QVBoxLayout*>(page->layout())->addStretch(1); }
+
+void BuildDevicePage(QWidget* page)
+{
+    Group freq(page, "gbFreqParams", "Параметры синтезатора");
+    freq.Spin("edtMinFreq", "Начальная, МГц");
+    freq.Spin("edtMaxFreq", "Конечная, МГц");
+    freq.Spin("edt_cnt_freq", "Центральная, МГц");
+    freq.Spin("edt_delta_freq", "Полоса, МГц");
+    freq.Spin("edtPointsNumber", "Число точек");
+    freq.Spin("edtPowerLev", "Мощность, дБм");
+    auto* list = freq.Make<QCheckBox>("chb_use_frequency_list", "Список частот");
+    auto* listButton = freq.Make<QPushButton>("bt_frequency_list", "Список...");
+    list->setEnabled(false);
+    listButton->setEnabled(false);
+    freq.Pair(list, listButton);
+
+    Group measure(page, "gb_measure", "Параметры измерителя");
+    measure.Spin("edtAverage", "Усреднение (2^n)");
+    measure.Add<QCheckBox>("chb_use_adaptive_average", "Адаптивно");
+    measure.Add<QCheckBox>("chb_use_synth_frequency", "синтезатора")->setChecked(true);
+    measure.Spin("edt_fixed_frequency", "Частота коррекции, МГц")->setEnabled(false);
+
+    Group delay(page, "gb_delay", "Задержка");
+    delay.Spin("edtDelay", "Задержка");
+    delay.Add<QCheckBox>("chb_use_filter", "Фильтр");
+
+    Group frames(page, "gb_interframe_processing", "Фильтрация");
+    frames.Spin("edtLeftFrameAverage", "Левый: усреднение (2^n)");
+    frames.Pair(frames.Make<QCheckBox>("chb_left_frame_aver_max", "Макс"),
+                frames.Make<QCheckBox>("chb_left_frame_aver_min", "Мин"));
+    frames.Add<QPushButton>("Button4", "Сброс");
+    frames.Spin("edtRightFrameAverage", "Правый: усреднение (2^n)");
+    frames.Pair(frames.Make<QCheckBox>("chb_right_frame_aver_max", "Макс"),
+                frames.Make<QCheckBox>("chb_right_frame_aver_min", "Мин"));
+    frames.Add<QPushButton>("Button2", "Сброс");
+    frames.Spin("edtSmoothingLeft", "Сглаживание, %");
+
+    Group power(page, "gb_dyn_meas_params", "Параметры синтезатора");
+    power.Spin("edt_min_power", "Начальная мощность, дБм");
+    power.Spin("edt_max_power", "Конечная мощность, дБм");
+    power.Spin("edt_power_step", "Шаг, дБ");
+    power.Spin("edt_power_freq", "Частота, МГц");
+    power.box->hide();
+
+    auto* names = new QPushButton(Q("Сохранить имена контролов"), page);
+    names->setObjectName("Button1");
+    names->hide();
+    page->layout()->addWidget(names);
+    FinishPage(page);
+}
+
+void BuildGraphPage(QWidget* page)
+{
+    for (const char side : {'L', 'R'}) {
+        const bool left = side == 'L';
+        Group channel(page, left ? "gb_left_ind_channel" : "gb_right_ind_channel",
+                      left ? "Левый канал" : "Правый канал");
+        auto* shown = channel.Make<QCheckBox>(left ? "chbEnabledL" : "chbEnabledR", "Отображать");
+        shown->setChecked(true);
+        auto* grid = channel.Make<QCheckBox>(left ? "chb_left_grid_enabled" : "chb_right_grid_enabled", "Сетка");
+        grid->setChecked(true);
+        channel.Pair(shown, grid);
+        channel.Add<QPushButton>(left ? "btn_left_grid_autoscale" : "btn_right_grid_autoscale", "Автомасштаб");
+        channel.Spin(left ? "edtMaxL" : "edtMaxR", "Верхняя граница");
+        channel.Spin(left ? "edtMinL" : "edtMinR", "Нижняя граница");
+        static const char* const reference[2][3] = {{"edtRefLevelL", "edtRefScaleL", "edtRefPosL"},
+                                                    {"edtRefLevelR", "edtRefScaleR", "edtRefPosR"}};
+        for (const char* name : reference[left ? 0 : 1])
+            NewSpin(channel.box, SpinSpec(name))->hide();
+    }
+    Group s2p(page, "gb_s2p", "S2P");
+    s2p.Pair(s2p.Make<QPushButton>("but_save_2p_data", "Сохранить"), s2p.Make<QPushButton>("but_load_s2p_data", "Загрузить"));
+    Group top(page, "gb_top_axis", "Верхняя ось");
+    top.Add<QCheckBox>("chb_use_top_axis", "Использовать");
+    top.Pair(top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение"),
+             top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
+    top.Spin("edt_top_axis_offset", "Смещение, МГц");
+    top.Spin("edt_top_axis_min", "Нижний предел, МГц");
+    top.Spin("edt_top_axis_max", "Верхний предел, МГц");
+    top.Add<QCheckBox>("chb_top_axis_grid_enabled", "Сетка");
+    Group axes(page, "gb_axis_mode", "Режим осей ординат");
+    axes.Add<QRadioButton>("RadioButtonScaleAdaptive", "Адаптивная сетка")->setChecked(true);
+    axes.Add<QRadioButton>("RadioButtonScaleFixed", "Фиксированная сетка");
+    FinishPage(page);
+}
+
+void BuildCalibratePage(QWidget* page)
+{
+    Group calib(page, "gbCalibParams", "Калибровка");
+    calib.Pair(calib.Make<QRadioButton>("rbCalibChanLeft", "Левый"), calib.Make<QRadioButton>("rbCalibChanRight", "Правый"));
+    calib.box->findChild<QRadioButton*>("rbCalibChanLeft")->setChecked(true);
+    calib.Pair(calib.Make<QPushButton>("btSatrtCalib", "Старт"), calib.Make<QPushButton>("btStopCalib", "Стоп"));
+    calib.Progress("pbCalibration");
+    calib.Pair(calib.Make<QCheckBox>("chb_use_calib_interp", "Интерполяция"),
+               calib.Make<QCheckBox>("chb_sbtr_clb", "Вычесть калиб."));
+
+    Group state(page, "gbCurrentCalubState", "Текущее состояние");
+    state.Add<QCheckBox>("chbAccountLeftChanCalib", "Левый");
+    state.Label("lbLeftFileNameAndPowerLevel", "Некалиброванный");
+    state.Label("lbLeftMode");
+    state.Label("lb_left_chan_range");
+    state.Add<QCheckBox>("chbAccountRightChanCalib", "Правый");
+    state.Label("lbRightFileNameAndPowerLevel", "Некалиброванный");
+    state.Label("lbRightMode");
+    state.Label("lb_right_chan_range");
+    state.Pair(state.Make<QPushButton>("btSaveCalib", "Сохранить"), state.Make<QPushButton>("btLoadCalib", "Загрузить"));
+
+    Group mode(page, "gb_mode", "Режимы работы");
+    mode.Combo("cmbLeftChannel", "Левый: вход");
+    mode.Combo("cmbLeftMode", "Левый: режим");
+    mode.Combo("cmbLeftUnits", "Левый: ед.", {"дБ", "раз"});
+    mode.Combo("cmbRightChannel", "Правый: вход");
+    mode.Combo("cmbRightMode", "Правый: режим");
+    mode.Combo("cmbRightUnits", "Правый: ед.", {"дБ", "раз"});
+
+    Group band(page, "gb_calib_freq_band", "Частотный диапазон");
+    band.Spin("edt_min_calib_freq", "Начальная, МГц");
+    band.Spin("edt_max_calib_freq", "Конечная, МГц");
+    band.Spin("edt_calib_points_num", "Число точек");
+
+    Group dynamic(page, "gb_dm_clb_swp_prms", "Параметры");
+    dynamic.Spin("mse_dm_clb_stt_pwr", "Начальная мощность, дБм");
+    dynamic.Spin("mse_dm_clb_stp_pwr", "Конечная мощность, дБм");
+    dynamic.Spin("mse_dm_clb_pwr_stp", "Шаг, дБ");
+    dynamic.box->hide();
+
+    Group attenuator(page, "grb_att_clb", "Внешний аттенюатор");
+    attenuator.Pair(attenuator.Make<QCheckBox>("chb_acc_lft_att_clb", "Левый"),
+                    attenuator.Make<QCheckBox>("chb_acc_rht_att_clb", "Правый"));
+    attenuator.box->findChild<QCheckBox*>("chb_acc_lft_att_clb")->setEnabled(false);
+    attenuator.box->findChild<QCheckBox*>("chb_acc_rht_att_clb")->setEnabled(false);
+    attenuator.Add<QPushButton>("but_load_att_clb", "Загрузить");
+    FinishPage(page);
+}
+
+void BuildSyncPage(QWidget* page)
+{
+    Group in(page, "gb_sync_in", "Вход синхронизации");
+    const char* inCaptions[] = {"Не используется", "Старт развертки", "Следующая точка", "Начало измерения"};
+    for (int i = 0; i < 4; ++i)
+        in.Add<QRadioButton>(SyncInButtons[i], inCaptions[i]);
+    in.box->findChild<QRadioButton*>(SyncInButtons[0])->setChecked(true);
+    in.Add<QCheckBox>("chb_sync_in_inversion", "Инвертирование");
+    in.Add<QCheckBox>("chb_sync_in_internal_synchrogenerator", "От внутр. синхрогенератора");
+    in.Add<QCheckBox>("chb_sync_in_drop_previous_synchroimpulse", "Сбрасывать предыдущий импульс");
+
+    Group out(page, "gb_sync_out", "Выход синхронизации");
+    const char* outCaptions[] = {"Не используется",  "Старт развертки",    "Следующая точка",
+                                 "Захват ФАПЧ",      "Транслируется вход", "Подключен к внутр. синхрогенератору"};
+    for (int i = 0; i < 6; ++i)
+        out.Add<QRadioButton>(SyncOutButtons[i], outCaptions[i]);
+    out.box->findChild<QRadioButton*>(SyncOutButtons[0])->setChecked(true);
+    out.Add<QCheckBox>("chb_sync_out_inversion", "Инвертирование");
+    out.Spin("edt_sync_out_duration", "Длительность");
+    out.Add<QCheckBox>("chb_use_ramp_gen", "Включить ГПН");
+
+    Group reference(page, "gb_ext_ref_gen", "Внешний опорный генератор");
+    reference.Add<QCheckBox>("chb_use_ext_ref_gen", "Включен");
+
+    Group generator(page, "gb_internal_synchrogenerator", "Внутренний синхрогенератор");
+    generator.Spin("edt_internal_synchrogenerator_high_time", "Высокий уровень");
+    generator.Spin("edt_internal_synchrogenerator_low_time", "Низкий уровень");
+    FinishPage(page);
+}
+
+void BuildPowerCalibPage(QWidget* page)
+{
+    Group level(page, "gb_power_calib_level", "Параметры");
+    level.Spin("edt_power_calibration_lelvel", "Уровень, дБм");
+    level.Combo("cmb_power_calibration_channel", "Вход", {"A", "B", "R"});
+    Group calib(page, "gb_power_calib", "Калибровка");
+    calib.Pair(calib.Make<QPushButton>("bt_start_power_calibration", "Старт"),
+               calib.Make<QPushButton>("bt_stop_power_calibration", "Стоп"));
+    calib.Progress("prb_power_calibration");
+    Group result(page, "gb_power_calib_result", "Результаты калибровки");
+    result.Add<QCheckBox>("chb_power_calibration_enabled", "Не калиброван")->setEnabled(false);
+    result.Pair(result.Make<QPushButton>("but_save_power_calib_data", "Сохранить"),
+                result.Make<QPushButton>("but_load_power_calib_data", "Загрузить"));
+    FinishPage(page);
+}
+
+// Toolbar and dock positions under the current user's "ToolsState" key.
+const char* const ToolsStateKey = "ToolsState/state";
+
+QByteArray LoadToolsState() { return QSettings("Zelvar", "Meltra").value(ToolsStateKey).toByteArray(); }
+void SaveToolsState(const QByteArray& state) { QSettings("Zelvar", "Meltra").setValue(ToolsStateKey, state); }
+
+} // namespace
+
+TfrmChartForm::TfrmChartForm(QMdiArea* area)
+{
+    setObjectName("frmChartForm");
+    setMinimumSize(450, 470);
+    QFont arial("Arial");
+    arial.setPointSize(9);
+    setFont(arial);
+    BuildChart();
+    BuildMenuAndToolbars();
+    BuildPages();
+    restoreState(LoadToolsState());
+    if (area) {
+        subWindow = area->addSubWindow(this);
+        subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        subWindow->installEventFilter(this);
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+            if (chartWindow)
+                active == subWindow ? chartWindow->OnActivated() : chartWindow->OnDeactivated();
+        });
+        connect(this, &QObject::destroyed, subWindow, &QObject::deleteLater);
+    }
+}
+
+TfrmChartForm::~TfrmChartForm()
+{
+    SaveToolsState(saveState());
+}
+
+void TfrmChartForm::BuildChart()
+{
+    plot = new QCustomPlot(this);
+    plot->setObjectName("Chart");
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->setMinimumSize(200, 150);
+    setCentralWidget(plot);
+    chart = std::make_unique<QtChartPanel>(*plot);
+}
+
+void TfrmChartForm::BuildMenuAndToolbars()
+{
+    auto* control = addToolBar(Q("Управление"));
+    control->setObjectName("ToolbarControl");
+    auto* stop = control->addAction(Q("Стоп"));
+    stop->setObjectName("tbtStop");
+    auto* start = control->addAction(Q("Старт"));
+    start->setObjectName("tbtStart");
+
+    QMenu* run = menuBar()->addMenu(Q("Управление"));
+    QAction* startMenu = run->addAction(Q("Старт"));
+    startMenu->setObjectName("mnuStart");
+    startMenu->setShortcut(Qt::Key_F5);
+    connect(startMenu, &QAction::triggered, this, [startMenu, start, stop] {
+        startMenu->setEnabled(false);
+        if (start->isEnabled())
+            start->trigger();
+        else if (stop->isEnabled())
+            stop->trigger();
+    });
+    QMenu* settings = menuBar()->addMenu(Q("Настройки"));
+    settings->addAction(Q("Выбрать калибровочные данные детектороа"))->setObjectName("mi_load_detector_calib_data");
+}
+
+void TfrmChartForm::BuildPages()
+{
+    auto* dock = new QDockWidget(Q("Панель параметров измерения"), this);
+    dock->setObjectName("ToolWindowParams");
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    pages = new QTabWidget(dock);
+    pages->setObjectName("tcParams");
+    pages->setTabPosition(QTabWidget::West);
+    const auto specs = Pages();
+    BuildDevicePage(NewPage(pages, specs[0]));
+    BuildGraphPage(NewPage(pages, specs[1]));
+    BuildCalibratePage(NewPage(pages, specs[2]));
+    BuildSyncPage(NewPage(pages, specs[3]));
+    BuildPowerCalibPage(NewPage(pages, specs[4]));
+    dock->setWidget(pages);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    controls = std::make_unique<QtFormControls>(*this, *pages);
+}
+
+IProgressBar& TfrmChartForm::ProgressBar(const std::string& name)
+{
+    auto& bar = progressBars[name];
+    if (!bar)
+        bar = std::make_unique<QtProgressBar>(controls->Get<QProgressBar>(name));
+    return *bar;
+}
+
+void TfrmChartForm::BindClick(const std::string& name, Handler handler)
+{
+    QObject& control = controls->Find(name);
+    QObject::disconnect(clicks[name]);
+    if (auto* action = qobject_cast<QAction*>(&control))
+        clicks[name] = connect(action, &QAction::triggered, this, [handler] { handler(); });
+    else
+        clicks[name] = connect(qobject_cast<QAbstractButton*>(&control), &QAbstractButton::clicked, this,
+                               [handler] { handler(); });
+}
+
+void TfrmChartForm::SetCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+    if (subWindow)
+        subWindow->setWindowTitle(windowTitle());
+}
+
+bool TfrmChartForm::IsActiveChild() const
+{
+    return subWindow ? subWindow->mdiArea()->activeSubWindow() == subWindow : isActiveWindow();
+}
+
+ISyncWaitDialog& TfrmChartForm::CreateSyncWaitDialog()
+{
+    return *new SyncWaitDialog(this);
+}
+
+void TfrmChartForm::RequestClose()
+{
+    // The release deletes this form: run it once the close event has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (closeHandler)
+            closeHandler();
+    });
+}
+
+void TfrmChartForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    RequestClose();
+}
+
+bool TfrmChartForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == subWindow && event->type() == QEvent::Close) {
+        event->ignore();
+        RequestClose();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmChartForm::Bind(ChartWindow& logic)
+{
+    using components::TZlvSpinEdit;
+    chartWindow = &logic;
+    for (const char* name : ParamSpinEdits())
+        connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamEditValidated(); });
+    connect(&controls->Get<TZlvSpinEdit>("edt_sync_out_duration"), &TZlvSpinEdit::OnValidate, this,
+            [&logic] { logic.NotifyParamsChanged(); });
+    for (const char* const* group : {SyncInButtons, SyncOutButtons})
+        for (int i = 0; i < (group == SyncInButtons ? 4 : 6); ++i)
+            connect(&controls->Get<QRadioButton>(group[i]), &QRadioButton::toggled, this, [&logic](bool on) {
+                if (on)
+                    logic.OnSyncButtonClicked();
+            });
+    for (const char* name : {"rbCalibChanLeft", "rbCalibChanRight"})
+        connect(&controls->Get<QRadioButton>(name), &QRadioButton::toggled, this, [&logic](bool on) {
+            if (on)
+                logic.OnCalibChannelClicked();
+        });
+    for (int side = 0; side < 2; ++side)
+        for (const char* name : {side ? "cmbRightChannel" : "cmbLeftChannel", side ? "cmbRightMode" : "cmbLeftMode"})
+            connect(&controls->Get<QComboBox>(name), &QComboBox::activated, this, [&logic, side] { logic.OnChannelChanged(side); });
+    connect(&controls->Get<QPushButton>("btSatrtCalib"), &QPushButton::pressed, this, [&logic] { logic.OnCalibStartPressed(); });
+    connect(pages, &QTabWidget::currentChanged, this, [this, &logic](int index) {
+        if (pages->widget(index)->objectName() == "tsCalibrate")
+            logic.OnCalibPageShown();
+    });
+    connect(plot, &QCustomPlot::afterReplot, this, [&logic] { logic.ChartAfterDraw(); });
+    BindChecks(logic);
+}
+
+void TfrmChartForm::BindChecks(ChartWindow& logic)
+{
+    using components::TZlvSpinEdit;
+    static const char* const group[] = {
+        "chb_use_adaptive_average", "chb_use_filter", "chb_use_calib_interp", "chb_sbtr_clb",
+        "chbAccountLeftChanCalib", "chbAccountRightChanCalib", "chb_acc_lft_att_clb", "chb_sync_out_inversion",
+        "chb_use_ramp_gen", "chb_sync_in_inversion", "chb_use_ext_ref_gen", "chb_sync_in_internal_synchrogenerator",
+        "chb_sync_in_drop_previous_synchroimpulse"};
+    for (const char* name : group)
+        connect(&controls->Get<QCheckBox>(name), &QCheckBox::toggled, this, [&logic] { logic.OnParamGroupChanged(); });
+    for (const char* name : {"edt_internal_synchrogenerator_low_time", "edt_internal_synchrogenerator_high_time"})
+        connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamGroupChanged(); });
+    for (int side = 0; side < 2; ++side)
+        connect(&controls->Get<QCheckBox>(side ? "chbEnabledR" : "chbEnabledL"), &QCheckBox::toggled, this,
+                [this, &logic, side](bool on) {
+                    chart->Series(side).SetActive(on);
+                    logic.OnParamGroupChanged();
+                });
+    connect(&controls->Get<QCheckBox>("chb_use_synth_frequency"), &QCheckBox::toggled, this, [this, &logic](bool on) {
+        controls->SetEnabled("edt_fixed_frequency", !on);
+        logic.NotifyParamsChanged();
+    });
+    connect(&controls->Get<QCheckBox>("chb_power_calibration_enabled"), &QCheckBox::toggled, this,
+            [this, &logic](bool on) {
+                controls->SetEnabled("edtPowerLev", !on);
+                logic.OnParamGroupChanged();
+            });
+}
+
+} // namespace windows
