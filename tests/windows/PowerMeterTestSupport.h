@@ -46,6 +46,14 @@ inline std::filesystem::path WriteRoundDetector(const std::filesystem::path& fol
     return path;
 }
 
+// The emulator's tables as the repository ships them.
+inline emu::EmulatorTables SourceEmulatorTables()
+{
+    const std::filesystem::path source = K5T_SOURCE_DIR;
+    return emu::LoadEmulatorTables(source / "emulator/data/swr.dat", source / "emulator/data/gfc.dat",
+                                   source / "emulator/Data/Calibr.prn");
+}
+
 // The emulator's noise source at its middle: sweeps without noise.
 inline int Quiet() { return 16383; }
 

@@ -373,9 +373,7 @@ class PowerMeterThreadEmulatorTest : public ::testing::Test {
 protected:
     PowerMeterThreadEmulatorTest()
         : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          tables(emu::LoadEmulatorTables(std::filesystem::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
-                                         std::filesystem::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
-                                         std::filesystem::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn")),
+          tables(SourceEmulatorTables()),
           detector(std::make_unique<CalculateData>(WriteEmulatorDetector(tables.detector, folder.path)))
     {
         view.controls = UserControls();

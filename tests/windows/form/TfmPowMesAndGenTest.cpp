@@ -45,9 +45,7 @@ class TfmPowMesAndGenTest : public ::testing::Test {
 protected:
     TfmPowMesAndGenTest()
         : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          tables(emu::LoadEmulatorTables(std::filesystem::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
-                                         std::filesystem::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
-                                         std::filesystem::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn")),
+          tables(SourceEmulatorTables()),
           detector(WriteEmulatorDetector(tables.detector, folder.path))
     {
         ::setenv("K5T_DATA_DIR", folder.path.c_str(), 1);
