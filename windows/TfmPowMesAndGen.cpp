@@ -1,5 +1,7 @@
 #include "windows/TfmPowMesAndGen.h"
 
+#include "app/QtProfileControls.h"
+#include "app/profile_controls.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <QAction>
@@ -75,6 +77,14 @@ const std::pair<const char*, int> Modes[] = {
     {"Сканирование по частоте", 2},
     {"Сканирование по мощности", 3},
 };
+
+// The controls a profile of this window records, in this order.
+const std::vector<std::string> ProfileControlNames{
+    "chb_sync_in_inversion", "chb_sync_out_inversion", "edt_sync_out_duration", "edt_start_freq",
+    "edt_stop_freq", "edt_step_freq", "edt_points_number", "edt_cnt_freq", "edt_delta_freq",
+    "edt_power_level", "edt_stop_power_level", "edt_step_power_level", "EditAMPowerLevel1",
+    "EditAMPowerLevel2", "EditAMInterval1", "EditAMInterval2", "edt_dwell_time",
+    "CheckBoxIndicator", "CheckBoxIndFreq", "EditIndFreq", "TreeViewMode"};
 
 const char* const FrequencyRangeEdits[] = {"edt_start_freq", "edt_stop_freq", "edt_step_freq"};
 const char* const CentreEdits[] = {"edt_cnt_freq", "edt_delta_freq"};
@@ -592,23 +602,60 @@ int TfmPowMesAndGen::RemoveWindowOfKind(int kind)
     return services.removeWindowOfKind ? services.removeWindowOfKind(kind) : 0;
 }
 
-// Profiles come with the program's profile document.
+NewXmlNode TfmPowMesAndGen::write_profile()
+{
+    NewXmlNode item = create_profile_item(get_client_type());
+    QtProfileControlOwner owner(this);
+    save_controls_to_profile(owner, ProfileControlNames, item.get());
+    append_text(item.get(), "\n\t");
+    return item;
+}
+
+void TfmPowMesAndGen::read_profile(xmlNode* item)
+{
+    QtProfileControlOwner owner(this);
+    load_controls_from_profile(owner, ProfileControlNames, item);
+}
+
+void TfmPowMesAndGen::ApplyProfile(profile& document)
+{
+    try {
+        document.set_profile();
+    } catch (const ns_profile::wrong_client_type&) {
+        throw WrongProfileClient();
+    }
+}
+
 std::string TfmPowMesAndGen::SaveProfileToString()
 {
-    throw std::runtime_error("Профили недоступны");
+    profile document;
+    document.add_client(this);
+    document.collect_from_clients();
+    std::string text;
+    document.save_to_string(text);
+    return text;
 }
 
-void TfmPowMesAndGen::LoadProfileFromString(const std::string&)
+void TfmPowMesAndGen::LoadProfileFromString(const std::string& text)
 {
-    throw std::runtime_error("Профили недоступны");
+    profile document;
+    document.add_client(this);
+    document.load_from_string(text);
+    ApplyProfile(document);
 }
 
-void TfmPowMesAndGen::SaveProfileToFile(const std::filesystem::path&)
+void TfmPowMesAndGen::SaveProfileToFile(const std::filesystem::path& path)
 {
-    throw std::runtime_error("Профили недоступны");
+    profile document;
+    document.add_client(this);
+    document.collect_from_clients();
+    document.save_to_file(path);
 }
 
-void TfmPowMesAndGen::LoadProfileFromFile(const std::filesystem::path&)
+void TfmPowMesAndGen::LoadProfileFromFile(const std::filesystem::path& path)
 {
-    throw std::runtime_error("Профили недоступны");
+    profile document;
+    document.add_client(this);
+    document.load_from_file(path);
+    ApplyProfile(document);
 }

@@ -4,6 +4,7 @@
 // does the work. Closing it ends the window's thread (the RF output goes off), counts the window
 // out and asks the device to release itself; the window never deletes itself: its device object
 // does, after the close.
+#include "app/profile.h"
 #include "windows/PowMesAndGenLogic.h"
 
 #include <QMdiSubWindow>
@@ -28,7 +29,10 @@ struct PowMesAndGenServices {
     std::function<int(int kind)> removeWindowOfKind;
 };
 
-class TfmPowMesAndGen : public QMdiSubWindow, private IPowMesAndGenView, private IPowMesAndGenHost {
+class TfmPowMesAndGen : public QMdiSubWindow,
+                        public i_profile_client,
+                        private IPowMesAndGenView,
+                        private IPowMesAndGenHost {
     Q_OBJECT
 public:
     // The thread's synchronised calls go through the program's GUI invoker.
@@ -38,6 +42,11 @@ public:
     ~TfmPowMesAndGen() override;
 
     PowMesAndGenLogic& Logic() { return *logic; }
+
+    // The window's item of a profile: the state of the controls named in ProfileControlNames.
+    std::string get_client_type() const override { return PowMesAndGenLogic::ClientType; }
+    NewXmlNode write_profile() override;
+    void read_profile(xmlNode* item) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +90,9 @@ private:
     void LoadProfileFromString(const std::string& text) override;
     void SaveProfileToFile(const std::filesystem::path& path) override;
     void LoadProfileFromFile(const std::filesystem::path& path) override;
+
+    // A profile with this window as its one client, applied.
+    void ApplyProfile(profile& document);
 
     PowMesAndGenServices services;
     std::unique_ptr<PowMesAndGenLogic> logic;

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "windows/PowerMeterTestSupport.h"
@@ -295,6 +296,40 @@ TEST_F(TfmPowMesAndGenTest, PresetsAreAddedAppliedAndRemovedWithTheButtons)
     test_support::SaveScreenshot(*window, "power_meter_presets");
     window->close();
     EXPECT_TRUE(std::filesystem::exists(folder.path / "FreqSet.dat"));
+}
+
+TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
+{
+    Open();
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    Type("edt_start_freq", "1500");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(2)).center());
+    const auto file = folder.path / "sweep";
+    messages.fileNames.push_back(file.string());
+    Find<QAction>("N2")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(folder.path / "sweep.xml"));
+
+    Type("edt_start_freq", "2500");
+    EXPECT_EQ(Value("edt_cnt_freq"), 3250);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Value("edt_start_freq"), 1500);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    Type("edt_start_freq", "3000");
+    messages.fileNames.push_back((folder.path / "sweep.xml").string());
+    Find<QAction>("N3")->trigger();
+    EXPECT_EQ(Value("edt_start_freq"), 1500);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    EXPECT_TRUE(Find<QWidget>("edt_points_number")->isEnabled());
+
+    std::ofstream(folder.path / "other.xml") << "<?xml version='1.0'?><Profile><Item Name=\"dyn_meas\"/></Profile>";
+    messages.fileNames.push_back((folder.path / "other.xml").string());
+    Find<QAction>("N3")->trigger();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Во время загрузки профиля возникла следующая ошибка: "
+                                       "Указанный файл не содержит профиль для окон данного типа"});
 }
 
 } // namespace
