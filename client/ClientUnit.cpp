@@ -1,6 +1,7 @@
 #include "client/ClientUnit.h"
 
 #include "client/AddressText.h"
+#include "client/DeveloperRequests.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
 
@@ -92,6 +93,12 @@ void ClientUnit::Click(std::string_view name)
             SendBareCommand(XR_GET_LIST);
         else if (name == "btXR_RUN")
             btXR_RUNClick();
+        else if (name == "btXR_GET")
+            btXR_GETClick();
+        else if (name == "btXR_SET")
+            btXR_SETClick();
+        else if (name == "btGetAllParams")
+            btGetAllParamsClick();
         else if (name == "btSend")
             btSendClick();
     } catch (const std::exception& error) {
@@ -225,6 +232,43 @@ void ClientUnit::SendBareCommand(std::uint16_t command)
 void ClientUnit::btXR_RUNClick()
 {
     exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+}
+
+void ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
+{
+    const auto id = ParameterBytes(request.id);
+    exchange_.SendCommand(command, request.valueCount, request.bytesPerValue, request.fractionBytes, id, request.data);
+}
+
+void ClientUnit::btXR_GETClick()
+{
+    const std::string parameter = CheckedParameter(view_);
+    if (parameter == "rbP_REGUL_CURVE" || parameter == "rbP_CALIBR_FREQ")
+        view_.SetChecked("cbSignedFigers", false);
+    const ParameterRequest request = XrGetRequest(view_);
+    if (parameter == "rbP_CALIBR_FREQ")
+        view_.SetText("edCALIBR_FREQ_index", std::to_string(request.data[0] | request.data[1] << 8));
+    SendParameter(XR_GET, request);
+}
+
+// The single parameters; the tables written from files are not sent from here.
+void ClientUnit::btXR_SETClick()
+{
+    if (const auto request = XrSetRequest(view_))
+        SendParameter(XR_SET, *request);
+}
+
+void ClientUnit::btGetAllParamsClick()
+{
+    CommandHeader& head = exchange_.State().RequestHead;
+    head.Command = XR_GET;
+    head.Length = 2;
+    const std::vector<std::uint8_t> bytes = GetAllBytes(head);
+    // Each header and identifier as a write of its own.
+    for (std::size_t at = 0; at < bytes.size(); at += HEADER_SIZE + 2) {
+        exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));
+        exchange_.WriteData(std::span(bytes).subspan(at + HEADER_SIZE, 2));
+    }
 }
 
 // Sends the header and body typed on the manual page as they stand: exactly the typed Length

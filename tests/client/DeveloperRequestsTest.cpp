@@ -220,3 +220,37 @@ TEST(DeveloperRequestsTest, StoreAddressChecks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
+{
+    Tool tool;
+    tool.unit.Click("btXR_RESET");
+    tool.unit.Click("btGetAllParams");
+    ASSERT_EQ(tool.socket.sent.size(), 16u + 270);
+    EXPECT_EQ(Bytes(tool.socket.sent.begin() + 16, tool.socket.sent.begin() + 34), ToolRequest(XR_GET, 1, 1, 0x20, Le(0, 2)));
+
+    tool.socket.sent.clear();
+    tool.view.SetChecked("cbSignedFigers", true);
+    tool.view.SetChecked("rbP_CALIBR_FREQ", true);
+    tool.view.SetText("edCALIBR_FREQ_index", "-1");
+    tool.unit.Click("btXR_GET");
+    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_GET, 2, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0xFFFF, 2) + Le(0, 4)));
+    EXPECT_EQ(tool.view.Text("edCALIBR_FREQ_index"), "65535");
+    EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+
+    // A field that cannot be sent sends nothing and says why.
+    tool.socket.sent.clear();
+    tool.view.SetChecked("rbP_ETHERNET", true);
+    tool.view.SetText("edETHERNET_ip", "192.168.0.1");
+    tool.view.SetText("edETHERNET_mask", "255.255.255.0");
+    tool.view.SetText("edETHERNET_port", "8888");
+    tool.view.SetText("edETHERNET_mac", "0.17.34.51.68.256");
+    tool.view.SetText("edETHERNET_gateway", "0.0.0.0");
+    tool.unit.Click("btXR_SET");
+    EXPECT_TRUE(tool.socket.sent.empty());
+    EXPECT_EQ(tool.view.errors, (std::vector<std::string>{client::kBadMac}));
+}
+
+} // namespace
