@@ -3,12 +3,14 @@
 #include "client/TfK5T04.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
+#include "emulator/emulator.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -163,6 +165,30 @@ TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
     EXPECT_EQ(Control<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n').last(), "Разрыв соединения с сервером");
     EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
     test_support::SaveScreenshot(form, "client_window");
+}
+
+TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
+{
+    form.show();
+    Connect();
+    auto* pages = Control<QTabWidget>(form, "PageControl1");
+    auto* developer = Control<QWidget>(form, "tsDeveloper");
+    pages->setTabVisible(pages->indexOf(developer), true);
+    pages->setCurrentWidget(developer);
+    Control<QRadioButton>(form, "rbP_AVERAGING")->setChecked(true);
+    auto* averaging = Control<QLineEdit>(form, "edAVERAGING");
+    // Beyond its range: the emulator's clamped value comes back into the field.
+    TypeInto(averaging, "20");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_SET");
+    EXPECT_EQ(averaging->text(), QString::number(emu::emulator::kMostAveraging));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The emulator refuses to read a single parameter.
+    Control<QPushButton>(form, "btXR_GET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "3"; }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767"});
 }
 
 TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
