@@ -1,6 +1,7 @@
 #include "client/ClientUnit.h"
 
 #include "client/AddressText.h"
+#include "client/ControlList.h"
 #include "client/DeveloperRequests.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
@@ -41,6 +42,14 @@ constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "e
 
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
+
+bool InParameterGroup(std::string_view name)
+{
+    for (const ControlSpec& spec : ControlList())
+        if (spec.name == name)
+            return spec.parent == "gbParameter";
+    return false;
+}
 
 template <class List>
 bool Contains(const List& list, std::string_view name)
@@ -133,6 +142,10 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
 {
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
+    if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
+        Click("btXR_SET");
+        return true;
+    }
     if ((key == '\r' || key == '\n') && edit == "edClientAddress") {
         if (!connected_)
             Click("btClientConnect");

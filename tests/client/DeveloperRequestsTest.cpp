@@ -254,3 +254,19 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_AVERAGING", true);
+    tool.view.SetText("edAVERAGING", "3");
+    char key = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
+    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_SET, 1, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)));
+    key = '\r';
+    EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));
+}
+
+} // namespace
