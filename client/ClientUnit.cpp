@@ -108,6 +108,10 @@ void ClientUnit::Click(std::string_view name)
             btXR_SETClick();
         else if (name == "btGetAllParams")
             btGetAllParamsClick();
+        else if (name == "btUserGetParams")
+            btUserGetParamsClick();
+        else if (name == "btUserDefEthernet")
+            btUserDefEthernetClick();
         else if (name == "btSend")
             btSendClick();
     } catch (const std::exception& error) {
@@ -136,6 +140,13 @@ void ClientUnit::DoubleClicked(std::string_view memo)
 {
     if (memo == "Memo1" || memo == "mTuner_serial" || memo == "mTuner_dates")
         view_.SetLines(memo, {});
+    if (memo == "mUser_dates") {
+        for (std::string_view edit : {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway",
+                                      "edUser_total", "edUser_repair"})
+            view_.SetText(edit, "");
+        view_.SetLines("mUser_serial", {});
+        view_.SetLines("mUser_dates", {});
+    }
 }
 
 bool ClientUnit::KeyPress(std::string_view edit, char& key)
@@ -273,10 +284,32 @@ void ClientUnit::btXR_SETClick()
 
 void ClientUnit::btGetAllParamsClick()
 {
+    SendReads(kGetAllIds);
+}
+
+void ClientUnit::btUserGetParamsClick()
+{
+    Click("btXR_RESET");
+    view_.SetChecked("cbUseSetAnswer", true);
+    view_.SetChecked("cbSignedFigers", false);
+    SendReads(kUserReadIds);
+}
+
+void ClientUnit::btUserDefEthernetClick()
+{
+    view_.SetText("edUser_ip", std::string(kDefaultAddress));
+    view_.SetText("edUser_mask", "255.255.0.0");
+    view_.SetText("edUser_port", "8888");
+    view_.SetText("edUser_gateway", "0.0.0.0");
+}
+
+// Reads without waiting and without a new Id.
+void ClientUnit::SendReads(std::span<const std::uint16_t> ids)
+{
     CommandHeader& head = exchange_.State().RequestHead;
     head.Command = XR_GET;
     head.Length = 2;
-    const std::vector<std::uint8_t> bytes = GetAllBytes(head);
+    const std::vector<std::uint8_t> bytes = ReadRequestBytes(head, ids);
     // Each header and identifier as a write of its own.
     for (std::size_t at = 0; at < bytes.size(); at += HEADER_SIZE + 2) {
         exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));

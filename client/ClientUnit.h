@@ -71,6 +71,9 @@ private:
     void btXR_GETClick();
     void btXR_SETClick();
     void btGetAllParamsClick();
+    void btUserGetParamsClick();
+    void btUserDefEthernetClick();
+    void SendReads(std::span<const std::uint16_t> ids);
     void btSendClick();
     void EnableRequestControls(bool enabled);
 

@@ -262,13 +262,13 @@ std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
     }
 }
 
-std::vector<std::uint8_t> GetAllBytes(CommandHeader head)
+std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids)
 {
     head.Command = XR_GET;
     head.Length = 2;
     const HeaderBytes header = EncodeHeader(head);
     std::vector<std::uint8_t> bytes;
-    for (const std::uint16_t id : kGetAllIds) {
+    for (const std::uint16_t id : ids) {
         bytes.insert(bytes.end(), header.begin(), header.end());
         bytes.push_back(static_cast<std::uint8_t>(id));
         bytes.push_back(static_cast<std::uint8_t>(id >> 8));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,13 @@ ParameterRequest XrGetRequest(const IControls& controls);
 // XR_SET of the checked parameter; nothing for the tables written from files.
 std::optional<ParameterRequest> XrSetRequest(const IClientView& view);
 
-// Get-all: header (Command XR_GET, Length 2, the rest of `head` as it stands) and identifier
-// for each parameter the pages show, back to back.
-std::vector<std::uint8_t> GetAllBytes(CommandHeader head);
+// Reads of several parameters at once: header (Command XR_GET, Length 2, the rest of `head` as
+// it stands) and identifier for each, back to back, all with the same Id.
+std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids);
+// Get-all: each parameter the pages show.
 inline constexpr std::array<std::uint16_t, 15> kGetAllIds = {0, 3, 4, 5, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 23};
+// The user page's read: Ethernet settings, serial number, dates, run time.
+inline constexpr std::array<std::uint16_t, 4> kUserReadIds = {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME};
 
 // Ethernet settings as the P_ETHERNET body carries them.
 struct EthernetSettings {

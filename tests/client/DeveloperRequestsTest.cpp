@@ -127,7 +127,7 @@ TEST(DeveloperRequestsTest, GetAllIsFifteenHeadersWithTheirIds)
     head.FlagA = 1;
     head.FlagB = 0x10;
     head.Id = 7;
-    const std::vector<std::uint8_t> bytes = client::GetAllBytes(head);
+    const std::vector<std::uint8_t> bytes = client::ReadRequestBytes(head, client::kGetAllIds);
     ASSERT_EQ(bytes.size(), 270u);
     for (std::size_t i = 0; i < client::kGetAllIds.size(); ++i) {
         const std::uint16_t id = client::kGetAllIds[i];
@@ -267,6 +267,39 @@ TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
     EXPECT_EQ(tool.socket.sent, ToolRequest(XR_SET, 1, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)));
     key = '\r';
     EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
+{
+    Tool tool;
+    tool.view.SetChecked("cbUseSetAnswer", false);
+    tool.view.SetChecked("cbSignedFigers", true);
+    tool.unit.Click("btUserGetParams");
+    Bytes expected = ResetRequest();
+    for (const std::uint16_t id : {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME})
+        expected = expected + ToolRequest(XR_GET, 1, 1, 0x20, Le(id, 2));
+    EXPECT_EQ(tool.socket.sent, expected);
+    EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
+    EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+
+    tool.view.SetText("edUser_mac", "0.17.34.51.68.85");
+    tool.unit.Click("btUserDefEthernet");
+    const EthernetTexts texts{tool.view.Text("edUser_ip"), tool.view.Text("edUser_mask"), tool.view.Text("edUser_port"),
+                              tool.view.Text("edUser_mac"), tool.view.Text("edUser_gateway")};
+    const Bytes defaults =
+        Le(0xA9FE00FE, 4) + Le(0xFFFF0000, 4) + Le(8888, 2) + Bytes{0x55, 0x44, 0x33, 0x22, 0x11, 0x00} + Le(0, 4);
+    EXPECT_EQ(client::EthernetBody(client::ReadEthernet(texts)), defaults);
+
+    // A double click on the dates clears the page.
+    tool.view.SetLines("mUser_serial", {"123"});
+    tool.unit.DoubleClicked("mUser_dates");
+    EXPECT_EQ(tool.view.Text("edUser_ip"), "");
+    EXPECT_EQ(tool.view.Text("edUser_mac"), "");
+    EXPECT_TRUE(tool.view.Lines("mUser_serial").empty());
 }
 
 } // namespace
