@@ -43,6 +43,16 @@ private:
     std::unique_ptr<ns_report::report_class_fact> fact;
 };
 
+class freq_dep_load;
+
+// One reference load of a load section: the measurement steps of its positions (not owned) and
+// the load (owned).
+template <class Step>
+struct tag_table_descr {
+    std::vector<Step*> steps;
+    std::unique_ptr<freq_dep_load> load;
+};
+
 class i_rep_one_val_reader {
 public:
     virtual ~i_rep_one_val_reader() = default;

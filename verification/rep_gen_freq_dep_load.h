@@ -11,8 +11,6 @@
 
 namespace verification_automation {
 
-class freq_dep_load;
-
 // A step holding readings taken at given frequencies, in their order.
 class i_meas_freq_values {
 public:
@@ -41,10 +39,7 @@ protected:
     int tables_written = 0;
 
 private:
-    struct table_descr {
-        std::vector<i_meas_freq_values*> steps;
-        std::unique_ptr<freq_dep_load> load;
-    };
+    using table_descr = tag_table_descr<i_meas_freq_values>;
     void gen_table(ns_report::report_class_fact& fact, ns_report::report& parent,
                    const table_descr& descr);
     std::optional<double> mean_reading(const table_descr& descr, std::size_t k) const;

@@ -11,8 +11,6 @@
 
 namespace verification_automation {
 
-class freq_dep_load;
-
 // A step holding a measured trace.
 class i_meas_points {
 public:
@@ -34,10 +32,7 @@ protected:
     virtual double error(double measured, double reference) const = 0;
 
 private:
-    struct table_descr {
-        std::vector<i_meas_points*> steps;
-        std::unique_ptr<freq_dep_load> load;
-    };
+    using table_descr = tag_table_descr<i_meas_points>;
     // Appends the table; returns its largest error.
     double gen_table(ns_report::report_class_fact& fact, ns_report::report& parent,
                      const table_descr& descr);

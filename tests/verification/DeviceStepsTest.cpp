@@ -61,12 +61,7 @@ struct Stage : ::testing::Test {
 
     bool Serve(const std::function<bool()>& done) { return invoker.ServeFor(done, 10s); }
     // Next on the parameter step until the worker step is current.
-    void StartStage()
-    {
-        params.activate();
-        input.on_next_click();
-        ASSERT_TRUE(Serve([&] { return worker.is_current(); }));
-    }
+    void StartStage() { ASSERT_TRUE(start_stage(params, input, worker, invoker)); }
 };
 
 TEST_F(Stage, DeviceFilterReplyAdvancesOncePerNext)

@@ -69,12 +69,7 @@ struct Measurement : ::testing::Test {
         chart.points = {{0.5, 100.0}, {0.7, 300.0}};
     }
     bool Serve(const std::function<bool()>& done) { return invoker.ServeFor(done, 10s); }
-    void StartStage()
-    {
-        params.activate();
-        input.on_next_click();
-        ASSERT_TRUE(Serve([&] { return measure.is_current(); }));
-    }
+    void StartStage() { ASSERT_TRUE(start_stage(params, input, measure, invoker)); }
 };
 
 TEST_F(Measurement, TargetStopsTheThreadAndNextFollowsHaveStopped)

@@ -3,6 +3,7 @@
 // buttons, memo and shown pages, and edits and labels kept as plain fields.
 #include "engine/DeviceFilter.h"
 #include "engine/EventingTackingThread.h"
+#include "platform/QueueGuiInvoker.h"
 #include "link/GraphEvent.h"
 #include "verification/act_dev_params_exch_base.h"
 #include "verification/act_dev_worker.h"
@@ -207,6 +208,15 @@ inline nsETThread::EventingTackingThread* make_stage(act_dev_params_exch_base& p
     worker.set_thread(thread);
     params.set_next(&worker);
     return thread;
+}
+
+// Next on the parameter step until the worker step is current (served for at most 10 s).
+inline bool start_stage(acts_base& params, one_inp_panel& input, acts_base& worker,
+                        platform::QueueGuiInvoker& invoker)
+{
+    params.activate();
+    input.on_next_click();
+    return invoker.ServeFor([&] { return worker.is_current(); }, std::chrono::seconds(10));
 }
 
 } // namespace verif_test
