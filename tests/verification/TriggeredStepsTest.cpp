@@ -6,6 +6,8 @@
 #include "platform/cp1251.h"
 #include "support/ScriptedMessageService.h"
 #include "tests/components/core/TempFolder.h"
+#include "engine/CalibDataManager.h"
+#include "engine/DeviceFilterWithCalib.h"
 #include "verification/act_dev_meas_base.h"
 #include "verification/act_rep.h"
 #include "verification/act_val_reader_base.h"
@@ -230,6 +232,63 @@ TEST_F(ReportStep, FailedReportIsShownAndTheStepStays)
     EXPECT_NE(boxes.Texts()[0].find("Не удалось открыть файл с данными о приборах"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(data / "report.html"));
+}
+
+} // namespace
+
+namespace {
+
+// A calibrator that reports its calibration finished once.
+class FinishingCalibrator : public DeviceFilterWithCalib {
+public:
+    FinishingCalibrator() : DeviceFilterWithCalib("K5TDeviceFilter")
+    {
+        result.mode = 3;
+        result.input = 2;
+        result.Create(5);
+    }
+    void AttachHardware() override {}
+    int ResetHardware() override { return 0; }
+    int SwitchRfOff() override { return 0; }
+    std::vector<CalibData*> GetCalibData() override { return {&result}; }
+    int GetData(FilterData&) override
+    {
+        std::this_thread::sleep_for(1ms);
+        if (!std::exchange(finished, true))
+            EventProcessor::ProcessEvent(NewNotification(this, "CalibrationFinished", nullptr));
+        return FILTER_GO_ON;
+    }
+    CalibData result;
+    bool finished = false;
+};
+
+struct no_params : IDeviceParamsControl {
+    bool FillFilterParams(const std::string&, ParamsList&) override { return true; }
+    bool ShowFilterParams(const std::string&, ParamsList&) override { return true; }
+};
+
+TEST(CalibrationStep, FinishedCalibrationGoesToTheManagerAndEnablesNext)
+{
+    fake_form form;
+    text_panel text{form, 3};
+    acts_base error_step{&text};
+    acts_base after{&text, "после"};
+    test_support::ScriptedMessageService boxes;
+    platform::QueueGuiInvoker invoker;
+    no_params control;
+    CalibDataManager manager;
+    act_dev_clbtr step{&text, "Калибровка", &error_step, "", 1, &manager};
+    step.set_next(&after);
+    step.set_thread(new nsETThread::EventingTackingThread(true, &control, {new FinishingCalibrator},
+                                                          invoker));
+    step.activate();
+    EXPECT_FALSE(form.next);
+    ASSERT_TRUE(invoker.ServeFor([&] { return form.next; }, 10s));
+    EXPECT_TRUE(step.get_thread()->Suspended());
+    const CalibSideState left = manager.GetSideState(false);
+    EXPECT_TRUE(left.hasValues);
+    EXPECT_EQ(left.mode, 3);
+    EXPECT_EQ(left.input, 2);
 }
 
 } // namespace
