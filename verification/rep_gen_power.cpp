@@ -8,6 +8,14 @@
 
 namespace verification_automation {
 
+double rep_one_val_reader_power_dev_meas_freq_points::value()
+{
+    const std::optional<double> reading = step->value(index);
+    if (!reading)
+        throw std::runtime_error("Не удалось измерить мощность");
+    return *reading;
+}
+
 table_power_verif::table_power_verif(std::size_t rows, std::size_t cols) : cells(rows * cols)
 {
     if (cells.empty())

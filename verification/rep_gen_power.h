@@ -3,8 +3,24 @@
 // operator and the instrument's own measurements at the same points, each with its largest
 // |level - value|; the section's maximum is the larger of the two.
 #include "verification/rep_gen.h"
+#include "verification/rep_gen_freq_dep_load.h"
 
 namespace verification_automation {
+
+// The instrument's own reading of a frequency-point step at an index; a reading without a
+// value ends the report with std::runtime_error.
+class rep_one_val_reader_power_dev_meas_freq_points : public i_rep_one_val_reader {
+public:
+    rep_one_val_reader_power_dev_meas_freq_points(i_meas_freq_values* step, std::size_t index)
+        : step(step), index(index)
+    {
+    }
+    double value() override;
+
+private:
+    i_meas_freq_values* step;
+    std::size_t index;
+};
 
 // Readers (taken over) filled and read row by row through one cursor that returns to the first
 // cell after the last.

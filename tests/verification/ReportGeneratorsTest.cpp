@@ -215,6 +215,16 @@ TEST(PowerSection, TwoGridsWithSpanningHeadersAndTheLargerError)
     }
 }
 
+TEST(PowerSection, InstrumentReadingsComeFromTheFrequencyPointSteps)
+{
+    fake_freq_values step;
+    step.values = {-3.5, std::nullopt};
+    rep_one_val_reader_power_dev_meas_freq_points measured(&step, 0);
+    rep_one_val_reader_power_dev_meas_freq_points unread(&step, 1);
+    EXPECT_EQ(measured.value(), -3.5);
+    EXPECT_THROW(unread.value(), std::runtime_error);
+}
+
 TEST(LoadSections04, TiesTakeTheFirstPointAndErrorsFollowThePolicy)
 {
     TempFolder dir;
