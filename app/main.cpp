@@ -7,6 +7,7 @@
 #include "components/qt/MessageService.h"
 #include "engine/CalculateData.h"
 #include "windows/MeasurementModeWindows.h"
+#include "windows/PowMesAndGenMode.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ namespace {
 void RegisterModeWindows()
 {
     windows::RegisterMeasurementWindows();
+    SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
 }
 
 } // namespace

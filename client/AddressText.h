@@ -3,6 +3,7 @@
 // the first comma of each rest counting as a point; each part is read as a decimal integer, 0
 // when it is not one. No range is checked.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace client {
 
 // The `count` numbers of a dotted text (the last part is whatever remains).
 std::vector<std::int64_t> DottedParts(const std::string& text, int count);
+// The same parts, each nothing when it is missing or not an integer.
+std::vector<std::optional<std::int64_t>> DottedFields(const std::string& text, int count);
 // The address rebuilt as four decimal numbers: "192,168.001.010" → "192.168.1.10".
 std::string NormaliseAddress(const std::string& text);
 

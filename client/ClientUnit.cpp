@@ -1,6 +1,8 @@
 #include "client/ClientUnit.h"
 
 #include "client/AddressText.h"
+#include "client/ControlList.h"
+#include "client/DeveloperRequests.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
 
@@ -40,6 +42,14 @@ constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "e
 
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
+
+bool InParameterGroup(std::string_view name)
+{
+    for (const ControlSpec& spec : ControlList())
+        if (spec.name == name)
+            return spec.parent == "gbParameter";
+    return false;
+}
 
 template <class List>
 bool Contains(const List& list, std::string_view name)
@@ -92,6 +102,16 @@ void ClientUnit::Click(std::string_view name)
             SendBareCommand(XR_GET_LIST);
         else if (name == "btXR_RUN")
             btXR_RUNClick();
+        else if (name == "btXR_GET")
+            btXR_GETClick();
+        else if (name == "btXR_SET")
+            btXR_SETClick();
+        else if (name == "btGetAllParams")
+            btGetAllParamsClick();
+        else if (name == "btUserGetParams")
+            btUserGetParamsClick();
+        else if (name == "btUserDefEthernet")
+            btUserDefEthernetClick();
         else if (name == "btSend")
             btSendClick();
     } catch (const std::exception& error) {
@@ -120,12 +140,23 @@ void ClientUnit::DoubleClicked(std::string_view memo)
 {
     if (memo == "Memo1" || memo == "mTuner_serial" || memo == "mTuner_dates")
         view_.SetLines(memo, {});
+    if (memo == "mUser_dates") {
+        for (std::string_view edit : {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway",
+                                      "edUser_total", "edUser_repair"})
+            view_.SetText(edit, "");
+        view_.SetLines("mUser_serial", {});
+        view_.SetLines("mUser_dates", {});
+    }
 }
 
 bool ClientUnit::KeyPress(std::string_view edit, char& key)
 {
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
+    if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
+        Click("btXR_SET");
+        return true;
+    }
     if ((key == '\r' || key == '\n') && edit == "edClientAddress") {
         if (!connected_)
             Click("btClientConnect");
@@ -225,6 +256,65 @@ void ClientUnit::SendBareCommand(std::uint16_t command)
 void ClientUnit::btXR_RUNClick()
 {
     exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+}
+
+void ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
+{
+    const auto id = ParameterBytes(request.id);
+    exchange_.SendCommand(command, request.valueCount, request.bytesPerValue, request.fractionBytes, id, request.data);
+}
+
+void ClientUnit::btXR_GETClick()
+{
+    const std::string parameter = CheckedParameter(view_);
+    if (parameter == "rbP_REGUL_CURVE" || parameter == "rbP_CALIBR_FREQ")
+        view_.SetChecked("cbSignedFigers", false);
+    const ParameterRequest request = XrGetRequest(view_);
+    if (parameter == "rbP_CALIBR_FREQ")
+        view_.SetText("edCALIBR_FREQ_index", std::to_string(request.data[0] | request.data[1] << 8));
+    SendParameter(XR_GET, request);
+}
+
+// The single parameters; the tables written from files are not sent from here.
+void ClientUnit::btXR_SETClick()
+{
+    if (const auto request = XrSetRequest(view_))
+        SendParameter(XR_SET, *request);
+}
+
+void ClientUnit::btGetAllParamsClick()
+{
+    SendReads(kGetAllIds);
+}
+
+void ClientUnit::btUserGetParamsClick()
+{
+    Click("btXR_RESET");
+    view_.SetChecked("cbUseSetAnswer", true);
+    view_.SetChecked("cbSignedFigers", false);
+    SendReads(kUserReadIds);
+}
+
+void ClientUnit::btUserDefEthernetClick()
+{
+    view_.SetText("edUser_ip", std::string(kDefaultAddress));
+    view_.SetText("edUser_mask", "255.255.0.0");
+    view_.SetText("edUser_port", "8888");
+    view_.SetText("edUser_gateway", "0.0.0.0");
+}
+
+// Reads without waiting and without a new Id.
+void ClientUnit::SendReads(std::span<const std::uint16_t> ids)
+{
+    CommandHeader& head = exchange_.State().RequestHead;
+    head.Command = XR_GET;
+    head.Length = 2;
+    const std::vector<std::uint8_t> bytes = ReadRequestBytes(head, ids);
+    // Each header and identifier as a write of its own.
+    for (std::size_t at = 0; at < bytes.size(); at += HEADER_SIZE + 2) {
+        exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));
+        exchange_.WriteData(std::span(bytes).subspan(at + HEADER_SIZE, 2));
+    }
 }
 
 // Sends the header and body typed on the manual page as they stand: exactly the typed Length

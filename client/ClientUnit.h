@@ -7,6 +7,7 @@
 #include "client/AnswerDispatch.h"
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
+#include "client/DeveloperRequests.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"
 
@@ -66,6 +67,13 @@ private:
     void cbCalibrModeClick();
     void SendBareCommand(std::uint16_t command);
     void btXR_RUNClick();
+    void SendParameter(std::uint16_t command, const ParameterRequest& request);
+    void btXR_GETClick();
+    void btXR_SETClick();
+    void btGetAllParamsClick();
+    void btUserGetParamsClick();
+    void btUserDefEthernetClick();
+    void SendReads(std::span<const std::uint16_t> ids);
     void btSendClick();
     void EnableRequestControls(bool enabled);
 

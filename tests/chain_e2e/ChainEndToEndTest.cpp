@@ -32,6 +32,7 @@
 #include "link/EthernetInterface.h"
 #include "link/GraphEvent.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/EmulatorDetector.h"
 
 namespace {
 
@@ -39,26 +40,6 @@ const std::filesystem::path Source = K5T_SOURCE_DIR;
 
 // The emulator's noise source at its middle: sweeps without noise.
 int Quiet() { return 16383; }
-
-// The engine's characteristic of the emulator's detector: row k holds the level at the code
-// exponent k - 1, interpolated in the emulator's table and continued along its end slopes.
-std::filesystem::path WriteDetector(const emu::CalculateData& table, const std::filesystem::path& folder)
-{
-    const auto& e = table.Exponents();
-    const auto& l = table.Levels();
-    const auto level = [&](double x) {
-        std::size_t i = 0;
-        while (i + 2 < e.size() && x > e[i + 1])
-            ++i;
-        return l[i] + (l[i + 1] - l[i]) * (x - e[i]) / (e[i + 1] - e[i]);
-    };
-    const auto path = folder / "emulator_detector.txt";
-    std::ofstream out(path);
-    out << "10 20000\n";
-    for (int exponent = 0; exponent <= static_cast<int>(e.back()) + 16; ++exponent)
-        out << level(exponent) << ' ' << level(exponent) << '\n';
-    return path;
-}
 
 // The window's place: fills the filters' parameters by name.
 class Controls : public IDeviceParamsControl {
@@ -159,7 +140,7 @@ protected:
                                          Source / "emulator/Data/Calibr.prn"))
     {
         std::filesystem::create_directories(folder);
-        detector = std::make_unique<CalculateData>(WriteDetector(tables.detector, folder));
+        detector = std::make_unique<CalculateData>(test_support::WriteEmulatorDetector(tables.detector, folder));
     }
     ~ChainEndToEnd() override
     {

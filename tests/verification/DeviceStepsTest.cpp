@@ -21,64 +21,6 @@ namespace {
 using namespace verif_test;
 using namespace std::chrono_literals;
 
-// Declares the parameters the verification sends; remembers what it was given.
-class RecordingDeviceFilter : public DeviceFilter {
-public:
-    explicit RecordingDeviceFilter(std::vector<std::string> keys) : DeviceFilter("K5TDeviceFilter")
-    {
-        for (const std::string& key : keys)
-            params.push_back(new Parametr(key, platform::Variant()));
-    }
-    ~RecordingDeviceFilter() override { DeleteParams(params); }
-    void AttachHardware() override {}
-    int ResetHardware() override { return 0; }
-    int SwitchRfOff() override { return 0; }
-    ParamsList GetParams() override { return params; }
-    int ApplySettings(const ParamsList&) override
-    {
-        ++applied;
-        return refuse ? 1 : FILTER_GO_ON;
-    }
-    int GetData(FilterData&) override
-    {
-        std::this_thread::sleep_for(1ms);
-        if (const std::string message = raise.exchange(nullptr) ? pending : ""; !message.empty())
-            EventProcessor::ProcessEvent(NewMessageEvent(this, message, true, nullptr));
-        return FILTER_GO_ON;
-    }
-    // The value given under `key` with its kind.
-    platform::Variant Value(const std::string& key)
-    {
-        return FindParam(params, key)->GetParamValue();
-    }
-    // Raises an error message in the next pass.
-    void RaiseError(std::string text)
-    {
-        pending = std::move(text);
-        raise = &pending;
-    }
-
-    ParamsList params;
-    std::atomic<int> applied{0};
-    std::atomic<bool> refuse{false};
-    std::string pending;
-    std::atomic<std::string*> raise{nullptr};
-};
-
-class Sink : public Filter {
-public:
-    Sink() : Filter("ChartVerfiAutFilter") {}
-};
-
-const std::vector<std::string> MeasurementKeys = {
-    "MaxFreq", "MinFreq", "AverageValue", "UseAdaptiveAverage", "LeftFrameAverageValue",
-    "RightFrameAverageValue", "PointsNumber", "PowerLevel", "RightInputChan", "LeftInputChan",
-    "RightChanMeasMode", "LeftChanMeasMode", "AccountRightChanCalib", "AccountLeftChanCalib",
-    "UseCalibInterpolation", "sync_in_state", "sync_out_state", "sync_in_inversion",
-    "sync_out_inversion", "sync_out_duration", "use_power_calib", "use_ext_ref_gen",
-    "use_ramp_gen", "FixedFrequency", "UseFixedFrequency", "use_left_channel", "InputChan",
-    "ChanMeasMode"};
-
 // A worker step that keeps the names of the events it was left, and whether the error page
 // was already shown when an error message came.
 struct counting_worker : act_dev_worker {
@@ -119,12 +61,7 @@ struct Stage : ::testing::Test {
 
     bool Serve(const std::function<bool()>& done) { return invoker.ServeFor(done, 10s); }
     // Next on the parameter step until the worker step is current.
-    void StartStage()
-    {
-        params.activate();
-        input.on_next_click();
-        ASSERT_TRUE(Serve([&] { return worker.is_current(); }));
-    }
+    void StartStage() { ASSERT_TRUE(start_stage(params, input, worker, invoker)); }
 };
 
 TEST_F(Stage, DeviceFilterReplyAdvancesOncePerNext)

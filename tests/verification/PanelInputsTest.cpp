@@ -112,25 +112,6 @@ TEST(OneInputPanel, FocusesItsEditWhenShown)
     EXPECT_EQ(panel.edit.value, "10.000");
 }
 
-class chart_panel : public fake_panel<gui_chart_panel> {
-public:
-    explicit chart_panel(fake_form& form) : fake_panel<gui_chart_panel>(form, 4) {}
-    void set_marker(int, double) override {}
-    double marker_value(int) override { return 0; }
-    std::vector<chart_point> series_points(int) override { return points; }
-    std::vector<chart_point> points;
-    double min = 0, max = 0;
-    int deactivated = 0;
-
-protected:
-    void deactivate_markers() override { ++deactivated; }
-    void set_value_axis(double low, double high) override
-    {
-        min = low;
-        max = high;
-    }
-};
-
 TEST(ChartPanel, ValueAxisTakesATenthOfTheSpanOnBothSides)
 {
     fake_form form;

@@ -3,12 +3,15 @@
 #include "client/TfK5T04.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
+#include "emulator/emulator.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -163,6 +166,53 @@ TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
     EXPECT_EQ(Control<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n').last(), "Разрыв соединения с сервером");
     EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
     test_support::SaveScreenshot(form, "client_window");
+}
+
+TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
+{
+    form.show();
+    Connect();
+    auto* pages = Control<QTabWidget>(form, "PageControl1");
+    auto* developer = Control<QWidget>(form, "tsDeveloper");
+    pages->setTabVisible(pages->indexOf(developer), true);
+    pages->setCurrentWidget(developer);
+    Control<QRadioButton>(form, "rbP_AVERAGING")->setChecked(true);
+    auto* averaging = Control<QLineEdit>(form, "edAVERAGING");
+    // Beyond its range: the emulator's clamped value comes back into the field.
+    TypeInto(averaging, "20");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_SET");
+    EXPECT_EQ(averaging->text(), QString::number(emu::emulator::kMostAveraging));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The output power in its 4-byte form, shown as signed numbers.
+    Control<QCheckBox>(form, "cbSignedFigers")->setChecked(true);
+    Control<QRadioButton>(form, "rbP_RF_OUT")->setChecked(true);
+    Control<QCheckBox>(form, "cbUse4Bytes")->setChecked(true);
+    TypeInto(Control<QLineEdit>(form, "edRF_OUT_power"), "-5");
+    TypeInto(Control<QLineEdit>(form, "edRF_OUT_quantity"), "3");
+    TypeInto(Control<QLineEdit>(form, "edRF_OUT_powerstep"), "1");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "3"; }, kWaitMs));
+    EXPECT_EQ(Control<QLineEdit>(form, "edRF_OUT_power")->text(), "-5");
+    EXPECT_EQ(Control<QLineEdit>(form, "edRF_OUT_quantity")->text(), "3");
+
+    // A start frequency beyond 32 bits goes out in the 6-byte form.
+    Control<QRadioButton>(form, "rbP_FREQUENCY")->setChecked(true);
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqStart"), "5000000000");
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity"), "11");
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqStep"), "1000000");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "4"; }, kWaitMs));
+    EXPECT_EQ(Cell(form, "sgWriteHead", 5), "6");
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity")->text(), "11");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The emulator refuses to read a single parameter.
+    Control<QPushButton>(form, "btXR_GET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "5"; }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767"});
 }
 
 TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)

@@ -1,4 +1,3 @@
-#include "components/core/CMarkersManager.h"
 #include "components/core/CommonLibrary.h"
 #include "MarkerFakes.h"
 
@@ -8,6 +7,7 @@
 
 using namespace components;
 using namespace test_markers;
+
 
 TEST(CMarker, AFreshSetHasTenParkedKnobsAndActivationPutsALineOnTheAxisMinimum)
 {

@@ -109,7 +109,7 @@ public:
     std::string Title() const override { return title; }
     bool Active() const override { return active; }
     TColor Color() const override { return color; }
-    VertAxis Axis() const override { return VertAxis::Left; }
+    VertAxis Axis() const override { return axis; }
     std::string AxisTitle() const override { return axisTitle; }
     TracePoints Points() const override
     {
@@ -120,6 +120,7 @@ public:
     std::vector<double> x, y;
     TColor color;
     bool active = true;
+    VertAxis axis = VertAxis::Left;
     std::string axisTitle = "Модуль КП, дБ";
 };
 
@@ -180,6 +181,5 @@ struct MarkerSet {
     CMarker& Marker(int i) { return set->Marker(i); }
     FakeFace& Face(int i) { return *faces[i]; }
 };
-
 
 } // namespace test_markers

@@ -1,0 +1,79 @@
+#pragma once
+// The requests of the developer page, built from the texts of its fields: what XR_GET and
+// XR_SET send for the selected parameter, the get-all bytes, and the Ethernet settings with
+// their checks. Nothing here sends; a field that cannot be read throws std::runtime_error with
+// the message to show, so nothing goes out.
+#include "client/Controls.h"
+#include "link/DevCommand.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// One request as SendCommand takes it: FlagA, bytes per value, fractional bytes, identifier
+// and the data after it (little-endian).
+struct ParameterRequest {
+    std::uint16_t id = 0xFFFF;
+    std::uint8_t valueCount = 0;
+    std::uint8_t bytesPerValue = 2;
+    std::uint8_t fractionBytes = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// An integer edit: decimal, or the "0x…" hexadecimal the tool writes itself.
+std::optional<std::int64_t> ParseEditInteger(std::string_view text);
+// The edit's integer, `fallback` for other text.
+std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback);
+// The edit's integer; other text throws the conversion error.
+std::int64_t EditInteger(std::string_view text);
+
+// The name of the first checked parameter radio button ("rbP_…"), empty when none is.
+std::string CheckedParameter(const IControls& controls);
+
+// XR_GET of the checked parameter.
+ParameterRequest XrGetRequest(const IControls& controls);
+// XR_SET of the checked parameter; nothing for the tables written from files.
+std::optional<ParameterRequest> XrSetRequest(const IClientView& view);
+
+// Reads of several parameters at once: header (Command XR_GET, Length 2, the rest of `head` as
+// it stands) and identifier for each, back to back, all with the same Id.
+std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids);
+// Get-all: each parameter the pages show.
+inline constexpr std::array<std::uint16_t, 15> kGetAllIds = {0, 3, 4, 5, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 23};
+// The user page's read: Ethernet settings, serial number, dates, run time.
+inline constexpr std::array<std::uint16_t, 4> kUserReadIds = {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME};
+
+// Ethernet settings as the P_ETHERNET body carries them.
+struct EthernetSettings {
+    std::uint32_t ip = 0;
+    std::uint32_t mask = 0;
+    std::uint16_t port = 0;
+    std::array<std::uint8_t, 6> mac{}; // as written: m1 … m6
+    std::uint32_t gateway = 0;
+};
+struct EthernetTexts {
+    std::string ip, mask, port, mac, gateway;
+};
+// Every octet and each of exactly six MAC parts an integer 0..255, the port 1..65535; throws
+// the message of the first field that fails.
+EthernetSettings ReadEthernet(const EthernetTexts& texts);
+// The 20 bytes after the identifier: IP, mask, port, MAC m6 … m1, gateway.
+std::vector<std::uint8_t> EthernetBody(const EthernetSettings& settings);
+
+inline constexpr const char* kBadMac = "Неправельно введен MAC-адрес";
+inline constexpr const char* kBadMask = "Неправильно задана маска подсети";
+inline constexpr const char* kBadIp = "Неправильно задан IP адрес";
+inline constexpr const char* kBadPort = "Неправильно задан номер порта";
+inline constexpr const char* kBadGateway = "Неправильно задан IP-адрес шлюза";
+
+// The Store checks of the user page after the fields are read: a contiguous mask, the address
+// neither the subnet number nor the broadcast address, and not the computer's own. The first
+// failing check's message, empty when all pass.
+std::string AddressCheckMessage(const EthernetSettings& settings, std::uint32_t computerAddress);
+
+} // namespace client

@@ -1,0 +1,116 @@
+// The window's plain parts: coupling of the frequency edits, the presets file and the undo list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "PowerMeterTestSupport.h"
+#include "windows/FreqSetFile.h"
+#include "windows/FrequencyCoupling.h"
+#include "windows/UndoSnapshots.h"
+
+using namespace power_meter_test;
+
+namespace {
+
+TEST(FrequencyCoupling, RangeGivesCentreSpanAndWholePoints)
+{
+    struct Case {
+        double start, stop, step;
+        double centre, span, points;
+    };
+    for (const auto& c : {Case{10, 4000, 100, 2005, 3990, 40}, Case{100, 200, 10, 150, 100, 11},
+                          Case{100, 200, 30, 150, 100, 4}, Case{300, 100, 10, 200, -200, 1},
+                          Case{100, 100, 10, 100, 0, 1}}) {
+        const auto e = CoupleToRange({c.start, c.stop, 0, 0, c.step, 7});
+        ASSERT_TRUE(e) << c.start << " " << c.stop;
+        EXPECT_DOUBLE_EQ(e->centre, c.centre);
+        EXPECT_DOUBLE_EQ(e->span, c.span);
+        EXPECT_DOUBLE_EQ(e->points, c.points);
+        EXPECT_DOUBLE_EQ(e->start, c.start);
+        EXPECT_DOUBLE_EQ(e->step, c.step);
+    }
+}
+
+TEST(FrequencyCoupling, FailedArithmeticLeavesTheEditsAlone)
+{
+    EXPECT_FALSE(CoupleToRange({10, 4000, 0, 0, 0, 40}));                // zero step
+    EXPECT_FALSE(CoupleToRange({10, 4000, 0, 0, 1e-300, 40}));           // points do not fit
+    EXPECT_FALSE(CoupleToPoints({10, 4000, 2005, 3990, 100, 1}));        // one point keeps the step
+    EXPECT_FALSE(CoupleToCentre({0, 0, 1.7e308, 1e308, 1, 1}));          // not finite
+    EXPECT_FALSE(CoupleToRange({0, std::nan(""), 0, 0, 1, 1}));
+}
+
+TEST(FrequencyCoupling, PointsSpreadTheStepAndCentreSpanMoveTheEnds)
+{
+    const auto points = CoupleToPoints({100, 200, 150, 100, 1, 11});
+    ASSERT_TRUE(points);
+    EXPECT_DOUBLE_EQ(points->step, 10);
+    const auto centre = CoupleToCentre({0, 0, 1000, 200, 1, 1});
+    ASSERT_TRUE(centre);
+    EXPECT_DOUBLE_EQ(centre->start, 900);
+    EXPECT_DOUBLE_EQ(centre->stop, 1100);
+}
+
+TEST(FreqSetFile, LineOfElevenDigitsInFieldsOfFifteen)
+{
+    const std::string line = FreqSetLine({1000, -10});
+    EXPECT_EQ(line, std::string(11, ' ') + "1000" + " " + std::string(12, ' ') + "-10" + "\r\n");
+    EXPECT_EQ(line.size(), 33u);
+    EXPECT_EQ(FreqSetLine({1234.56789012345, 0.5}),
+              std::string(3, ' ') + "1234.5678901" + " " + std::string(12, ' ') + "0.5\r\n");
+}
+
+TEST(FreqSetFile, ReadingAcceptsBothSeparatorsAndStopsAtTheFirstBadPair)
+{
+    struct Case {
+        std::string text;
+        std::vector<FreqPreset> presets;
+    };
+    const std::vector<Case> cases{
+        {"   1000 -10\r\n  2000.5\t5", {{1000, -10}, {2000.5, 5}}}, // last pair without a break
+        {"1000,25 -7,5\n", {{1000.25, -7.5}}},                      // the Windows program's files
+        {"1000 -10\n2000 x\n3000 1\n", {{1000, -10}}},
+        {"1000 -10\n2000", {{1000, -10}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        const auto presets = ParseFreqSet(c.text);
+        ASSERT_EQ(presets.size(), c.presets.size()) << c.text;
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            EXPECT_DOUBLE_EQ(presets[i].frequency, c.presets[i].frequency) << c.text;
+            EXPECT_DOUBLE_EQ(presets[i].power, c.presets[i].power) << c.text;
+        }
+    }
+}
+
+TEST(FreqSetFile, SavedFileReadsBackAndAMissingOneIsEmpty)
+{
+    TestFolder folder("freqset");
+    const auto path = folder.path / "FreqSet.dat";
+    EXPECT_TRUE(LoadFreqSet(path).empty());
+    ASSERT_TRUE(SaveFreqSet(path, {{1000, -10}, {2500.125, 3.5}}));
+    const auto presets = LoadFreqSet(path);
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_DOUBLE_EQ(presets[1].frequency, 2500.125);
+    EXPECT_DOUBLE_EQ(presets[1].power, 3.5);
+    EXPECT_FALSE(SaveFreqSet(folder.path / "missing" / "FreqSet.dat", presets));
+}
+
+TEST(UndoSnapshots, SixAtMostAndNoEqualNeighbours)
+{
+    UndoSnapshots undo;
+    undo.Take("1");
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.Undo()); // one snapshot: nothing to go back to
+    EXPECT_EQ(undo.Count(), 1u);
+    undo.Take("1");
+    EXPECT_EQ(undo.Count(), 1u);
+    for (const char* text : {"2", "3", "4", "5", "6", "7"})
+        undo.Take(text);
+    EXPECT_EQ(undo.Count(), 6u); // the seventh pushed the first out
+    for (const char* expected : {"6", "5", "4", "3", "2"})
+        EXPECT_EQ(undo.Undo(), expected);
+    EXPECT_FALSE(undo.Undo());
+}
+
+} // namespace

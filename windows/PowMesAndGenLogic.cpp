@@ -1,0 +1,429 @@
+#include "windows/PowMesAndGenLogic.h"
+
+#include "components/qt/MessageService.h"
+#include "link/GraphEvent.h"
+#include "platform/float_format.h"
+#include "platform/paths.h"
+#include "windows/FreqSetFile.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const char* const PresetsFile = "FreqSet.dat";
+const char* const BeforeExitFile = "gen_and_pm_before_exit_settings.xml";
+const std::string BeforeExitLoadPrefix =
+    "Во время загрузки сохраненных при выходе настроек возникла следующая ошибка: ";
+// The save's prefix keeps the spaces it has always had.
+const std::string BeforeExitSavePrefix = "Во время загрузки сохраненных при выходе настроек"
+                                         "                      возникла следующая ошибка: ";
+const std::string ProfileSavePrefix = "Во время сохранения профиля возникла следующая ошибка: ";
+const std::string ProfileLoadPrefix = "Во время загрузки профиля возникла следующая ошибка: ";
+
+// The generator mode each mode node starts, by the node's state index.
+constexpr std::array<int, 4> ModeOfNode{PowerMeterFixedFrequency, PowerMeterFixedFrequency,
+                                        PowerMeterFrequencySweep, PowerMeterPowerSweep};
+
+// The control sets the mode switches.
+const std::vector<const char*> AmSet{"LabelAMPowerLevel1", "LabelAMPowerLevel2", "EditAMPowerLevel1",
+                                     "EditAMPowerLevel2", "EditAMInterval1", "EditAMInterval2",
+                                     "GroupBoxAM"};
+const std::vector<const char*> PresetSet{"BitBtnAdd", "BitBtnRemove", "BitBtnApply", "ListViewPreset"};
+const std::vector<const char*> FrequencySweepSet{"edt_stop_freq", "edt_cnt_freq", "edt_delta_freq",
+                                                 "edt_points_number", "edt_step_freq"};
+const std::vector<const char*> PowerSweepSet{"edt_stop_power_level", "edt_step_power_level"};
+
+// What cannot change while the generator runs.
+const std::vector<const char*> RunFixedControls{
+    "ActionStart", "TreeViewMode", "ComboBoxSyncIn", "chb_sync_in_inversion", "GroupBoxSyncIn",
+    "ComboBoxSyncOut", "chb_sync_out_inversion", "edt_sync_out_duration", "Label9",
+    "GroupBoxSyncOut", "Label11", "edt_dwell_time", "GroupBoxDelay"};
+
+const std::array<const char*, 3> UnitLists{"ListBoxA", "ListBoxB", "ListBoxR"};
+const std::array<const char*, 3> Readings{"EditA", "EditB", "EditR"};
+
+// A file name without a "." (in its last part) gets ".xml".
+std::filesystem::path WithXmlExtension(const std::string& name)
+{
+    std::filesystem::path path(name);
+    if (path.filename().string().find('.') == std::string::npos)
+        path += ".xml";
+    return path;
+}
+
+} // namespace
+
+PowMesAndGenLogic::PowMesAndGenLogic(IPowMesAndGenView& view, IPowMesAndGenHost& host,
+                                     const PowMesAndGenInstrument& instrument,
+                                     platform::IGuiInvoker& invoker, char decimalSeparator)
+    : view(view), host(host), instrument(instrument), invoker(invoker), separator(decimalSeparator)
+{
+    thread = std::make_unique<TPowerMeterThread>(*this, instrument.hardware, instrument.a,
+                                                 instrument.b, instrument.r, invoker);
+    thread->SetManager(this);
+}
+
+PowMesAndGenLogic::~PowMesAndGenLogic()
+{
+    SaveOnExit();
+}
+
+void PowMesAndGenLogic::Open()
+{
+    if (!instrument.info.amplitudeModulation)
+        view.RemoveMode(1);
+    UpdateModeControls();
+    for (const char* list : UnitLists)
+        view.SetItemIndex(list, 0);
+    view.SetValue("edt_stop_freq", instrument.info.upperFrequency);
+    OnRangeEdited();
+    LoadPresets();
+    host.AddWindowOfKind(WindowKind);
+    if (host.GetSaveSettingsOnExit()) {
+        loading = true;
+        LoadProfileFile(platform::DataPath(BeforeExitFile), BeforeExitLoadPrefix);
+        loading = false;
+    }
+    TakeUndoSnapshot();
+}
+
+void PowMesAndGenLogic::OnModeChanged()
+{
+    UpdateModeControls();
+    TakeUndoSnapshot();
+}
+
+void PowMesAndGenLogic::UpdateModeControls()
+{
+    const int mode = view.SelectedMode();
+    const bool am = mode == 1;
+    view.SetVisible("GroupBoxPower", !am);
+    view.SetVisible("GroupBoxAM", am);
+    const auto enable = [&](const std::vector<const char*>& set, bool on) {
+        for (const char* control : set)
+            view.SetEnabled(control, on);
+    };
+    enable(AmSet, am);
+    enable(PresetSet, !am && mode != 2 && mode != 3);
+    enable(FrequencySweepSet, mode == 2);
+    enable(PowerSweepSet, mode == 3);
+}
+
+FrequencyEdits PowMesAndGenLogic::ReadFrequencyEdits()
+{
+    return {view.Value("edt_start_freq"), view.Value("edt_stop_freq"), view.Value("edt_cnt_freq"),
+            view.Value("edt_delta_freq"), view.Value("edt_step_freq"),
+            view.Value("edt_points_number")};
+}
+
+void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
+                                            std::initializer_list<const char*> outputs)
+{
+    if (!edits)
+        return;
+    const std::pair<const char*, double> values[] = {
+        {"edt_start_freq", edits->start}, {"edt_stop_freq", edits->stop},
+        {"edt_cnt_freq", edits->centre},  {"edt_delta_freq", edits->span},
+        {"edt_step_freq", edits->step},   {"edt_points_number", edits->points}};
+    updating = true;
+    for (const char* output : outputs)
+        for (const auto& [name, value] : values)
+            if (std::string_view(name) == output)
+                view.SetValue(name, value);
+    updating = false;
+}
+
+void PowMesAndGenLogic::OnRangeEdited()
+{
+    if (!updating)
+        WriteFrequencyEdits(CoupleToRange(ReadFrequencyEdits()),
+                            {"edt_cnt_freq", "edt_delta_freq", "edt_points_number"});
+}
+
+void PowMesAndGenLogic::OnPointsEdited()
+{
+    if (!updating)
+        WriteFrequencyEdits(CoupleToPoints(ReadFrequencyEdits()), {"edt_step_freq"});
+}
+
+void PowMesAndGenLogic::OnCentreEdited()
+{
+    if (!updating)
+        WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()), {"edt_start_freq", "edt_stop_freq"});
+}
+
+void PowMesAndGenLogic::OnStart()
+{
+    SetRunControls(false);
+    const int node = view.SelectedMode();
+    thread->SetMode(node >= 0 && node < static_cast<int>(ModeOfNode.size()) ? ModeOfNode[node]
+                                                                            : PowerMeterStopped);
+}
+
+void PowMesAndGenLogic::OnStop()
+{
+    thread->SetMode(PowerMeterStopped);
+    SetRunControls(true);
+}
+
+void PowMesAndGenLogic::OnIndicator(bool checked)
+{
+    thread->SetIndicator(checked);
+}
+
+void PowMesAndGenLogic::SetRunControls(bool enabled)
+{
+    for (const char* control : RunFixedControls)
+        view.SetEnabled(control, enabled);
+    view.SetEnabled("ActionStop", !enabled);
+    running = !enabled;
+}
+
+void PowMesAndGenLogic::RepostIfRunning()
+{
+    if (running)
+        thread->RepostCurrent();
+}
+
+void PowMesAndGenLogic::OnValidate()
+{
+    TakeUndoSnapshot();
+    RepostIfRunning();
+}
+
+void PowMesAndGenLogic::OnIndicatorFrequencyClicked()
+{
+    view.SetEnabled("EditIndFreq", !view.Checked("CheckBoxIndFreq"));
+    if (view.Checked("ActionIndicator"))
+        thread->RepostCurrent();
+}
+
+void PowMesAndGenLogic::OnUnitDoubleClicked(std::string_view list)
+{
+    const int index = view.ItemIndex(list);
+    for (const char* each : UnitLists)
+        view.SetItemIndex(each, index);
+}
+
+void PowMesAndGenLogic::AddPreset(double frequency, double power)
+{
+    using platform::TFloatFormat;
+    view.AddPreset(platform::FloatToStrF(frequency, TFloatFormat::ffFixed, 15, 6, separator),
+                   platform::FloatToStrF(power, TFloatFormat::ffFixed, 15, 1, separator));
+}
+
+void PowMesAndGenLogic::OnAddPreset()
+{
+    AddPreset(view.Value("edt_start_freq"), view.Value("edt_power_level"));
+}
+
+void PowMesAndGenLogic::OnRemovePreset()
+{
+    const int row = view.SelectedPreset();
+    if (row < 0)
+        return;
+    view.RemovePreset(row);
+    const int count = static_cast<int>(view.Presets().size());
+    if (count > 0)
+        view.SelectPreset(std::min(row, count - 1));
+}
+
+void PowMesAndGenLogic::OnApplyPreset()
+{
+    const int row = view.SelectedPreset();
+    const auto rows = view.Presets();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return;
+    view.SetText("edt_start_freq", rows[row].first);
+    view.SetText("edt_power_level", rows[row].second);
+    RepostIfRunning();
+}
+
+void PowMesAndGenLogic::LoadPresets()
+{
+    view.ClearPresets();
+    for (const auto& preset : LoadFreqSet(platform::DataPath(PresetsFile)))
+        AddPreset(preset.frequency, preset.power);
+}
+
+void PowMesAndGenLogic::SavePresets()
+{
+    std::vector<FreqPreset> presets;
+    for (const auto& [frequency, power] : view.Presets()) {
+        const auto f = platform::StrToFloat(frequency, separator);
+        const auto p = platform::StrToFloat(power, separator);
+        if (f && p)
+            presets.push_back({*f, *p});
+    }
+    // An unwritable presets file is ignored: the presets are a convenience.
+    SaveFreqSet(platform::DataPath(PresetsFile), presets);
+}
+
+void PowMesAndGenLogic::TakeUndoSnapshot()
+{
+    if (loading)
+        return;
+    try {
+        snapshots.Take(host.SaveProfileToString());
+    } catch (...) {
+        return; // a state that cannot be written cannot be restored either
+    }
+    view.SetEnabled("Undo", snapshots.CanUndo());
+}
+
+void PowMesAndGenLogic::OnUndo()
+{
+    const auto previous = snapshots.Undo();
+    if (!previous) {
+        view.Beep();
+        return;
+    }
+    loading = true;
+    try {
+        host.LoadProfileFromString(*previous);
+        RepostIfRunning();
+    } catch (...) {
+        // The controls keep what was restored before the failure.
+    }
+    loading = false;
+    view.SetEnabled("Undo", snapshots.CanUndo());
+}
+
+void PowMesAndGenLogic::LoadProfileFile(const std::filesystem::path& path,
+                                        const std::string& errorPrefix)
+{
+    try {
+        host.LoadProfileFromFile(path);
+    } catch (const WrongProfileClient&) {
+        components::ShowError(errorPrefix + "Указанный файл не содержит профиль для окон данного типа");
+    } catch (const std::exception& e) {
+        components::ShowError(errorPrefix + e.what());
+    }
+}
+
+void PowMesAndGenLogic::SaveProfileFile(const std::filesystem::path& path,
+                                        const std::string& errorPrefix)
+{
+    try {
+        host.SaveProfileToFile(path);
+    } catch (const std::exception& e) {
+        components::ShowError(errorPrefix + e.what());
+    }
+}
+
+void PowMesAndGenLogic::OnSaveProfile()
+{
+    components::FileDialogRequest request;
+    request.save = true;
+    request.title = "Сохранить профиль";
+    if (const auto name = components::MessageService().AskFileName(request))
+        SaveProfileFile(WithXmlExtension(*name), ProfileSavePrefix);
+}
+
+void PowMesAndGenLogic::OnOpenProfile()
+{
+    components::FileDialogRequest request;
+    request.title = "Открыть профиль";
+    if (const auto name = components::MessageService().AskFileName(request))
+        LoadProfileFile(*name, ProfileLoadPrefix);
+}
+
+void PowMesAndGenLogic::SaveOnExit()
+{
+    if (closed)
+        return;
+    closed = true;
+    SavePresets();
+    thread->PostRequest(PowerMeterStopped, false, true);
+    invoker.serveUntil([this] { return thread->Finished(); });
+    thread.reset();
+    if (host.RemoveWindowOfKind(WindowKind) == 0 && host.GetSaveSettingsOnExit())
+        SaveProfileFile(platform::DataPath(BeforeExitFile), BeforeExitSavePrefix);
+}
+
+void PowMesAndGenLogic::ProcessEvent(GraphEvent* event)
+{
+    const std::unique_ptr<GraphEvent> owned(event);
+    switch (event->GetEventType()) {
+    case graph_event::TypeControl:
+        if (event->GetEventKind() == graph_event::KindPowerMeterStopped) {
+            SetRunControls(true);
+            view.SetChecked("ActionIndicator", false);
+        }
+        break;
+    case graph_event::TypeInformation:
+        components::ShowMessage(event->GetEventName(), "Информация", components::Buttons::Ok,
+                                components::Icon::Information);
+        break;
+    case graph_event::TypeHardwareError:
+    case graph_event::TypeError:
+        components::ShowError(event->GetEventName());
+        break;
+    default:
+        break;
+    }
+}
+
+PowerMeterControls PowMesAndGenLogic::ReadControls()
+{
+    PowerMeterControls c;
+    c.modeIndex = view.SelectedMode();
+    c.amLevel1 = view.Value("EditAMPowerLevel1");
+    c.amInterval1 = view.Value("EditAMInterval1");
+    c.amLevel2 = view.Value("EditAMPowerLevel2");
+    c.amInterval2 = view.Value("EditAMInterval2");
+    c.start = view.Value("edt_start_freq");
+    c.stop = view.Value("edt_stop_freq");
+    c.step = view.Value("edt_step_freq");
+    c.power = view.Value("edt_power_level");
+    c.stopPower = view.Value("edt_stop_power_level");
+    c.powerStep = view.Value("edt_step_power_level");
+    c.syncOutDuration = view.Value("edt_sync_out_duration");
+    c.dwell = view.Value("edt_dwell_time");
+    c.useSynthesizerFrequency = view.Checked("CheckBoxIndFreq");
+    c.correctionFrequency = view.Value("EditIndFreq");
+    c.syncOutMode = view.ItemIndex("ComboBoxSyncOut");
+    c.syncInMode = view.ItemIndex("ComboBoxSyncIn");
+    c.syncInInvert = view.Checked("chb_sync_in_inversion");
+    c.syncOutInvert = view.Checked("chb_sync_out_inversion");
+    c.externalReference = view.Checked("chb_external_ref_gen");
+    return c;
+}
+
+void PowMesAndGenLogic::ShowAccepted(const PowerMeterControls& accepted)
+{
+    view.SetValue("EditAMPowerLevel1", accepted.amLevel1);
+    view.SetValue("EditAMInterval1", accepted.amInterval1);
+    view.SetValue("EditAMPowerLevel2", accepted.amLevel2);
+    view.SetValue("EditAMInterval2", accepted.amInterval2);
+    view.SetValue("edt_start_freq", accepted.start);
+    view.SetValue("edt_stop_freq", accepted.stop);
+    view.SetValue("edt_step_freq", accepted.step);
+    view.SetValue("edt_power_level", accepted.power);
+    view.SetValue("edt_stop_power_level", accepted.stopPower);
+    view.SetValue("edt_step_power_level", accepted.powerStep);
+    view.SetValue("edt_dwell_time", accepted.dwell);
+    view.SetValue("EditIndFreq", accepted.correctionFrequency);
+}
+
+void PowMesAndGenLogic::ShowSyncWait(bool waiting)
+{
+    view.SetVisible("LabelSyncro", waiting);
+}
+
+std::array<bool, 3> PowMesAndGenLogic::ReadUnitChoices()
+{
+    std::array<bool, 3> inDbm{};
+    for (int i = 0; i < 3; ++i)
+        inDbm[i] = view.ItemIndex(UnitLists[i]) == 0;
+    return inDbm;
+}
+
+void PowMesAndGenLogic::ShowReadings(const std::array<double, 3>& readings,
+                                     const std::array<bool, 3>& inDbm)
+{
+    for (int i = 0; i < 3; ++i)
+        view.SetText(Readings[i], platform::FloatToStrF(readings[i], platform::TFloatFormat::ffFixed,
+                                                        12, inDbm[i] ? 2 : 3, separator));
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The logic of the power meter and generator window ("gen_and_pm"): it owns the window's
+// TPowerMeterThread, starts and stops it from the window's commands, shows what it reports,
+// couples the frequency edits, keeps the frequency/power presets in "FreqSet.dat" of the data
+// folder, takes undo snapshots of the window's profile and loads and saves profiles and the
+// before-exit settings.
+//
+// It reaches the form through IPowMesAndGenView (controls by their names), the program around it
+// through IPowMesAndGenHost, and message boxes and file dialogs through the message service.
+// Everything runs on the GUI thread; the thread's synchronised calls arrive through the invoker
+// as calls of IPowerMeterView.
+#include "link/EventProcessor.h"
+#include "link/sDeviceInfo.h"
+#include "windows/FrequencyCoupling.h"
+#include "windows/TPowerMeterThread.h"
+#include "windows/UndoSnapshots.h"
+
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class CalculateData;
+class K5THardWare;
+
+// The form as the logic sees it. Controls are named as the form names them.
+class IPowMesAndGenView {
+public:
+    virtual ~IPowMesAndGenView() = default;
+    // Spin edits: the value, and a new one through the edit's setter (limited to its bounds);
+    // the edit's change handler runs as after typing.
+    virtual double Value(std::string_view edit) = 0;
+    virtual void SetValue(std::string_view edit, double value) = 0;
+    virtual void SetText(std::string_view control, const std::string& text) = 0;
+    // Check boxes and checkable commands; setting runs no handler.
+    virtual bool Checked(std::string_view control) = 0;
+    virtual void SetChecked(std::string_view control, bool checked) = 0;
+    // Combo boxes and unit lists.
+    virtual int ItemIndex(std::string_view list) = 0;
+    virtual void SetItemIndex(std::string_view list, int index) = 0;
+    // Controls, groups, labels and commands.
+    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+    virtual void SetVisible(std::string_view control, bool visible) = 0;
+    // The mode tree: the state index of the selected node (-1 without one); removing a node.
+    virtual int SelectedMode() = 0;
+    virtual void RemoveMode(int stateIndex) = 0;
+    // The preset list: rows of frequency and power texts.
+    virtual std::vector<std::pair<std::string, std::string>> Presets() = 0;
+    virtual void ClearPresets() = 0;
+    // Appends a row and makes it the focused, selected one.
+    virtual void AddPreset(const std::string& frequency, const std::string& power) = 0;
+    virtual int SelectedPreset() = 0; // -1 without one
+    virtual void RemovePreset(int row) = 0;
+    virtual void SelectPreset(int row) = 0;
+    virtual void Beep() = 0;
+};
+
+// Thrown by the host's profile loads when the profile holds no item of this window's type.
+class WrongProfileClient : public std::exception {
+public:
+    const char* what() const noexcept override { return "wrong profile client"; }
+};
+
+// What the window needs of the program: the program settings' window counting and save-on-exit
+// choice, and profiles with this window as their one client. The profile operations throw on
+// failure (a std::exception with the message for the user, or WrongProfileClient).
+class IPowMesAndGenHost {
+public:
+    virtual ~IPowMesAndGenHost() = default;
+    virtual bool GetSaveSettingsOnExit() = 0;
+    virtual int AddWindowOfKind(int kind) = 0;
+    virtual int RemoveWindowOfKind(int kind) = 0;
+    virtual std::string SaveProfileToString() = 0;
+    virtual void LoadProfileFromString(const std::string& text) = 0;
+    virtual void SaveProfileToFile(const std::filesystem::path& path) = 0;
+    virtual void LoadProfileFromFile(const std::filesystem::path& path) = 0;
+};
+
+// The instrument the window works with (borrowed).
+struct PowMesAndGenInstrument {
+    K5THardWare* hardware = nullptr;
+    CalculateData* a = nullptr;
+    CalculateData* b = nullptr;
+    CalculateData* r = nullptr;
+    sDeviceInfo info;
+};
+
+class PowMesAndGenLogic final : public IPowerMeterView, public IEventProcessor {
+public:
+    static constexpr int WindowKind = 3;
+    static constexpr const char* ClientType = "gen_and_pm";
+
+    // Starts the thread (it stops the generator and parks). `decimalSeparator` is the one the
+    // edits and the preset list show.
+    PowMesAndGenLogic(IPowMesAndGenView& view, IPowMesAndGenHost& host,
+                      const PowMesAndGenInstrument& instrument, platform::IGuiInvoker& invoker,
+                      char decimalSeparator);
+    // SaveOnExit, if not done yet.
+    ~PowMesAndGenLogic() override;
+
+    // The rest of the opening, once the form's controls exist and are bound: modes of the
+    // model, the instrument's upper frequency, presets, the window count and the before-exit
+    // settings, the first undo snapshot.
+    void Open();
+
+    // The form's handlers.
+    void OnModeChanged();
+    void OnRangeEdited();  // start, stop or step
+    void OnPointsEdited();
+    void OnCentreEdited(); // centre or span
+    void OnStart();
+    void OnStop();
+    void OnIndicator(bool checked);
+    void OnValidate(); // any spin edit's validation
+    void OnIndicatorFrequencyClicked();
+    void OnUnitDoubleClicked(std::string_view list);
+    void OnAddPreset();
+    void OnRemovePreset();
+    void OnApplyPreset();
+    void OnUndo();
+    void OnSaveProfile();
+    void OnOpenProfile();
+    // The close work: presets saved, the thread ended with the RF output off (serving its
+    // calls meanwhile), the window counted out and, for the last one, the before-exit settings
+    // saved. Runs once.
+    void SaveOnExit();
+
+    bool Running() const { return running; }
+    bool Updating() const { return updating; }
+    std::size_t UndoCount() const { return snapshots.Count(); }
+    TPowerMeterThread* Thread() { return thread.get(); }
+
+    // The thread's events: stopped, messages and errors. Deletes each.
+    void ProcessEvent(GraphEvent* event) override;
+    void SetManager(IEventProcessor* m) override { manager = m; }
+    IEventProcessor* GetProcessor() override { return this; }
+
+    // IPowerMeterView, for the thread.
+    PowerMeterControls ReadControls() override;
+    void ShowAccepted(const PowerMeterControls& accepted) override;
+    void ShowSyncWait(bool waiting) override;
+    std::array<bool, 3> ReadUnitChoices() override;
+    void ShowReadings(const std::array<double, 3>& readings,
+                      const std::array<bool, 3>& inDbm) override;
+
+private:
+    void UpdateModeControls();
+    void SetRunControls(bool enabled);
+    void TakeUndoSnapshot();
+    void AddPreset(double frequency, double power);
+    void LoadPresets();
+    void SavePresets();
+    void LoadProfileFile(const std::filesystem::path& path, const std::string& errorPrefix);
+    void SaveProfileFile(const std::filesystem::path& path, const std::string& errorPrefix);
+    // Shows the named edits of a coupled set (the edit being typed in is not among them).
+    void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
+                             std::initializer_list<const char*> outputs);
+    FrequencyEdits ReadFrequencyEdits();
+    void RepostIfRunning();
+
+    IPowMesAndGenView& view;
+    IPowMesAndGenHost& host;
+    PowMesAndGenInstrument instrument;
+    platform::IGuiInvoker& invoker;
+    const char separator;
+    IEventProcessor* manager = nullptr;
+    UndoSnapshots snapshots;
+    bool running = false;
+    bool updating = false;
+    bool loading = false;
+    bool closed = false;
+    std::unique_ptr<TPowerMeterThread> thread;
+};

@@ -1,0 +1,62 @@
+#include "windows/PowMesAndGenMode.h"
+
+#include "app/K5TDevice.h"
+#include "app/ProgramDialogs.h"
+#include "app/TAboutBox.h"
+#include "app/TMainForm.h"
+#include "app/Tfrm_prog_set.h"
+#include "app/Tfrm_select_detect_cahr.h"
+#include "app/TfrmDeviceInfo.h"
+#include "windows/TfmPowMesAndGen.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+namespace {
+
+class PowMesAndGenModeWindow : public ModeWindow {
+public:
+    explicit PowMesAndGenModeWindow(TfmPowMesAndGen* form) : form(form) {}
+    ~PowMesAndGenModeWindow() override { delete form.data(); }
+
+private:
+    QPointer<TfmPowMesAndGen> form;
+};
+
+PowMesAndGenServices Services(const ModeContext& context)
+{
+    PowMesAndGenServices services;
+    K5TDevice* device = &context.device;
+    Tfrm_select_detect_cahr* dialog = &context.detectorDialog;
+    services.releaseDevice = [device] { device->ReleaseDevice(); };
+    services.showDetectorDialog = [dialog](QWidget*) { dialog->exec(); };
+    const sDeviceInfo info = context.info;
+    const std::string address = context.address;
+    services.showDeviceInfo = [info, address](QWidget* owner) {
+        TfrmDeviceInfo(owner, info, address).exec();
+    };
+    if (ProgramDialogs::Current())
+        services.showAbout = [](QWidget*) { ProgramDialogs::Current()->AboutBox().exec(); };
+    if (TMainForm* main = MainForm()) {
+        Tfrm_prog_set* settings = &main->ProgramSettings();
+        services.showProgramSettings = [settings](QWidget*) { settings->exec(); };
+        services.saveSettingsOnExit = [settings] { return settings->GetSaveSettingsOnExit(); };
+        services.addWindowOfKind = [settings](int kind) { return settings->AddWindowOfKind(kind); };
+        services.removeWindowOfKind = [settings](int kind) { return settings->RemoveWindowOfKind(kind); };
+    }
+    return services;
+}
+
+} // namespace
+
+std::unique_ptr<ModeWindow> BuildPowMesAndGenWindow(const ModeContext& context)
+{
+    const PowMesAndGenInstrument instrument{&context.hardware, &context.detectorA,
+                                            &context.detectorB, &context.detectorR, context.info};
+    auto form = std::make_unique<TfmPowMesAndGen>(instrument, context.address, Services(context),
+                                                  context.invoker);
+    if (TMainForm* main = MainForm())
+        main->MdiArea().addSubWindow(form.get());
+    form->show();
+    return std::make_unique<PowMesAndGenModeWindow>(form.release());
+}
