@@ -2,7 +2,11 @@
 
 #include "app/CommandLineStart.h"
 #include "app/MainFormLogic.h"
+#include "app/ProgramDialogs.h"
+#include "app/TAboutBox.h"
 #include "app/TDeviceManager.h"
+#include "app/TfrmParamsControl.h"
+#include "app/Tfrm_prog_set.h"
 #include "app/TfrmSelectDevice.h"
 #include "components/qt/MessageService.h"
 
@@ -49,6 +53,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     deviceManager_ = std::make_unique<TDeviceManager>(
         invoker_, [this] { return std::make_unique<TfrmSelectDevice>(this); },
         [this](std::function<void()> call) { QTimer::singleShot(0, this, std::move(call)); });
+    paramsControl_ = new TfrmParamsControl(this);
+    programSettings_ = new Tfrm_prog_set(this, this);
     theMainForm = this;
 }
 
@@ -56,6 +62,8 @@ TMainForm::~TMainForm()
 {
     deviceManager_->CloseAllDevices();
     deviceManager_.reset(); // saves the device list
+    delete paramsControl_;
+    delete programSettings_; // saves the settings while this window still has its position
     theMainForm = nullptr;
 }
 
@@ -66,13 +74,12 @@ void TMainForm::BuildActions()
     FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FileNew1->setStatusTip(QStringLiteral("Подключить прибор и открыть окно режима"));
     connect(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
-    // The about box and the program-settings form join with the program settings.
     HelpAbout1 = new QAction(QStringLiteral("&О программе..."), this);
     HelpAbout1->setObjectName(QStringLiteral("HelpAbout1"));
-    HelpAbout1->setEnabled(false);
+    connect(HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     mi_global_set = new QAction(QStringLiteral("Настройки программы"), this);
     mi_global_set->setObjectName(QStringLiteral("mi_global_set"));
-    mi_global_set->setEnabled(false);
+    connect(mi_global_set, &QAction::triggered, this, &TMainForm::mi_global_setClick);
 
     ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
@@ -170,10 +177,14 @@ void TMainForm::ClearStatusInfo()
 
 void TMainForm::ShowStatusText(const std::string& text) { statusBar()->showMessage(Q(text)); }
 
-void TMainForm::SettingsChanged()
+void TMainForm::SettingsChanged() { ToolBar2->setVisible(!programSettings_->GetHideMainToolBar()); }
+
+void TMainForm::mi_global_setClick() { programSettings_->exec(); }
+
+void TMainForm::HelpAbout1Execute()
 {
-    // Shown until the program settings can hide it.
-    ToolBar2->setVisible(true);
+    if (ProgramDialogs* dialogs = ProgramDialogs::Current())
+        dialogs->AboutBox().exec();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -189,9 +200,20 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::FormShow()
 {
     const QRect work = screen()->availableGeometry();
-    // The saved position joins with the program settings; until then the design size is fitted.
-    const FormRect rect = FitMainForm(std::nullopt, kDesignWidth, kDesignHeight, work.width(), work.height());
-    setGeometry(work.left() + rect.left, work.top() + rect.top, rect.width, rect.height);
+    std::optional<FormRect> saved;
+    const Tfrm_prog_set& settings = *programSettings_;
+    if (settings.GetSaveMainFormPos()) {
+        // Kept as the frame's corner and the window's size (no creep), relative to the work area.
+        saved = FormRect{settings.GetMainFormLeft() - work.left(), settings.GetMainFormTop() - work.top(),
+                         settings.GetMainFormWidth(), settings.GetMainFormHeight()};
+    }
+    const FormRect rect = FitMainForm(saved, kDesignWidth, kDesignHeight, work.width(), work.height());
+    if (saved && rect == *saved) {
+        move(work.left() + rect.left, work.top() + rect.top);
+        resize(rect.width, rect.height);
+    } else {
+        setGeometry(work.left() + rect.left, work.top() + rect.top, rect.width, rect.height);
+    }
     SettingsChanged();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The main window of Meltra: the MDI frame every instrument window opens in. It owns the
-// device manager (and with it the device list and every device object), reads the command line
-// on its first activation (a queued call after the first show), offers "&Новый" and the window
-// arrangement, and shows the active instrument's temperatures and RF button in its status bar.
-// When it is destroyed every device object is closed and deleted, then the device list saved.
-// GUI thread only.
+// device manager (and with it the device list and every device object), the program-settings
+// form and the display-parameters dialog; it opens where the settings say, reads the command
+// line on its first activation (a queued call after the first show), offers "&Новый", the
+// window arrangement, the program settings and the about box, and shows the active
+// instrument's temperatures and RF button in its status bar. When it is destroyed every device
+// object is closed and deleted, then the device list saved, the display dialog deleted and the
+// settings saved (with the window's position). GUI thread only.
 #include "app/i_mediator.h"
 #include "components/qt/QtGuiInvoker.h"
 
@@ -22,6 +24,8 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TDeviceManager;
+class TfrmParamsControl;
+class Tfrm_prog_set;
 
 class TMainForm : public QMainWindow, public i_mediator {
     Q_OBJECT
@@ -40,6 +44,9 @@ public:
 
     QMdiArea& MdiArea() { return *mdiArea_; }
     TDeviceManager& DeviceManager() { return *deviceManager_; }
+    // The program-wide settings form and display-parameters dialog.
+    Tfrm_prog_set& ProgramSettings() { return *programSettings_; }
+    TfrmParamsControl& ParamsControl() { return *paramsControl_; }
     platform::IGuiInvoker& GuiInvoker() { return invoker_; }
     // How the program is asked to end (the running event loop's exit by default; tests
     // replace it).
@@ -56,6 +63,8 @@ private:
     void FormShow();
     void FormActivate();
     void FileNew1Execute();
+    void HelpAbout1Execute();
+    void mi_global_setClick();
     void ArrangeAll1Click();
     void FillWindowList();
 
@@ -68,6 +77,8 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QAction* FileNew1 = nullptr;
+    TfrmParamsControl* paramsControl_ = nullptr;
+    Tfrm_prog_set* programSettings_ = nullptr;
     QAction* HelpAbout1 = nullptr;
     QAction* mi_global_set = nullptr;
     QMenu* windowMenu_ = nullptr;

@@ -1,6 +1,7 @@
 // Meltra, the measurement station: the main window with its device manager, the key groups of
 // the command line, and the mode windows plugged into the device objects.
 #include "app/ModeWindow.h"
+#include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
+    ProgramDialogs dialogs;
     TMainForm mainForm(std::move(arguments));
     TerminationSignals terminationSignals([&mainForm] { mainForm.close(); });
     mainForm.show();

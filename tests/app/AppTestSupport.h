@@ -46,6 +46,8 @@ public:
         ::setenv("K5T_DATA_DIR", Data().c_str(), 1);
         ::setenv("K5T_SHARED_DIR", (root_ / "shared").c_str(), 1);
         WriteBytes(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+        // The program settings the build puts beside the program.
+        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", Data() / "settings.xml");
     }
     ~TestFolders()
     {
@@ -57,6 +59,7 @@ public:
     fs::path Detectors() const { return root_ / "shared" / "Zelvar Shared" / "Detectors"; }
     fs::path Ini() const { return Data() / "k5t.ini"; }
     fs::path List() const { return Data() / "IP_List.prn"; }
+    fs::path Settings() const { return Data() / "settings.xml"; }
 
 private:
     fs::path root_;

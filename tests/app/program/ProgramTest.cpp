@@ -62,6 +62,14 @@ TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
     const fs::path data = root / "data";
     WriteBytes(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
     WriteBytes(data / "IP_List.prn", "10.1.2.3\n127.0.0.1\n");
+    // Program settings as a user's editor left them (LF); Meltra writes them back at its end.
+    const std::string settings = "<?xml version='1.0' encoding='windows-1251'?>\n<Profile>\n"
+                                 "\t<Item Name=\"DefaultSettings\">\n"
+                                 "\t\t\t<Item Type=\"ProgramValue\" Name=\"SaveSettingsOnExit\" Value=\"true\"/>\n"
+                                 "\t\t\t<Item Type=\"ProgramValue\" Name=\"SaveMainFrmPos\" Value=\"false\"/>\n"
+                                 "\t\t\t<Item Type=\"ProgramValue\" Name=\"HideMainFrmToolBar\" Value=\"false\"/></Item>\n"
+                                 "</Profile>\n";
+    WriteBytes(data / "settings.xml", settings);
     // The emulator reads its own tables from its folder; Meltra's data lie in the test's folders.
     const std::map<std::string, std::string> emulatorVariables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
                                                                {"QT_QPA_PLATFORM", "offscreen"},
@@ -87,6 +95,10 @@ TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(data / "k5t.ini"), rewritten);
     EXPECT_EQ(ReadBytes(data / "IP_List.prn"), "10.1.2.3\r\n127.0.0.1\r\n");
+    std::string saved;
+    for (char c : settings)
+        saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ReadBytes(data / "settings.xml"), saved);
     EXPECT_TRUE(fs::exists(root / "shared/Zelvar Shared/Detectors/calibr.txt"));
     fs::remove_all(root);
 }

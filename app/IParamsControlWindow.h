@@ -1,0 +1,30 @@
+#pragma once
+// The display face of a measurement window, through which the display-parameters dialog reads
+// and changes the frequency precision and the traces' pens. Trace indexes count only the
+// chart's titled series, in series order.
+#include <cstdint>
+#include <string>
+
+// A trace's pen: colour 0x00BBGGRR, style 0 solid … 4 dash-dot-dot, width in pixels.
+struct TracePen {
+    std::int32_t color = 0;
+    std::int32_t style = 0;
+    std::int32_t width = 1;
+    bool operator==(const TracePen&) const = default;
+};
+
+class IParamsControlWindow {
+public:
+    virtual ~IParamsControlWindow() = default;
+    // The window forgets that the dialog is attached to it.
+    virtual void DetachParamsDialog() = 0;
+    // Decimals of the window's frequency entry fields.
+    virtual int GetFrequencyPrecision() const = 0;
+    virtual void SetFrequencyPrecision(int decimals) = 0;
+    virtual int GetTraceCount() const = 0;
+    // The trace's pen (in the trace's colour) and title; -1 when there is no such trace, else 0.
+    virtual int GetTracePen(int index, TracePen& pen, std::string& title) const = 0;
+    virtual void SetTracePen(int index, const TracePen& pen) = 0;
+    // Redraws the memory buttons in the traces' colours.
+    virtual void UpdateMemoryButtonImages() = 0;
+};

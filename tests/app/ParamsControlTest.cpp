@@ -1,0 +1,159 @@
+// The display-parameters dialog against two test windows.
+#include "app/TfrmParamsControl.h"
+
+#include "support/QtTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that, like a measurement window, detaches the dialog when it goes away.
+class TestWindow : public IParamsControlWindow {
+public:
+    explicit TestWindow(int traces, int precision = 3, TfrmParamsControl* dialog = nullptr)
+        : precision(precision), dialog_(dialog)
+    {
+        for (int i = 0; i < traces; ++i)
+            pens.push_back({0x0000FF * (i % 2) + 0x800000 * (i % 3), 0, 1});
+    }
+    void DetachParamsDialog() override { ++detached; }
+    int GetFrequencyPrecision() const override { return precision; }
+    void SetFrequencyPrecision(int decimals) override { precision = decimals; }
+    int GetTraceCount() const override { return static_cast<int>(pens.size()); }
+    int GetTracePen(int index, TracePen& pen, std::string& title) const override
+    {
+        if (index < 0 || index >= GetTraceCount())
+            return -1;
+        pen = pens[static_cast<size_t>(index)];
+        title = "Трасса " + std::to_string(index + 1);
+        return 0;
+    }
+    void SetTracePen(int index, const TracePen& pen) override { pens[static_cast<size_t>(index)] = pen; }
+    void UpdateMemoryButtonImages() override { ++buttonUpdates; }
+
+    ~TestWindow() override
+    {
+        if (dialog_ && dialog_->Window() == this)
+            dialog_->SetTraceList(nullptr);
+    }
+
+    std::vector<TracePen> pens;
+    int precision;
+    TfrmParamsControl* dialog_;
+    int detached = 0;
+    int buttonUpdates = 0;
+};
+
+class ParamsControlDialog : public ::testing::Test {
+protected:
+    QComboBox* List(const char* name) { return dialog.findChild<QComboBox*>(name); }
+    // Picks a line of a drop-down list the way a user does.
+    void Pick(const char* name, int row)
+    {
+        QComboBox* list = List(name);
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        test_support::WaitUntil([&] { return !view->isVisible(); });
+    }
+    void Click(const char* name) { QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton); }
+    void Open(TestWindow& window)
+    {
+        dialog.SetTraceList(&window);
+        dialog.show();
+    }
+
+    QApplication& application = test_support::Application();
+    QWidget main;
+    TfrmParamsControl dialog{&main};
+};
+
+TEST_F(ParamsControlDialog, DetachedAllListsAreDisabled)
+{
+    for (const char* name : {"ComboBoxFreqAcc", "ComboBoxTrace", "ColorBoxLineColor", "ComboBoxLineWidth",
+                             "ComboBoxLineStyle"}) {
+        EXPECT_FALSE(List(name)->isEnabled()) << name;
+        EXPECT_EQ(List(name)->currentIndex(), -1) << name;
+    }
+}
+
+TEST_F(ParamsControlDialog, OkKeepsAColourAndCancelOrClosingRestoresIt)
+{
+    TestWindow window(3, 3, &dialog);
+    const std::vector<TracePen> before = window.pens;
+    for (const char* closer : {"BitBtnOK", "BitBtnCancel", "caption"}) {
+        window.pens = before;
+        window.precision = 3;
+        Open(window);
+        Pick("ComboBoxTrace", 1);
+        Pick("ColorBoxLineColor", 9); // red
+        EXPECT_EQ(window.pens[1].color, 0x0000FF) << closer;
+        Pick("ComboBoxFreqAcc", 1);
+        EXPECT_EQ(window.precision, 6);
+        if (std::string(closer) == "caption")
+            dialog.close();
+        else
+            Click(closer);
+        EXPECT_FALSE(dialog.isVisible());
+        if (std::string(closer) == "BitBtnOK") {
+            EXPECT_EQ(window.pens[1].color, 0x0000FF);
+            EXPECT_EQ(window.precision, 6);
+        } else {
+            EXPECT_EQ(window.pens, before) << closer;
+            EXPECT_EQ(window.precision, 3) << closer;
+        }
+        EXPECT_EQ(dialog.Window(), nullptr) << closer; // hiding detaches
+    }
+    QTest::keyClick(&dialog, Qt::Key_Escape); // hidden: nothing
+}
+
+TEST_F(ParamsControlDialog, WidthAboveOneDisablesTheStyleList)
+{
+    TestWindow window(2, 3, &dialog);
+    window.pens[0] = {0x123456, 2, 1}; // a colour not in the list
+    Open(window);
+    EXPECT_EQ(List("ColorBoxLineColor")->currentText(), "Пользовательский");
+    EXPECT_EQ(List("ComboBoxLineStyle")->currentIndex(), 2);
+    Pick("ComboBoxLineWidth", 2);
+    EXPECT_FALSE(List("ComboBoxLineStyle")->isEnabled());
+    EXPECT_EQ(window.pens[0], (TracePen{0x123456, 2, 3}));
+    test_support::SaveScreenshot(dialog, "display_parameters");
+    Pick("ComboBoxLineWidth", 0);
+    EXPECT_TRUE(List("ComboBoxLineStyle")->isEnabled());
+    Pick("ComboBoxLineStyle", 4);
+    EXPECT_EQ(window.pens[0], (TracePen{0x123456, 4, 1}));
+    EXPECT_GE(window.buttonUpdates, 3);
+}
+
+TEST_F(ParamsControlDialog, PrecisionOpensOnTheMatchingLine)
+{
+    for (auto [precision, line] : {std::pair{6, "1 Гц"}, {4, "1 Гц"}, {3, "1 КГц"}, {0, "1 КГц"}}) {
+        TestWindow window(1, precision, &dialog);
+        dialog.SetTraceList(&window);
+        EXPECT_EQ(List("ComboBoxFreqAcc")->currentText(), line) << precision;
+        dialog.SetTraceList(nullptr);
+    }
+}
+
+TEST_F(ParamsControlDialog, ASecondWindowTakesTheDialogAndTheFirstIsTold)
+{
+    TestWindow first(2, 3, &dialog), second(25, 3, &dialog); // more traces than the old 20 saved pens
+    Open(first);
+    dialog.SetTraceList(&second);
+    EXPECT_EQ(first.detached, 1);
+    EXPECT_EQ(List("ComboBoxTrace")->count(), 25);
+    Pick("ComboBoxTrace", 24);
+    Pick("ColorBoxLineColor", 2);
+    EXPECT_EQ(second.pens[24].color, 0x008000);
+    EXPECT_EQ(first.pens, TestWindow(2).pens);
+    Click("BitBtnCancel");
+    EXPECT_EQ(second.pens, TestWindow(25).pens);
+    EXPECT_EQ(second.detached, 1);
+}
+
+} // namespace
