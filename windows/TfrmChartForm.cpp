@@ -1,10 +1,10 @@
 #include "windows/TfrmChartForm.h"
 
+#include "app/Tfrm_synchro_wait.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
-#include "windows/SyncWaitDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -443,9 +443,33 @@ bool TfrmChartForm::IsActiveChild() const
     return subWindow ? subWindow->mdiArea()->activeSubWindow() == subWindow : isActiveWindow();
 }
 
+namespace {
+
+// The program's synchronisation-wait window as the controller sees it.
+class SyncWaitWindow : public ISyncWaitDialog {
+public:
+    explicit SyncWaitWindow(QWidget* owner) : form(new Tfrm_synchro_wait(owner)) {}
+    void Show() override
+    {
+        form->show();
+        form->raise();
+    }
+    void Hide() override { form->hide(); }
+    bool IsVisible() const override { return form->isVisible(); }
+    void SetText(const std::string& text) override { form->SetText(text); }
+    std::string Text() const override { return form->Text(); }
+    void SetCancelHandler(Handler handler) override { form->SetCancelHandler(std::move(handler)); }
+
+private:
+    Tfrm_synchro_wait* form; // a child of the window's form
+};
+
+} // namespace
+
 ISyncWaitDialog& TfrmChartForm::CreateSyncWaitDialog()
 {
-    return *new SyncWaitDialog(this);
+    syncWaitDialogs.push_back(std::make_unique<SyncWaitWindow>(this));
+    return *syncWaitDialogs.back();
 }
 
 void TfrmChartForm::RequestClose()
