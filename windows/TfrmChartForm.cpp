@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -407,7 +408,11 @@ void TfrmChartForm::BuildPages()
     BuildCalibratePage(NewPage(pages, specs[2]));
     BuildSyncPage(NewPage(pages, specs[3]));
     BuildPowerCalibPage(NewPage(pages, specs[4]));
-    dock->setWidget(pages);
+    auto* scroll = new QScrollArea(dock); // a small window scrolls the panel instead of cutting it
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(pages);
+    dock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     controls = std::make_unique<QtFormControls>(*this, *pages);
 }
