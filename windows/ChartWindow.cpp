@@ -371,7 +371,6 @@ void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, c
     controls.SetVisible(c.fileLabel, false);
     controls.SetVisible(c.modeLabel, false);
     dynamicCalibLoaded[side] = true;
-    dynamicCalibMode[side] = static_cast<std::uint8_t>(conditions.input);
     std::string caption = text + "Ч. " + Fixed(conditions.frequency, frequencyPrecision);
     if (conditions.use_fixed_frequency)
         caption += " Ч.К " + Fixed(conditions.fixed_frequency, frequencyPrecision);

@@ -107,7 +107,6 @@ public:
     std::uint8_t GetCalibChannel() const { return IsRightCalibChannel() ? 1 : 0; }
     bool IsRightCalibChannel() const { return !controls.Checked("rbCalibChanLeft"); }
     WindowKind GetWindowKind() const { return kind; }
-    const std::string& GetKindText() const { return kindText; }
     GuiRunState GetRunState() const { return runState; }
     void SetSyncWaitForm(ISyncWaitDialog* form) { syncWaitForm = form; }
     ISyncWaitDialog* GetSyncWaitForm() const { return syncWaitForm; }
@@ -192,7 +191,6 @@ private:
     bool firstDraw = true;
     bool counted = false; // counted as an open window of its kind at its first draw
     bool dynamicCalibLoaded[2] = {false, false};
-    std::uint8_t dynamicCalibMode[2] = {0, 0};
     ChartParamsExchange exchange;
 };
 
