@@ -23,6 +23,7 @@ public:
 
     static constexpr int count = 10;
     CMarker& Marker(int index) { return *Marks[index]; }
+    const CMarker& Marker(int index) const { return *Marks[index]; }
     const SMarkParams& Defaults() const { return defaults_; }
     char DecimalSeparator() const { return decimalSeparator_; }
 

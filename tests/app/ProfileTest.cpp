@@ -184,23 +184,39 @@ TEST(Profile, ASettingsFileReadAsAWindowProfileHasNoItemForTheWindow)
     EXPECT_THROW(p.set_profile(), ns_profile::wrong_client_type);
 }
 
-TEST(Profile, AFailedSaveKeepsTheOldFile)
+TEST(Profile, AFailedSaveSaysSoAndReplacesNothing)
 {
     TempFolder folder;
+    // A folder where the file should be: the save cannot put its file there.
     const std::string path = folder / "p.xml";
-    TempFolder::Write(path, "old");
-    RecordingClient client("c", "漢字"); // no byte for it in Windows-1251
+    std::filesystem::create_directory(path);
+    TempFolder::Write(path + "/kept", "old");
     profile p;
-    p.add_client(&client);
-    p.collect_from_clients();
     try {
         p.save_to_file(path);
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), ns_profile::WriteFileFailed);
     }
-    EXPECT_EQ(TempFolder::Read(path), "old");
+    EXPECT_EQ(TempFolder::Read(path + "/kept"), "old");
     EXPECT_THROW(profile().save_to_file(folder / "no-such-folder/p.xml"), std::runtime_error);
+}
+
+TEST(Profile, TextWindows1251CannotHoldComesBackUnchanged)
+{
+    TempFolder folder;
+    RecordingClient writer("c", "Ω 漢字"); // no bytes for them in Windows-1251
+    profile saved;
+    saved.add_client(&writer);
+    saved.collect_from_clients();
+    saved.save_to_file(folder / "p.xml");
+    EXPECT_NE(TempFolder::Read(folder / "p.xml").find("Text=\"&#937; &#"), std::string::npos);
+    RecordingClient reader("c", "");
+    profile loaded;
+    loaded.add_client(&reader);
+    loaded.load_from_file(folder / "p.xml");
+    loaded.set_profile();
+    EXPECT_EQ(reader.value, "Ω 漢字");
 }
 
 TEST(Profile, ErrorTextsKeepTheirRunsOfTabsAndSpaces)

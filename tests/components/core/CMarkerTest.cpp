@@ -1,4 +1,3 @@
-#include "components/core/CMarkersManager.h"
 #include "components/core/CommonLibrary.h"
 #include "MarkerFakes.h"
 
@@ -9,40 +8,6 @@
 using namespace components;
 using namespace test_markers;
 
-namespace {
-
-// A chart 0 … 1000 with "Левый" (a valley of −20 at 300, 10 at 0) and "Правый" (a ramp 0 … 10), and a
-// marker set whose faces are kept for inspection.
-struct MarkerSet {
-    FakeChart chart;
-    std::vector<FakeFace*> faces;
-    std::unique_ptr<CMarkersManager> set;
-
-    explicit MarkerSet(char separator = ',')
-    {
-        std::vector<double> x, left, right;
-        for (int i = 0; i <= 20; ++i) {
-            x.push_back(50.0 * i);
-            left.push_back(std::fabs(50.0 * i - 300) / 10 - 20);
-            right.push_back(i * 0.5);
-        }
-        chart.traces.push_back(std::make_unique<FakeTrace>("Левый", x, left, 0x0000FF));
-        chart.traces.push_back(std::make_unique<FakeTrace>("Правый", x, right, 0x00FF00));
-        set = std::make_unique<CMarkersManager>(
-            chart, 0, 1000,
-            [this](CMarker&) {
-                auto face = std::make_unique<FakeFace>();
-                faces.insert(faces.begin(), face.get()); // created from 9 down to 0
-                return face;
-            },
-            separator);
-        set->RegisterChartTraces();
-    }
-    CMarker& Marker(int i) { return set->Marker(i); }
-    FakeFace& Face(int i) { return *faces[i]; }
-};
-
-} // namespace
 
 TEST(CMarker, AFreshSetHasTenParkedKnobsAndActivationPutsALineOnTheAxisMinimum)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A chart and marker faces over plain numbers, for the marker logic's tests: the plot spans
 // pixels 50 … 650 for the arguments of the bottom axis, traces are vectors.
+#include "components/core/CMarkersManager.h"
 #include "components/core/MarkerFace.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ public:
     std::string Title() const override { return title; }
     bool Active() const override { return active; }
     TColor Color() const override { return color; }
-    VertAxis Axis() const override { return VertAxis::Left; }
+    VertAxis Axis() const override { return axis; }
     std::string AxisTitle() const override { return axisTitle; }
     TracePoints Points() const override
     {
@@ -119,6 +120,7 @@ public:
     std::vector<double> x, y;
     TColor color;
     bool active = true;
+    VertAxis axis = VertAxis::Left;
     std::string axisTitle = "Модуль КП, дБ";
 };
 
@@ -147,6 +149,37 @@ public:
     double minimum = 0;
     double maximum = 1000;
     std::vector<std::unique_ptr<FakeTrace>> traces;
+};
+
+// A chart 0 … 1000 with "Левый" (a valley of −20 at 300, 10 at 0) and "Правый" (a ramp 0 … 10), and a
+// marker set whose faces are kept for inspection.
+struct MarkerSet {
+    FakeChart chart;
+    std::vector<FakeFace*> faces;
+    std::unique_ptr<CMarkersManager> set;
+
+    explicit MarkerSet(char separator = ',')
+    {
+        std::vector<double> x, left, right;
+        for (int i = 0; i <= 20; ++i) {
+            x.push_back(50.0 * i);
+            left.push_back(std::fabs(50.0 * i - 300) / 10 - 20);
+            right.push_back(i * 0.5);
+        }
+        chart.traces.push_back(std::make_unique<FakeTrace>("Левый", x, left, 0x0000FF));
+        chart.traces.push_back(std::make_unique<FakeTrace>("Правый", x, right, 0x00FF00));
+        set = std::make_unique<CMarkersManager>(
+            chart, 0, 1000,
+            [this](CMarker&) {
+                auto face = std::make_unique<FakeFace>();
+                faces.insert(faces.begin(), face.get()); // created from 9 down to 0
+                return face;
+            },
+            separator);
+        set->RegisterChartTraces();
+    }
+    CMarker& Marker(int i) { return set->Marker(i); }
+    FakeFace& Face(int i) { return *faces[i]; }
 };
 
 } // namespace test_markers

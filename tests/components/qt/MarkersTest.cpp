@@ -2,6 +2,7 @@
 #include "components/qt/ChartMarkers.h"
 #include "components/qt/MarkerImages.h"
 #include "components/qt/QtMarkerFace.h"
+#include "ChartGraphs.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -60,10 +61,7 @@ struct MarkedChart {
     void AddGraph(const QString& name, QCPAxis* axis, QColor color, const QVector<double>& x,
                   const QVector<double>& y)
     {
-        QCPGraph* graph = plot.addGraph(plot.xAxis, axis);
-        graph->setName(name);
-        graph->setPen(QPen(color));
-        graph->setData(x, y);
+        test_charts::AddGraph(plot, name, axis, color, x, y);
     }
     CMarkersManager& Set() { return markers->Manager(); }
     QWidget* Knob(int i) { return plot.findChild<QWidget*>(QString("MarkerKnob%1").arg(i)); }

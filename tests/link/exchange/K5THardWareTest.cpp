@@ -1,4 +1,4 @@
-#include "ScriptedInstrument.h"
+#include "support/ScriptedInstrument.h"
 
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted instrument for link tests: a server on a loopback socket that takes the link's
+// A scripted instrument for the tests of the programs' links: a server on a loopback socket that takes the link's
 // connections, checks each request byte for byte against its script and answers as each step
 // says: whole, split into delayed parts, not at all, then keeping, closing or resetting the
 // connection.
@@ -87,8 +87,20 @@ private:
 };
 
 // Time limits short enough for tests: 2 s for a header, 200 ms for a quick receive.
-EthernetInterface::Timeouts FastTimeouts();
-// A transport connected to the instrument.
-std::unique_ptr<EthernetInterface> ConnectTo(const ScriptedInstrument& instrument);
+inline EthernetInterface::Timeouts FastTimeouts()
+{
+    EthernetInterface::Timeouts t;
+    t.receive = 2000;
+    t.receiveQuick = 200;
+    t.send = 2000;
+    t.connect = 500;
+    return t;
+}
+
+// A transport of the link connected to the instrument.
+inline std::unique_ptr<EthernetInterface> ConnectTo(const ScriptedInstrument& instrument)
+{
+    return std::make_unique<EthernetInterface>("127.0.0.1", instrument.Port(), FastTimeouts());
+}
 
 } // namespace scripted

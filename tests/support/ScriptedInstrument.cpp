@@ -247,19 +247,4 @@ void ScriptedInstrument::CheckNothingMore()
     }
 }
 
-EthernetInterface::Timeouts FastTimeouts()
-{
-    EthernetInterface::Timeouts t;
-    t.receive = 2000;
-    t.receiveQuick = 200;
-    t.send = 2000;
-    t.connect = 500;
-    return t;
-}
-
-std::unique_ptr<EthernetInterface> ConnectTo(const ScriptedInstrument& instrument)
-{
-    return std::make_unique<EthernetInterface>("127.0.0.1", instrument.Port(), FastTimeouts());
-}
-
 } // namespace scripted

@@ -1,0 +1,418 @@
+#include "client/AnswerDispatch.h"
+
+#include "client/NumberText.h"
+#include "client/PacketDisplay.h"
+#include "client/SeriesFile.h"
+#include "link/DevCommand.h"
+#include "platform/cp1251.h"
+#include "platform/float_format.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace client {
+
+namespace {
+
+// The answer as the dispatch reads it.
+class Answer {
+public:
+    Answer(IClientView& view, std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command)
+        : view(view), body(body), command(command), size(flagB >> 4), fraction(flagB & 15),
+          separator(view.DecimalSeparator())
+    {
+        const std::vector<std::string> memo = view.Lines("mReadBody");
+        lines = static_cast<int>(std::min<std::size_t>(memo.size(), kMaxAnswerValues));
+        for (int i = 0; i < lines; ++i) {
+            const double number = NumberOr(memo[i], separator, 0);
+            values.push_back(RoundToInt64(i == 0 ? number : std::ldexp(number, 8 * fraction)));
+        }
+    }
+    // Value i, 0 beyond the lines read.
+    std::int64_t v(int i) const { return i >= 0 && i < lines ? values[i] : 0; }
+    double d(int i) const { return static_cast<double>(v(i)); }
+    std::string Decimal(int i) const { return std::to_string(v(i)); }
+    std::string Number(double value) const { return NumberText(value, separator); }
+    std::string MHz(double hz) const { return Number(hz * 0.000001); }
+    // Body text after the identifier, up to its first zero byte.
+    std::string Text() const
+    {
+        if (body.size() <= 2)
+            return {};
+        const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
+        return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
+    }
+    void Set(std::string_view name, const std::string& text) const { view.SetText(name, text); }
+    void Check(std::string_view name, bool checked) const { view.SetChecked(name, checked); }
+    void Index(std::string_view name, std::int64_t index) const { view.SetItemIndex(name, static_cast<int>(index)); }
+
+    IClientView& view;
+    std::span<const std::uint8_t> body;
+    std::uint16_t command;
+    int size;
+    int fraction;
+    char separator;
+    int lines = 0;
+    std::vector<std::int64_t> values;
+};
+
+struct Context {
+    const Answer& a;
+    SweepChart& chart;
+    DialogNames& names;
+};
+
+// "a.b" of a 16-bit word: its high and low byte.
+std::string WordText(std::int64_t word)
+{
+    word &= 0xFFFF;
+    return std::to_string(word >> 8) + "." + std::to_string(word & 255);
+}
+
+// A power as the instrument keeps it in a byte: 128 and above are negative.
+double SignedPower(double power)
+{
+    return power >= 128 ? power - 256 : power;
+}
+
+// A 48-bit frequency in three 16-bit words, least significant first.
+double Frequency48(const Answer& a, int first)
+{
+    return a.d(first) + (a.d(first + 1) + a.d(first + 2) * 65536) * 65536;
+}
+
+void Frequency(Context& c)
+{
+    const Answer& a = c.a;
+    a.Set("edFREQUENCY_FreqStart", a.Decimal(1));
+    a.Set("edSetFrequency", a.MHz(a.d(1)));
+    a.Set("edBeginFreq", a.MHz(a.d(1)));
+    if (a.body.size() <= 8)
+        return;
+    a.Set("edFREQUENCY_FreqQuantity", a.Decimal(2));
+    a.Set("edFREQUENCY_FreqStep", a.Decimal(3));
+    a.Set("edEndFreq", a.MHz(a.d(1) + (a.d(2) - 1) * a.d(3)));
+    a.Set("edNumOfPoints", a.Decimal(2));
+}
+
+void Temperature(Context& c)
+{
+    const Answer& a = c.a;
+    const auto t = [&](int i) { return a.Number(a.fraction == 1 ? a.d(i) / 256 : a.d(i)); };
+    std::string text = t(1);
+    for (int i = 2; i < a.lines; ++i)
+        text += ";" + t(i);
+    a.Set("edGetTemperature", text);
+    a.Set("Label_Temperature", text + "°C");
+}
+
+void SyncIn(Context& c)
+{
+    const Answer& a = c.a;
+    a.Index("rgSYNC_IN_mode", a.v(1));
+    a.Check("cbSYNC_IN_invert", a.v(2) & 1);
+    a.Check("cbSYNC_IN_gen", a.v(2) & 2);
+    a.Check("cbSYNC_IN_pass", a.v(2) & 4);
+}
+
+void SyncOut(Context& c)
+{
+    const Answer& a = c.a;
+    a.Index("rgSYNC_OUT_mode", a.v(1));
+    a.Check("cbSYNC_OUT_invert", a.v(2) != 0);
+    a.Set("edSYNC_OUT_Duration", a.Decimal(3));
+}
+
+void SyncOut2(Context& c)
+{
+    const Answer& a = c.a;
+    a.Check("cbSYNC_OUT2_use", a.v(1) != 0);
+    a.Set("edSYNC_OUT2_start", a.Decimal(2));
+    a.Set("edSYNC_OUT2_step", a.Decimal(3));
+    a.Set("edSetGPNDac", a.Decimal(2));
+}
+
+void RfOut(Context& c)
+{
+    const Answer& a = c.a;
+    std::int64_t mode = a.v(1);
+    for (int i = 0; i < 2 && mode >= 256; ++i)
+        mode /= 256;
+    a.Index("rgRF_OUT_mode", mode);
+    if (a.size == 2) {
+        a.Set("edRF_OUT_power", a.Number(SignedPower(a.d(2) / 256)));
+    } else {
+        a.Set("edRF_OUT_power", a.Number(SignedPower(a.d(2) / 65536)));
+        const std::int64_t count = a.v(3) >= 65536 ? a.v(3) / 65536 : a.v(3);
+        a.Set("edRF_OUT_quantity", std::to_string(count));
+        a.Set("edRF_OUT_powerstep", a.Number(a.d(4) / 65536));
+    }
+    a.Set("edSetPower", a.view.Text("edRF_OUT_power"));
+    a.Set("edPower", a.view.Text("edRF_OUT_power"));
+}
+
+void Ethernet(Context& c)
+{
+    const Answer& a = c.a;
+    const auto both = [&](std::string_view field, const std::string& text) {
+        a.Set(std::string("edETHERNET_") + std::string(field), text);
+        a.Set(std::string("edUser_") + std::string(field), text);
+    };
+    both("ip", WordText(a.v(2)) + "." + WordText(a.v(1)));
+    both("mask", WordText(a.v(4)) + "." + WordText(a.v(3)));
+    both("port", std::to_string(a.v(5) & 0xFFFF));
+    both("mac", WordText(a.v(8)) + "." + WordText(a.v(7)) + "." + WordText(a.v(6)));
+    both("gateway", WordText(a.v(10)) + "." + WordText(a.v(9)));
+}
+
+void TextParameter(Context& c, std::string_view developer, std::string_view user, std::string_view tuner)
+{
+    const Answer& a = c.a;
+    a.Set(developer, "");
+    a.Set(user, "");
+    if (a.lines <= 1)
+        return;
+    const std::string text = a.Text();
+    a.Set(developer, text);
+    a.Set(user, text);
+    a.Set(tuner, text);
+}
+
+void RunTime(Context& c)
+{
+    const Answer& a = c.a;
+    a.Set("edRUN_TIME_total", a.Decimal(1));
+    a.Set("edRUN_TIME_repair", a.Decimal(2));
+    a.Set("edUser_total", std::to_string(a.v(1) / 60));
+    a.Set("edUser_repair", std::to_string(a.v(2) / 60));
+}
+
+void ExtRefGen(Context& c)
+{
+    c.a.Check("cbEXT_REF_GEN_on", c.a.v(1) != 0);
+    c.a.Check("cbExtRefGen", c.a.v(1) != 0);
+}
+
+void AddressAndSize(Context& c)
+{
+    c.a.Set("edROM_RAM_address", c.a.Decimal(1));
+    c.a.Set("edROM_RAM_size", c.a.Decimal(2));
+}
+
+void AdcParam(Context& c)
+{
+    const Answer& a = c.a;
+    for (int i = 1; i <= 3; ++i) {
+        a.Set("edADC_PARAM_Offset" + std::to_string(i), a.Decimal(i));
+        a.Set("edADC" + std::to_string(i) + "Offset", a.Decimal(i));
+    }
+}
+
+void Config(Context& c)
+{
+    const Answer& a = c.a;
+    a.Check("cbSYNTH", a.v(1) & config_bits::SYNTH);
+    a.Check("cbnCALIBR", a.v(1) & config_bits::nCALIBR);
+    a.Check("cbnA_AVER", a.v(1) & config_bits::nA_AVER);
+    a.Check("cbENABLE_A", a.v(1) & config_bits::ENABLE_A);
+    a.Check("cbENABLE_B", a.v(1) & config_bits::ENABLE_B);
+    a.Check("cbENABLE_R", a.v(1) & config_bits::ENABLE_R);
+}
+
+void Ram(Context& c)
+{
+    const Answer& a = c.a;
+    const std::int64_t byteAddress = a.v(1) + a.v(2) * 65536;
+    a.Set("edROM_RAM_address", HexText(static_cast<std::uint64_t>(byteAddress), 8));
+    a.Set("edROM_RAM_size", HexText(static_cast<std::uint64_t>(a.v(3) + a.v(4) * 65536), 8));
+    // Registers of the instrument's logic lie at 2 × (0x7F0000 + register).
+    const std::int64_t registerNumber = (byteAddress >> 1) - 0x7F0000;
+    if (registerNumber < 0)
+        return;
+    a.Set("edPLDAddressReceive", HexText(static_cast<std::uint64_t>(registerNumber), 2));
+    a.Set("edPLDDataReceive", HexText(static_cast<std::uint64_t>(a.v(5)), 2));
+    if (registerNumber >= 16 && registerNumber <= 24)
+        for (int i = 0; i < 4; ++i)
+            a.Set("edADCRead" + std::to_string(i + 1) + "byte", HexText(static_cast<std::uint64_t>(a.v(5 + i)), 2));
+}
+
+void LvdsCommand(Context& c)
+{
+    const Answer& a = c.a;
+    const auto hex = [&](std::int64_t value) { return HexText(static_cast<std::uint64_t>(value), 2); };
+    a.Set("edDataLSBReceive", hex(a.v(1)));
+    a.Set("edDataMSBReceive", hex(a.v(2)));
+    a.Set("edRegisterAddressReceive", hex(a.v(3)));
+    a.Set("edDeviceAddressReceive", hex(a.v(4) & 0x1F));
+    a.Check("cbErrorReceive", a.v(4) & 0x20);
+    a.Check("cbDoneReceive", a.v(4) & 0x40);
+    a.Check("cbReadReceive", a.v(4) & 0x80);
+}
+
+void RegulCurve(Context& c)
+{
+    const Answer& a = c.a;
+    const double frequency = Frequency48(a, 1);
+    a.Set("edREGUL_CURVE_Freq", std::to_string(TruncToInt64(frequency)));
+    a.Check("cbREGUL_CURVE_UseHotTable", a.v(4) != 0);
+    a.Set("edREGUL_CURVE_Temp", a.Decimal(5));
+    const double temperature = a.v(5) > 255 ? a.d(5) / 256 : a.d(5);
+    a.Set("Label_Temperature", a.Number(temperature) + "°C");
+    const std::string prefix = a.view.Text("edFileNamePrefix");
+    a.Set("edCalibrFileNamePrefix", prefix);
+    a.Set("edRegulCurveFreq", a.MHz(frequency));
+    if (a.command != XR_GET)
+        return;
+
+    // Frequencies enter the file name only as whole unsigned numbers.
+    const auto hz = static_cast<std::uint64_t>(std::clamp(frequency, 0.0, 281474976710655.0));
+    const std::string base = PrefixPath(prefix).string();
+    const std::string fileName = base + "_" + (a.view.Checked("cbREGUL_CURVE_UseHotTable") ? "Hot_" : "Cold_") +
+                                 std::to_string(hz) + "Hz.prn";
+    c.names.openDialog3 = fileName;
+    Series series;
+    for (int i = 1; i <= 6; ++i)
+        series.Add(i, a.d(i) / 256);
+    // The curve's length in bytes is the instrument's word; only the values read count.
+    for (std::int64_t k = 0; k < a.v(6) / 2 && 7 + k < a.lines; ++k) {
+        const double word = a.d(static_cast<int>(7 + k));
+        series.Add(static_cast<double>(7 + k), (word > 0x7FFF ? word - 65536 : word) / 256);
+    }
+    SaveSeriesToPrn(a.view, fileName, series);
+    series.x.erase(series.x.begin(), series.x.begin() + 6);
+    series.y.erase(series.y.begin(), series.y.begin() + 6);
+    SaveSeriesToPrn(a.view, base + "_last.prn", series);
+    c.chart.ReplaceSeries(a.view, series);
+}
+
+void MinMax(Context& c)
+{
+    const Answer& a = c.a;
+    a.Set("edMinFreq", a.MHz(Frequency48(a, 1)));
+    a.Set("edMaxFreq", a.MHz(Frequency48(a, 4)));
+    a.Set("edMinPower", a.Number(SignedPower(a.d(7) / 256)));
+    a.Set("edMaxPower", a.Number(SignedPower(a.d(8) / 256)));
+    a.Set("ed24GHzPower", a.Number(a.d(9) / 256));
+    a.Set("edRefDac", a.Decimal(10));
+    a.Set("edUnlevel420Dac", a.lines - 1 >= 12 ? std::to_string(a.v(12) >> 4) : "Unknown");
+}
+
+// Writes the calibration frequencies of one answer into the list file and its "04" and "420"
+// companions.
+void CalibrFreq(Context& c)
+{
+    const Answer& a = c.a;
+    constexpr int kPerAnswer = 85;
+    const auto index = static_cast<std::uint16_t>(a.v(1));
+    if (index == 0 && c.names.saveDialog1.empty()) {
+        c.names.saveDialog1 = a.view.AskSaveFileName({});
+        if (c.names.saveDialog1.empty())
+            return;
+    }
+    const std::filesystem::path chosen(c.names.saveDialog1);
+    const std::string file = chosen.filename().string();
+    const std::size_t dot = file.find('.');
+    const std::string stem = (chosen.parent_path() / file.substr(0, dot)).string();
+    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+    const std::string names[3] = {chosen.string(), stem + "04" + extension, stem + "420" + extension};
+    const auto mode = std::ios::binary | (index == 0 ? std::ios::trunc : std::ios::app);
+    std::ofstream files[3];
+    for (int i = 0; i < 3; ++i) {
+        files[i].open(names[i], mode);
+        if (!files[i])
+            throw std::runtime_error("Не удалось открыть файл: " + names[i]);
+    }
+    for (int j = 0; j < kPerAnswer; ++j) {
+        const double hz = a.d(2 + j);
+        if (hz == 0)
+            break;
+        const std::string line = std::to_string(j + kPerAnswer * index) + " \t" +
+                                 platform::FloatToStrF(hz * 0.000001, platform::TFloatFormat::ffGeneral, 11, 0,
+                                                       a.separator) +
+                                 "\r\n";
+        files[0] << line;
+        files[hz > 4000000000.0 ? 2 : 1] << line;
+    }
+    for (auto& f : files)
+        f.flush();
+    if (!files[0] || !files[1] || !files[2])
+        throw std::runtime_error("Не удалось записать в файл: " + names[0]);
+}
+
+void Dispatch(Context& c)
+{
+    const Answer& a = c.a;
+    switch (a.v(0)) {
+    case P_FREQUENCY: Frequency(c); break;
+    case P_MODE: a.Index("rgMODE", a.v(1)); break;
+    case P_AVERAGING: a.Set("edAVERAGING", a.Decimal(1)); break;
+    case P_INTERVAL:
+        a.Set("edINTERVAL1", a.Decimal(1));
+        a.Set("edINTERVAL2", a.Decimal(2));
+        break;
+    case P_TEMPERATURE: Temperature(c); break;
+    case P_SYNC_IN: SyncIn(c); break;
+    case P_SYNC_OUT: SyncOut(c); break;
+    case P_SYNC_OUT2: SyncOut2(c); break;
+    case P_RF_OUT: RfOut(c); break;
+    case P_ETHERNET: Ethernet(c); break;
+    case P_SER_NUM: TextParameter(c, "mSER_NUM", "mUser_serial", "mTuner_serial"); break;
+    case P_DATES: TextParameter(c, "mDATES", "mUser_dates", "mTuner_dates"); break;
+    case P_RUN_TIME: RunTime(c); break;
+    case P_EXT_REF_GEN: ExtRefGen(c); break;
+    case P_BOOTROM:
+    case P_EPROM: AddressAndSize(c); break;
+    case P_ADC_PARAM: AdcParam(c); break;
+    case P_CONFIG: Config(c); break;
+    case P_RAM: Ram(c); break;
+    case P_LVDS_COMMAND: LvdsCommand(c); break;
+    case P_REGUL_CURVE: RegulCurve(c); break;
+    case P_MINMAX: MinMax(c); break;
+    case P_CALIBR_FREQ: CalibrFreq(c); break;
+    case P_GEN_SYNC:
+        a.Set("edGEN_SYNC_1", a.Decimal(1));
+        a.Set("edGEN_SYNC_0", a.Decimal(2));
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
+                          std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command)
+{
+    const int size = flagB >> 4;
+    if (size == 0) {
+        view.AddLine("mReadBody", std::string(kBadValueSize));
+        return;
+    }
+    if (size < (flagB & 15)) {
+        view.AddLine("mReadBody", std::string(kBadFraction));
+        return;
+    }
+    const Answer answer(view, body, flagB, command);
+    Context context{answer, chart, names};
+    Dispatch(context);
+}
+
+std::filesystem::path PrefixPath(const std::string& prefix)
+{
+    const std::string native = platform::ToNativeSeparators(prefix);
+    const bool windowsPath = native.size() >= 2 && native[1] == ':';
+    if (!windowsPath)
+        return native;
+    std::string relative = native.substr(2);
+    relative.erase(0, relative.find_first_not_of('/'));
+    const std::filesystem::path path = platform::DataDir() / relative;
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    return path;
+}
+
+} // namespace client

@@ -1,0 +1,31 @@
+#pragma once
+// The service tool's connection to its instrument as the packet exchange sees it: bytes in and
+// out, and a way to let the program's events go on while a request waits for its answer. The
+// Qt socket implements it in the program, a plain socket in the tests.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace client {
+
+class IClientSocket {
+public:
+    virtual ~IClientSocket() = default;
+
+    // Opens the connection (non-blocking: the window hears of the result by its events).
+    virtual void Open(const std::string& address, const std::string& host, int port) = 0;
+    virtual void Close() = 0;
+    virtual bool IsConnected() const = 0;
+    // Bytes received and not read yet.
+    virtual std::size_t BytesAvailable() = 0;
+    // Reads up to into.size() bytes; the count read.
+    virtual std::size_t Receive(std::span<std::uint8_t> into) = 0;
+    virtual void Send(std::span<const std::uint8_t> bytes) = 0;
+    // Lets up to `ms` pass: takes in what the network brings and serves the program's events.
+    virtual void Pump(int ms) = 0;
+    // The program is ending: waits stop.
+    virtual bool Terminating() const = 0;
+};
+
+} // namespace client

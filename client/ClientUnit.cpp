@@ -1,0 +1,297 @@
+#include "client/ClientUnit.h"
+
+#include "client/AddressText.h"
+#include "client/NumberText.h"
+#include "client/PacketDisplay.h"
+
+#include <stdexcept>
+
+namespace client {
+
+namespace {
+
+// The controls that send requests: enabled exactly while connected.
+constexpr std::string_view kRequestControls[] = {
+    "btUserGetParams", "btUserSetEthernet", "btDSPUpdate", "btKeybUpdate", "bSetDAC", "bSetRefFreq",
+    "btCalibr04GHz", "btCalibr420GHz", "btSetRegulCurves", "btGetRegulCurves", "btGetFreqList",
+    "btSetFrequency", "btSetPower", "btSetGPNDac", "btGetGPNDac", "btGetTemperature", "cbExtRefGen",
+    "cbSyncOutInvers", "GroupBox3", "GroupBox2", "btMadeSweep", "GroupBox4", "btClearCalibr",
+    "btSetCalibrMode", "btAddRegCurve04", "btAddRegCurve420", "btAddRegCurveCold", "btAddRegCurveFile",
+    "btAddRegulCurve", "btSetUsualMode", "btGetAllRegulCurves", "cbCalibrMode", "lbCalibrMode",
+    "btGetRegCurve", "gbADC_K5T_read", "gbADC_K5T_write", "gbADC_K5T_ADS1256"};
+
+// Controls that follow the connection apart from the list above.
+constexpr std::string_view kConnectionControls[] = {"btSend", "btGetAllParams", "gbSendCommand", "Button3", "Button2"};
+
+// Hidden at start; nothing shows them again.
+constexpr std::string_view kHiddenAtStart[] = {
+    "cbKeepConnect", "btGetFreqList", "Button2", "Button3", "eDACCode", "bSetDAC", "bSetRefFreq",
+    "tsDeveloper", "tsManual", "tsTuner", "tsCalibr", "tsService", "gbSendCommand", "Label13", "Label14",
+    "cbUse8aver", "btCalibr04GHz", "btCalibr420GHz", "btGetRegulCurves", "btSetRegulCurves",
+    "edKeyboardAddress", "edSetRefDac", "btSetRefDac", "btSetCalibrMode", "btSetUsualMode", "mTemp"};
+
+constexpr std::string_view kCalibrationRunButtons[] = {
+    "btAddRegCurve04", "btAddRegCurve420", "btAddRegulCurve", "btAddRegCurveCold", "btAddRegCurveFile",
+    "btGetRegCurve"};
+
+// Edits in which a typed ',' becomes '.'.
+constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "edUser_mask", "edUser_port",
+                                              "edUser_mac", "edUser_gateway"};
+
+constexpr std::uint8_t kBareFlagA = 1;
+constexpr std::uint8_t kBareValueSize = 2;
+
+template <class List>
+bool Contains(const List& list, std::string_view name)
+{
+    for (std::string_view entry : list)
+        if (entry == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ClientUnit::ClientUnit(IClientView& view, IClientSocket& socket)
+    : view_(view), socket_(socket), exchange_(socket, *this), manualArea_(kManualAreaSize, 0)
+{
+}
+
+void ClientUnit::FormCreate()
+{
+    sweepAnswerSeen_ = parameterAnswerSeen_ = false;
+    view_.SetEnabled("btUserGetParams", false);
+    view_.SetEnabled("btUserSetEthernet", false);
+    for (std::string_view name : kHiddenAtStart)
+        view_.SetVisible(name, false);
+    view_.SetLines("Memo1", {});
+    view_.SetChecked("cbUseSetAnswer", true);
+    view_.SetText("edClientAddress", std::string(kDefaultAddress));
+    csClientDisconnect(true);
+    view_.SetLines("Memo1", {});
+    view_.SetText("edCalibrFileNamePrefix", view_.Text("edFileNamePrefix"));
+    cbCalibrModeClick();
+}
+
+void ClientUnit::Click(std::string_view name)
+{
+    try {
+        if (name == "btClientConnect")
+            btClientConnectClick();
+        else if (name == "cbUseHostName")
+            cbUseHostNameClick();
+        else if (name == "cbCalibrMode")
+            cbCalibrModeClick();
+        else if (name == "btXR_TEST")
+            SendBareCommand(XR_TEST);
+        else if (name == "btXR_RESET")
+            SendBareCommand(XR_RESET);
+        else if (name == "btXR_INIT")
+            SendBareCommand(XR_INIT);
+        else if (name == "btXR_GETLIST")
+            SendBareCommand(XR_GET_LIST);
+        else if (name == "btXR_RUN")
+            btXR_RUNClick();
+        else if (name == "btSend")
+            btSendClick();
+    } catch (const std::exception& error) {
+        view_.ShowError(error.what());
+    }
+}
+
+void ClientUnit::CellEdited(std::string_view grid, int row)
+{
+    HeadCellEdited(view_, grid == kReadSide.grid ? kReadSide : kWriteSide, row);
+}
+
+void ClientUnit::ComboChanged(std::string_view combo)
+{
+    if (combo == kWriteSide.command)
+        CommandComboChanged(view_, kWriteSide);
+    else if (combo == kReadSide.command)
+        CommandComboChanged(view_, kReadSide);
+    else if (combo == kWriteSide.status)
+        StatusComboChanged(view_, kWriteSide);
+    else if (combo == kReadSide.status)
+        StatusComboChanged(view_, kReadSide);
+}
+
+void ClientUnit::DoubleClicked(std::string_view memo)
+{
+    if (memo == "Memo1" || memo == "mTuner_serial" || memo == "mTuner_dates")
+        view_.SetLines(memo, {});
+}
+
+bool ClientUnit::KeyPress(std::string_view edit, char& key)
+{
+    if (key == ',' && Contains(kAddressEdits, edit))
+        key = '.';
+    if ((key == '\r' || key == '\n') && edit == "edClientAddress") {
+        if (!connected_)
+            Click("btClientConnect");
+        return true;
+    }
+    return false;
+}
+
+void ClientUnit::btClientConnectClick()
+{
+    if (connected_) {
+        socket_.Close();
+        return;
+    }
+    view_.SetText("edClientAddress", NormaliseAddress(view_.Text("edClientAddress")));
+    const bool byHost = view_.Checked("cbUseHostName");
+    const int port = static_cast<int>(IntegerOr(view_.Text("edClientPort"), kDefaultPort));
+    view_.SetEnabled("fK5T04", false);
+    socket_.Open(byHost ? std::string() : view_.Text("edClientAddress"), byHost ? view_.Text("edClientHost") : std::string(),
+                 port);
+}
+
+void ClientUnit::cbUseHostNameClick()
+{
+    view_.SetEnabled("edClientAddress", false);
+    view_.SetEnabled("edClientHost", false);
+    if (!connected_)
+        view_.SetEnabled(view_.Checked("cbUseHostName") ? "edClientHost" : "edClientAddress", true);
+}
+
+void ClientUnit::cbCalibrModeClick()
+{
+    const bool calibration = view_.Checked("cbCalibrMode");
+    view_.SetEnabled("btClearCalibr", !calibration);
+    for (std::string_view name : kCalibrationRunButtons)
+        view_.SetEnabled(name, calibration);
+}
+
+void ClientUnit::EnableRequestControls(bool enabled)
+{
+    for (std::string_view name : kRequestControls)
+        view_.SetEnabled(name, enabled);
+}
+
+void ClientUnit::csClientConnect(bool fromSocket)
+{
+    connected_ = true;
+    exchange_.ConnectionOpened();
+    view_.SetText("btClientConnect", "Закрыть соединение");
+    cbUseHostNameClick();
+    view_.SetEnabled("edClientPort", false);
+    for (std::string_view name : kConnectionControls)
+        view_.SetEnabled(name, true);
+    if (fromSocket)
+        Log("Соединение с сервером");
+    view_.SetEnabled("fK5T04", true);
+    EnableRequestControls(true);
+    Click("btXR_RESET");
+}
+
+void ClientUnit::csClientDisconnect(bool fromSocket)
+{
+    connected_ = false;
+    view_.SetText("btClientConnect", "Открыть соединение");
+    cbUseHostNameClick();
+    view_.SetEnabled("edClientPort", true);
+    for (std::string_view name : kConnectionControls)
+        view_.SetEnabled(name, false);
+    if (fromSocket) {
+        Log("Разрыв соединения с сервером");
+        exchange_.ConnectionLost();
+        view_.SetText("edUser_mac", "");
+    }
+    EnableRequestControls(false);
+}
+
+void ClientUnit::csClientError(int winSockError)
+{
+    view_.SetEnabled("fK5T04", true);
+    view_.ShowError("Asynchronous socket error " + std::to_string(winSockError));
+}
+
+void ClientUnit::csClientRead()
+{
+    try {
+        exchange_.ReadFromSocket();
+    } catch (const std::exception& error) {
+        view_.ShowError(error.what());
+    }
+}
+
+void ClientUnit::SendBareCommand(std::uint16_t command)
+{
+    exchange_.SendCommand(command, kBareFlagA, kBareValueSize, 0, {}, {});
+}
+
+void ClientUnit::btXR_RUNClick()
+{
+    exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+}
+
+// Sends the header and body typed on the manual page as they stand: exactly the typed Length
+// of body bytes, from an area of zeros that the body text fills.
+void ClientUnit::btSendClick()
+{
+    PacketState& state = exchange_.State();
+    state.RequestHead = DecodeCommandHead(view_, kWriteSide, state.RequestHead);
+    const CommandHeader head = state.RequestHead;
+    const std::vector<std::string> lines = view_.Lines(kWriteSide.body);
+    view_.SetLines("mTemp", lines);
+    exchange_.WriteData(EncodeHeader(head));
+    std::fill(manualArea_.begin(), manualArea_.end(), 0);
+    std::string error;
+    DecodeCommandBody(lines, manualArea_, head.Length, head.FlagB, head.Command, view_.DecimalSeparator(), &error);
+    if (!error.empty())
+        view_.AddLine("mTemp", error);
+    exchange_.WriteData(std::span(manualArea_).first(head.Length));
+}
+
+void ClientUnit::ShowSentHead(const CommandHeader& header)
+{
+    EncodeCommandHead(view_, kWriteSide, header);
+}
+
+void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
+{
+    view_.SetLines(kWriteSide.body,
+                   BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
+}
+
+void ClientUnit::ShowAnswerHead(const CommandHeader& header)
+{
+    EncodeCommandHead(view_, kReadSide, header);
+    Compare(view_);
+    if (view_.Checked("cbUseSetAnswer")) {
+        view_.SetText("eStatusHead", std::to_string(header.Status));
+        view_.SetText("eStatusBody", "0");
+    }
+}
+
+void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body)
+{
+    view_.SetLines(kReadSide.body,
+                   BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
+}
+
+void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
+{
+    const std::vector<std::string> lines = view_.Lines(kReadSide.body);
+    if (header.Command == XR_RUN) {
+        chart_.Draw(view_, body, header.FlagB);
+        sweepAnswerSeen_ = true;
+        view_.SetText("eStatusBody", lines.empty() ? std::string() : lines.back());
+    }
+    if (header.Command == XR_RESET && body.size() >= 2 && !lines.empty())
+        view_.SetText("edGetGPNDac", lines.front());
+    if (header.Command != XR_SET && header.Command != XR_GET)
+        return;
+    parameterAnswerSeen_ = true;
+    if (view_.Checked("cbUseSetAnswer"))
+        EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);
+}
+
+void ClientUnit::Log(const std::string& line)
+{
+    view_.AddLine("Memo1", line);
+}
+
+} // namespace client

@@ -1,0 +1,83 @@
+#pragma once
+// The logic of the service tool's window: start-up state, the connection, the command buttons,
+// the manual page's send, and the handling of every packet sent and received (display,
+// sweep chart, answer dispatch). It reaches the controls by name through IClientView and the
+// instrument through IClientSocket; the Qt form only binds its widgets and socket to it.
+// Everything runs on the window's thread.
+#include "client/AnswerDispatch.h"
+#include "client/ClientSocket.h"
+#include "client/Controls.h"
+#include "client/PacketExchange.h"
+#include "client/SweepChart.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace client {
+
+inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
+inline constexpr int kDefaultPort = 5555;
+inline constexpr std::size_t kManualAreaSize = 65535;
+
+class ClientUnit : private IPacketView {
+public:
+    ClientUnit(IClientView& view, IClientSocket& socket);
+
+    // The window's start-up state (FormCreate).
+    void FormCreate();
+
+    // A button or check box clicked (by the user or by code), by its name. Errors of the
+    // handler go to the application's error box.
+    void Click(std::string_view name);
+    // A value cell of a header grid edited by the user.
+    void CellEdited(std::string_view grid, int row);
+    // A combo's choice made by the user.
+    void ComboChanged(std::string_view combo);
+    // A memo double-clicked.
+    void DoubleClicked(std::string_view memo);
+    // A key typed into an edit: may change `key`; true when the key was used up.
+    bool KeyPress(std::string_view edit, char& key);
+
+    // Socket events; `fromSocket` is false when code runs them to set the window's state.
+    void csClientConnect(bool fromSocket);
+    void csClientDisconnect(bool fromSocket);
+    void csClientError(int winSockError);
+    void csClientRead();
+
+    bool IsConnected() const { return connected_; }
+    bool SweepAnswerSeen() const { return sweepAnswerSeen_; }
+    bool ParameterAnswerSeen() const { return parameterAnswerSeen_; }
+    PacketExchange& Exchange() { return exchange_; }
+    SweepChart& Chart() { return chart_; }
+    DialogNames& Names() { return names_; }
+
+private:
+    void ShowSentHead(const CommandHeader& header) override;
+    void ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+    void ShowAnswerHead(const CommandHeader& header) override;
+    void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+    void AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+    void Log(const std::string& line) override;
+    void AfterWrite() override {}
+
+    void btClientConnectClick();
+    void cbUseHostNameClick();
+    void cbCalibrModeClick();
+    void SendBareCommand(std::uint16_t command);
+    void btXR_RUNClick();
+    void btSendClick();
+    void EnableRequestControls(bool enabled);
+
+    IClientView& view_;
+    IClientSocket& socket_;
+    PacketExchange exchange_;
+    SweepChart chart_;
+    DialogNames names_;
+    std::vector<std::uint8_t> manualArea_;
+    bool connected_ = false;
+    bool sweepAnswerSeen_ = false;
+    bool parameterAnswerSeen_ = false;
+};
+
+} // namespace client

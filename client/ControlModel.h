@@ -1,0 +1,71 @@
+#pragma once
+// The controls of the service tool's window as plain states, built from the control table:
+// what the logic reads and writes when no widgets exist (tests, fuzzing). It records the
+// message boxes and the chart updates, answers file questions from a queue, and reports each
+// change of a check box or radio button to `clicked`, as the form's click handlers would run.
+#include "client/Controls.h"
+#include "client/Series.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace client {
+
+class ControlModel : public IClientView {
+public:
+    ControlModel();
+
+    std::string Text(std::string_view name) const override;
+    void SetText(std::string_view name, const std::string& text) override;
+    std::vector<std::string> Lines(std::string_view name) const override;
+    void SetLines(std::string_view name, const std::vector<std::string>& lines) override;
+    void AddLine(std::string_view name, const std::string& line) override;
+    bool Checked(std::string_view name) const override;
+    void SetChecked(std::string_view name, bool checked) override;
+    int ItemIndex(std::string_view name) const override;
+    void SetItemIndex(std::string_view name, int index) override;
+    std::string Cell(std::string_view grid, int row) const override;
+    void SetCell(std::string_view grid, int row, const std::string& text) override;
+    bool Enabled(std::string_view name) const override;
+    void SetEnabled(std::string_view name, bool enabled) override;
+    bool Visible(std::string_view name) const override;
+    void SetVisible(std::string_view name, bool visible) override;
+
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowLastErrorBox(int error) override { systemErrors.push_back(error); }
+    std::string AskSaveFileName(const std::string& proposed) override;
+    void ShowSeries(const Series& series, bool rebuilt) override;
+    char DecimalSeparator() const override { return separator; }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::vector<int> systemErrors;
+    std::deque<std::string> saveNames; // answers of AskSaveFileName; empty: cancelled
+    Series shownSeries;
+    int seriesRebuilds = 0;
+    char separator = ',';
+    std::function<void(std::string_view name)> clicked;
+
+private:
+    struct State {
+        std::string text;
+        std::vector<std::string> lines;
+        std::vector<std::string> cells = std::vector<std::string>(8);
+        bool checked = false;
+        int index = -1;
+        bool enabled = true;
+        bool visible = true;
+        bool isRadioButton = false;
+        std::string parent;
+    };
+    State& At(std::string_view name);
+    const State& At(std::string_view name) const;
+
+    std::map<std::string, State, std::less<>> states_;
+};
+
+} // namespace client

@@ -1,0 +1,91 @@
+#include "client/NumberText.h"
+
+#include "platform/float_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace client {
+
+std::optional<std::int64_t> ParseInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    text.remove_prefix(i);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    constexpr std::uint64_t limit = std::uint64_t{1} << 63;
+    if (magnitude > limit || (!negative && magnitude == limit))
+        return std::nullopt;
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t IntegerOr(std::string_view text, std::int64_t fallback)
+{
+    return ParseInteger(text).value_or(fallback);
+}
+
+double NumberOr(std::string_view text, char separator, double fallback)
+{
+    return platform::StrToFloat(text, separator).value_or(fallback);
+}
+
+std::string NumberText(double value, char separator)
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, separator);
+}
+
+std::string HexText(std::uint64_t value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+namespace {
+
+std::int64_t Saturate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (value <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+std::int64_t RoundToInt64(double value)
+{
+    return Saturate(std::round(value));
+}
+
+std::int64_t TruncToInt64(double value)
+{
+    return Saturate(value);
+}
+
+std::string NotAnIntegerMessage(std::string_view text)
+{
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string NotANumberMessage(std::string_view text)
+{
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+} // namespace client

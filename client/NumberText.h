@@ -1,0 +1,35 @@
+#pragma once
+// Numbers as the service tool's edits, grids and memos show and read them: integers in the
+// StrToIntDef way, floating-point text in the general 15-digit form with the decimal separator
+// of the system passed in, hexadecimal register text. Nothing here reads a locale.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace client {
+
+// Leading blanks, an optional sign and decimal digits, nothing after them; nothing for other
+// text and for values outside 64 bits.
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+std::int64_t IntegerOr(std::string_view text, std::int64_t fallback);
+
+// Floating-point text with `separator` as decimal separator; `fallback` for other text.
+double NumberOr(std::string_view text, char separator, double fallback = 0);
+
+// The general floating-point text (up to 15 significant digits) of the class library.
+std::string NumberText(double value, char separator);
+
+// "0x" and the value in upper-case hexadecimal, at least `digits` digits.
+std::string HexText(std::uint64_t value, int digits);
+
+// A double turned into a 64-bit integer, rounded to nearest or truncated, saturating at the
+// ends of the range (NaN gives 0).
+std::int64_t RoundToInt64(double value);
+std::int64_t TruncToInt64(double value);
+
+// The message of the class library's conversion error for a text that is not a number.
+std::string NotAnIntegerMessage(std::string_view text);
+std::string NotANumberMessage(std::string_view text);
+
+} // namespace client

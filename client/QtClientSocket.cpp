@@ -1,0 +1,125 @@
+#include "client/QtClientSocket.h"
+
+#include "client/ClientUnit.h"
+#include "platform/winsock_errors.h"
+
+#include <QCoreApplication>
+
+namespace client {
+
+QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
+{
+    connectTimer_.setSingleShot(true);
+    connectTimer_.setInterval(kConnectTimeoutMs);
+    connect(&connectTimer_, &QTimer::timeout, this, [this] {
+        socket_.abort();
+        if (unit_)
+            unit_->csClientError(WSAETIMEDOUT);
+    });
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        connectTimer_.stop();
+        if (unit_)
+            unit_->csClientConnect(true);
+    });
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        if (unit_)
+            unit_->csClientDisconnect(true);
+    });
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+        if (unit_)
+            unit_->csClientRead();
+    });
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &QtClientSocket::OnError);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { terminating_ = true; });
+}
+
+QtClientSocket::~QtClientSocket()
+{
+    Detach();
+}
+
+void QtClientSocket::Detach()
+{
+    terminating_ = true;
+    unit_ = nullptr;
+    connectTimer_.stop();
+    socket_.abort();
+}
+
+int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return WSAECONNREFUSED;
+    case QAbstractSocket::HostNotFoundError: return WSAHOST_NOT_FOUND;
+    case QAbstractSocket::SocketTimeoutError: return WSAETIMEDOUT;
+    case QAbstractSocket::RemoteHostClosedError: return WSAECONNRESET;
+    case QAbstractSocket::SocketAccessError: return WSAEACCES;
+    case QAbstractSocket::SocketResourceError: return WSAENOBUFS;
+    case QAbstractSocket::NetworkError: return WSAENETUNREACH;
+    case QAbstractSocket::AddressInUseError: return WSAEADDRINUSE;
+    case QAbstractSocket::SocketAddressNotAvailableError: return WSAEADDRNOTAVAIL;
+    case QAbstractSocket::UnsupportedSocketOperationError: return WSAEOPNOTSUPP;
+    default: return WSAECONNABORTED;
+    }
+}
+
+void QtClientSocket::OnError(QAbstractSocket::SocketError error)
+{
+    connectTimer_.stop();
+    // The instrument closing the connection is its disconnect event, not an error.
+    if (error == QAbstractSocket::RemoteHostClosedError || !unit_)
+        return;
+    unit_->csClientError(WinSockError(error));
+}
+
+void QtClientSocket::Open(const std::string& address, const std::string& host, int port)
+{
+    socket_.abort();
+    connectTimer_.start();
+    socket_.connectToHost(QString::fromStdString(address.empty() ? host : address), static_cast<quint16>(port));
+}
+
+void QtClientSocket::Close()
+{
+    if (socket_.state() == QAbstractSocket::ConnectedState)
+        socket_.disconnectFromHost();
+    else
+        socket_.abort();
+}
+
+bool QtClientSocket::IsConnected() const
+{
+    return socket_.state() == QAbstractSocket::ConnectedState;
+}
+
+std::size_t QtClientSocket::BytesAvailable()
+{
+    return static_cast<std::size_t>(socket_.bytesAvailable());
+}
+
+std::size_t QtClientSocket::Receive(std::span<std::uint8_t> into)
+{
+    const qint64 n = socket_.read(reinterpret_cast<char*>(into.data()), static_cast<qint64>(into.size()));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void QtClientSocket::Send(std::span<const std::uint8_t> bytes)
+{
+    socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    socket_.flush();
+}
+
+void QtClientSocket::Pump(int ms)
+{
+    if (socket_.state() == QAbstractSocket::ConnectedState)
+        socket_.waitForReadyRead(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool QtClientSocket::Terminating() const
+{
+    return terminating_ || QCoreApplication::closingDown();
+}
+
+} // namespace client

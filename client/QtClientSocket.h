@@ -1,0 +1,49 @@
+#pragma once
+// The service tool's connection over QTcpSocket: socket events go to the window's logic as its
+// connect, disconnect, error and read handlers; errors carry their WinSock numbers; a connect
+// that is not done within 20 s fails as timed out. A wait for an answer reads the socket
+// directly, so answers are taken in also while a handler (or a message box) runs.
+#include "client/ClientSocket.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace client {
+
+class ClientUnit;
+
+class QtClientSocket : public QObject, public IClientSocket {
+    Q_OBJECT
+public:
+    static constexpr int kConnectTimeoutMs = 20000;
+
+    explicit QtClientSocket(QObject* parent = nullptr);
+    ~QtClientSocket() override;
+
+    // The window that hears of the socket's events (not owned).
+    void Attach(ClientUnit* unit) { unit_ = unit; }
+    // Closes without telling the window (the window is going away).
+    void Detach();
+
+    void Open(const std::string& address, const std::string& host, int port) override;
+    void Close() override;
+    bool IsConnected() const override;
+    std::size_t BytesAvailable() override;
+    std::size_t Receive(std::span<std::uint8_t> into) override;
+    void Send(std::span<const std::uint8_t> bytes) override;
+    void Pump(int ms) override;
+    bool Terminating() const override;
+
+    // The WinSock number of a socket error.
+    static int WinSockError(QAbstractSocket::SocketError error);
+
+private:
+    void OnError(QAbstractSocket::SocketError error);
+
+    QTcpSocket socket_;
+    QTimer connectTimer_;
+    ClientUnit* unit_ = nullptr;
+    bool terminating_ = false;
+};
+
+} // namespace client

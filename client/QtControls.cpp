@@ -1,0 +1,277 @@
+#include "client/QtControls.h"
+
+#include "client/Series.h"
+#include "client/TextLines.h"
+#include "components/qt/MessageService.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <qcustomplot.h>
+
+#include <stdexcept>
+#include <system_error>
+
+namespace client {
+
+namespace {
+
+QString ToQt(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The buttons of a radio group, by item index.
+QButtonGroup* GroupOf(QWidget& widget)
+{
+    return widget.findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+QtControls::QtControls(QWidget& form, QTabWidget& pages, QCustomPlot& chart)
+    : form_(form), pages_(pages), chart_(chart)
+{
+    widgets_.insert(form.objectName(), &form);
+    for (QWidget* widget : form.findChildren<QWidget*>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            widgets_.insert(widget->objectName(), widget);
+}
+
+QWidget& QtControls::At(std::string_view name) const
+{
+    QWidget* widget = widgets_.value(ToQt(name));
+    if (!widget)
+        throw std::out_of_range("no control " + std::string(name));
+    return *widget;
+}
+
+std::string QtControls::Text(std::string_view name) const
+{
+    QWidget& w = At(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(&w))
+        return FromQt(edit->text());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+        return FromQt(memo->toPlainText());
+    if (auto* label = qobject_cast<QLabel*>(&w))
+        return FromQt(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(&w))
+        return FromQt(button->text());
+    if (auto* combo = qobject_cast<QComboBox*>(&w))
+        return FromQt(combo->currentText());
+    if (auto* group = qobject_cast<QGroupBox*>(&w))
+        return FromQt(group->title());
+    if (qobject_cast<QListWidget*>(&w))
+        return JoinLines(Lines(name));
+    return {};
+}
+
+void QtControls::SetText(std::string_view name, const std::string& text)
+{
+    QWidget& w = At(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(&w))
+        edit->setText(ToQt(text));
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+        memo->setPlainText(ToQt(text));
+    else if (auto* label = qobject_cast<QLabel*>(&w))
+        label->setText(ToQt(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(&w))
+        button->setText(ToQt(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(&w))
+        group->setTitle(ToQt(text));
+    else if (qobject_cast<QListWidget*>(&w))
+        SetLines(name, SplitText(text));
+}
+
+std::vector<std::string> QtControls::Lines(std::string_view name) const
+{
+    QWidget& w = At(name);
+    if (auto* list = qobject_cast<QListWidget*>(&w)) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(FromQt(list->item(i)->text()));
+        return lines;
+    }
+    return SplitText(Text(name));
+}
+
+void QtControls::SetLines(std::string_view name, const std::vector<std::string>& lines)
+{
+    QWidget& w = At(name);
+    if (auto* list = qobject_cast<QListWidget*>(&w)) {
+        list->clear();
+        for (const std::string& line : lines)
+            list->addItem(ToQt(line));
+    } else if (!qobject_cast<QGroupBox*>(&w)) {
+        SetText(name, JoinLines(lines));
+    }
+}
+
+void QtControls::AddLine(std::string_view name, const std::string& line)
+{
+    QWidget& w = At(name);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+        memo->appendPlainText(ToQt(line));
+    else if (auto* list = qobject_cast<QListWidget*>(&w))
+        list->addItem(ToQt(line));
+    else
+        SetText(name, Text(name) + "\n" + line);
+}
+
+bool QtControls::Checked(std::string_view name) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(&At(name));
+    return button && button->isChecked();
+}
+
+void QtControls::SetChecked(std::string_view name, bool checked)
+{
+    auto* button = qobject_cast<QAbstractButton*>(&At(name));
+    if (!button || button->isChecked() == checked)
+        return;
+    button->setChecked(checked);
+    if (clicked)
+        clicked(name);
+}
+
+int QtControls::ItemIndex(std::string_view name) const
+{
+    QWidget& w = At(name);
+    if (auto* combo = qobject_cast<QComboBox*>(&w))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(&w))
+        return list->currentRow();
+    if (QButtonGroup* group = GroupOf(w))
+        return group->checkedId();
+    return -1;
+}
+
+void QtControls::SetItemIndex(std::string_view name, int index)
+{
+    QWidget& w = At(name);
+    if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+        combo->setCurrentIndex(index < combo->count() ? index : -1);
+    } else if (auto* list = qobject_cast<QListWidget*>(&w)) {
+        list->setCurrentRow(index);
+    } else if (QButtonGroup* group = GroupOf(w)) {
+        if (QAbstractButton* button = group->button(index)) {
+            button->setChecked(true);
+        } else if (QAbstractButton* checked = group->checkedButton()) {
+            group->setExclusive(false);
+            checked->setChecked(false);
+            group->setExclusive(true);
+        }
+    }
+}
+
+std::string QtControls::Cell(std::string_view grid, int row) const
+{
+    auto* table = qobject_cast<QTableWidget*>(&At(grid));
+    QTableWidgetItem* item = table ? table->item(row, 1) : nullptr;
+    return item ? FromQt(item->text()) : std::string();
+}
+
+void QtControls::SetCell(std::string_view grid, int row, const std::string& text)
+{
+    auto* table = qobject_cast<QTableWidget*>(&At(grid));
+    if (!table)
+        return;
+    const QSignalBlocker quiet(table);
+    if (!table->item(row, 1))
+        table->setItem(row, 1, new QTableWidgetItem);
+    table->item(row, 1)->setText(ToQt(text));
+}
+
+bool QtControls::Enabled(std::string_view name) const
+{
+    return At(name).isEnabled();
+}
+
+void QtControls::SetEnabled(std::string_view name, bool enabled)
+{
+    At(name).setEnabled(enabled);
+}
+
+bool QtControls::Visible(std::string_view name) const
+{
+    QWidget& w = At(name);
+    const int tab = pages_.indexOf(&w);
+    return tab >= 0 ? pages_.isTabVisible(tab) : !w.isHidden();
+}
+
+void QtControls::SetVisible(std::string_view name, bool visible)
+{
+    QWidget& w = At(name);
+    const int tab = pages_.indexOf(&w);
+    if (tab >= 0)
+        pages_.setTabVisible(tab, visible);
+    else
+        w.setVisible(visible);
+}
+
+void QtControls::ShowMessage(const std::string& text)
+{
+    components::ShowMessage(text, FromQt(form_.windowTitle()));
+}
+
+void QtControls::ShowError(const std::string& text)
+{
+    components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::Ok, components::Icon::Error);
+}
+
+void QtControls::ShowLastErrorBox(int error)
+{
+    components::ShowMessage(std::system_category().message(error), "GetLastError", components::Buttons::Ok,
+                            components::Icon::Error);
+}
+
+std::string QtControls::AskSaveFileName(const std::string& proposed)
+{
+    components::FileDialogRequest request;
+    request.save = true;
+    request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
+    request.folder = ".";
+    request.fileName = proposed;
+    request.defaultSuffix = "prn";
+    return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+void QtControls::ShowSeries(const Series& series, bool rebuilt)
+{
+    QCPGraph* graph = chart_.graph(0);
+    if (rebuilt) {
+        graph->setData(QVector<double>(series.x.begin(), series.x.end()),
+                       QVector<double>(series.y.begin(), series.y.end()), true);
+    } else {
+        // The same number of points: the values change in place.
+        std::size_t i = 0;
+        for (auto point = graph->data()->begin(); point != graph->data()->end() && i < series.Count(); ++point, ++i) {
+            point->key = series.x[i];
+            point->value = series.y[i];
+        }
+    }
+    chart_.rescaleAxes();
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+char QtControls::DecimalSeparator() const
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+}
+
+} // namespace client

@@ -1,0 +1,59 @@
+#pragma once
+// The controls of the service tool's window reached by name over its widgets: edits, memos,
+// labels, buttons, check boxes and radio buttons, radio groups, combos, list boxes, the header
+// grids and the pages' tabs. Message boxes and file dialogs go through the replaceable message
+// service; the calibration chart draws the trace it is shown.
+#include "client/Controls.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class QTabWidget;
+class QCustomPlot;
+
+namespace client {
+
+class QtControls : public IClientView {
+public:
+    // `form` holds every control as a child with the control's name.
+    QtControls(QWidget& form, QTabWidget& pages, QCustomPlot& chart);
+
+    std::string Text(std::string_view name) const override;
+    void SetText(std::string_view name, const std::string& text) override;
+    std::vector<std::string> Lines(std::string_view name) const override;
+    void SetLines(std::string_view name, const std::vector<std::string>& lines) override;
+    void AddLine(std::string_view name, const std::string& line) override;
+    bool Checked(std::string_view name) const override;
+    void SetChecked(std::string_view name, bool checked) override;
+    int ItemIndex(std::string_view name) const override;
+    void SetItemIndex(std::string_view name, int index) override;
+    std::string Cell(std::string_view grid, int row) const override;
+    void SetCell(std::string_view grid, int row, const std::string& text) override;
+    bool Enabled(std::string_view name) const override;
+    void SetEnabled(std::string_view name, bool enabled) override;
+    bool Visible(std::string_view name) const override;
+    void SetVisible(std::string_view name, bool visible) override;
+
+    void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void ShowLastErrorBox(int error) override;
+    std::string AskSaveFileName(const std::string& proposed) override;
+    void ShowSeries(const Series& series, bool rebuilt) override;
+    char DecimalSeparator() const override;
+
+    // Runs a check box's click handler when code changes its state.
+    std::function<void(std::string_view name)> clicked;
+
+private:
+    QWidget& At(std::string_view name) const;
+
+    QWidget& form_;
+    QTabWidget& pages_;
+    QCustomPlot& chart_;
+    QHash<QString, QWidget*> widgets_;
+};
+
+} // namespace client

@@ -1,0 +1,51 @@
+#pragma once
+// The service tool's window: every control of the form built from the control table (named as
+// the form names them), laid out as the connection group and log on the right and the pages
+// on the left; its logic is ClientUnit, its connection QtClientSocket. The binding only passes
+// clicks, choices, cell edits, keys and double clicks on to the logic by the control's name.
+#include "client/ClientUnit.h"
+#include "client/QtClientSocket.h"
+#include "client/QtControls.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QTabWidget;
+class QCustomPlot;
+class QFormLayout;
+
+namespace client {
+
+struct ControlSpec;
+
+inline constexpr int kMinimumWidth = 720;
+inline constexpr int kMinimumHeight = 380;
+
+class TfK5T04 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfK5T04(QWidget* parent = nullptr);
+    ~TfK5T04() override;
+
+    ClientUnit& Unit() { return *unit_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    QWidget* Create(const ControlSpec& spec);
+    void Place(const ControlSpec& spec, QWidget* widget);
+    void Bind(QWidget* widget);
+
+    QTabWidget* pages_ = nullptr;
+    QCustomPlot* chart_ = nullptr;
+    QFormLayout* rightColumn_ = nullptr;
+    QFormLayout* leftColumn_ = nullptr;
+    QtClientSocket socket_;
+    std::unique_ptr<QtControls> controls_;
+    std::unique_ptr<ClientUnit> unit_;
+};
+
+} // namespace client

@@ -1,0 +1,186 @@
+// Parameter answers copied into the page controls, as they arrive from the socket: displayed
+// first, then read back from the body memo.
+#include "ClientFixtures.h"
+#include "client/SeriesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace client_test;
+using scripted::Le;
+
+namespace {
+
+// Feeds one answer to the tool as if it had been read from the socket.
+void Receive(Tool& tool, std::uint16_t command, std::uint8_t flagA, std::uint8_t flagB, const Bytes& body)
+{
+    const Bytes packet = Answer(command, 1, 0, flagA, flagB, body);
+    tool.unit.Exchange().OnReadData(packet);
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(AnswerDispatchTest, EthernetWordsShowAsAddresses)
+{
+    Tool tool;
+    const Bytes body = {0x0D, 0x00, 0x01, 0x00, 0xA8, 0xC0, 0x00, 0xFF, 0xFF, 0xFF, 0xB8,
+                        0x22, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (const bool signedValues : {false, true}) {
+        tool.view.SetChecked("cbSignedFigers", signedValues);
+        Receive(tool, XR_GET, 10, 0x20, body);
+        for (const char* page : {"edETHERNET_", "edUser_"}) {
+            const std::string p = page;
+            EXPECT_EQ(tool.view.Text(p + "ip"), "192.168.0.1");
+            EXPECT_EQ(tool.view.Text(p + "mask"), "255.255.255.0");
+            EXPECT_EQ(tool.view.Text(p + "port"), "8888");
+            EXPECT_EQ(tool.view.Text(p + "mac"), "0.17.34.51.68.85");
+            EXPECT_EQ(tool.view.Text(p + "gateway"), "0.0.0.0");
+        }
+    }
+}
+
+TEST(AnswerDispatchTest, ValuesFillTheirControls)
+{
+    Tool tool;
+    Receive(tool, XR_GET, 2, 0x40, Le(P_RUN_TIME, 2) + Le(125, 4) + Le(59, 4));
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "125");
+    EXPECT_EQ(tool.view.Text("edUser_total"), "2");
+    EXPECT_EQ(tool.view.Text("edUser_repair"), "0");
+
+    for (const bool signedValues : {false, true}) {
+        tool.view.SetChecked("cbSignedFigers", signedValues);
+        Receive(tool, XR_SET, 2, 0x21, Le(P_RF_OUT, 2) + Le(0x0100, 2) + Le(0xF600, 2));
+        EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "-10");
+        EXPECT_EQ(tool.view.Text("edSetPower"), "-10");
+        EXPECT_EQ(tool.view.ItemIndex("rgRF_OUT_mode"), 1);
+    }
+    tool.view.SetChecked("cbSignedFigers", false);
+
+    // 6553601 / 65536 shows as 100.000015258789 and must read back as 6553601.
+    Receive(tool, XR_GET, 1, 0x42, Le(P_AVERAGING, 2) + Le(6553601, 4));
+    EXPECT_EQ(tool.view.Text("edAVERAGING"), "6553601");
+
+    Receive(tool, XR_GET, 1, 0x20, Le(P_CONFIG, 2) + Le(0x15, 2));
+    EXPECT_TRUE(tool.view.Checked("cbSYNTH"));
+    EXPECT_FALSE(tool.view.Checked("cbnCALIBR"));
+    EXPECT_TRUE(tool.view.Checked("cbnA_AVER"));
+    EXPECT_FALSE(tool.view.Checked("cbENABLE_A"));
+    EXPECT_TRUE(tool.view.Checked("cbENABLE_B"));
+
+    // A P_RAM read of register 0x10 fills the four ADC read fields.
+    Receive(tool, XR_GET, 8, 0x20, Le(P_RAM, 2) + Le(0x0020, 2) + Le(0x00FE, 2) + Le(8, 2) + Le(0, 2) + Le(0xA1, 2) +
+                                       Le(0xB2, 2) + Le(0xC3, 2) + Le(0x1D4, 2));
+    EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "0x00FE0020");
+    EXPECT_EQ(tool.view.Text("edPLDAddressReceive"), "0x10");
+    EXPECT_EQ(tool.view.Text("edADCRead1byte"), "0xA1");
+    EXPECT_EQ(tool.view.Text("edADCRead4byte"), "0x1D4");
+
+    Receive(tool, XR_GET, 0, 0x10, Le(P_SER_NUM, 2) + Bytes{0xCA, 0x35, 0xD2, 0x00, 0x00});
+    EXPECT_EQ(tool.view.Text("mUser_serial"), "К5Т");
+    EXPECT_EQ(tool.view.Text("mTuner_serial"), "К5Т");
+}
+
+TEST(AnswerDispatchTest, MinMaxNeedsTwelveValuesForTheUnlevelledDac)
+{
+    Tool tool;
+    Bytes words;
+    for (const int w : {0xCA00, 0x3B9A, 0, 0xC800, 0xA817, 4, 0xEC00, 0x1400, 0x0300, 1234, 0, 0x0640})
+        words = words + Le(static_cast<std::uint64_t>(w), 2);
+    Receive(tool, XR_GET, 12, 0x20, Le(P_MINMAX, 2) + words);
+    EXPECT_EQ(tool.view.Text("edMinFreq"), "1000");
+    EXPECT_EQ(tool.view.Text("edMaxFreq"), "20000");
+    EXPECT_EQ(tool.view.Text("edMinPower"), "-20");
+    EXPECT_EQ(tool.view.Text("edMaxPower"), "20");
+    EXPECT_EQ(tool.view.Text("ed24GHzPower"), "3");
+    EXPECT_EQ(tool.view.Text("edRefDac"), "1234");
+    EXPECT_EQ(tool.view.Text("edUnlevel420Dac"), "100");
+    Receive(tool, XR_GET, 11, 0x20, Le(P_MINMAX, 2) + Bytes(words.begin(), words.begin() + 22));
+    EXPECT_EQ(tool.view.Text("edUnlevel420Dac"), "Unknown");
+}
+
+class RegulCurveTest : public ::testing::Test {
+protected:
+    void SetUp() override { tool.view.SetText("edFileNamePrefix", (folder.path() / "123").string()); }
+    TempDir folder;
+    Tool tool;
+};
+
+TEST_F(RegulCurveTest, ARegulationCurveGoesToItsFilesAndTheChart)
+{
+    // 1 GHz, hot table, 25 °C, 4 bytes of curve (2 values), and more values after them.
+    const Bytes body = Le(P_REGUL_CURVE, 2) + Le(0xCA00, 2) + Le(0x3B9A, 2) + Le(0, 2) + Le(1, 2) + Le(25, 2) + Le(4, 2) +
+                       Le(0x0100, 2) + Le(0xFF00, 2) + Le(0x0280, 2) + Le(0, 2);
+    Receive(tool, XR_GET, 10, 0x20, body);
+    EXPECT_EQ(tool.view.Text("edREGUL_CURVE_Freq"), "1000000000");
+    EXPECT_EQ(tool.view.Text("edRegulCurveFreq"), "1000");
+    EXPECT_EQ(tool.view.Text("Label_Temperature"), "25°C");
+    EXPECT_TRUE(tool.view.Checked("cbREGUL_CURVE_UseHotTable"));
+    const auto file = folder.path() / "123_Hot_1000000000Hz.prn";
+    EXPECT_EQ(tool.unit.Names().openDialog3, file.string());
+    client::Series saved;
+    ASSERT_EQ(client::LoadSeriesFromPrn(tool.view, file.string(), saved), client::SeriesLoad::Complete);
+    EXPECT_EQ(saved.Count(), 8u);
+    EXPECT_EQ(FileText(folder.path() / "123_last.prn"), "7\t1\r\n8\t-1\r\n");
+    EXPECT_EQ(tool.unit.Chart().Series1().y, (std::vector<double>{1, -1}));
+}
+
+TEST_F(RegulCurveTest, ACurveLengthBeyondTheAnswerTakesOnlyTheValuesRead)
+{
+    const Bytes body = Le(P_REGUL_CURVE, 2) + Le(1000, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(25 * 256, 2) +
+                       Le(0xFFFE, 2) + Le(0x0100, 2);
+    Receive(tool, XR_GET, 7, 0x20, body);
+    EXPECT_EQ(tool.view.Text("Label_Temperature"), "25°C");
+    EXPECT_EQ(FileText(folder.path() / "123_last.prn"), "7\t1\r\n");
+    // An XR_SET answer only fills the controls.
+    std::filesystem::remove(folder.path() / "123_last.prn");
+    Receive(tool, XR_SET, 7, 0x20, body);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "123_last.prn"));
+}
+
+TEST_F(RegulCurveTest, AWindowsPrefixLiesUnderTheDataFolder)
+{
+    setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
+    tool.view.SetText("edFileNamePrefix", "c:\\__1\\123");
+    Receive(tool, XR_GET, 7, 0x20, Le(P_REGUL_CURVE, 2) + Le(5, 2) + Bytes(8, 0) + Le(2, 2) + Le(0x0100, 2));
+    unsetenv("K5T_DATA_DIR");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "__1" / "123_Cold_5Hz.prn"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "__1" / "123_last.prn"));
+}
+
+TEST_F(RegulCurveTest, CalibrationFrequencyListsFillThreeFiles)
+{
+    const auto list = folder.path() / "list.prn";
+    const auto answer = [&](int index, std::vector<std::uint64_t> hz) {
+        Bytes body = Le(P_CALIBR_FREQ, 2) + Le(static_cast<std::uint64_t>(index), 6);
+        for (const auto f : hz)
+            body = body + Le(f, 6);
+        Receive(tool, XR_GET, static_cast<std::uint8_t>(1 + hz.size()), 0x60, body + Le(0, 6));
+    };
+    tool.view.saveNames.push_back(list.string());
+    answer(0, {500000000});
+    answer(1, {1000000000, 4000000000, 5000000000});
+    EXPECT_EQ(FileText(list), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n87 \t5000\r\n");
+    EXPECT_EQ(FileText(folder.path() / "list04.prn"), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n");
+    EXPECT_EQ(FileText(folder.path() / "list420.prn"), "87 \t5000\r\n");
+    // A new list starts the files anew; a cancelled name writes nothing.
+    tool.unit.Names().saveDialog1.clear();
+    answer(0, {700000000});
+    EXPECT_TRUE(tool.unit.Names().saveDialog1.empty());
+    EXPECT_EQ(FileText(folder.path() / "list420.prn"), "87 \t5000\r\n");
+}
+
+TEST_F(RegulCurveTest, AListFileThatCannotBeOpenedIsReported)
+{
+    tool.unit.Names().saveDialog1 = (folder.path() / "missing" / "list.prn").string();
+    tool.view.SetChecked("cbSignedFigers", false);
+    const Bytes packet = Answer(XR_GET, 1, 0, 2, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0, 6) + Le(1000000000, 6));
+    EXPECT_THROW(tool.unit.Exchange().OnReadData(packet), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The packet exchange against a scripted instrument: the bytes of each request, answers whole,
+// split, late, several at once, never, with a wrong signature, or a closed connection.
+#include "ClientFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace client_test;
+using namespace scripted;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Bytes kResetAnswer = Answer(XR_RESET, 1, 0, 1, 0x20);
+
+TEST(PacketExchangeTest, ConnectSendsTheResetWithIdOneAndShowsItsAnswer)
+{
+    const Bytes reset = {0xAA, 0x55, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(ResetRequest(), reset);
+    ScriptedInstrument instrument({scripted::Answer(reset, kResetAnswer)});
+    Tool tool;
+    tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.IsConnected());
+    EXPECT_EQ(tool.view.Text("btClientConnect"), "Закрыть соединение");
+    EXPECT_FALSE(tool.view.Enabled("edClientAddress"));
+    EXPECT_TRUE(tool.view.Enabled("btUserGetParams"));
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    EXPECT_EQ(tool.view.Cell("sgReadHead", 0), "1");
+    EXPECT_EQ(tool.view.Cell("sgReadHead", 7), "1");
+    EXPECT_EQ(tool.view.ItemIndex("cobReadCommand"), 1);
+    // The answer's status 0 differs from the request's −1.
+    EXPECT_EQ(tool.view.Cell("sgReadHead", 1), "* 0");
+    const auto log = tool.view.Lines("Memo1");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "Соединение с сервером");
+    EXPECT_EQ(log[1], "Запись 16 байт данных");
+    EXPECT_EQ(log.back(), "Чтение 16 байт данных");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AnOddBodyIsPaddedWithZeroAndTheIdsCountOn)
+{
+    const Bytes id = Le(P_AVERAGING, 2);
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 0, 0x20, id), Answer(XR_GET, 2, 0, 1, 0x10, id + Bytes{3, 0})),
+        scripted::Answer(ToolRequest(XR_SET, 3, 1, 0x10, id + Bytes{6, 0}), Answer(XR_SET, 3, 0, 1, 0x10, id + Bytes{6, 0})),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    const auto idBytes = client::ParameterBytes(P_AVERAGING);
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 0, 2, 0, idBytes, {}));
+    EXPECT_EQ(tool.view.Text("edAVERAGING"), "3");
+    // The byte after the caller's data must not go out as the pad.
+    const std::uint8_t data[2] = {6, 0xAB};
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_SET, 1, 1, 0, idBytes, std::span(data, 1)));
+    EXPECT_EQ(exchange.State().LastAnswerId, 3u);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AnswersSplitOrTogetherAreAllTaken)
+{
+    const Bytes answer2 = Answer(XR_TEST, 2, 0, 1, 0x20);
+    const Bytes answer3 = Answer(XR_INIT, 3, 0, 1, 0x20);
+    const Bytes frequency = Answer(XR_GET, 4, 0, 3, 0x40, Le(0, 2) + Le(1000000000, 4) + Le(11, 4) + Le(1000000, 4));
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
+        // Both answers in one piece.
+        scripted::Answer(ToolRequest(XR_INIT, 3, 1, 0x20), answer2 + answer3),
+        // 10 bytes, then the rest late.
+        Step{ToolRequest(XR_GET, 4, 0, 0x20, Le(0, 2)),
+             {Chunk{Bytes(frequency.begin(), frequency.begin() + 10)},
+              Chunk{Bytes(frequency.begin() + 10, frequency.end()), 100ms}}},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    tool.unit.Click("btXR_TEST");
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
+    EXPECT_EQ(exchange.State().LastAnswerId, 3u);
+    EXPECT_EQ(tool.view.Cell("sgReadHead", 0), "2");
+    const auto id = client::ParameterBytes(P_FREQUENCY);
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 0, 2, 0, id, {}));
+    EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqQuantity"), "11");
+    EXPECT_EQ(tool.view.Text("edEndFreq"), "1010");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
+{
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        // An older answer does not end the wait for Id 2, and the awaited one comes too late.
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 600ms}}},
+        Step{ToolRequest(XR_TEST, 3, 1, 0x20), {}},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(300);
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
+    EXPECT_EQ(exchange.State().LastAnswerId, 1u);
+    // Never answered.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AClosedConnectionEndsTheWaitAsNotAnswered)
+{
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}, After::Close},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(5000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(tool.unit.IsConnected());
+    EXPECT_EQ(tool.view.Text("btClientConnect"), "Открыть соединение");
+    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Разрыв соединения с сервером");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, TheProgramsEndEndsTheWaitAsNotAnswered)
+{
+    ScriptedInstrument instrument({scripted::Answer(ResetRequest(), kResetAnswer), Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}}});
+    Tool tool;
+    tool.Connect(instrument.Port());
+    tool.socket.terminating = true;
+    EXPECT_FALSE(tool.unit.Exchange().SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
+{
+    CommandHeader bad;
+    bad.Signature = 0x1234;
+    bad.Command = XR_GET;
+    bad.FlagA = 1;
+    bad.FlagB = 0x10;
+    bad.Id = 2;
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 0, 0x20, Le(P_AVERAGING, 2)), Frame(bad, Le(P_AVERAGING, 2) + Bytes{9, 0})),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(300);
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 0, 2, 0, client::ParameterBytes(P_AVERAGING), {}));
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    EXPECT_EQ(tool.view.Lines("mReadBody"), (std::vector<std::string>{"4", "9", "0"}));
+    EXPECT_EQ(tool.view.Text("edAVERAGING"), "0");
+    EXPECT_FALSE(tool.unit.ParameterAnswerSeen());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, PendingBytesAreReadInPiecesOf1024)
+{
+    const Bytes big = Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(2498, 'a') + Bytes{0, 0});
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 0, 0x20, Le(P_SER_NUM, 2)), big),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    tool.view.SetLines("Memo1", {});
+    tool.unit.Exchange().SendCommand(XR_GET, 0, 2, 0, client::ParameterBytes(P_SER_NUM), {});
+    std::this_thread::sleep_for(300ms); // the whole answer is pending
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(2));
+    const auto log = tool.view.Lines("Memo1");
+    const std::vector<std::string> expected{"Запись 16 байт данных", "Запись 2 байт данных", "'", "Чтение 1024 байт данных",
+                                            "'", "Чтение 1024 байт данных", "Чтение 470 байт данных"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(tool.view.Text("mUser_serial"), std::string(2498, 'a'));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AfterAReconnectTheIdsStartAgain)
+{
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer, After::Close),
+        scripted::Answer(ResetRequest(), kResetAnswer),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.socket.ServeUntil([&] { return !tool.unit.IsConnected(); }));
+    EXPECT_TRUE(tool.view.Enabled("edClientAddress"));
+    tool.Connect(instrument.Port());
+    EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// Sends the manual page's header and body as typed; the body area holds zeros beyond the text.
+TEST(PacketExchangeTest, TheManualPageSendsTheTypedLengthFromZeros)
+{
+    const Bytes frequencyBody = Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(21, 4) + Le(5000000, 4);
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_SET, 7, 3, 0x40, frequencyBody), Answer(XR_SET, 7, 0, 3, 0x40, frequencyBody)),
+        // A shorter text with the same Length: zeros, not the last request's bytes.
+        Step{ToolRequest(XR_SET, 8, 3, 0x40, Le(P_FREQUENCY, 2) + Le(5, 4) + Bytes(8, 0)), {}},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    const char* cells[] = {"3", "-1", "14", "3", "64", "4", "0", "7"};
+    for (int row = 0; row < 8; ++row)
+        tool.view.SetCell("sgWriteHead", row, cells[row]);
+    tool.view.SetLines("mWriteBody", {"0", "1000000000", "21", "5000000"});
+    tool.unit.Click("btSend");
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(7));
+    EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqStart"), "1000000000");
+    EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqQuantity"), "21");
+    EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqStep"), "5000000");
+    // The echo shows the packet as sent.
+    EXPECT_EQ(tool.view.Lines("mWriteBody"), (std::vector<std::string>{"0", "1000000000", "21", "5000000"}));
+    tool.view.SetCell("sgWriteHead", 7, "8");
+    tool.view.SetLines("mWriteBody", {"0", "5"});
+    tool.unit.Click("btSend");
+    std::this_thread::sleep_for(200ms); // the body is a write of its own
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST(PacketExchangeTest, AManualHeaderThatIsNotANumberSendsNothing)
+{
+    Tool tool;
+    for (int row = 0; row < 8; ++row)
+        tool.view.SetCell("sgWriteHead", row, "1");
+    tool.view.SetCell("sgWriteHead", 2, "abc");
+    tool.unit.Click("btSend");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_TRUE(tool.socket.sent.empty());
+}
+
+TEST(PacketExchangeTest, ARefusedConnectionEnablesTheWindowAndReportsTheError)
+{
+    Tool tool;
+    tool.view.SetText("edClientPort", "1"); // nothing listens on loopback port 1
+    tool.unit.Click("btClientConnect");
+    EXPECT_FALSE(tool.view.Enabled("fK5T04"));
+    tool.socket.Serve(0);
+    EXPECT_TRUE(tool.view.Enabled("fK5T04"));
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Asynchronous socket error 10061"});
+    EXPECT_FALSE(tool.unit.IsConnected());
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Series files: the exact bytes written, the readers' separators and blanks, long files, bad
+// numbers and files that cannot be opened.
+#include "ClientFixtures.h"
+#include "client/SeriesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace client;
+using client_test::TempDir;
+
+namespace {
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SeriesFileTest, PointsAreWrittenWithPointsWhateverTheSeparator)
+{
+    TempDir folder;
+    Series series;
+    series.Add(1, 0.5);
+    series.Add(2, -1);
+    for (const char separator : {',', '.'}) {
+        ControlModel view;
+        view.separator = separator;
+        ASSERT_TRUE(SaveSeriesToPrn(view, (folder.path() / "curve").string(), series));
+        EXPECT_EQ(Bytes(folder.path() / "curve.prn"), "1\t0.5\r\n2\t-1\r\n");
+    }
+    ControlModel view;
+    ASSERT_TRUE(SaveSeriesToPrn(view, (folder.path() / "curve.txt").string(), Series{}));
+    EXPECT_EQ(Bytes(folder.path() / "curve.txt"), "");
+    EXPECT_EQ(SeriesFileName("/a.b/curve"), "/a.b/curve.prn");
+}
+
+TEST(SeriesFileTest, ReadersTakeEitherSeparatorAndAnyBlanks)
+{
+    const std::vector<double> x{1, 2, 3};
+    const std::vector<double> y{0.5, -1.25, 1e-5};
+    for (const std::string text : {"1\t0.5\r\n2\t-1.25\r\n3\t1E-5\r\n", "1\t0,5\r\n2\t-1,25\r\n3\t1E-5\r\n",
+                                   "1    0.5\n2   -1,25\n\n  3 1e-5", "1 0.5 2 -1.25 3 0.00001\n"}) {
+        Series series;
+        EXPECT_EQ(ParseSeriesText(text, series, nullptr), SeriesLoad::Complete) << text;
+        EXPECT_EQ(series.x, x) << text;
+        EXPECT_EQ(series.y, y) << text;
+    }
+}
+
+TEST(SeriesFileTest, ALongFileIsReadWhole)
+{
+    TempDir folder;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(i) + ".25\r\n";
+    Write(folder.path() / "long.prn", text);
+    ControlModel view;
+    Series series;
+    ASSERT_EQ(LoadSeriesFromPrn(view, (folder.path() / "long").string(), series), SeriesLoad::Complete);
+    ASSERT_EQ(series.Count(), 3000u);
+    EXPECT_EQ(series.y[2999], 2999.25);
+}
+
+TEST(SeriesFileTest, ATextThatIsNotANumberStopsTheReadingAndSaysSo)
+{
+    TempDir folder;
+    Write(folder.path() / "bad.prn", "1\t2\r\n3\t4\r\nx\ty\r\n5\t6\r\n");
+    ControlModel view;
+    Series series;
+    EXPECT_EQ(LoadSeriesFromPrn(view, (folder.path() / "bad.prn").string(), series), SeriesLoad::Incomplete);
+    EXPECT_EQ(series.y, (std::vector<double>{2, 4}));
+    EXPECT_EQ(view.errors, std::vector<std::string>{"'' is not a valid floating point value"});
+    std::string bad;
+    EXPECT_EQ(ParseSeriesText("1\t2\r\n1-2\t3", series, &bad), SeriesLoad::Incomplete);
+    EXPECT_EQ(bad, "1-2");
+}
+
+TEST(SeriesFileTest, AFileThatCannotBeOpenedShowsBothBoxes)
+{
+    TempDir folder;
+    ControlModel view;
+    Series series;
+    series.Add(1, 1);
+    const std::string missing = (folder.path() / "none" / "a.prn").string();
+    EXPECT_EQ(LoadSeriesFromPrn(view, missing, series), SeriesLoad::Failed);
+    EXPECT_EQ(series.Count(), 0u);
+    EXPECT_FALSE(SaveSeriesToPrn(view, missing, series));
+    ASSERT_EQ(view.systemErrors.size(), 2u);
+    EXPECT_NE(view.systemErrors[0], 0);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Не удалось открыть файл: " + missing, "Не удалось открыть файл: " + missing}));
+}
+
+TEST(SeriesFileTest, AFailedSaveKeepsTheOldFile)
+{
+    TempDir folder;
+    const auto file = folder.path() / "keep.prn";
+    Write(file, "1\t1\r\n");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ControlModel view;
+    Series series;
+    series.Add(2, 2);
+    const bool saved = SaveSeriesToPrn(view, file.string(), series);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    if (saved)
+        GTEST_SKIP() << "the folder stays writable (running as root)";
+    EXPECT_EQ(Bytes(file), "1\t1\r\n");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The service tool's window against the emulator: connect, a parameter typed on the manual
+// page, a sweep drawn with its mean and extremum lists, disconnect.
+#include "client/TfK5T04.h"
+#include "emulator/EmulatorFixtures.h"
+#include "emulator/EmulatorThread.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <qcustomplot.h>
+
+K5T_QT_LEAK_SUPPRESSIONS
+
+using namespace client;
+using test_support::Application;
+using test_support::WaitUntil;
+
+namespace {
+
+// Long enough for a loaded machine and the thread checker; a passing test does not wait it out.
+constexpr int kWaitMs = 20000;
+
+template <class T>
+T* Control(QWidget& form, const char* name)
+{
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+QString Cell(QWidget& form, const char* grid, int row)
+{
+    QTableWidgetItem* item = Control<QTableWidget>(form, grid)->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Types a value into a cell of the request grid as a user does: select it, F2, type, Enter.
+void TypeCell(QTableWidget* grid, int row, const QString& text)
+{
+    QTableWidgetItem* item = grid->item(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(item).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->indexFromItem(item)));
+    ASSERT_NE(editor, nullptr) << row;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() : emulator(emu_test::ShippedTables(), emu::EmulatorOptions{}) {}
+
+    void Connect()
+    {
+        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
+    }
+
+    // The application first: the emulator's thread makes a core application when there is none.
+    QApplication& application = Application();
+    test_support::ScriptedMessageService messages;
+    emu::EmulatorThread emulator;
+    TfK5T04 form;
+};
+
+TEST_F(WindowTest, OnlyTheUserPageShowsAndTheWindowKeepsItsMinimumSize)
+{
+    form.show();
+    auto* pages = Control<QTabWidget>(form, "PageControl1");
+    QStringList shown;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->isTabVisible(i))
+            shown << pages->tabText(i);
+    EXPECT_EQ(shown, QStringList{"Пользователь"});
+    EXPECT_EQ(Control<QLineEdit>(form, "edClientAddress")->text(), "169.254.0.254");
+    EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
+    form.resize(300, 200);
+    EXPECT_GE(form.width(), 720);
+    EXPECT_GE(form.height(), 380);
+}
+
+TEST_F(WindowTest, ConnectsSetsAFrequencyByHandDrawsASweepAndDisconnects)
+{
+    form.show();
+    Connect();
+    EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Закрыть соединение");
+    EXPECT_EQ(Cell(form, "sgWriteHead", 0), "1");
+    EXPECT_EQ(Cell(form, "sgReadHead", 0), "1");
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_RESET");
+    EXPECT_TRUE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
+    EXPECT_TRUE(messages.shown.empty());
+    test_support::SaveScreenshot(form, "client_connected");
+
+    // The manual page, shown for the technician's typing.
+    auto* pages = Control<QTabWidget>(form, "PageControl1");
+    auto* manual = Control<QWidget>(form, "tsManual");
+    pages->setTabVisible(pages->indexOf(manual), true);
+    pages->setCurrentWidget(manual);
+    QApplication::processEvents();
+    auto* grid = Control<QTableWidget>(form, "sgWriteHead");
+    const char* cells[8] = {"3", "-1", "14", "3", "64", "4", "0", "2"};
+    for (int row = 0; row < 8; ++row)
+        if (row != 5 && row != 6)
+            TypeCell(grid, row, cells[row]);
+    EXPECT_EQ(Cell(form, "sgWriteHead", 5), "4");
+    EXPECT_EQ(Control<QComboBox>(form, "cobWriteCommand")->currentText(), "XR_SET");
+    auto* body = Control<QPlainTextEdit>(form, "mWriteBody");
+    body->clear();
+    for (const char* line : {"0", "1000000000", "21", "50000000"}) {
+        QTest::keyClicks(body, line);
+        QTest::keyClick(body, Qt::Key_Return);
+    }
+    QTest::mouseClick(Control<QPushButton>(form, "btSend"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStart")->text(), "1000000000");
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity")->text(), "21");
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStep")->text(), "50000000");
+    test_support::SaveScreenshot(form, "client_manual");
+
+    // A sweep at those frequencies.
+    auto* calibration = Control<QWidget>(form, "tsCalibr");
+    pages->setTabVisible(pages->indexOf(calibration), true);
+    pages->setCurrentWidget(calibration);
+    Control<QPushButton>(form, "btXR_RUN")->click();
+    auto* list = Control<QListWidget>(form, "lbCalibr");
+    ASSERT_TRUE(WaitUntil([&] { return list->count() > 0; }, kWaitMs));
+    EXPECT_EQ(list->item(0)->text(), "Минимумы");
+    auto* chart = Control<QCustomPlot>(form, "Chart1");
+    const auto data = chart->graph(0)->data();
+    ASSERT_EQ(data->size(), 21);
+    EXPECT_DOUBLE_EQ(data->begin()->key, 1000);
+    EXPECT_DOUBLE_EQ((data->end() - 1)->key, 2000);
+    double sum = 0;
+    for (const auto& point : *data)
+        sum += point.value;
+    const QString mean = Control<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n').last();
+    EXPECT_NEAR(QLocale::system().toDouble(mean), sum / 21, 1e-6 * std::abs(sum));
+    QApplication::processEvents();
+    test_support::SaveScreenshot(form, "client_sweep");
+
+    pages->setCurrentWidget(Control<QWidget>(form, "tsUser"));
+    QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Control<QPushButton>(form, "btClientConnect")->text() == "Открыть соединение"; }, kWaitMs));
+    EXPECT_EQ(Control<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n').last(), "Разрыв соединения с сервером");
+    EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
+    test_support::SaveScreenshot(form, "client_window");
+}
+
+TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
+{
+    form.show();
+    TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+    TypeInto(Control<QLineEdit>(form, "edClientPort"), "1");
+    QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Asynchronous socket error 10061"});
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Открыть соединение");
+}
+
+TEST_F(WindowTest, ACommaTypedInTheAddressBecomesAPointAndEnterConnects)
+{
+    form.show();
+    auto* address = Control<QLineEdit>(form, "edClientAddress");
+    TypeInto(address, "127,0,0,1");
+    EXPECT_EQ(address->text(), "127.0.0.1");
+    TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
+    QTest::keyClick(address, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
+    // Enter while connected does nothing.
+    QTest::keyClick(address, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Закрыть соединение");
+}
+
+TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
+{
+    form.show();
+    Connect();
+    emulator.Run([](emu::EmulatorServer& server) { server.InjectError(0x8002); });
+    Control<QPushButton>(form, "btXR_RESET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766"});
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_PARAMETER");
+    auto* log = Control<QPlainTextEdit>(form, "Memo1");
+    QTest::mouseDClick(log->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(log->toPlainText().isEmpty());
+}
+
+} // namespace

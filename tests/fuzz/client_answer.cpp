@@ -1,0 +1,60 @@
+// Fuzz entry point: arbitrary bytes as the instrument's answer stream of the service tool,
+// through reassembly, display, sweep chart and answer dispatch. The first byte picks the
+// pieces' size and the signed display.
+#include "client/ClientUnit.h"
+#include "client/ControlModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+namespace {
+
+// A socket that is never connected: nothing goes anywhere.
+class NoSocket : public client::IClientSocket {
+public:
+    void Open(const std::string&, const std::string&, int) override {}
+    void Close() override {}
+    bool IsConnected() const override { return false; }
+    std::size_t BytesAvailable() override { return 0; }
+    std::size_t Receive(std::span<std::uint8_t>) override { return 0; }
+    void Send(std::span<const std::uint8_t>) override {}
+    void Pump(int) override {}
+    bool Terminating() const override { return true; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // Regulation curves and frequency lists are written under a folder of the fuzzer's own.
+    static const std::filesystem::path folder = std::filesystem::temp_directory_path() / "k5t_fuzz_client_answer";
+    static const bool prepared = [] {
+        std::filesystem::create_directories(folder);
+        setenv("K5T_DATA_DIR", folder.c_str(), 1);
+        return true;
+    }();
+    (void)prepared;
+    client::ControlModel view;
+    view.SetText("edFileNamePrefix", (folder / "curve").string());
+    view.SetChecked("cbSignedFigers", data[0] & 0x80);
+    view.saveNames.push_back((folder / "list.prn").string());
+    NoSocket socket;
+    client::ClientUnit unit(view, socket);
+    const std::size_t piece = 1 + (data[0] & 0x7F);
+    std::span<const std::uint8_t> stream(data + 1, size - 1);
+    while (!stream.empty()) {
+        const std::size_t n = std::min(piece, stream.size());
+        try {
+            unit.Exchange().OnReadData(stream.first(n));
+        } catch (const std::runtime_error&) {
+            // A file the dispatch could not write: the tool shows the message and goes on.
+        }
+        stream = stream.subspan(n);
+    }
+    return 0;
+}
