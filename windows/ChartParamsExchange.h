@@ -95,7 +95,6 @@ public:
     int ValidateFreqCalibParams();
     int ValidatePowerCalibParams();
 
-    const SweepWorkValues& Sweep() const { return sweep; }
 
 private:
     double Number(const std::string& name) const;

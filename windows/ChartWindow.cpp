@@ -100,7 +100,7 @@ void ChartWindow::FormDestroy()
     // Only a window that counted itself at its first draw uncounts itself.
     if (!counted || !settings)
         return;
-    settings->RemoveWindowOfKind(kind);
+    SaveBeforeExitSettings(settings->RemoveWindowOfKind(kind));
 }
 
 // --- Parameter exchange ---------------------------------------------------------------------------
@@ -137,6 +137,7 @@ void ChartWindow::NotifyParamsChanged()
     const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
     if (valid == 0 && manager)
         SendChangeParameters(DeviceFilterName());
+    TakeUndoSnapshot();
 }
 
 void ChartWindow::OnSyncButtonClicked()
@@ -178,10 +179,13 @@ void ChartWindow::ChartAfterDraw()
     if (!firstDraw)
         return;
     firstDraw = false;
-    if (settings) {
-        settings->AddWindowOfKind(kind);
-        counted = true;
+    if (!settings) {
+        TakeUndoSnapshot();
+        return;
     }
+    settings->AddWindowOfKind(kind);
+    counted = true;
+    LoadBeforeExitSettings();
 }
 
 void ChartWindow::OnActivated()
@@ -367,7 +371,6 @@ void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, c
     controls.SetVisible(c.fileLabel, false);
     controls.SetVisible(c.modeLabel, false);
     dynamicCalibLoaded[side] = true;
-    dynamicCalibMode[side] = static_cast<std::uint8_t>(conditions.input);
     std::string caption = text + "Ч. " + Fixed(conditions.frequency, frequencyPrecision);
     if (conditions.use_fixed_frequency)
         caption += " Ч.К " + Fixed(conditions.fixed_frequency, frequencyPrecision);

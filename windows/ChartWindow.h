@@ -5,6 +5,7 @@
 // 0 "swr_and_gfc" sweeps frequency, kind 1 "dyn_meas" sweeps power at one frequency. All
 // calls on the GUI thread; FillFilterParams and ShowFilterParams inside the worker thread's
 // synchronised calls.
+#include "app/profile.h"
 #include "engine/DataContainer.h"
 #include "engine/IDeviceParamsControl.h"
 #include "link/EventProcessor.h"
@@ -15,6 +16,7 @@
 #include "windows/WindowInterfaces.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -56,7 +58,8 @@ class ChartWindow : public I_GUI_Control,
                     public ICalibParamsControl,
                     public IUserInterface,
                     public IDeviceParamsControl,
-                    public IEventProcessor {
+                    public IEventProcessor,
+                    public i_profile_client {
 public:
     ChartWindow(std::unique_ptr<IChartFormView> view, ChartWindowSetup setup);
     // The destroy handler's work (window count), then the form.
@@ -87,12 +90,23 @@ public:
     void SetManager(IEventProcessor* m) override { manager = m; }
     IEventProcessor* GetProcessor() override { return this; }
 
+    // i_profile_client: the registered controls and the frequency decimals.
+    std::string get_client_type() const override { return kindText; }
+    NewXmlNode write_profile() override;
+    void read_profile(xmlNode* item) override;
+    // Failures are shown in error boxes whose text begins with the prefix.
+    void LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix);
+    void SaveProfileToFile(const std::filesystem::path& path, const std::string& prefix);
+    // Records the window's profile text for undo (at most six, oldest first).
+    void TakeUndoSnapshot();
+    const std::vector<std::string>& UndoSnapshots() const { return undoSnapshots; }
+    int GetFrequencyPrecision() const { return frequencyPrecision; }
+
     // Further operations of the controller.
     void SetStatePowerCalibrating() { ApplyState(GuiRunState::PowerCalibrating); }
     std::uint8_t GetCalibChannel() const { return IsRightCalibChannel() ? 1 : 0; }
     bool IsRightCalibChannel() const { return !controls.Checked("rbCalibChanLeft"); }
     WindowKind GetWindowKind() const { return kind; }
-    const std::string& GetKindText() const { return kindText; }
     GuiRunState GetRunState() const { return runState; }
     void SetSyncWaitForm(ISyncWaitDialog* form) { syncWaitForm = form; }
     ISyncWaitDialog* GetSyncWaitForm() const { return syncWaitForm; }
@@ -147,8 +161,13 @@ private:
     const char* DeviceFilterName() const { return kind == DynMeas ? "dyn_meas_filter" : "K5TDeviceFilter"; }
     void RestartHolders();
     void FormDestroy();
+    std::filesystem::path BeforeExitFile() const;
+    void LoadBeforeExitSettings();
+    void SaveBeforeExitSettings(int remaining);
 
     std::unique_ptr<IChartFormView> view;
+    bool suppressSnapshot = false;
+    std::vector<std::string> undoSnapshots;
     IFormControls& controls;
     IChartPanel& chart;
     const WindowKind kind;
@@ -172,7 +191,6 @@ private:
     bool firstDraw = true;
     bool counted = false; // counted as an open window of its kind at its first draw
     bool dynamicCalibLoaded[2] = {false, false};
-    std::uint8_t dynamicCalibMode[2] = {0, 0};
     ChartParamsExchange exchange;
 };
 

@@ -104,6 +104,8 @@ K5TGraphWithCalibrator::K5TGraphWithCalibrator(std::unique_ptr<windows::ChartWin
     syncWait->Hide();
     syncWait->SetCancelHandler([this] { OnStop(); });
     syncWaitAllowed = true;
+    if (setup.loadProfile)
+        window->LoadProfileFromFile(setup.profilePath, CommandLineProfilePrefix);
 }
 
 K5TGraphWithCalibrator::~K5TGraphWithCalibrator()

@@ -4,6 +4,7 @@
 #include "app/K5TDevice.h"
 #include "app/ModeWindow.h"
 #include "app/TMainForm.h"
+#include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_select_detect_cahr.h"
 #include "windows/MeasurementModeBuilder.h"
 #include "windows/TfrmChartForm.h"
@@ -29,14 +30,22 @@ public:
     }
 };
 
-class MeasurementWindow : public ModeWindow {
+// The program settings' window counts and save-on-exit choice.
+class ProgramSettingsCounter : public IWindowCounter {
 public:
-    explicit MeasurementWindow(std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller)
-        : controller(std::move(controller))
-    {
-    }
+    explicit ProgramSettingsCounter(Tfrm_prog_set& settings) : settings(settings) {}
+    int AddWindowOfKind(int kind) override { return settings.AddWindowOfKind(kind); }
+    int RemoveWindowOfKind(int kind) override { return settings.RemoveWindowOfKind(kind); }
+    bool GetSaveSettingsOnExit() const override { return settings.GetSaveSettingsOnExit(); }
 
 private:
+    Tfrm_prog_set& settings;
+};
+
+// The controller of a window and the settings face it counts itself with (which outlives it).
+class MeasurementWindow : public ModeWindow {
+public:
+    std::unique_ptr<ProgramSettingsCounter> counter;
     std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller;
 };
 
@@ -61,14 +70,19 @@ std::unique_ptr<ModeWindow> Build(WindowKind kind, const ModeContext& c)
     context.controller.showDetectorDialog = [&dialog] { dialog.exec(); };
 
     TMainForm* main = MainForm();
+    auto window = std::make_unique<MeasurementWindow>();
+    if (main) {
+        window->counter = std::make_unique<ProgramSettingsCounter>(main->ProgramSettings());
+        context.settings = window->counter.get();
+    }
     auto form = std::make_unique<TfrmChartForm>(main ? &main->MdiArea() : nullptr);
     TfrmChartForm& shown = *form;
-    auto controller = StartMeasurementMode(kind, context, std::move(form));
+    window->controller = StartMeasurementMode(kind, context, std::move(form));
     if (shown.SubWindow())
         shown.SubWindow()->showMaximized();
     else
         shown.showMaximized();
-    return std::make_unique<MeasurementWindow>(std::move(controller));
+    return window;
 }
 
 } // namespace

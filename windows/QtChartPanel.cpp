@@ -1,6 +1,9 @@
 #include "windows/QtChartPanel.h"
 
+#include <QTimer>
 #include <qcustomplot.h>
+
+#include <algorithm>
 
 namespace windows {
 
@@ -129,6 +132,18 @@ double QtChartPanel::AxisMax(Axis axis) const { return AxisOf(plot, axis)->range
 
 void QtChartPanel::SetAxisRange(Axis axis, double min, double max) { AxisOf(plot, axis)->setRange(min, max); }
 
-void QtChartPanel::Repaint() { plot.replot(QCustomPlot::rpQueuedReplot); }
+void QtChartPanel::Repaint()
+{
+    constexpr qint64 FrameMs = 20;
+    if (replotPending)
+        return;
+    replotPending = true;
+    const qint64 elapsed = sinceReplot.isValid() ? sinceReplot.elapsed() : FrameMs;
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(0, FrameMs - elapsed)), &plot, [this] {
+        replotPending = false;
+        sinceReplot.restart();
+        plot.replot();
+    });
+}
 
 } // namespace windows

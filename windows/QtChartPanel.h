@@ -1,8 +1,11 @@
 #pragma once
 // The chart of a measurement window over QCustomPlot: 21 line graphs (the window's series, in
 // their order) on the bottom, left, right and top axes. Traces are edited in the graphs' data
-// in place; Repaint asks for one queued replot. GUI thread only.
+// in place; Repaint asks for one replot, run once the current call has returned and at most
+// every 20 ms, however many portions arrive meanwhile. GUI thread only.
 #include "windows/ChartView.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -55,6 +58,8 @@ public:
 private:
     QCustomPlot& plot;
     std::vector<std::unique_ptr<QtTrace>> traces;
+    QElapsedTimer sinceReplot;
+    bool replotPending = false;
 };
 
 } // namespace windows

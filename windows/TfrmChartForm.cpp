@@ -1,10 +1,10 @@
 #include "windows/TfrmChartForm.h"
 
+#include "app/Tfrm_synchro_wait.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
-#include "windows/SyncWaitDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -407,7 +408,11 @@ void TfrmChartForm::BuildPages()
     BuildCalibratePage(NewPage(pages, specs[2]));
     BuildSyncPage(NewPage(pages, specs[3]));
     BuildPowerCalibPage(NewPage(pages, specs[4]));
-    dock->setWidget(pages);
+    auto* scroll = new QScrollArea(dock); // a small window scrolls the panel instead of cutting it
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(pages);
+    dock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     controls = std::make_unique<QtFormControls>(*this, *pages);
 }
@@ -443,9 +448,33 @@ bool TfrmChartForm::IsActiveChild() const
     return subWindow ? subWindow->mdiArea()->activeSubWindow() == subWindow : isActiveWindow();
 }
 
+namespace {
+
+// The program's synchronisation-wait window as the controller sees it.
+class SyncWaitWindow : public ISyncWaitDialog {
+public:
+    explicit SyncWaitWindow(QWidget* owner) : form(new Tfrm_synchro_wait(owner)) {}
+    void Show() override
+    {
+        form->show();
+        form->raise();
+    }
+    void Hide() override { form->hide(); }
+    bool IsVisible() const override { return form->isVisible(); }
+    void SetText(const std::string& text) override { form->SetText(text); }
+    std::string Text() const override { return form->Text(); }
+    void SetCancelHandler(Handler handler) override { form->SetCancelHandler(std::move(handler)); }
+
+private:
+    Tfrm_synchro_wait* form; // a child of the window's form
+};
+
+} // namespace
+
 ISyncWaitDialog& TfrmChartForm::CreateSyncWaitDialog()
 {
-    return *new SyncWaitDialog(this);
+    syncWaitDialogs.push_back(std::make_unique<SyncWaitWindow>(this));
+    return *syncWaitDialogs.back();
 }
 
 void TfrmChartForm::RequestClose()

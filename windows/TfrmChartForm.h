@@ -5,6 +5,7 @@
 // MDI area it lives in a sub-window that never deletes itself: closing the sub-window runs the
 // bound close handler once the close event has returned, and the form's deletion takes the
 // sub-window with it. Toolbar and dock positions are kept under "ToolsState".
+#include "app/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"
 #include "windows/WindowInterfaces.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QCustomPlot;
 class QMdiArea;
@@ -21,7 +23,6 @@ class QTabWidget;
 
 namespace windows {
 
-class SyncWaitDialog;
 
 class TfrmChartForm : public QMainWindow, public IChartFormView {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     bool IsActiveChild() const override;
     ISyncWaitDialog& CreateSyncWaitDialog() override;
     void Bind(ChartWindow& window) override;
+    IProfileControlOwner& ProfileControls() override { return profileControls; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
 
@@ -61,6 +63,8 @@ private:
     std::map<std::string, std::unique_ptr<QtProgressBar>> progressBars;
     std::map<std::string, QMetaObject::Connection> clicks;
     Handler closeHandler;
+    QtProfileControlOwner profileControls{this};
+    std::vector<std::unique_ptr<ISyncWaitDialog>> syncWaitDialogs;
     ChartWindow* chartWindow = nullptr; // the logic that owns this form
 };
 

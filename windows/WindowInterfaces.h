@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class IProfileControlOwner;
+
 namespace windows {
 
 class ChartWindow;
@@ -94,6 +96,8 @@ public:
     // A new dialog owned by the form, hidden.
     virtual ISyncWaitDialog& CreateSyncWaitDialog() = 0;
     virtual void Bind(ChartWindow& window) = 0;
+    // The controls as profiles see them.
+    virtual IProfileControlOwner& ProfileControls() = 0;
 };
 
 } // namespace windows

@@ -109,6 +109,7 @@ public:
 
 } // namespace windows_test
 
+#include "app/profile_controls.h"
 #include "windows/ChartFormLayout.h"
 #include "windows/WindowInterfaces.h"
 
@@ -203,6 +204,56 @@ public:
     std::map<std::string, std::function<void()>> handlers;
 };
 
+// The profile view of the fake controls: a control's kind follows its name's prefix.
+class FakeProfileControl : public IProfileControl {
+public:
+    FakeProfileControl(FakeControls& controls, std::string name, ProfileControlKind kind)
+        : controls(controls), name(std::move(name)), kind(kind)
+    {
+    }
+    ProfileControlKind Kind() const override { return kind; }
+    std::string Name() const override { return name; }
+    std::string Text() const override { return controls.Text(name); }
+    void SetText(const std::string& text) override { controls.SetText(name, text); }
+    bool Checked() const override { return controls.Checked(name); }
+    void SetChecked(bool on) override { controls.SetChecked(name, on); }
+    int SeriesCount() const override { return 21; }
+    std::vector<std::string> LineSeriesNames() const override { return {}; }
+    int SelectedIndex() const override { return controls.combos[name].CurrentIndex(); }
+    int IndexCount() const override { return static_cast<int>(controls.combos[name].items.size()); }
+    void SetSelectedIndex(int index) override { controls.combos[name].SetCurrentIndex(index); }
+
+private:
+    FakeControls& controls;
+    std::string name;
+    ProfileControlKind kind;
+};
+
+class FakeProfileOwner : public IProfileControlOwner {
+public:
+    explicit FakeProfileOwner(FakeControls& controls) : controls(controls) {}
+    std::unique_ptr<IProfileControl> FindControl(std::string_view name) override
+    {
+        const std::string n(name);
+        const auto starts = [&](const char* prefix) { return n.rfind(prefix, 0) == 0; };
+        ProfileControlKind kind = ProfileControlKind::Other;
+        if (starts("edt") || starts("mse_"))
+            kind = ProfileControlKind::Edit;
+        else if (starts("chb"))
+            kind = ProfileControlKind::CheckBox;
+        else if (starts("rb") || starts("RadioButton"))
+            kind = ProfileControlKind::RadioButton;
+        else if (starts("cmb"))
+            kind = ProfileControlKind::ComboBox;
+        else if (n == "Chart")
+            kind = ProfileControlKind::Chart;
+        return std::make_unique<FakeProfileControl>(controls, n, kind);
+    }
+
+private:
+    FakeControls& controls;
+};
+
 class FakeSyncWait : public windows::ISyncWaitDialog {
 public:
     void Show() override { visible = true, ++shows; }
@@ -228,6 +279,7 @@ struct FakeFormParts {
     std::string caption;
     bool activeChild = true;
     windows::ChartWindow* window = nullptr;
+    FakeProfileOwner profileOwner{controls};
 
     // Runs a command as a click does: only when its control is enabled.
     bool Click(const std::string& name)
@@ -254,6 +306,7 @@ public:
     bool IsActiveChild() const override { return parts.activeChild; }
     windows::ISyncWaitDialog& CreateSyncWaitDialog() override { return parts.syncWait; }
     void Bind(windows::ChartWindow& window) override { parts.window = &window; }
+    IProfileControlOwner& ProfileControls() override { return parts.profileOwner; }
 
 private:
     FakeFormParts& parts;

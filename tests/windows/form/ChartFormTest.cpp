@@ -22,6 +22,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <unistd.h>
+
+#include <filesystem>
 #include <qcustomplot.h>
 
 K5T_QT_LEAK_SUPPRESSIONS
@@ -174,4 +178,22 @@ TEST_F(ChartForm, ClosingTheSubWindowReleasesTheDeviceAfterTheCloseEvent)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return area->subWindowList().isEmpty();
     }));
+}
+
+TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
+{
+    Open(SwrAndGfc);
+    const auto path = std::filesystem::temp_directory_path() / ("k5t_form_profile_" + std::to_string(::getpid()) + ".xml");
+    auto* points = Find<components::TZlvSpinEdit>("edtPointsNumber");
+    points->SetValue(201);
+    Find<QCheckBox>("chb_use_adaptive_average")->setChecked(true);
+    controller->Window().SaveProfileToFile(path, "");
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    points->SetValue(501);
+    Find<QCheckBox>("chb_use_adaptive_average")->setChecked(false);
+    controller->Window().LoadProfileFromFile(path, "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(points->GetValue(), 201);
+    EXPECT_TRUE(Find<QCheckBox>("chb_use_adaptive_average")->isChecked());
+    std::filesystem::remove(path);
 }

@@ -1,0 +1,170 @@
+// The window as a profile client: profile files, undo snapshots, the before-exit settings
+// counted per window kind, and the profile named on the command line.
+#include "StationFixture.h"
+#include "WindowFixture.h"
+
+#include <cstdlib>
+#include <map>
+
+using namespace windows;
+using namespace windows_test;
+
+namespace {
+
+// The program settings' counts, with save-on-exit chosen by the test.
+class Counter : public IWindowCounter {
+public:
+    int AddWindowOfKind(int kind) override { return ++counts[kind]; }
+    int RemoveWindowOfKind(int kind) override
+    {
+        auto it = counts.find(kind);
+        if (it == counts.end())
+            return -1;
+        return it->second = std::max(it->second - 1, 0);
+    }
+    bool GetSaveSettingsOnExit() const override { return saveOnExit; }
+    std::map<int, int> counts;
+    bool saveOnExit = true;
+};
+
+class ProfileClient : public ::testing::Test {
+protected:
+    ProfileClient()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("k5t_profiles_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::create_directories(folder);
+        ::setenv("K5T_DATA_DIR", folder.c_str(), 1);
+    }
+    ~ProfileClient() override
+    {
+        ::unsetenv("K5T_DATA_DIR");
+        std::filesystem::remove_all(folder);
+    }
+    std::unique_ptr<WindowFixture> Window(WindowKind kind = SwrAndGfc)
+    {
+        return std::make_unique<WindowFixture>(kind, Identified(), &counter);
+    }
+    std::filesystem::path BeforeExit() const { return folder / "swr_gfc_before_exit_settins.xml"; }
+
+    std::filesystem::path folder;
+    Counter counter;
+    test_support::ScriptedMessageService messages;
+};
+
+} // namespace
+
+TEST_F(ProfileClient, OnlyTheLastWindowOfItsKindSavesAndANewWindowLoadsIt)
+{
+    auto first = Window();
+    auto second = Window();
+    first->window->ChartAfterDraw();
+    second->window->ChartAfterDraw();
+    EXPECT_EQ(messages.shown.size(), 2u); // no before-exit file yet: one box per window
+    EXPECT_EQ(messages.shown[0].text.rfind("Во время загрузки сохраненных при выходе настроек", 0), 0u);
+    second->controls().SetValue("edtPointsNumber", 1001);
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(BeforeExit()));
+    second.reset();
+    ASSERT_TRUE(std::filesystem::exists(BeforeExit()));
+
+    auto third = Window();
+    third->window->ChartAfterDraw();
+    EXPECT_EQ(third->controls().Value("edtPointsNumber"), 1001);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(third->window->UndoSnapshots().size(), 1u); // the loaded state, taken once
+}
+
+TEST_F(ProfileClient, AWindowClosedBeforeItsFirstDrawWritesNothing)
+{
+    auto drawn = Window();
+    drawn->window->ChartAfterDraw();
+    drawn.reset();
+    ASSERT_TRUE(std::filesystem::exists(BeforeExit()));
+    std::filesystem::remove(BeforeExit());
+    auto never = Window();
+    never.reset();
+    EXPECT_FALSE(std::filesystem::exists(BeforeExit()));
+    EXPECT_EQ(counter.counts[SwrAndGfc], 0);
+}
+
+TEST_F(ProfileClient, NothingSavedWithoutSaveOnExit)
+{
+    counter.saveOnExit = false;
+    auto window = Window();
+    window->window->ChartAfterDraw();
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(BeforeExit()));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ProfileClient, AProfileOfTheOtherKindIsRefused)
+{
+    auto dynamic = Window(DynMeas);
+    dynamic->window->SaveProfileToFile(folder / "dm.xml", "Сохранение: ");
+    ASSERT_TRUE(messages.shown.empty());
+    auto sweep = Window();
+    sweep->window->LoadProfileFromFile(folder / "dm.xml", "Загрузка: ");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Загрузка: Указанный файл не содержит профиль для окон данного типа");
+    sweep->window->LoadProfileFromFile(folder / "missing.xml", "Загрузка: ");
+    EXPECT_EQ(messages.shown.back().text.rfind("Загрузка: ", 0), 0u);
+}
+
+TEST_F(ProfileClient, ProfileRoundTripRestoresControlsAndFrequencyDecimals)
+{
+    auto source = Window();
+    source->controls().SetValue("edtMinFreq", 100);
+    source->controls().SetValue("edtMaxFreq", 2000);
+    source->controls().SetChecked("chb_use_adaptive_average", true);
+    source->controls().combos["cmbRightChannel"].SetCurrentIndex(3); // "A/R"
+    source->window->SaveProfileToFile(folder / "p.xml", "");
+    auto target = Window();
+    target->window->LoadProfileFromFile(folder / "p.xml", "");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_EQ(target->controls().Value("edtMinFreq"), 100);
+    EXPECT_TRUE(target->controls().Checked("chb_use_adaptive_average"));
+    EXPECT_EQ(target->controls().Text("cmbRightChannel"), "A/R");
+    EXPECT_EQ(target->controls().combos["cmbRightMode"].items.size(), 3u); // the ratio modes
+    EXPECT_EQ(target->parts.chart.ranges[Axis::Bottom], std::make_pair(100.0, 2000.0));
+    EXPECT_EQ(target->window->GetFrequencyPrecision(), 3);
+}
+
+TEST_F(ProfileClient, SevenChangesLeaveTheSixNewestSnapshots)
+{
+    auto window = Window();
+    window->window->ChartAfterDraw();
+    for (int i = 0; i < 7; ++i) {
+        window->controls().SetValue("edtPointsNumber", 101 + 2 * i);
+        window->window->NotifyParamsChanged();
+    }
+    ASSERT_EQ(window->window->UndoSnapshots().size(), 6u);
+    EXPECT_NE(window->window->UndoSnapshots().back().find("Text=\"113\""), std::string::npos);
+    window->window->NotifyParamsChanged(); // unchanged: nothing added, the oldest still dropped
+    EXPECT_EQ(window->window->UndoSnapshots().size(), 5u);
+}
+
+TEST_F(Station, ProfileNamedOnTheCommandLineIsLoadedWithItsPrefix)
+{
+    StartEmulator();
+    {
+        WindowFixture source;
+        source.controls().SetValue("edtPointsNumber", 201);
+        source.window->SaveProfileToFile(Path("cmd.xml"), "");
+    }
+    windows::MeasurementModeContext context;
+    context.hardware = hardware.get();
+    context.a = context.b = context.r = &detector;
+    hardware->GetInfo(context.info);
+    context.invoker = &invoker;
+    context.controller.loadProfile = true;
+    context.controller.profilePath = Path("cmd.xml");
+    controller = windows::StartMeasurementMode(SwrAndGfc, context, std::make_unique<FakeView>(parts));
+    EXPECT_EQ(controls().Value("edtPointsNumber"), 201);
+    controller.reset();
+    context.controller.profilePath = Path("none.xml");
+    controller = windows::StartMeasurementMode(SwrAndGfc, context, std::make_unique<FakeView>(parts));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text.rfind(nsK5TGraph::CommandLineProfilePrefix, 0), 0u);
+}

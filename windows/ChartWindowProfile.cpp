@@ -1,0 +1,131 @@
+// The measurement window as a profile client: its registered controls, its frequency decimals,
+// profile files, undo snapshots and the before-exit settings.
+#include "windows/ChartWindow.h"
+
+#include "app/profile.h"
+#include "app/profile_controls.h"
+#include "components/core/XmlHelpers.h"
+#include "components/qt/MessageService.h"
+#include "platform/paths.h"
+#include "windows/ChartFormLayout.h"
+
+#include <libxml/tree.h>
+
+namespace windows {
+
+namespace {
+
+const char* const BeforeExitPrefix =
+    "Во время загрузки сохраненных при выходе настроек возникла следующая ошибка: ";
+const std::size_t MaxSnapshots = 6;
+
+std::vector<std::string> RegisteredNames()
+{
+    const auto names = RegisteredControlNames();
+    return {names.begin(), names.end()};
+}
+
+} // namespace
+
+std::filesystem::path ChartWindow::BeforeExitFile() const
+{
+    return platform::DataDir() /
+           (kind == DynMeas ? "dyn_meas_before_exit_settins.xml" : "swr_gfc_before_exit_settins.xml");
+}
+
+NewXmlNode ChartWindow::write_profile()
+{
+    NewXmlNode item = create_profile_item(kindText);
+    save_controls_to_profile(view->ProfileControls(), RegisteredNames(), item.get());
+    add_element_with_attrib(2, item.get(), "%s%s%i", "Item", "Type", "ProgramValue", "Name", "frequency_fract",
+                            "Value", frequencyPrecision);
+    append_text(item.get(), "\n\t");
+    return item;
+}
+
+void ChartWindow::read_profile(xmlNode* item)
+{
+    load_controls_from_profile(view->ProfileControls(), RegisteredNames(), item);
+    for (int side = 0; side < 2; ++side) {
+        (side == 0 ? leftIndicator : rightIndicator)
+            ->OnInputChanged(controls.Text(side == 0 ? "cmbLeftChannel" : "cmbRightChannel"));
+        ShowCalibState(side);
+    }
+    if (xmlNode* precision = find_named_item(item, "frequency_fract"))
+        if (xmlChar* value = xmlGetProp(precision, BAD_CAST "Value")) {
+            frequencyPrecision = std::atoi(reinterpret_cast<const char*>(value));
+            xmlFree(value);
+        }
+    if (kind == DynMeas)
+        chart.SetAxisRange(Axis::Bottom, controls.Value("edt_min_power"), controls.Value("edt_max_power"));
+    else
+        chart.SetAxisRange(Axis::Bottom, controls.Value("edtMinFreq"), controls.Value("edtMaxFreq"));
+    chart.Repaint();
+}
+
+void ChartWindow::LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix)
+{
+    profile document;
+    document.add_client(this);
+    try {
+        document.load_from_file(path);
+        document.set_profile();
+    } catch (const ns_profile::wrong_client_type&) {
+        components::ShowError(prefix + "Указанный файл не содержит профиль для окон данного типа");
+    } catch (const std::exception& e) {
+        components::ShowError(prefix + e.what());
+    }
+}
+
+void ChartWindow::SaveProfileToFile(const std::filesystem::path& path, const std::string& prefix)
+{
+    profile document;
+    document.add_client(this);
+    try {
+        document.collect_from_clients();
+        document.save_to_file(path);
+    } catch (const std::exception& e) {
+        components::ShowError(prefix + e.what());
+    }
+}
+
+void ChartWindow::TakeUndoSnapshot()
+{
+    if (suppressSnapshot)
+        return;
+    std::string text;
+    try {
+        profile document;
+        document.add_client(this);
+        document.collect_from_clients();
+        document.save_to_string(text);
+    } catch (...) {
+        return; // a snapshot that cannot be taken is dropped
+    }
+    if (undoSnapshots.size() >= MaxSnapshots)
+        undoSnapshots.erase(undoSnapshots.begin());
+    if (undoSnapshots.empty() || undoSnapshots.back() != text)
+        undoSnapshots.push_back(std::move(text));
+}
+
+void ChartWindow::LoadBeforeExitSettings()
+{
+    suppressSnapshot = true;
+    if (settings->GetSaveSettingsOnExit())
+        LoadProfileFromFile(BeforeExitFile(), BeforeExitPrefix);
+    suppressSnapshot = false;
+    TakeUndoSnapshot();
+}
+
+void ChartWindow::SaveBeforeExitSettings(int remaining)
+{
+    if (!settings->GetSaveSettingsOnExit() || remaining != 0)
+        return;
+    try {
+        SaveProfileToFile(BeforeExitFile(), "Во время сохранения профиля возникла следующая ошибка: ");
+    } catch (...) {
+        components::ShowError("Не удалось сохранить настройки окна");
+    }
+}
+
+} // namespace windows
