@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <exception>
 
@@ -33,6 +34,10 @@ void QtGuiInvoker::invokeBlocking(const std::function<void()>& fn)
 
 void QtGuiInvoker::serveUntil(const std::function<bool()>& done)
 {
+    // A wake-up posted while Qt is still delivering the posted event this wait runs inside is
+    // held back until that delivery ends; the tick makes the loop look at done() regardless.
+    QTimer tick;
+    tick.start(10);
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -1,11 +1,11 @@
 #include "emulator/Tfrm_main.h"
 
 #include "../EmulatorFixtures.h"
+#include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,32 +16,12 @@
 using namespace emu;
 using namespace emu_test;
 
-// The system's font configuration library keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
+K5T_QT_LEAK_SUPPRESSIONS
 
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "tests_emulator_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
-
-template <class Predicate>
-bool WaitUntil(Predicate predicate, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return predicate();
-}
+using test_support::Application;
+using test_support::WaitUntil;
 
 struct Window {
     explicit Window(bool debugControls)
