@@ -213,3 +213,11 @@ xmlNode* find_named_item(xmlNode* parent, std::string_view name)
     }
     return nullptr;
 }
+
+std::filesystem::path ProfileFileName(const std::string& typed)
+{
+    std::filesystem::path path(typed);
+    if (path.filename().string().find('.') == std::string::npos)
+        path += ".xml";
+    return path;
+}

@@ -99,6 +99,10 @@ private:
     XmlDocument document_;
 };
 
+// A profile file name as the user typed it: ".xml" is added when the file's own name (not its
+// folders') has no ".".
+std::filesystem::path ProfileFileName(const std::string& typed);
+
 // A new element "Item" with the attribute "Name", not yet in any tree.
 NewXmlNode create_profile_item(std::string_view name);
 

@@ -2,6 +2,8 @@
 // What the window logic, the sinks and the holders see of the chart: its traces (line series)
 // by index and its axes. The Qt chart implements it over QCustomPlot graphs; tests use plain
 // vectors. Everything here runs on the GUI thread.
+#include "app/IParamsControlWindow.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,11 @@ public:
     virtual void SetActive(bool active) = 0;
     virtual bool OnRightAxis() const = 0;
     virtual std::uint32_t Colour() const = 0; // 0xRRGGBB
+    // Empty for the window's work series.
+    virtual std::string Title() const = 0;
+    virtual TracePen Pen() const = 0;
+    // Colour, style and width of the line.
+    virtual void SetPen(const TracePen& pen) = 0;
 };
 
 class IChartPanel {

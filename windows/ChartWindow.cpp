@@ -56,6 +56,7 @@ ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSe
     BuildKind(setup);
     rightHolder = std::make_unique<MinMaxHolder>(chart.Series(1), chart.Series(5), chart.Series(4));
     leftHolder = std::make_unique<MinMaxHolder>(chart.Series(0), chart.Series(3), chart.Series(2));
+    commands = std::make_unique<WindowCommands>(*this, *view, status, setup.hotProfiles);
     view->Bind(*this);
 }
 
@@ -91,12 +92,14 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
 ChartWindow::~ChartWindow()
 {
     FormDestroy();
+    commands.reset();
     leftHolder.reset();
     rightHolder.reset();
 }
 
 void ChartWindow::FormDestroy()
 {
+    commands->FormDestroy();
     // Only a window that counted itself at its first draw uncounts itself.
     if (!counted || !settings)
         return;
@@ -190,6 +193,7 @@ void ChartWindow::ChartAfterDraw()
 
 void ChartWindow::OnActivated()
 {
+    commands->FollowParamsDialog(false);
     if (syncWaitForm && syncWaitForm->IsVisible())
         syncWaitForm->Show();
 }

@@ -13,6 +13,7 @@
 #include "windows/ChannelAndModeIndicator.h"
 #include "windows/ChartParamsExchange.h"
 #include "windows/MinMaxHolder.h"
+#include "windows/WindowCommands.h"
 #include "windows/WindowInterfaces.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ struct ChartWindowSetup {
     std::string modelName;            // the identification's device type name
     IWindowCounter* settings = nullptr; // not owned; null: nothing counted or saved
     IStatusInfo* status = nullptr;      // not owned; null: nothing shown
+    std::filesystem::path hotProfiles;  // the hot-profile list file; empty: none kept
 };
 
 class ChartWindow : public I_GUI_Control,
@@ -94,13 +96,21 @@ public:
     std::string get_client_type() const override { return kindText; }
     NewXmlNode write_profile() override;
     void read_profile(xmlNode* item) override;
-    // Failures are shown in error boxes whose text begins with the prefix.
-    void LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix);
+    // Failures are shown in error boxes whose text begins with the prefix; true when loaded.
+    bool LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix);
     void SaveProfileToFile(const std::filesystem::path& path, const std::string& prefix);
     // Records the window's profile text for undo (at most six, oldest first).
     void TakeUndoSnapshot();
     const std::vector<std::string>& UndoSnapshots() const { return undoSnapshots; }
+    // Drops the newest snapshot and restores the one before; false with fewer than two. A
+    // snapshot that does not load again is dropped and the window stays as it is.
+    bool Undo();
     int GetFrequencyPrecision() const { return frequencyPrecision; }
+    // The decimals of the frequency edits and texts.
+    void SetFrequencyPrecision(int decimals);
+    WindowCommands& Commands() { return *commands; }
+    const sDeviceInfo& DeviceInfo() const { return info; }
+    const std::string& Address() const { return address; }
 
     // Further operations of the controller.
     void SetStatePowerCalibrating() { ApplyState(GuiRunState::PowerCalibrating); }
@@ -192,6 +202,7 @@ private:
     bool counted = false; // counted as an open window of its kind at its first draw
     bool dynamicCalibLoaded[2] = {false, false};
     ChartParamsExchange exchange;
+    std::unique_ptr<WindowCommands> commands;
 };
 
 // The kind's text, which is also its profile client type.

@@ -11,6 +11,8 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+
 namespace windows {
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 const char* const BeforeExitPrefix =
     "Во время загрузки сохраненных при выходе настроек возникла следующая ошибка: ";
 const std::size_t MaxSnapshots = 6;
+// A profile from elsewhere cannot ask for more decimals than a double holds.
+const int MaxFrequencyPrecision = 15;
+const char* const UndoItem = "mi_undo";
 
 std::vector<std::string> RegisteredNames()
 {
@@ -39,6 +44,7 @@ NewXmlNode ChartWindow::write_profile()
     save_controls_to_profile(view->ProfileControls(), RegisteredNames(), item.get());
     add_element_with_attrib(2, item.get(), "%s%s%i", "Item", "Type", "ProgramValue", "Name", "frequency_fract",
                             "Value", frequencyPrecision);
+    view->Commands().Markers().WriteToXml(item.get());
     append_text(item.get(), "\n\t");
     return item;
 }
@@ -53,28 +59,40 @@ void ChartWindow::read_profile(xmlNode* item)
     }
     if (xmlNode* precision = find_named_item(item, "frequency_fract"))
         if (xmlChar* value = xmlGetProp(precision, BAD_CAST "Value")) {
-            frequencyPrecision = std::atoi(reinterpret_cast<const char*>(value));
+            SetFrequencyPrecision(std::clamp(std::atoi(reinterpret_cast<const char*>(value)), 0, MaxFrequencyPrecision));
             xmlFree(value);
+            commands->FollowParamsDialog(true);
         }
     if (kind == DynMeas)
         chart.SetAxisRange(Axis::Bottom, controls.Value("edt_min_power"), controls.Value("edt_max_power"));
     else
         chart.SetAxisRange(Axis::Bottom, controls.Value("edtMinFreq"), controls.Value("edtMaxFreq"));
     chart.Repaint();
+    view->Commands().Markers().ReadFromXml(item);
 }
 
-void ChartWindow::LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix)
+void ChartWindow::SetFrequencyPrecision(int decimals)
+{
+    frequencyPrecision = decimals;
+    for (const char* edit : {"edtMinFreq", "edtMaxFreq", "edt_cnt_freq", "edt_delta_freq", "edt_power_freq",
+                             "edt_fixed_frequency"})
+        controls.SetDigits(edit, decimals);
+}
+
+bool ChartWindow::LoadProfileFromFile(const std::filesystem::path& path, const std::string& prefix)
 {
     profile document;
     document.add_client(this);
     try {
         document.load_from_file(path);
         document.set_profile();
+        return true;
     } catch (const ns_profile::wrong_client_type&) {
         components::ShowError(prefix + "Указанный файл не содержит профиль для окон данного типа");
     } catch (const std::exception& e) {
         components::ShowError(prefix + e.what());
     }
+    return false;
 }
 
 void ChartWindow::SaveProfileToFile(const std::filesystem::path& path, const std::string& prefix)
@@ -106,6 +124,34 @@ void ChartWindow::TakeUndoSnapshot()
         undoSnapshots.erase(undoSnapshots.begin());
     if (undoSnapshots.empty() || undoSnapshots.back() != text)
         undoSnapshots.push_back(std::move(text));
+    if (undoSnapshots.size() > 1)
+        controls.SetEnabled(UndoItem, true);
+}
+
+bool ChartWindow::Undo()
+{
+    if (undoSnapshots.size() < 2)
+        return false;
+    const auto previous = undoSnapshots.end() - 2;
+    suppressSnapshot = true;
+    bool loaded = true;
+    try {
+        profile document;
+        document.add_client(this);
+        document.load_from_string(*previous);
+        document.set_profile();
+    } catch (...) {
+        loaded = false;
+    }
+    if (loaded) {
+        undoSnapshots.pop_back();
+        NotifyParamsChanged();
+    } else {
+        undoSnapshots.erase(previous); // its state cannot come back; the window keeps the newest
+    }
+    suppressSnapshot = false;
+    controls.SetEnabled(UndoItem, undoSnapshots.size() > 1);
+    return true;
 }
 
 void ChartWindow::LoadBeforeExitSettings()

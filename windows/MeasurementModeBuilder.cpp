@@ -14,7 +14,7 @@ using nsK5TGraph::K5TGraphWithCalibrator;
 std::unique_ptr<K5TGraphWithCalibrator> StartMeasurementMode(WindowKind kind, const MeasurementModeContext& c,
                                                              std::unique_ptr<IChartFormView> view)
 {
-    ChartWindowSetup setup{c.address, kind, c.info, c.modelName, c.settings, c.status};
+    ChartWindowSetup setup{c.address, kind, c.info, c.modelName, c.settings, c.status, c.hotProfiles};
     auto frequencyCalibs = std::make_unique<CalibDataManager>();
     std::unique_ptr<CalibDataManager> attenuatorCalibs;
     std::vector<std::unique_ptr<Filter>> chain;

@@ -9,6 +9,7 @@
 #include "platform/GuiInvoker.h"
 #include "windows/K5TGraphWithCalibrator.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct MeasurementModeContext {
     platform::IGuiInvoker* invoker = nullptr;
     IWindowCounter* settings = nullptr;
     IStatusInfo* status = nullptr;
+    std::filesystem::path hotProfiles; // the hot-profile list file; empty: none kept
     nsK5TGraph::ControllerSetup controller;
 };
 

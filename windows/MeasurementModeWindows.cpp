@@ -1,6 +1,7 @@
 #include "windows/MeasurementModeWindows.h"
 
 #include "app/Device.h"
+#include "app/HotProfiles.h"
 #include "app/K5TDevice.h"
 #include "app/ModeWindow.h"
 #include "app/TMainForm.h"
@@ -27,6 +28,11 @@ public:
     {
         if (TMainForm* main = MainForm())
             main->ClearStatusInfo();
+    }
+    void ShowStatusText(const std::string& text) override
+    {
+        if (TMainForm* main = MainForm())
+            main->ShowStatusText(text);
     }
 };
 
@@ -62,6 +68,7 @@ std::unique_ptr<ModeWindow> Build(WindowKind kind, const ModeContext& c)
     context.modelName = DeviceTypeNames(c.info.model);
     context.invoker = &c.invoker;
     context.status = &status;
+    context.hotProfiles = HotProfilesPath();
     context.controller.loadProfile = c.profileGiven;
     context.controller.profilePath = c.profilePath;
     K5TDevice& device = c.device;

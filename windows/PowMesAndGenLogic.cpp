@@ -1,5 +1,6 @@
 #include "windows/PowMesAndGenLogic.h"
 
+#include "app/profile.h"
 #include "components/qt/MessageService.h"
 #include "link/GraphEvent.h"
 #include "platform/float_format.h"
@@ -42,15 +43,6 @@ const std::vector<const char*> RunFixedControls{
 
 const std::array<const char*, 3> UnitLists{"ListBoxA", "ListBoxB", "ListBoxR"};
 const std::array<const char*, 3> Readings{"EditA", "EditB", "EditR"};
-
-// A file name without a "." (in its last part) gets ".xml".
-std::filesystem::path WithXmlExtension(const std::string& name)
-{
-    std::filesystem::path path(name);
-    if (path.filename().string().find('.') == std::string::npos)
-        path += ".xml";
-    return path;
-}
 
 } // namespace
 
@@ -318,7 +310,7 @@ void PowMesAndGenLogic::OnSaveProfile()
     request.save = true;
     request.title = "Сохранить профиль";
     if (const auto name = components::MessageService().AskFileName(request))
-        SaveProfileFile(WithXmlExtension(*name), ProfileSavePrefix);
+        SaveProfileFile(ProfileFileName(*name), ProfileSavePrefix);
 }
 
 void PowMesAndGenLogic::OnOpenProfile()

@@ -1,5 +1,7 @@
 #include "windows/QtChartPanel.h"
 
+#include "app/ColorValue.h"
+
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -94,6 +96,18 @@ bool QtTrace::IsActive() const { return graph->visible(); }
 void QtTrace::SetActive(bool active) { graph->setVisible(active); }
 bool QtTrace::OnRightAxis() const { return graph->valueAxis() == graph->parentPlot()->yAxis2; }
 std::uint32_t QtTrace::Colour() const { return graph->pen().color().rgb() & 0xFFFFFFu; }
+std::string QtTrace::Title() const { return graph->name().toStdString(); }
+
+TracePen QtTrace::Pen() const
+{
+    const QPen pen = graph->pen();
+    return {ColorValueFromQColor(pen.color()), PenStyleValue(pen.style()), std::max(1, pen.width())};
+}
+
+void QtTrace::SetPen(const TracePen& pen)
+{
+    graph->setPen(QPen(QColorFromColorValue(pen.color), pen.width, QtPenStyle(pen.style)));
+}
 
 // --- Chart ----------------------------------------------------------------------------------------
 

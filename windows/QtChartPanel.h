@@ -29,6 +29,9 @@ public:
     void SetActive(bool active) override;
     bool OnRightAxis() const override;
     std::uint32_t Colour() const override;
+    std::string Title() const override;
+    TracePen Pen() const override;
+    void SetPen(const TracePen& pen) override;
 
     QCPGraph* Graph() const { return graph; }
 

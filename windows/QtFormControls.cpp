@@ -82,6 +82,13 @@ void QtFormControls::SetValue(const std::string& name, double value)
     Get<components::TZlvSpinEdit>(name).SetValue(value);
 }
 
+void QtFormControls::SetDigits(const std::string& name, int digits)
+{
+    auto& spin = Get<components::TZlvSpinEdit>(name);
+    spin.SetDigits(digits);
+    spin.SetValue(spin.GetValue()); // shown again with the new decimals
+}
+
 std::string QtFormControls::Text(const std::string& name) const
 {
     QObject& object = Find(name);

@@ -1,12 +1,23 @@
 #include "windows/TfrmChartForm.h"
 
+#include "app/ProgramDialogs.h"
+#include "app/TAboutBox.h"
+#include "app/TMainForm.h"
+#include "app/TfrmDeviceInfo.h"
+#include "app/TfrmParamsControl.h"
+#include "app/Tfrm_hot_profiles.h"
+#include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_synchro_wait.h"
+#include "app/Tfrm_to_s2p_save_lines_selector.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -392,6 +403,7 @@ void TfrmChartForm::BuildMenuAndToolbars()
     });
     QMenu* settings = menuBar()->addMenu(Q("Настройки"));
     settings->addAction(Q("Выбрать калибровочные данные детектороа"))->setObjectName("mi_load_detector_calib_data");
+    BuildCommandActions(settings);
 }
 
 void TfrmChartForm::BuildPages()
@@ -502,6 +514,189 @@ bool TfrmChartForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// --- Window commands ------------------------------------------------------------------------------
+
+namespace {
+
+// The bars of the toolbar visibility menu, in its order.
+const char* const Bars[] = {"ToolWindowParams", "ToolbarMemo", "ToolbarMarkers", "ToolbarProfiles", "ToolbarControl"};
+
+QAction* NewAction(QObject* owner, const char* name, const char* caption, QKeySequence key = {},
+                   QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto* action = new QAction(Q(caption), owner);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    if (icon != QStyle::SP_CustomBase)
+        action->setIcon(QApplication::style()->standardIcon(icon));
+    return action;
+}
+
+// The main window's display-parameters dialog.
+class ParamsDialogFace : public IParamsDialog {
+public:
+    explicit ParamsDialogFace(TfrmParamsControl& dialog) : dialog(dialog) {}
+    bool IsVisible() const override { return dialog.isVisible(); }
+    void SetVisible(bool visible) override { dialog.setVisible(visible); }
+    IParamsControlWindow* Attached() const override { return dialog.Window(); }
+    void Attach(IParamsControlWindow* window) override { dialog.SetTraceList(window); }
+
+private:
+    TfrmParamsControl& dialog;
+};
+
+// MERGE: markers of the chart control
+class NoMarkers : public IWindowMarkers {
+public:
+    int SaveToFile(const std::string&) override { return -1; }
+    int LoadFromFile(const std::string&) override { return -1; }
+    bool Activated() const override { return false; }
+    void SetActivated(bool) override {}
+    void ShowReport() override {}
+    void WriteToXml(xmlNode*) override {}
+    void ReadFromXml(xmlNode*) override {}
+};
+
+} // namespace
+
+IWindowMarkers& TfrmChartForm::Markers()
+{
+    if (!markers)
+        markers = std::make_unique<NoMarkers>();
+    return *markers;
+}
+
+void TfrmChartForm::BuildCommandActions(QMenu* settings)
+{
+    QMenu* view = new QMenu(Q("Вид"), menuBar());
+    view->setObjectName("mi_view");
+    menuBar()->insertMenu(menuBar()->actions().value(0), view);
+    QAction* params = view->addAction(Q("Параметры отображения"));
+    params->setObjectName("mi_params_dialog");
+    params->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, this, [this, params] {
+        params->setChecked(paramsDialog && paramsDialog->IsVisible());
+    });
+    QMenu* bars = view->addMenu(Q("Панели инструментов"));
+    bars->setObjectName("mi_toolbars");
+    connect(bars, &QMenu::aboutToShow, this, [this, bars] { FillToolbarsMenu(bars); });
+    FillToolbarsMenu(bars); // the shortcut of the parameter panel works before the menu opens
+
+    settings->addAction(NewAction(settings, "mi_save_profile", "Сохранить профиль", QKeySequence::Save,
+                                  QStyle::SP_DialogSaveButton));
+    settings->addAction(NewAction(settings, "mi_open_profile", "Открыть профиль", QKeySequence::Open,
+                                  QStyle::SP_DialogOpenButton));
+    settings->addAction(NewAction(settings, "mi_program_settings", "Настройки программы"));
+    QAction* undo = NewAction(settings, "mi_undo", "Отмена", QKeySequence::Undo);
+    undo->setEnabled(false);
+    settings->addAction(undo);
+    QMenu* help = menuBar()->addMenu(Q("&Помощь"));
+    help->addAction(NewAction(help, "mi_about", "&О программе...", Qt::Key_F1));
+    help->addAction(NewAction(help, "mi_device_info", "Информация о приборе...", QKeySequence(Qt::CTRL | Qt::Key_I)));
+
+    auto* marks = addToolBar(Q("Метки"));
+    marks->setObjectName("ToolbarMarkers");
+    marks->addAction(NewAction(marks, "tbt_save_markers", "Сохранить предустановки маркеров", {}, QStyle::SP_DialogSaveButton));
+    marks->addAction(NewAction(marks, "tbt_open_markers", "Открыть предустановки маркеров", {}, QStyle::SP_DialogOpenButton));
+    marks->addAction(NewAction(marks, "tbt_markers_on_off", "Скрыть/Отобразить маркеры", {}, QStyle::SP_DialogApplyButton));
+    marks->addAction(NewAction(marks, "tbt_report_manager", "Менеджер отчётов", {}, QStyle::SP_FileDialogDetailedView));
+
+    auto* profiles = addToolBar(Q("Профили"));
+    profiles->setObjectName("ToolbarProfiles");
+    profiles->addAction(findChild<QAction*>("mi_save_profile"));
+    profiles->addAction(findChild<QAction*>("mi_open_profile"));
+    hotProfilesMenu = new QMenu(Q("Горячие профили"), this);
+    hotProfilesMenu->setObjectName("PopupMenuHotProfiles");
+    hotProfilesMenu->addAction(NewAction(hotProfilesMenu, "mi_hot_profiles_setup", "Настроить горячие профили..."));
+    auto* hot = new QToolButton(profiles);
+    hot->setObjectName("tbt_hot_profiles");
+    hot->setText(Q("Горячие профили"));
+    hot->setToolTip(hot->text());
+    hot->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    hot->setMenu(hotProfilesMenu);
+    hot->setPopupMode(QToolButton::InstantPopup);
+    profiles->addWidget(hot);
+    hotProfileActions = new QObject(this);
+
+    if (TMainForm* main = MainForm())
+        paramsDialog = std::make_unique<ParamsDialogFace>(main->ParamsControl());
+    findChild<QAction*>("mi_params_dialog")->setEnabled(paramsDialog != nullptr);
+    findChild<QAction*>("mi_program_settings")->setEnabled(MainForm() != nullptr);
+    findChild<QAction*>("mi_about")->setEnabled(ProgramDialogs::Current() != nullptr);
+    findChild<QAction*>("mi_hot_profiles_setup")->setEnabled(ProgramDialogs::Current() != nullptr);
+}
+
+void TfrmChartForm::FillToolbarsMenu(QMenu* menu)
+{
+    menu->clear();
+    for (int i = 0; i < static_cast<int>(std::size(Bars)); ++i) {
+        auto* bar = findChild<QWidget*>(Bars[i], Qt::FindDirectChildrenOnly);
+        if (!bar)
+            continue;
+        QAction* item = menu->addAction(bar->windowTitle(), this, [bar] { bar->setVisible(!bar->isVisible()); });
+        item->setObjectName(QString("mi_bar_%1").arg(i));
+        item->setData(i);
+        item->setCheckable(true);
+        item->setChecked(bar->isVisible());
+        if (i == 0)
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    }
+}
+
+QMenu* TfrmChartForm::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName("PopupMenuToolbar");
+    FillToolbarsMenu(menu);
+    return menu;
+}
+
+void TfrmChartForm::BindCommands(ChartWindow& logic)
+{
+    WindowCommands& c = logic.Commands();
+    const auto bind = [this](const char* name, auto handler) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, handler);
+    };
+    bind("mi_params_dialog", [&c] { c.OnParamsDialog(); });
+    bind("mi_save_profile", [&c] { c.OnSaveProfile(); });
+    bind("mi_open_profile", [&c] { c.OnOpenProfile(); });
+    bind("mi_undo", [&c] { c.OnUndo(); });
+    bind("mi_hot_profiles_setup", [&c] { c.OnSetUpHotProfiles(); });
+    bind("tbt_save_markers", [&c] { c.OnSaveMarkers(); });
+    bind("tbt_open_markers", [&c] { c.OnOpenMarkers(); });
+    bind("tbt_markers_on_off", [&c] { c.OnToggleMarkers(); });
+    bind("tbt_report_manager", [&c] { c.OnReport(); });
+    bind("mi_program_settings", [] { MainForm()->ProgramSettings().exec(); });
+    bind("mi_about", [] { ProgramDialogs::Current()->AboutBox().exec(); });
+    bind("mi_device_info", [this] { ShowDeviceInfo(); });
+    connect(&controls->Get<QPushButton>("but_save_2p_data"), &QPushButton::clicked, this, [&c] { c.OnSaveS2P(); });
+    connect(&controls->Get<QPushButton>("but_load_s2p_data"), &QPushButton::clicked, this, [&c] { c.OnLoadS2P(); });
+}
+
+void TfrmChartForm::ShowDeviceInfo()
+{
+    TfrmDeviceInfo(this, chartWindow->DeviceInfo(), chartWindow->Address()).exec();
+}
+
+void TfrmChartForm::Beep() { QApplication::beep(); }
+
+void TfrmChartForm::BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load)
+{
+    ::BuildHotProfilesMenu(list, hotProfilesMenu, hotProfileActions,
+                           [load](QAction* action) { load(action->data().toInt()); });
+}
+
+void TfrmChartForm::EditHotProfiles(THotProfilesList& list)
+{
+    if (ProgramDialogs* dialogs = ProgramDialogs::Current())
+        dialogs->HotProfiles().Edit(list);
+}
+
+std::optional<std::pair<int, int>> TfrmChartForm::ChooseS2PTraces(const std::vector<std::string>& titles)
+{
+    return ::ChooseS2PTraces(titles);
+}
+
 void TfrmChartForm::Bind(ChartWindow& logic)
 {
     using components::TZlvSpinEdit;
@@ -531,6 +726,7 @@ void TfrmChartForm::Bind(ChartWindow& logic)
     });
     connect(plot, &QCustomPlot::afterReplot, this, [&logic] { logic.ChartAfterDraw(); });
     BindChecks(logic);
+    BindCommands(logic);
 }
 
 void TfrmChartForm::BindChecks(ChartWindow& logic)

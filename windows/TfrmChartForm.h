@@ -17,6 +17,7 @@
 #include <vector>
 
 class QCustomPlot;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
@@ -24,7 +25,7 @@ class QTabWidget;
 namespace windows {
 
 
-class TfrmChartForm : public QMainWindow, public IChartFormView {
+class TfrmChartForm : public QMainWindow, public IChartFormView, private IWindowCommandsView {
     Q_OBJECT
 public:
     // With an MDI area the form goes into a new sub-window of it.
@@ -41,10 +42,13 @@ public:
     ISyncWaitDialog& CreateSyncWaitDialog() override;
     void Bind(ChartWindow& window) override;
     IProfileControlOwner& ProfileControls() override { return profileControls; }
+    IWindowCommandsView& Commands() override { return *this; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
 
 protected:
+    // The toolbar visibility menu.
+    QMenu* createPopupMenu() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,7 +57,20 @@ private:
     void BuildMenuAndToolbars();
     void BuildPages();
     void BindChecks(ChartWindow& window);
+    void BindCommands(ChartWindow& window);
     void RequestClose();
+    void FillToolbarsMenu(QMenu* menu);
+    // The menu's and toolbars' actions of the window commands.
+    void BuildCommandActions(QMenu* settings);
+    void ShowDeviceInfo();
+
+    // IWindowCommandsView
+    void Beep() override;
+    IWindowMarkers& Markers() override;
+    IParamsDialog* ParamsDialog() override { return paramsDialog.get(); }
+    void BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load) override;
+    void EditHotProfiles(THotProfilesList& list) override;
+    std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) override;
 
     QCustomPlot* plot = nullptr;
     QTabWidget* pages = nullptr;
@@ -66,6 +83,10 @@ private:
     QtProfileControlOwner profileControls{this};
     std::vector<std::unique_ptr<ISyncWaitDialog>> syncWaitDialogs;
     ChartWindow* chartWindow = nullptr; // the logic that owns this form
+    std::unique_ptr<IParamsDialog> paramsDialog; // the main window's, while there is one
+    std::unique_ptr<IWindowMarkers> markers;
+    QMenu* hotProfilesMenu = nullptr;
+    QObject* hotProfileActions = nullptr; // the hot-profile menu's actions
 };
 
 } // namespace windows

@@ -2,11 +2,19 @@
 // The faces through which the window controller drives a measurement window, and the small
 // interfaces through which the window logic reaches its Qt form, the main window's status bar
 // and the program settings. All calls on the GUI thread.
+#include "app/HotProfiles.h"
+#include "app/IParamsControlWindow.h"
+#include "app/S2PFile.h"
 #include "windows/ChartView.h"
 #include "windows/FormControls.h"
 
+#include <libxml/tree.h>
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IProfileControlOwner;
 
@@ -65,6 +73,8 @@ public:
     virtual ~IStatusInfo() = default;
     virtual void SetStatusInfo(double temperature1, double temperature2, bool rfButton) = 0;
     virtual void ClearStatusInfo() = 0;
+    // The message panel (the first one).
+    virtual void ShowStatusText(const std::string& text) = 0;
 };
 
 // The program settings' count of open windows per kind and the save-on-exit choice.
@@ -75,6 +85,53 @@ public:
     // The remaining count, never below 0; -1 for a kind never added.
     virtual int RemoveWindowOfKind(int kind) = 0;
     virtual bool GetSaveSettingsOnExit() const = 0;
+};
+
+// The chart's markers as the window's commands and profiles see them.
+class IWindowMarkers {
+public:
+    virtual ~IWindowMarkers() = default;
+    // The marker set file: 0 when written.
+    virtual int SaveToFile(const std::string& path) = 0;
+    // 0 when read; throws std::exception for a file that holds no marker set.
+    virtual int LoadFromFile(const std::string& path) = 0;
+    // Markers shown (true) or hidden.
+    virtual bool Activated() const = 0;
+    virtual void SetActivated(bool activated) = 0;
+    // The report manager of the markers, modal.
+    virtual void ShowReport() = 0;
+    // The markers below a profile item, and back from one.
+    virtual void WriteToXml(xmlNode* item) = 0;
+    virtual void ReadFromXml(xmlNode* item) = 0;
+};
+
+// The program's one display-parameters dialog.
+class IParamsDialog {
+public:
+    virtual ~IParamsDialog() = default;
+    virtual bool IsVisible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // The window the dialog edits, or null.
+    virtual IParamsControlWindow* Attached() const = 0;
+    // Attaches the dialog to a window (null: to none); the window attached before is told.
+    virtual void Attach(IParamsControlWindow* window) = 0;
+};
+
+// What the window's commands reach outside the window logic: the form's beep, markers and
+// hot-profile menu, and the program's dialogs.
+class IWindowCommandsView {
+public:
+    virtual ~IWindowCommandsView() = default;
+    virtual void Beep() = 0;
+    virtual IWindowMarkers& Markers() = 0;
+    // Null while the program has no such dialog.
+    virtual IParamsDialog* ParamsDialog() = 0;
+    // Rebuilds the hot-profile menu; choosing entry i calls load(i).
+    virtual void BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load) = 0;
+    // The program's hot-profile editor over the list, modal; the list is changed in place.
+    virtual void EditHotProfiles(THotProfilesList& list) = 0;
+    // Which trace plays S11 and which S21 among the titles; nothing when cancelled.
+    virtual std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) = 0;
 };
 
 // The window's form as the logic sees it. The form binds its widgets' signals to the logic in
@@ -98,6 +155,7 @@ public:
     virtual void Bind(ChartWindow& window) = 0;
     // The controls as profiles see them.
     virtual IProfileControlOwner& ProfileControls() = 0;
+    virtual IWindowCommandsView& Commands() = 0;
 };
 
 } // namespace windows

@@ -18,7 +18,10 @@ namespace windows_test {
 
 class FakeTrace : public windows::ITrace {
 public:
-    explicit FakeTrace(bool right = false, std::uint32_t colour = 0x00FF00) : right(right), colour(colour) {}
+    explicit FakeTrace(bool right = false, std::uint32_t colour = 0x00FF00, std::string title = {})
+        : right(right), colour(colour), title(std::move(title))
+    {
+    }
     int PointCount() const override { return static_cast<int>(x.size()); }
     double X(int i) const override { return x.at(i); }
     double Y(int i) const override { return y.at(i); }
@@ -36,6 +39,9 @@ public:
     void SetActive(bool a) override { active = a; }
     bool OnRightAxis() const override { return right; }
     std::uint32_t Colour() const override { return colour; }
+    std::string Title() const override { return title; }
+    TracePen Pen() const override { return pen; }
+    void SetPen(const TracePen& p) override { pen = p; }
 
     void Set(std::vector<double> xs, std::vector<double> ys) { x = std::move(xs), y = std::move(ys); }
 
@@ -43,6 +49,8 @@ public:
     bool active = true;
     bool right;
     std::uint32_t colour;
+    std::string title;
+    TracePen pen;
 };
 
 class FakeChart : public windows::IChartPanel {
@@ -50,7 +58,7 @@ public:
     explicit FakeChart(int count = 21)
     {
         for (int i = 0; i < count; ++i)
-            series.push_back(std::make_unique<FakeTrace>(i == 1 || i == 4 || i == 5, 0x100 * (i + 1)));
+            series.push_back(std::make_unique<FakeTrace>(i == 1 || i == 4 || i == 5, 0x100 * (i + 1), Title(i)));
     }
     int SeriesCount() const override { return static_cast<int>(series.size()); }
     windows::ITrace& Series(int index) override { return *series.at(index); }
@@ -62,6 +70,16 @@ public:
     void SetAxisRange(windows::Axis axis, double min, double max) override { ranges[axis] = {min, max}; }
     void Repaint() override { ++repaints; }
     void UpdateMarkers() override { ++markerUpdates; }
+
+    // The form's titles: channels, holds and the nine memories; the work series untitled.
+    static std::string Title(int index)
+    {
+        static const char* const titled[] = {"Левый", "Правый", "НакоплМаксЛев", "НакоплМинЛев", "НакоплМаксПрав",
+                                             "НакоплМинПрав"};
+        if (index < 6)
+            return titled[index];
+        return index < 15 ? "Память" + std::to_string(index - 5) : std::string();
+    }
 
     std::vector<std::unique_ptr<FakeTrace>> series;
     std::map<windows::Axis, std::string> titles;
@@ -153,6 +171,7 @@ public:
         out << std::setprecision(15) << v;
         texts[name] = out.str();
     }
+    void SetDigits(const std::string& name, int d) override { digits[name] = d; }
     std::string Text(const std::string& name) const override
     {
         if (combos.count(name))
@@ -200,6 +219,7 @@ public:
     std::map<std::string, bool> checked, enabled, visible, pageEnabled;
     std::map<std::string, FakeCombo> combos;
     std::map<std::string, std::pair<double, double>> limits;
+    std::map<std::string, int> digits;
     std::map<std::string, std::string> pageOf;
     std::map<std::string, std::function<void()>> handlers;
 };
@@ -268,6 +288,100 @@ public:
     windows::Handler cancel;
 };
 
+// Markers kept as a flag, a file text and a profile element, every report counted.
+class FakeMarkers : public windows::IWindowMarkers {
+public:
+    int SaveToFile(const std::string& path) override
+    {
+        saved.push_back(path);
+        return saveResult;
+    }
+    int LoadFromFile(const std::string& path) override
+    {
+        loaded.push_back(path);
+        if (loadThrows)
+            throw std::runtime_error("Ошибка загрузки XML");
+        return loadResult;
+    }
+    bool Activated() const override { return activated; }
+    void SetActivated(bool on) override { activated = on; }
+    void ShowReport() override { ++reports; }
+    void WriteToXml(xmlNode* item) override { xmlNewChild(item, nullptr, BAD_CAST "markerList", BAD_CAST marks.c_str()); }
+    void ReadFromXml(xmlNode* item) override
+    {
+        for (xmlNode* child = item->children; child; child = child->next)
+            if (child->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(child->name)) == "markerList") {
+                xmlChar* text = xmlNodeGetContent(child);
+                marks = reinterpret_cast<const char*>(text);
+                xmlFree(text);
+            }
+    }
+
+    std::vector<std::string> saved, loaded;
+    int saveResult = 0, loadResult = 0;
+    bool loadThrows = false;
+    bool activated = true;
+    int reports = 0;
+    std::string marks = "M1";
+};
+
+class FakeParamsDialog : public windows::IParamsDialog {
+public:
+    bool IsVisible() const override { return visible; }
+    void SetVisible(bool on) override
+    {
+        visible = on;
+        if (!on)
+            Attach(nullptr); // hiding detaches, as the dialog does
+    }
+    IParamsControlWindow* Attached() const override { return window; }
+    void Attach(IParamsControlWindow* w) override
+    {
+        if (window)
+            window->DetachParamsDialog();
+        window = w;
+        ++attaches;
+    }
+    bool visible = false;
+    IParamsControlWindow* window = nullptr;
+    int attaches = 0;
+};
+
+// The form's side of the window commands: beeps counted, the hot-profile menu as its load
+// function, the editor and the trace selector as functions the test sets.
+struct FakeCommands : windows::IWindowCommandsView {
+    void Beep() override { ++beeps; }
+    windows::IWindowMarkers& Markers() override { return markers; }
+    windows::IParamsDialog* ParamsDialog() override { return hasParamsDialog ? &paramsDialog : nullptr; }
+    void BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load) override
+    {
+        hotMenu.clear();
+        for (const auto& item : list.items)
+            hotMenu.push_back(item.Name);
+        loadHot = std::move(load);
+    }
+    void EditHotProfiles(THotProfilesList& list) override
+    {
+        if (editHot)
+            editHot(list);
+    }
+    std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) override
+    {
+        choices = titles;
+        return chosen;
+    }
+
+    int beeps = 0;
+    FakeMarkers markers;
+    FakeParamsDialog paramsDialog;
+    bool hasParamsDialog = true;
+    std::vector<std::string> hotMenu;
+    std::function<void(int)> loadHot;
+    std::function<void(THotProfilesList&)> editHot;
+    std::vector<std::string> choices;
+    std::optional<std::pair<int, int>> chosen;
+};
+
 // The parts of a form a test keeps hold of after the window took the view over.
 struct FakeFormParts {
     FakeControls controls;
@@ -280,6 +394,7 @@ struct FakeFormParts {
     bool activeChild = true;
     windows::ChartWindow* window = nullptr;
     FakeProfileOwner profileOwner{controls};
+    FakeCommands commands;
 
     // Runs a command as a click does: only when its control is enabled.
     bool Click(const std::string& name)
@@ -307,6 +422,7 @@ public:
     windows::ISyncWaitDialog& CreateSyncWaitDialog() override { return parts.syncWait; }
     void Bind(windows::ChartWindow& window) override { parts.window = &window; }
     IProfileControlOwner& ProfileControls() override { return parts.profileOwner; }
+    windows::IWindowCommandsView& Commands() override { return parts.commands; }
 
 private:
     FakeFormParts& parts;
