@@ -174,6 +174,8 @@ private:
     std::filesystem::path BeforeExitFile() const;
     void LoadBeforeExitSettings();
     void SaveBeforeExitSettings(int remaining);
+    // Loads an undo snapshot into the window; false when it does not load.
+    bool RestoreSnapshot(const std::string& text);
 
     std::unique_ptr<IChartFormView> view;
     bool suppressSnapshot = false;

@@ -128,26 +128,32 @@ void ChartWindow::TakeUndoSnapshot()
         controls.SetEnabled(UndoItem, true);
 }
 
+bool ChartWindow::RestoreSnapshot(const std::string& text)
+{
+    try {
+        profile document;
+        document.add_client(this);
+        document.load_from_string(text);
+        document.set_profile();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ChartWindow::Undo()
 {
     if (undoSnapshots.size() < 2)
         return false;
     const auto previous = undoSnapshots.end() - 2;
     suppressSnapshot = true;
-    bool loaded = true;
-    try {
-        profile document;
-        document.add_client(this);
-        document.load_from_string(*previous);
-        document.set_profile();
-    } catch (...) {
-        loaded = false;
-    }
-    if (loaded) {
+    if (RestoreSnapshot(*previous)) {
         undoSnapshots.pop_back();
         NotifyParamsChanged();
     } else {
-        undoSnapshots.erase(previous); // its state cannot come back; the window keeps the newest
+        // That state cannot come back: it is dropped and the window returns to the newest.
+        undoSnapshots.erase(previous);
+        RestoreSnapshot(undoSnapshots.back());
     }
     suppressSnapshot = false;
     controls.SetEnabled(UndoItem, undoSnapshots.size() > 1);

@@ -352,7 +352,7 @@ public:
 struct FakeCommands : windows::IWindowCommandsView {
     void Beep() override { ++beeps; }
     windows::IWindowMarkers& Markers() override { return markers; }
-    windows::IParamsDialog* ParamsDialog() override { return hasParamsDialog ? &paramsDialog : nullptr; }
+    windows::IParamsDialog* ParamsDialog() override { return sharedDialog ? sharedDialog : &paramsDialog; }
     void BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load) override
     {
         hotMenu.clear();
@@ -374,7 +374,8 @@ struct FakeCommands : windows::IWindowCommandsView {
     int beeps = 0;
     FakeMarkers markers;
     FakeParamsDialog paramsDialog;
-    bool hasParamsDialog = true;
+    FakeParamsDialog* sharedDialog = nullptr; // one dialog for several windows
+
     std::vector<std::string> hotMenu;
     std::function<void(int)> loadHot;
     std::function<void(THotProfilesList&)> editHot;
