@@ -43,6 +43,8 @@ public:
     virtual void Repaint() = 0;
     // Recomputes the markers from the traces.
     virtual void UpdateMarkers() = 0;
+    // Creates the markers over the titled series, their argument range minArg … maxArg.
+    virtual void EnableMarkers(int minArg, int maxArg) = 0;
 };
 
 class IProgressBar {

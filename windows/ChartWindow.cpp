@@ -79,6 +79,11 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
     for (const char* name : {"gb_interframe_processing", "gbFreqParams", "gb_calib_freq_band", "grb_att_clb"})
         controls.SetVisible(name, !dynamic);
     controls.SetVisible("gb_delay", false);
+    // The markers range over the sweep: power in dBm, or frequency in MHz.
+    if (dynamic)
+        chart.EnableMarkers(-30, 15);
+    else
+        chart.EnableMarkers(10, info.upperFrequency > 0 ? static_cast<int>(info.upperFrequency) : 4000);
     if (dynamic)
         for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
             IComboBox& units = controls.Combo(name);

@@ -1,7 +1,8 @@
 #include "windows/QtChartPanel.h"
 
+#include "components/qt/ZlvChart.h"
+
 #include <QTimer>
-#include <qcustomplot.h>
 
 #include <algorithm>
 
@@ -52,22 +53,23 @@ QCPAxis* AxisOf(QCustomPlot& plot, Axis axis)
     return plot.xAxis;
 }
 
-void SetUpAxes(QCustomPlot& plot)
+void SetUpAxes(components::TZlvChart& plot)
 {
     plot.xAxis->setLabel("Частота, МГц");
-    plot.xAxis->setRange(10, 4000);
+    plot.SetMinMaxBottom(10, 4000);
     plot.yAxis->setLabel("Модуль коэффициента передачи (КП), дБ");
     plot.yAxis->setLabelColor(SeriesSpecs[0].colour);
     plot.yAxis2->setLabel("Модуль коэффициента отражения (КО), дБ");
     plot.yAxis2->setLabelColor(SeriesSpecs[1].colour);
     plot.yAxis2->setVisible(true);
     plot.yAxis2->grid()->setVisible(false);
+    plot.SetMinMaxLeft(-60, 20);
+    plot.SetMinMaxRight(-60, 20);
     for (QCPAxis* axis : {plot.yAxis, plot.yAxis2}) {
-        axis->setRange(-60, 20);
         axis->ticker()->setTickStepStrategy(QCPAxisTicker::tssReadability);
         axis->ticker()->setTickCount(8);
     }
-    plot.xAxis2->setRange(10, 4000);
+    plot.SetMinMaxTop(10, 4000);
     plot.xAxis2->setVisible(false);
     plot.legend->setVisible(false);
 }
@@ -97,7 +99,7 @@ std::uint32_t QtTrace::Colour() const { return graph->pen().color().rgb() & 0xFF
 
 // --- Chart ----------------------------------------------------------------------------------------
 
-QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
+QtChartPanel::QtChartPanel(components::TZlvChart& plot) : plot(plot)
 {
     SetUpAxes(plot);
     for (const SeriesSpec& spec : SeriesSpecs) {
@@ -113,6 +115,7 @@ QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
     for (int i = 2; i < 15; ++i) // holds and memories start hidden
         traces[i]->SetActive(false);
     traces[15]->SetActive(false);
+    plot.GetMarkers()->SetAutoUpdate(false);
 }
 
 QtChartPanel::~QtChartPanel() = default;
@@ -130,7 +133,26 @@ void QtChartPanel::SetAxisTitleColour(Axis axis, std::uint32_t rgb)
 double QtChartPanel::AxisMin(Axis axis) const { return AxisOf(plot, axis)->range().lower; }
 double QtChartPanel::AxisMax(Axis axis) const { return AxisOf(plot, axis)->range().upper; }
 
-void QtChartPanel::SetAxisRange(Axis axis, double min, double max) { AxisOf(plot, axis)->setRange(min, max); }
+void QtChartPanel::SetAxisRange(Axis axis, double min, double max)
+{
+    switch (axis) {
+    case Axis::Left: return plot.SetMinMaxLeft(min, max);
+    case Axis::Right: return plot.SetMinMaxRight(min, max);
+    case Axis::Top: return plot.SetMinMaxTop(min, max);
+    case Axis::Bottom: break;
+    }
+    plot.SetMinMaxBottom(min, max);
+}
+
+void QtChartPanel::UpdateMarkers() { plot.GetMarkers()->Update(); }
+
+void QtChartPanel::EnableMarkers(int minArg, int maxArg)
+{
+    components::TMarkersManager& markers = *plot.GetMarkers();
+    markers.SetMinArg(minArg);
+    markers.SetMaxArg(maxArg);
+    markers.SetEnabled(true);
+}
 
 void QtChartPanel::Repaint()
 {

@@ -1,6 +1,7 @@
 #include "windows/TfrmChartForm.h"
 
 #include "app/Tfrm_synchro_wait.h"
+#include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 namespace windows {
 
@@ -357,14 +357,16 @@ TfrmChartForm::TfrmChartForm(QMdiArea* area)
 
 TfrmChartForm::~TfrmChartForm()
 {
+    // The logic that the chart's hooks call is going.
+    plot->onAfterDraw = nullptr;
+    plot->onZoom = plot->onUndoZoom = nullptr;
     SaveToolsState(saveState());
 }
 
 void TfrmChartForm::BuildChart()
 {
-    plot = new QCustomPlot(this);
+    plot = new components::TZlvChart(this);
     plot->setObjectName("Chart");
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot->setMinimumSize(200, 150);
     setCentralWidget(plot);
     chart = std::make_unique<QtChartPanel>(*plot);
@@ -529,7 +531,9 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();
     });
-    connect(plot, &QCustomPlot::afterReplot, this, [&logic] { logic.ChartAfterDraw(); });
+    plot->onAfterDraw = [&logic] { logic.ChartAfterDraw(); };
+    plot->onZoom = [&logic] { logic.OnChartZoom(); };
+    plot->onUndoZoom = [&logic] { logic.OnChartZoom(); };
     BindChecks(logic);
 }
 

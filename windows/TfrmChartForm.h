@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class QCustomPlot;
 class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
@@ -55,7 +54,7 @@ private:
     void BindChecks(ChartWindow& window);
     void RequestClose();
 
-    QCustomPlot* plot = nullptr;
+    components::TZlvChart* plot = nullptr;
     QTabWidget* pages = nullptr;
     QMdiSubWindow* subWindow = nullptr;
     std::unique_ptr<QtChartPanel> chart;

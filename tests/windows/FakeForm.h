@@ -62,6 +62,7 @@ public:
     void SetAxisRange(windows::Axis axis, double min, double max) override { ranges[axis] = {min, max}; }
     void Repaint() override { ++repaints; }
     void UpdateMarkers() override { ++markerUpdates; }
+    void EnableMarkers(int min, int max) override { markerRange = {min, max}; }
 
     std::vector<std::unique_ptr<FakeTrace>> series;
     std::map<windows::Axis, std::string> titles;
@@ -69,6 +70,7 @@ public:
     std::map<windows::Axis, std::pair<double, double>> ranges;
     int repaints = 0;
     int markerUpdates = 0;
+    std::pair<int, int> markerRange{0, 0};
 };
 
 class FakeProgressBar : public windows::IProgressBar {
