@@ -49,10 +49,19 @@ ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSe
       leftIndicator(MakeIndicator(controls, "cmbLeftMode", "cmbLeftChannel", nullptr, 1, 1, kind)),
       rightIndicator(MakeIndicator(controls, "cmbRightMode", "cmbRightChannel", leftIndicator.get(), 0, 2, kind)),
       exchange(controls, *leftIndicator, *rightIndicator, powerCalib,
-               {[this](double min, double max) { chart.SetAxisRange(Axis::Bottom, min, max); },
+               {[this](double min, double max) {
+                    chart.SetAxisRange(Axis::Bottom, min, max);
+                    display->ApplyTopAxisRange();
+                },
                 [this] { RestartHolders(); }})
 {
     leftIndicator->SetOther(rightIndicator.get());
+    display = std::make_unique<DisplayChannels>(
+        controls, chart, *leftIndicator, *rightIndicator, kind == DynMeas,
+        DisplayHooks{[this](int side) { ShowCalibState(side); }, [this] { OnSyncButtonClicked(); },
+                     [this] { TakeUndoSnapshot(); }});
+    memories = std::make_unique<TraceMemories>(
+        chart, controls, TraceMemoryHooks{[this] { OnParamGroupChanged(); }, [this] { TakeUndoSnapshot(); }});
     BuildKind(setup);
     rightHolder = std::make_unique<MinMaxHolder>(chart.Series(1), chart.Series(5), chart.Series(4));
     leftHolder = std::make_unique<MinMaxHolder>(chart.Series(0), chart.Series(3), chart.Series(2));
@@ -122,10 +131,8 @@ bool ChartWindow::ShowFilterParams(const std::string& filterName, ParamsList& pa
 
 void ChartWindow::RestartHolders()
 {
-    for (MinMaxHolder* holder : {leftHolder.get(), rightHolder.get()}) {
-        holder->ResetMax();
-        holder->ResetMin();
-    }
+    ResetHolding(0);
+    ResetHolding(1);
 }
 
 void ChartWindow::SendChangeParameters(const std::string& filterName)
@@ -153,7 +160,7 @@ void ChartWindow::OnSyncButtonClicked()
     NotifyParamsChanged();
 }
 
-void ChartWindow::OnChartZoom()
+void ChartWindow::SweepFollowsView()
 {
     // The dynamic window's bottom axis is in dBm: the frequency edits stay as they are.
     if (kind == SwrAndGfc) {
@@ -161,19 +168,29 @@ void ChartWindow::OnChartZoom()
         controls.SetValue("edtMinFreq", chart.AxisMin(Axis::Bottom));
     }
     OnSyncButtonClicked();
-    controls.SetValue("edtMaxL", chart.AxisMax(Axis::Left));
-    controls.SetValue("edtMinL", chart.AxisMin(Axis::Left));
-    controls.SetValue("edtMaxR", chart.AxisMax(Axis::Right));
-    controls.SetValue("edtMinR", chart.AxisMin(Axis::Right));
 }
 
-void ChartWindow::OnChannelChanged(int side)
+void ChartWindow::OnChartZoom()
 {
-    const char* input = side == 0 ? "cmbLeftChannel" : "cmbRightChannel";
-    (side == 0 ? leftIndicator : rightIndicator)->OnInputChanged(controls.Text(input));
-    ShowCalibState(side);
-    OnSyncButtonClicked();
+    SweepFollowsView();
+    display->UpdateMinMaxBounds();
 }
+
+void ChartWindow::OnChartMouseUp(bool rightButton)
+{
+    display->UpdateMinMaxBounds();
+    if (runState == GuiRunState::Running && rightButton)
+        SweepFollowsView();
+}
+
+void ChartWindow::ResetHolding(int side)
+{
+    MinMaxHolder& holder = side == 0 ? *leftHolder : *rightHolder;
+    holder.ResetMax();
+    holder.ResetMin();
+}
+
+void ChartWindow::OnChannelChanged(int side) { display->OnChannelChanged(side, true); }
 
 // --- First draw, activation -----------------------------------------------------------------------
 

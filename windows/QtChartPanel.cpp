@@ -42,7 +42,7 @@ const SeriesSpec SeriesSpecs[] = {
     {"Series16", "", 't', Qt::white},
 };
 
-QCPAxis* AxisOf(QCustomPlot& plot, Axis axis)
+QCPAxis* AxisOf(const QCustomPlot& plot, Axis axis)
 {
     switch (axis) {
     case Axis::Left: return plot.yAxis;
@@ -152,6 +152,56 @@ void QtChartPanel::EnableMarkers(int minArg, int maxArg)
     markers.SetMinArg(minArg);
     markers.SetMaxArg(maxArg);
     markers.SetEnabled(true);
+}
+
+void QtChartPanel::SetLabelState(int tag, bool show) { plot.GetMarkers()->SetLabelState(tag, show); }
+
+double QtChartPanel::AxisLimit(Axis axis) const
+{
+    switch (axis) {
+    case Axis::Left: return plot.GetLimitLeft();
+    case Axis::Right: return plot.GetLimitRight();
+    case Axis::Top: return plot.GetLimitTop();
+    case Axis::Bottom: break;
+    }
+    return plot.GetLimitBottom();
+}
+
+void QtChartPanel::SetAxisLimit(Axis axis, double limit)
+{
+    switch (axis) {
+    case Axis::Left: return plot.SetLimitLeft(limit);
+    case Axis::Right: return plot.SetLimitRight(limit);
+    case Axis::Top: return plot.SetLimitTop(limit);
+    case Axis::Bottom: break;
+    }
+    plot.SetLimitBottom(limit);
+}
+
+void QtChartPanel::SetAxisVisible(Axis axis, bool visible)
+{
+    AxisOf(plot, axis)->setVisible(visible);
+    Repaint();
+}
+
+void QtChartPanel::SetGridVisible(Axis axis, bool visible)
+{
+    AxisOf(plot, axis)->grid()->setVisible(visible);
+    Repaint();
+}
+
+void QtChartPanel::SetDivisions(int divisions)
+{
+    plot.SetDivisions(divisions);
+    Repaint();
+}
+
+void QtChartPanel::SetRefLevel(Axis axis, double scale, double level, int position)
+{
+    if (axis == Axis::Right)
+        plot.SetRefLevelRight(scale, level, position);
+    else
+        plot.SetRefLevelLeft(scale, level, position);
 }
 
 void QtChartPanel::Repaint()

@@ -57,6 +57,13 @@ public:
     void Repaint() override;
     void UpdateMarkers() override;
     void EnableMarkers(int minArg, int maxArg) override;
+    void SetLabelState(int tag, bool show) override;
+    double AxisLimit(Axis axis) const override;
+    void SetAxisLimit(Axis axis, double limit) override;
+    void SetAxisVisible(Axis axis, bool visible) override;
+    void SetGridVisible(Axis axis, bool visible) override;
+    void SetDivisions(int divisions) override;
+    void SetRefLevel(Axis axis, double scale, double level, int position) override;
 
     components::TZlvChart& Chart() { return plot; }
 

@@ -8,6 +8,7 @@
 #include "app/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"
+#include "windows/QtMemoryToolbar.h"
 #include "windows/WindowInterfaces.h"
 
 #include <QMainWindow>
@@ -42,6 +43,8 @@ public:
     IProfileControlOwner& ProfileControls() override { return profileControls; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
+    // After the traces' colours changed: the memory buttons show them.
+    void UpdateMemoryButtonImages();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,10 +55,12 @@ private:
     void BuildMenuAndToolbars();
     void BuildPages();
     void BindChecks(ChartWindow& window);
+    void BindDisplay(ChartWindow& window);
     void RequestClose();
 
     components::TZlvChart* plot = nullptr;
     QTabWidget* pages = nullptr;
+    QtMemoryToolbar* memoryBar = nullptr; // a child of the form
     QMdiSubWindow* subWindow = nullptr;
     std::unique_ptr<QtChartPanel> chart;
     std::unique_ptr<QtFormControls> controls;
