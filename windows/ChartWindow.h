@@ -12,7 +12,9 @@
 #include "link/sDeviceInfo.h"
 #include "windows/ChannelAndModeIndicator.h"
 #include "windows/ChartParamsExchange.h"
+#include "windows/DisplayChannels.h"
 #include "windows/MinMaxHolder.h"
+#include "windows/TraceMemories.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowInterfaces.h"
 
@@ -145,6 +147,13 @@ public:
     void OnParamGroupChanged() { OnSyncButtonClicked(); }
     // The chart's zoom or undo-zoom.
     void OnChartZoom();
+    // A mouse button released over the chart: the limit edits follow the axes; the right
+    // (panning) button while running moves the sweep with the view.
+    void OnChartMouseUp(bool rightButton);
+    // "Сброс" of a side's holding.
+    void ResetHolding(int side);
+    DisplayChannels& Display() { return *display; }
+    TraceMemories& Memories() { return *memories; }
     void OnCalibChannelClicked();
     void OnCalibPageShown();
     void OnCalibStartPressed() { calibStartPressed = true; }
@@ -167,6 +176,8 @@ private:
     void ApplyToolbarStep(GuiRunState state);
     void ApplySaveCalibRule();
     void ShowCalibState(int side);
+    // The sweep edits take the bottom axis's range, and the change is announced.
+    void SweepFollowsView();
     void SendChangeParameters(const std::string& filterName);
     const char* DeviceFilterName() const { return kind == DynMeas ? "dyn_meas_filter" : "K5TDeviceFilter"; }
     void RestartHolders();
@@ -204,10 +215,14 @@ private:
     bool counted = false; // counted as an open window of its kind at its first draw
     bool dynamicCalibLoaded[2] = {false, false};
     ChartParamsExchange exchange;
+    std::unique_ptr<DisplayChannels> display;
+    std::unique_ptr<TraceMemories> memories;
     std::unique_ptr<WindowCommands> commands;
 };
 
 // The kind's text, which is also its profile client type.
 const char* WindowKindText(WindowKind kind);
+// The frequency decimals a profile's text gives: its leading integer, held to 0 … 15.
+int FrequencyDecimals(const char* text);
 
 } // namespace windows

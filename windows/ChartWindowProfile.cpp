@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace windows {
 
@@ -20,8 +21,6 @@ namespace {
 const char* const BeforeExitPrefix =
     "Во время загрузки сохраненных при выходе настроек возникла следующая ошибка: ";
 const std::size_t MaxSnapshots = 6;
-// A profile from elsewhere cannot ask for more decimals than a double holds.
-const int MaxFrequencyPrecision = 15;
 const char* const UndoItem = "mi_undo";
 
 std::vector<std::string> RegisteredNames()
@@ -31,6 +30,13 @@ std::vector<std::string> RegisteredNames()
 }
 
 } // namespace
+
+int FrequencyDecimals(const char* text)
+{
+    // A profile from elsewhere must not ask for an absurd number of decimals.
+    const long decimals = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp(decimals, 0L, 15L));
+}
 
 std::filesystem::path ChartWindow::BeforeExitFile() const
 {
@@ -52,14 +58,13 @@ NewXmlNode ChartWindow::write_profile()
 void ChartWindow::read_profile(xmlNode* item)
 {
     load_controls_from_profile(view->ProfileControls(), RegisteredNames(), item);
-    for (int side = 0; side < 2; ++side) {
-        (side == 0 ? leftIndicator : rightIndicator)
-            ->OnInputChanged(controls.Text(side == 0 ? "cmbLeftChannel" : "cmbRightChannel"));
-        ShowCalibState(side);
-    }
+    for (int side : {1, 0})
+        display->OnLimitsValidated(side);
+    for (int side : {0, 1})
+        display->OnChannelChanged(side, false);
     if (xmlNode* precision = find_named_item(item, "frequency_fract"))
         if (xmlChar* value = xmlGetProp(precision, BAD_CAST "Value")) {
-            SetFrequencyPrecision(std::clamp(std::atoi(reinterpret_cast<const char*>(value)), 0, MaxFrequencyPrecision));
+            SetFrequencyPrecision(FrequencyDecimals(reinterpret_cast<const char*>(value)));
             xmlFree(value);
             commands->FollowParamsDialog(true);
         }

@@ -9,10 +9,13 @@
 #include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_synchro_wait.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "components/qt/ReportManagerForm.h"
+#include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
+#include "windows/DisplayChannels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,12 +35,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 namespace windows {
 
@@ -112,10 +115,13 @@ public:
         return bar;
     }
     QLabel* Label(const char* name, const char* text = "") { return Add<QLabel>(name, text); }
+    // A label takes its control's name with the prefix "lb_".
     void Row(const char* label, QWidget* widget)
     {
         if (label && *label) {
-            grid->addWidget(new QLabel(Q(label), box), row, 0);
+            auto* caption = new QLabel(Q(label), box);
+            caption->setObjectName("lb_" + widget->objectName());
+            grid->addWidget(caption, row, 0);
             grid->addWidget(widget, row++, 1);
         } else {
             grid->addWidget(widget, row++, 0, 1, 2);
@@ -214,22 +220,26 @@ void BuildGraphPage(QWidget* page)
         auto* shown = channel.Make<QCheckBox>(left ? "chbEnabledL" : "chbEnabledR", "Отображать");
         shown->setChecked(true);
         auto* grid = channel.Make<QCheckBox>(left ? "chb_left_grid_enabled" : "chb_right_grid_enabled", "Сетка");
-        grid->setChecked(true);
+        grid->setChecked(left); // the right axis starts without a grid
         channel.Pair(shown, grid);
         channel.Add<QPushButton>(left ? "btn_left_grid_autoscale" : "btn_right_grid_autoscale", "Автомасштаб");
         channel.Spin(left ? "edtMaxL" : "edtMaxR", "Верхняя граница");
         channel.Spin(left ? "edtMinL" : "edtMinR", "Нижняя граница");
         static const char* const reference[2][3] = {{"edtRefLevelL", "edtRefScaleL", "edtRefPosL"},
                                                     {"edtRefLevelR", "edtRefScaleR", "edtRefPosR"}};
-        for (const char* name : reference[left ? 0 : 1])
-            NewSpin(channel.box, SpinSpec(name))->hide();
+        const char* captions[3] = {"Опорный ур.", "Ед./дел.", "Смещение"};
+        for (int i = 0; i < 3; ++i) {
+            channel.Spin(reference[left ? 0 : 1][i], captions[i])->hide();
+            channel.box->findChild<QLabel*>(QString("lb_") + reference[left ? 0 : 1][i])->hide();
+        }
     }
     Group s2p(page, "gb_s2p", "S2P");
     s2p.Pair(s2p.Make<QPushButton>("but_save_2p_data", "Сохранить"), s2p.Make<QPushButton>("but_load_s2p_data", "Загрузить"));
     Group top(page, "gb_top_axis", "Верхняя ось");
     top.Add<QCheckBox>("chb_use_top_axis", "Использовать");
-    top.Pair(top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение"),
-             top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
+    auto* offset = top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение");
+    offset->setChecked(true);
+    top.Pair(offset, top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
     top.Spin("edt_top_axis_offset", "Смещение, МГц");
     top.Spin("edt_top_axis_min", "Нижний предел, МГц");
     top.Spin("edt_top_axis_max", "Верхний предел, МГц");
@@ -368,14 +378,17 @@ TfrmChartForm::TfrmChartForm(QMdiArea* area)
 
 TfrmChartForm::~TfrmChartForm()
 {
+    // The logic that the chart's hooks call is going.
+    plot->onAfterDraw = nullptr;
+    plot->onZoom = plot->onUndoZoom = nullptr;
+    plot->onMouseUp = nullptr;
     SaveToolsState(saveState());
 }
 
 void TfrmChartForm::BuildChart()
 {
-    plot = new QCustomPlot(this);
+    plot = new components::TZlvChart(this);
     plot->setObjectName("Chart");
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot->setMinimumSize(200, 150);
     setCentralWidget(plot);
     chart = std::make_unique<QtChartPanel>(*plot);
@@ -401,6 +414,7 @@ void TfrmChartForm::BuildMenuAndToolbars()
         else if (stop->isEnabled())
             stop->trigger();
     });
+    memoryBar = new QtMemoryToolbar(*this);
     QMenu* settings = menuBar()->addMenu(Q("Настройки"));
     settings->addAction(Q("Выбрать калибровочные данные детектороа"))->setObjectName("mi_load_detector_calib_data");
     BuildCommandActions(settings);
@@ -545,16 +559,28 @@ private:
     TfrmParamsControl& dialog;
 };
 
-// MERGE: markers of the chart control
-class NoMarkers : public IWindowMarkers {
+// The chart control's markers.
+class ChartMarkersFace : public IWindowMarkers {
 public:
-    int SaveToFile(const std::string&) override { return -1; }
-    int LoadFromFile(const std::string&) override { return -1; }
-    bool Activated() const override { return false; }
-    void SetActivated(bool) override {}
-    void ShowReport() override {}
-    void WriteToXml(xmlNode*) override {}
-    void ReadFromXml(xmlNode*) override {}
+    explicit ChartMarkersFace(components::TZlvChart& chart) : chart(chart) {}
+    int SaveToFile(const std::string& path) override { return Markers().SaveToFile(path); }
+    int LoadFromFile(const std::string& path) override { return Markers().LoadFromFile(path); }
+    bool Activated() const override { return chart.GetMarkers()->GetActivated(); }
+    void SetActivated(bool activated) override { Markers().SetActivated(activated); }
+    void ShowReport() override
+    {
+        components::TReportManager* report = Markers().GetReport();
+        report->showForm = [](components::TZlvChart& source, components::CMarkersManager& marks) {
+            components::TfrmReportManager(source.window()).Execute(source, marks, {});
+        };
+        report->ShowModal();
+    }
+    void WriteToXml(xmlNode* item) override { Markers().WriteMarksToXMLNode(item); }
+    void ReadFromXml(xmlNode* item) override { Markers().ReadMarksFromXMLNode(item); }
+
+private:
+    components::TMarkersManager& Markers() { return *chart.GetMarkers(); }
+    components::TZlvChart& chart;
 };
 
 } // namespace
@@ -562,7 +588,7 @@ public:
 IWindowMarkers& TfrmChartForm::Markers()
 {
     if (!markers)
-        markers = std::make_unique<NoMarkers>();
+        markers = std::make_unique<ChartMarkersFace>(*plot);
     return *markers;
 }
 
@@ -724,29 +750,32 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();
     });
-    connect(plot, &QCustomPlot::afterReplot, this, [&logic] { logic.ChartAfterDraw(); });
+    plot->onAfterDraw = [&logic] { logic.ChartAfterDraw(); };
+    plot->onMouseUp = [&logic](Qt::MouseButton button) { logic.OnChartMouseUp(button == Qt::RightButton); };
+    plot->onZoom = [&logic] { logic.OnChartZoom(); };
+    plot->onUndoZoom = [&logic] { logic.OnChartZoom(); };
     BindChecks(logic);
+    BindDisplay(logic);
+    memoryBar->Bind(logic.Memories(), *chart);
     BindCommands(logic);
 }
 
 void TfrmChartForm::BindChecks(ChartWindow& logic)
 {
     using components::TZlvSpinEdit;
-    static const char* const group[] = {
-        "chb_use_adaptive_average", "chb_use_filter", "chb_use_calib_interp", "chb_sbtr_clb",
-        "chbAccountLeftChanCalib", "chbAccountRightChanCalib", "chb_acc_lft_att_clb", "chb_sync_out_inversion",
-        "chb_use_ramp_gen", "chb_sync_in_inversion", "chb_use_ext_ref_gen", "chb_sync_in_internal_synchrogenerator",
-        "chb_sync_in_drop_previous_synchroimpulse"};
-    for (const char* name : group)
+    for (const char* name : ParamChangeChecks())
         connect(&controls->Get<QCheckBox>(name), &QCheckBox::toggled, this, [&logic] { logic.OnParamGroupChanged(); });
-    for (const char* name : {"edt_internal_synchrogenerator_low_time", "edt_internal_synchrogenerator_high_time"})
+    for (const char* name : ParamChangeEdits())
         connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamGroupChanged(); });
     for (int side = 0; side < 2; ++side)
         connect(&controls->Get<QCheckBox>(side ? "chbEnabledR" : "chbEnabledL"), &QCheckBox::toggled, this,
-                [this, &logic, side](bool on) {
-                    chart->Series(side).SetActive(on);
-                    logic.OnParamGroupChanged();
-                });
+                [&logic, side](bool on) { logic.Memories().OnShowChannel(side, on); });
+    for (const TraceMemories::HoldCheck& hold : TraceMemories::HoldChecks())
+        connect(&controls->Get<QCheckBox>(hold.name), &QCheckBox::toggled, this,
+                [&logic, index = hold.index](bool on) { logic.Memories().OnShowHold(index, on); });
+    for (int side = 0; side < 2; ++side)
+        connect(&controls->Get<QPushButton>(side ? "Button2" : "Button4"), &QPushButton::clicked, this,
+                [&logic, side] { logic.ResetHolding(side); });
     connect(&controls->Get<QCheckBox>("chb_use_synth_frequency"), &QCheckBox::toggled, this, [this, &logic](bool on) {
         controls->SetEnabled("edt_fixed_frequency", !on);
         logic.NotifyParamsChanged();
@@ -757,5 +786,59 @@ void TfrmChartForm::BindChecks(ChartWindow& logic)
                 logic.OnParamGroupChanged();
             });
 }
+
+void TfrmChartForm::BindDisplay(ChartWindow& logic)
+{
+    using components::TZlvSpinEdit;
+    DisplayChannels& display = logic.Display();
+    const auto spin = [this](const char* name) { return &controls->Get<TZlvSpinEdit>(name); };
+    const auto check = [this](const char* name) { return &controls->Get<QAbstractButton>(name); };
+    for (int side = 0; side < 2; ++side) {
+        const bool right = side == 1;
+        connect(&controls->Get<QComboBox>(right ? "cmbRightUnits" : "cmbLeftUnits"), &QComboBox::activated, this,
+                [&display, side] { display.OnUnitsChanged(side); });
+        for (const char* name : {right ? "edtMinR" : "edtMinL", right ? "edtMaxR" : "edtMaxL"})
+            connect(spin(name), &TZlvSpinEdit::OnValidate, this, [&display, side] { display.OnLimitsValidated(side); });
+        for (const char* name : {right ? "edtRefLevelR" : "edtRefLevelL", right ? "edtRefScaleR" : "edtRefScaleL",
+                                 right ? "edtRefPosR" : "edtRefPosL"})
+            connect(spin(name), &TZlvSpinEdit::OnValidate, this, [&display, side] { display.OnRefLevelValidated(side); });
+        connect(check(right ? "chb_right_grid_enabled" : "chb_left_grid_enabled"), &QAbstractButton::toggled, this,
+                [&display, side] { display.OnGridChecked(side); });
+        connect(check(right ? "btn_right_grid_autoscale" : "btn_left_grid_autoscale"), &QAbstractButton::clicked,
+                this, [&display, side] { display.OnAutoscale(side); });
+    }
+    for (const char* name : {"RadioButtonScaleAdaptive", "RadioButtonScaleFixed"})
+        connect(check(name), &QAbstractButton::toggled, this, [&display](bool on) {
+            if (on)
+                display.OnGridModeClicked();
+        });
+    connect(check("chb_use_top_axis"), &QAbstractButton::toggled, this, [&display] { display.OnUseTopAxis(); });
+    for (const char* name : {"rbt_top_axis_offset", "rbt_top_axis_limits"})
+        connect(check(name), &QAbstractButton::toggled, this, [&display](bool on) {
+            if (on)
+                display.OnTopAxisModeClicked();
+        });
+    for (const char* name : {"edt_top_axis_offset", "edt_top_axis_min", "edt_top_axis_max"})
+        connect(spin(name), &QLineEdit::textChanged, this, [&display] { display.ApplyTopAxisRange(); });
+    connect(check("chb_top_axis_grid_enabled"), &QAbstractButton::toggled, this,
+            [&display] { display.OnTopAxisGridChecked(); });
+    // Each pair of frequency edits follows the other without running the other's handlers.
+    TZlvSpinEdit* start = spin("edtMinFreq");
+    TZlvSpinEdit* stop = spin("edtMaxFreq");
+    TZlvSpinEdit* centre = spin("edt_cnt_freq");
+    TZlvSpinEdit* span = spin("edt_delta_freq");
+    for (TZlvSpinEdit* edit : {start, stop})
+        connect(edit, &QLineEdit::textChanged, this, [&display, centre, span] {
+            const QSignalBlocker blockCentre(centre), blockSpan(span);
+            display.OnStartStopChanged();
+        });
+    for (TZlvSpinEdit* edit : {centre, span})
+        connect(edit, &QLineEdit::textChanged, this, [&display, start, stop] {
+            const QSignalBlocker blockStart(start), blockStop(stop);
+            display.OnCentreSpanChanged();
+        });
+}
+
+void TfrmChartForm::UpdateMemoryButtonImages() { memoryBar->UpdateMemoryButtonImages(); }
 
 } // namespace windows

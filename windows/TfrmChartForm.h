@@ -8,6 +8,7 @@
 #include "app/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"
+#include "windows/QtMemoryToolbar.h"
 #include "windows/WindowInterfaces.h"
 
 #include <QMainWindow>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QCustomPlot;
 class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
@@ -45,6 +45,8 @@ public:
     IWindowCommandsView& Commands() override { return *this; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
+    // After the traces' colours changed: the memory buttons show them.
+    void UpdateMemoryButtonImages() override;
 
 protected:
     // The toolbar visibility menu.
@@ -57,6 +59,7 @@ private:
     void BuildMenuAndToolbars();
     void BuildPages();
     void BindChecks(ChartWindow& window);
+    void BindDisplay(ChartWindow& window);
     void BindCommands(ChartWindow& window);
     void RequestClose();
     void FillToolbarsMenu(QMenu* menu);
@@ -72,8 +75,9 @@ private:
     void EditHotProfiles(THotProfilesList& list) override;
     std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) override;
 
-    QCustomPlot* plot = nullptr;
+    components::TZlvChart* plot = nullptr;
     QTabWidget* pages = nullptr;
+    QtMemoryToolbar* memoryBar = nullptr; // a child of the form
     QMdiSubWindow* subWindow = nullptr;
     std::unique_ptr<QtChartPanel> chart;
     std::unique_ptr<QtFormControls> controls;

@@ -48,8 +48,7 @@ private:
     ITrace& trace;
 };
 
-// The chart indexes of the series Touchstone import uses.
-const int FirstMemorySeries = 6;
+// The series Touchstone import uses: the first memories to choose from, two work series.
 const int ImportChoices = 5; // "Память1" … "Память5"
 const int WorkSeries[2] = {16, 17};
 
@@ -164,7 +163,7 @@ void WindowCommands::OnLoadS2P()
     IChartPanel& chart = window.Chart();
     std::vector<S2PTrace> memories;
     for (int i = 0; i < ImportChoices; ++i)
-        memories.emplace_back(chart.Series(FirstMemorySeries + i));
+        memories.emplace_back(chart.Series(TraceMemories::SeriesOf(i)));
     std::vector<const IS2PTrace*> choices;
     for (const S2PTrace& memory : memories)
         choices.push_back(&memory);
@@ -174,7 +173,8 @@ void WindowCommands::OnLoadS2P()
                                         [this](const auto& titles) { return commands.ChooseS2PTraces(titles); });
     if (!read || s11Index < 0 || s21Index < 0) // failed, or no file chosen
         return;
-    // MERGE: memory copy
+    window.Memories().CopyInto(s11Index, chart.Series(WorkSeries[0]));
+    window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
 }
 
 // --- Display-parameters dialog --------------------------------------------------------------------
@@ -253,6 +253,6 @@ void WindowCommands::SetTracePen(int index, const TracePen& pen)
     window.Chart().Repaint();
 }
 
-void WindowCommands::UpdateMemoryButtonImages() {} // MERGE
+void WindowCommands::UpdateMemoryButtonImages() { commands.UpdateMemoryButtonImages(); }
 
 } // namespace windows
