@@ -22,7 +22,10 @@ components::FileDialogRequest FileDialog(bool save, const char* title, const cha
     request.save = save;
     request.title = title;
     request.filter = filter;
-    request.folder = platform::DataPath(folder).string();
+    const std::filesystem::path start = platform::DataPath(folder);
+    std::error_code ignored; // without the folder the dialog starts elsewhere
+    std::filesystem::create_directories(start, ignored);
+    request.folder = start.string();
     request.defaultSuffix = suffix;
     return request;
 }

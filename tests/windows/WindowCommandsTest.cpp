@@ -403,3 +403,34 @@ TEST_F(WindowCommandsTest, TouchstoneExportWritesTheChannelTracesChosen)
     EXPECT_EQ(s21.y, (std::vector<double>{-1.5, -2.5}));
     EXPECT_EQ(s11.x, (std::vector<double>{100, 200}));
 }
+
+TEST_F(WindowCommandsTest, TouchstoneImportFillsTheTwoMemoriesChosen)
+{
+    auto window = Window();
+    std::ofstream(folder / "in.s2p") << "# HZ S DB R 50\n"
+                                        "100000000 -11 0 -21 0 0 0 0 0\n"
+                                        "200000000 -12 0 -22 0 0 0 0 0\n";
+    window->commands().chosen = std::make_pair(2, 0); // S11 → "Память3", S21 → "Память1"
+    messages.fileNames.push_back((folder / "in.s2p").string());
+    window->c().OnLoadS2P();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_EQ(window->commands().choices,
+              (std::vector<std::string>{"Память1", "Память2", "Память3", "Память4", "Память5"}));
+    FakeChart& chart = window->parts.chart;
+    EXPECT_EQ(chart.Trace(8).y, (std::vector<double>{-11, -12}));
+    EXPECT_EQ(chart.Trace(8).x, (std::vector<double>{100, 200}));
+    EXPECT_TRUE(chart.Trace(8).active);
+    EXPECT_EQ(chart.Trace(6).y, (std::vector<double>{-21, -22}));
+    EXPECT_TRUE(chart.Trace(6).active);
+    EXPECT_TRUE(chart.Trace(7).y.empty());
+    for (int slot : {0, 1, 2, 3}) // the buttons of the memories filled and of the next ones
+        EXPECT_TRUE(window->controls().visible[TraceMemories::ButtonName(slot)]) << slot;
+    EXPECT_FALSE(window->controls().visible[TraceMemories::ButtonName(4)]);
+
+    // A file that does not read leaves the memories as they were.
+    std::ofstream(folder / "bad.s2p") << "# HZ S DB R 50\n100000000 oops\n";
+    messages.fileNames.push_back((folder / "bad.s2p").string());
+    window->c().OnLoadS2P();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось прочитать данные из файла"});
+    EXPECT_EQ(chart.Trace(8).y, (std::vector<double>{-11, -12}));
+}

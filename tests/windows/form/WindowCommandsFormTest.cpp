@@ -1,0 +1,384 @@
+// The measurement window's commands on the real form inside Meltra's main window, against the
+// emulator on loopback: profiles with their keys, undo, hot profiles, marker templates, the
+// marker report, Touchstone export and import, the display-parameters dialog following the
+// active window, toolbars, and the settings, about and device-information dialogs. File
+// dialogs and boxes are answered by a script; modal dialogs by the test once they show.
+#include "app/AppTestSupport.h"
+#include "app/ProgramDialogs.h"
+#include "app/TDeviceManager.h"
+#include "app/TMainForm.h"
+#include "app/TfrmParamsControl.h"
+#include "components/qt/ZlvChart.h"
+#include "components/qt/ZlvSpinEdit.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+#include "windows/MeasurementModeWindows.h"
+#include "windows/TfrmChartForm.h"
+#include "windows/TraceMemories.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+using test_support::WaitUntil;
+
+namespace {
+
+// Runs `act` on the next modal dialog named `name` once it shows (looked for every 20 ms, for
+// at most five seconds); `seen` tells whether it showed.
+void WhenModal(const char* name, std::function<void(QDialog&)> act, bool* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const bool found = dialog && dialog->objectName() == name;
+        if (!found && clock->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (seen)
+            *seen = found;
+        if (found)
+            act(*dialog);
+    });
+    timer->start(20);
+}
+
+class WindowCommandsForm : public ::testing::Test {
+protected:
+    WindowCommandsForm()
+    {
+        windows::RegisterMeasurementWindows();
+        // The hot-profile list the build puts beside the program.
+        std::filesystem::copy_file(std::filesystem::path(K5T_SOURCE_DIR) / "app/Data/hotprof.xml",
+                                   folders.Data() / "hotprof.xml");
+    }
+    ~WindowCommandsForm() override
+    {
+        if (main) {
+            for (QMdiSubWindow* sub : main->MdiArea().subWindowList())
+                sub->close();
+            WaitUntil([&] { return main->DeviceManager().DeviceCount() == 0u; });
+            main.reset();
+        }
+        for (DeviceMode mode : {DeviceMode::SwrAndGfc, DeviceMode::DynMeas})
+            SetModeWindowBuilder(mode, {});
+    }
+
+    // One window per mode ("sg", "dm"), each on an emulator of its own.
+    void Open(const std::vector<std::string>& modes)
+    {
+        std::string line;
+        for (size_t i = 0; i < modes.size(); ++i) {
+            emulators.push_back(std::make_unique<Emulator>());
+            line += "-a127.0.0.1:" + std::to_string(emulators.back()->Port()) + "-m" + modes[i] + " ";
+        }
+        main = std::make_unique<TMainForm>(std::vector<std::string>{line});
+        main->SetEndProgram([] {});
+        main->resize(1280, 860);
+        main->show();
+        ASSERT_TRUE(WaitUntil([&] { return main->MdiArea().subWindowList().size() == static_cast<int>(modes.size()); }));
+        for (QMdiSubWindow* sub : main->MdiArea().subWindowList())
+            forms.push_back(qobject_cast<windows::TfrmChartForm*>(sub->widget()));
+        form = forms.front();
+        Activate(form);
+    }
+    void Activate(windows::TfrmChartForm* window)
+    {
+        main->MdiArea().setActiveSubWindow(window->SubWindow());
+        WaitUntil([&] { return main->MdiArea().activeSubWindow() == window->SubWindow(); });
+    }
+    template <class T>
+    T* Find(const char* name, windows::TfrmChartForm* in = nullptr)
+    {
+        T* found = (in ? in : form)->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Clicks the button of a toolbar action, or triggers a menu action.
+    void Trigger(const char* name)
+    {
+        QAction* action = Find<QAction>(name);
+        for (QToolBar* bar : form->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        action->trigger();
+    }
+    void Type(const char* edit, const char* text)
+    {
+        auto* spin = Find<components::TZlvSpinEdit>(edit);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+        QTest::keyClick(spin, Qt::Key_Return);
+    }
+    // A toolbar button is shown through its action.
+    bool ButtonShown(const std::string& name)
+    {
+        auto* button = Find<QWidget>(name.c_str());
+        auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == button)
+                return action->isVisible();
+        return false;
+    }
+    double Value(const char* edit) { return Find<components::TZlvSpinEdit>(edit)->GetValue(); }
+    // The decimals an edit shows.
+    int Decimals(const char* edit)
+    {
+        const QString text = Find<components::TZlvSpinEdit>(edit)->text();
+        const auto point = text.indexOf(QRegularExpression("[.,]"));
+        return point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
+    }
+    components::TZlvChart& Chart(windows::TfrmChartForm* in = nullptr) { return *Find<components::TZlvChart>("Chart", in); }
+    components::CMarker& Marker(int index) { return Chart().GetMarkers()->GetMarksManager()->Marker(index); }
+    std::string Data(const std::string& name) const { return (folders.Data() / name).string(); }
+
+    QApplication& application = test_support::Application();
+    TestFolders folders;
+    test_support::ScriptedMessageService boxes;
+    ProgramDialogs dialogs;
+    std::vector<std::unique_ptr<Emulator>> emulators;
+    std::unique_ptr<TMainForm> main;
+    std::vector<windows::TfrmChartForm*> forms;
+    windows::TfrmChartForm* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowCommandsForm, ProfileSavedAndOpenedWithItsKeysRestoresControlsDecimalsAndMarkers)
+{
+    Open({"sg"});
+    boxes.shown.clear();
+    Type("edtPointsNumber", "1001");
+    // "frequency_fract" through the display dialog: "1 Гц" gives six decimals.
+    Trigger("mi_params_dialog");
+    auto& paramsDialog = main->ParamsControl();
+    ASSERT_TRUE(paramsDialog.isVisible());
+    auto* accuracy = paramsDialog.findChild<QComboBox*>("ComboBoxFreqAcc");
+    accuracy->setCurrentIndex(1);
+    emit accuracy->activated(1);
+    QTest::mouseClick(paramsDialog.findChild<QPushButton*>("BitBtnOK"), Qt::LeftButton);
+    EXPECT_EQ(Decimals("edtMinFreq"), 6);
+    Marker(2).Activate();
+    Marker(2).SetOnFreq(1500, true);
+
+    boxes.fileNames.push_back(Data("Profiles/narrow"));
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(Data("Profiles/narrow.xml")));
+    EXPECT_EQ(boxes.dialogs.back().title, "Сохранить профиль");
+
+    Type("edtPointsNumber", "101");
+    Marker(2).Deactivate();
+    Trigger("mi_params_dialog");
+    paramsDialog.findChild<QComboBox*>("ComboBoxFreqAcc")->setCurrentIndex(0);
+    emit paramsDialog.findChild<QComboBox*>("ComboBoxFreqAcc")->activated(0);
+    QTest::mouseClick(paramsDialog.findChild<QPushButton*>("BitBtnOK"), Qt::LeftButton);
+    ASSERT_EQ(Decimals("edt_fixed_frequency"), 3);
+    boxes.fileNames.push_back(Data("Profiles/narrow.xml"));
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(Value("edtPointsNumber"), 1001);
+    EXPECT_EQ(Decimals("edt_fixed_frequency"), 6);
+    EXPECT_TRUE(Marker(2).GetActivated());
+    EXPECT_DOUBLE_EQ(Marker(2).GetFreq(), 1500);
+}
+
+TEST_F(WindowCommandsForm, CtrlZUndoesTheLastChangeAndDisablesUndo)
+{
+    Open({"sg"});
+    auto* undo = Find<QAction>("mi_undo");
+    ASSERT_TRUE(WaitUntil([&] { return !undo->isEnabled(); }));
+    Type("edtPointsNumber", "1001");
+    EXPECT_TRUE(undo->isEnabled());
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Value("edtPointsNumber"), 501);
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier); // only a beep
+    EXPECT_EQ(Value("edtPointsNumber"), 501);
+}
+
+TEST_F(WindowCommandsForm, HotProfileSetUpInTheEditorLoadsFromItsMenu)
+{
+    Open({"sg"});
+    Type("edtPointsNumber", "51");
+    boxes.fileNames.push_back(Data("Profiles/hot"));
+    Trigger("mi_save_profile");
+    Type("edtPointsNumber", "501");
+    boxes.shown.clear();
+
+    WhenModal("frm_hot_profiles", [&](QDialog& editor) {
+        editor.findChild<QLineEdit*>("EditName")->setText("Пятьдесят одна");
+        editor.findChild<QLineEdit*>("EditFileName")->setText(QString::fromStdString(Data("Profiles/hot.xml")));
+        QTest::mouseClick(editor.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    });
+    Trigger("mi_hot_profiles_setup");
+    auto* menu = Find<QMenu>("PopupMenuHotProfiles");
+    ASSERT_EQ(menu->actions().size(), 3); // set-up, separator, the new entry
+    QAction* entry = menu->actions().at(2);
+    EXPECT_EQ(entry->text(), "Пятьдесят одна");
+    entry->trigger();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(Value("edtPointsNumber"), 51);
+    EXPECT_EQ(main->statusBar()->currentMessage().toStdString(), "Загружен профиль " + Data("Profiles/hot.xml"));
+}
+
+TEST_F(WindowCommandsForm, MarkerTemplatesGoToDataMarkersAndComeBackMarkersToggleReportOpens)
+{
+    Open({"sg"});
+    Marker(0).Activate();
+    Marker(0).SetOnFreq(700, true);
+    boxes.fileNames.push_back(Data("Markers/set.mrk"));
+    Trigger("tbt_save_markers");
+    EXPECT_EQ(std::filesystem::path(boxes.dialogs.back().folder), folders.Data() / "Markers");
+    ASSERT_TRUE(std::filesystem::exists(Data("Markers/set.mrk")));
+    Marker(0).SetOnFreq(2500, true);
+    boxes.fileNames.push_back(Data("Markers/set.mrk"));
+    Trigger("tbt_open_markers");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_DOUBLE_EQ(Marker(0).GetFreq(), 700);
+    boxes.fileNames.push_back(Data("Markers/none.mrk"));
+    Trigger("tbt_open_markers");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при открытии файла"});
+
+    Trigger("tbt_markers_on_off");
+    EXPECT_FALSE(Chart().GetMarkers()->GetActivated());
+    Trigger("tbt_markers_on_off");
+    EXPECT_TRUE(Chart().GetMarkers()->GetActivated());
+
+    bool reportShown = false;
+    WhenModal("frmReportManager", [](QDialog& report) { report.reject(); }, &reportShown);
+    Trigger("tbt_report_manager");
+    EXPECT_TRUE(reportShown);
+}
+
+TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
+{
+    Open({"sg"});
+    Trigger("tbtStart");
+    auto* plot = &Chart();
+    ASSERT_TRUE(WaitUntil([&] { return plot->graph(0)->data()->size() == 501 && plot->graph(1)->data()->size() == 501; }, 20000));
+    Trigger("tbtStop");
+    ASSERT_TRUE(WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 10000));
+
+    boxes.fileNames.push_back(Data("sweep.s2p"));
+    WhenModal("frm_to_s2p_save_lines_selector",
+              [](QDialog& selector) { QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton); });
+    QTest::mouseClick(Find<QPushButton>("but_save_2p_data"), Qt::LeftButton);
+    ASSERT_TRUE(std::filesystem::exists(Data("sweep.s2p")));
+
+    boxes.fileNames.push_back(Data("sweep.s2p"));
+    WhenModal("frm_to_s2p_save_lines_selector", [](QDialog& selector) {
+        selector.findChild<QListWidget*>("lb_s11_line")->setCurrentRow(2); // "Память3"
+        selector.findChild<QListWidget*>("lb_s21_line")->setCurrentRow(0); // "Память1"
+        QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QPushButton>("but_load_s2p_data"), Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    // The default choice of the export wrote the right trace as S11 and the left as S21.
+    QCPGraph* memory3 = plot->graph(8);
+    QCPGraph* memory1 = plot->graph(6);
+    ASSERT_EQ(memory3->data()->size(), 501);
+    ASSERT_EQ(memory1->data()->size(), 501);
+    EXPECT_TRUE(memory3->visible());
+    EXPECT_NEAR(memory3->data()->at(250)->value, plot->graph(1)->data()->at(250)->value, 1e-4);
+    EXPECT_NEAR(memory1->data()->at(250)->value, plot->graph(0)->data()->at(250)->value, 1e-4);
+    for (int slot : {0, 1, 2, 3}) // the memories filled and the next ones offer their buttons
+        EXPECT_TRUE(ButtonShown(windows::TraceMemories::ButtonName(slot))) << slot;
+    EXPECT_FALSE(ButtonShown(windows::TraceMemories::ButtonName(4)));
+    Marker(0).Activate();
+    Marker(0).SetOnFreq(1000, true);
+    Marker(1).Activate();
+    Marker(1).SetOnFreq(3000, true);
+    Chart().GetMarkers()->Update();
+    Chart().replot();
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(test_support::SaveScreenshot(*main, "window_commands_sg"));
+}
+
+TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDialogsOpen)
+{
+    Open({"sg", "dm"});
+    // A profile of the dynamic window is refused by the sweep window with the open command's prefix.
+    boxes.shown.clear();
+    form = forms[1];
+    Activate(form);
+    boxes.fileNames.push_back(Data("Profiles/dm"));
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(Data("Profiles/dm.xml")));
+    form = forms[0];
+    Activate(form);
+    boxes.fileNames.push_back(Data("Profiles/dm.xml"));
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Во время загрузки профиля возникла следующая ошибка: "
+                                                      "Указанный файл не содержит профиль для окон данного типа"});
+
+    auto& paramsDialog = main->ParamsControl();
+    Trigger("mi_params_dialog");
+    ASSERT_TRUE(paramsDialog.isVisible());
+    auto* traces = paramsDialog.findChild<QComboBox*>("ComboBoxTrace");
+    EXPECT_EQ(traces->count(), 15);
+    const auto attached = paramsDialog.Window();
+    Activate(forms[1]);
+    EXPECT_NE(paramsDialog.Window(), attached);
+    EXPECT_NE(paramsDialog.Window(), nullptr);
+    Activate(forms[0]);
+    EXPECT_EQ(paramsDialog.Window(), attached);
+    forms[0]->SubWindow()->close(); // a closed window leaves the dialog
+    ASSERT_TRUE(WaitUntil([&] { return main->DeviceManager().DeviceCount() == 1u; }));
+    EXPECT_NE(paramsDialog.Window(), attached);
+    form = forms[1];
+    Activate(form);
+    Trigger("mi_params_dialog");
+    EXPECT_FALSE(paramsDialog.isVisible());
+    EXPECT_EQ(paramsDialog.Window(), nullptr);
+
+    QMenu* bars = Find<QMenu>("mi_toolbars");
+    emit bars->aboutToShow();
+    QAction* marks = nullptr;
+    for (QAction* item : bars->actions())
+        if (item->text() == "Метки")
+            marks = item;
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->isChecked());
+    marks->trigger();
+    EXPECT_FALSE(Find<QToolBar>("ToolbarMarkers")->isVisible());
+    emit bars->aboutToShow();
+    for (QAction* item : bars->actions())
+        if (item->text() == "Метки")
+            marks = item;
+    EXPECT_FALSE(marks->isChecked());
+    marks->trigger();
+    EXPECT_TRUE(Find<QToolBar>("ToolbarMarkers")->isVisible());
+
+    const struct {
+        const char* action;
+        const char* dialog;
+    } opened[] = {{"mi_program_settings", "frm_prog_set"}, {"mi_about", "AboutBox"}, {"mi_device_info", "frmDeviceInfo"}};
+    for (const auto& o : opened) {
+        bool seen = false;
+        WhenModal(o.dialog, [](QDialog& dialog) { dialog.reject(); }, &seen);
+        Trigger(o.action);
+        EXPECT_TRUE(seen) << o.action;
+    }
+}
