@@ -549,6 +549,8 @@ void TfrmChartForm::Bind(ChartWindow& logic)
     BindChecks(logic);
     BindDisplay(logic);
     memoryBar->Bind(logic.Memories(), *chart);
+    // A profile or the display dialog may recolour the traces.
+    connect(plot, &QCustomPlot::afterReplot, memoryBar, [this] { memoryBar->UpdateMemoryButtonImages(); });
 }
 
 void TfrmChartForm::BindChecks(ChartWindow& logic)
@@ -629,7 +631,5 @@ void TfrmChartForm::BindDisplay(ChartWindow& logic)
             display.OnCentreSpanChanged();
         });
 }
-
-void TfrmChartForm::UpdateMemoryButtonImages() { memoryBar->UpdateMemoryButtonImages(); }
 
 } // namespace windows

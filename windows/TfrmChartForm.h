@@ -43,8 +43,6 @@ public:
     IProfileControlOwner& ProfileControls() override { return profileControls; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
-    // After the traces' colours changed: the memory buttons show them.
-    void UpdateMemoryButtonImages();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
