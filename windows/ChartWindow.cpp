@@ -51,6 +51,7 @@ ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSe
       exchange(controls, *leftIndicator, *rightIndicator, powerCalib,
                {[this](double min, double max) {
                     chart.SetAxisRange(Axis::Bottom, min, max);
+                    display->ApplyTopAxisControls();
                     display->ApplyTopAxisRange();
                 },
                 [this] { RestartHolders(); }})

@@ -58,8 +58,10 @@ NewXmlNode ChartWindow::write_profile()
 void ChartWindow::read_profile(xmlNode* item)
 {
     load_controls_from_profile(view->ProfileControls(), RegisteredNames(), item);
+    // A fixed grid places its axes by the reference levels: the hidden limit edits would undo it.
+    const bool fixedGrid = controls.Checked("RadioButtonScaleFixed");
     for (int side : {1, 0})
-        display->OnLimitsValidated(side);
+        fixedGrid ? display->OnRefLevelValidated(side) : display->OnLimitsValidated(side);
     for (int side : {0, 1})
         display->OnChannelChanged(side, false);
     if (xmlNode* precision = find_named_item(item, "frequency_fract"))

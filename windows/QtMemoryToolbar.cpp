@@ -144,9 +144,13 @@ void QtMemoryToolbar::UpdateMemoryButtonImage(int slot)
 {
     if (!chart || slot < 0 || slot >= TraceMemories::Count)
         return;
-    const QColor source = Colour(chart->Series(memories->Source(slot)).Colour());
-    const QColor memory = Colour(chart->Series(TraceMemories::SeriesOf(slot)).Colour());
-    const QImage glyph = components::MakeButtonGlyph(patterns, source, memory, slot);
+    const std::pair colours{chart->Series(memories->Source(slot)).Colour(),
+                            chart->Series(TraceMemories::SeriesOf(slot)).Colour()};
+    drawnColours.resize(TraceMemories::Count, {~0u, ~0u});
+    if (drawnColours[slot] == colours)
+        return;
+    drawnColours[slot] = colours;
+    const QImage glyph = components::MakeButtonGlyph(patterns, Colour(colours.first), Colour(colours.second), slot);
     buttons[slot]->setIcon(QIcon(QPixmap::fromImage(glyph)));
 }
 

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QImage>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -27,7 +29,7 @@ class QtMemoryToolbar : public QObject {
 public:
     explicit QtMemoryToolbar(QMainWindow& form);
     void Bind(TraceMemories& memories, IChartPanel& chart);
-    // Redraws every button's glyph in its source's and memory's colours.
+    // Redraws the glyphs whose source's or memory's colour changed.
     void UpdateMemoryButtonImages();
 
 private:
@@ -41,6 +43,7 @@ private:
     QActionGroup* sources;
     std::vector<QToolButton*> buttons;
     std::vector<QImage> patterns;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> drawnColours; // per slot, source and memory
     int menuSlot = 0;
     TraceMemories* memories = nullptr;
     IChartPanel* chart = nullptr;

@@ -757,6 +757,8 @@ void TfrmChartForm::Bind(ChartWindow& logic)
     BindChecks(logic);
     BindDisplay(logic);
     memoryBar->Bind(logic.Memories(), *chart);
+    // A profile or the display dialog may recolour the traces.
+    connect(plot, &QCustomPlot::afterReplot, memoryBar, [this] { memoryBar->UpdateMemoryButtonImages(); });
     BindCommands(logic);
 }
 
@@ -838,7 +840,5 @@ void TfrmChartForm::BindDisplay(ChartWindow& logic)
             display.OnCentreSpanChanged();
         });
 }
-
-void TfrmChartForm::UpdateMemoryButtonImages() { memoryBar->UpdateMemoryButtonImages(); }
 
 } // namespace windows

@@ -45,8 +45,6 @@ public:
     IWindowCommandsView& Commands() override { return *this; }
 
     QMdiSubWindow* SubWindow() const { return subWindow; }
-    // After the traces' colours changed: the memory buttons show them.
-    void UpdateMemoryButtonImages() override;
 
 protected:
     // The toolbar visibility menu.

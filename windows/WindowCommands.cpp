@@ -256,6 +256,7 @@ void WindowCommands::SetTracePen(int index, const TracePen& pen)
     window.Chart().Repaint();
 }
 
-void WindowCommands::UpdateMemoryButtonImages() { commands.UpdateMemoryButtonImages(); }
+// The memory buttons take their traces' colours at every redraw.
+void WindowCommands::UpdateMemoryButtonImages() { window.Chart().Repaint(); }
 
 } // namespace windows

@@ -132,8 +132,6 @@ public:
     virtual void EditHotProfiles(THotProfilesList& list) = 0;
     // Which trace plays S11 and which S21 among the titles; nothing when cancelled.
     virtual std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) = 0;
-    // The memory buttons drawn again in their traces' colours.
-    virtual void UpdateMemoryButtonImages() = 0;
 };
 
 // The window's form as the logic sees it. The form binds its widgets' signals to the logic in

@@ -391,7 +391,6 @@ struct FakeCommands : windows::IWindowCommandsView {
         choices = titles;
         return chosen;
     }
-    void UpdateMemoryButtonImages() override { ++buttonImageUpdates; }
 
     int beeps = 0;
     FakeMarkers markers;
@@ -403,7 +402,6 @@ struct FakeCommands : windows::IWindowCommandsView {
     std::function<void(THotProfilesList&)> editHot;
     std::vector<std::string> choices;
     std::optional<std::pair<int, int>> chosen;
-    int buttonImageUpdates = 0;
 };
 
 // The parts of a form a test keeps hold of after the window took the view over.

@@ -218,3 +218,19 @@ TEST_F(ProfileClient, AnAbsurdFrequencyDecimalsInAProfileIsHeld)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(window->window->GetFrequencyPrecision(), 15);
 }
+
+TEST_F(ProfileClient, AProfileWithTheFixedGridPlacesTheAxesByItsReferenceLevels)
+{
+    auto source = Window();
+    source->controls().CheckRadio({"RadioButtonScaleAdaptive", "RadioButtonScaleFixed"}, "RadioButtonScaleFixed");
+    source->controls().SetValue("edtRefLevelL", -20);
+    source->controls().SetValue("edtRefScaleR", 2);
+    source->window->SaveProfileToFile(folder / "p.xml", "");
+
+    auto target = Window();
+    target->window->LoadProfileFromFile(folder / "p.xml", "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(target->parts.chart.refLevels[Axis::Left].level, -20);
+    EXPECT_EQ(target->parts.chart.refLevels[Axis::Right].scale, 2);
+    EXPECT_EQ(target->parts.chart.ranges.count(Axis::Left), 0u); // the hidden limits stay out
+}
