@@ -4,7 +4,10 @@
 // widgets and binds their signals to the window logic (ChartWindow), which owns it. Placed in an
 // MDI area it lives in a sub-window that never deletes itself: closing the sub-window runs the
 // bound close handler once the close event has returned, and the form's deletion takes the
-// sub-window with it. Toolbar and dock positions are kept under "ToolsState".
+// sub-window with it. Toolbar and dock positions are kept under "ToolsState". The form also
+// gives the window commands their beep, the chart's markers, the hot-profile menu and the
+// program's dialogs (the main window's display dialog and settings, the start-up's editor and
+// about box), whose commands stay disabled while the program has none.
 #include "app/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"

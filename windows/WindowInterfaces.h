@@ -1,7 +1,8 @@
 #pragma once
 // The faces through which the window controller drives a measurement window, and the small
-// interfaces through which the window logic reaches its Qt form, the main window's status bar
-// and the program settings. All calls on the GUI thread.
+// interfaces through which the window logic reaches its Qt form (controls, chart, markers), the
+// main window's status bar, the program settings and the program's dialogs. All calls on the
+// GUI thread.
 #include "app/HotProfiles.h"
 #include "app/IParamsControlWindow.h"
 #include "app/S2PFile.h"
