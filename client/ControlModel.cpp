@@ -145,4 +145,28 @@ void ControlModel::ShowSeries(const Series& series, bool rebuilt)
         ++seriesRebuilds;
 }
 
+bool ControlModel::AskYesNo(const std::string& text)
+{
+    questions.push_back(text);
+    if (yesNo.empty())
+        return true;
+    const bool yes = yesNo.front();
+    yesNo.pop_front();
+    return yes;
+}
+
+std::string ControlModel::AskOpenFileName(const std::string&)
+{
+    if (openNames.empty())
+        return {};
+    std::string name = openNames.front();
+    openNames.pop_front();
+    return name;
+}
+
+void ControlModel::ZoomChart(const ChartRange& range)
+{
+    zoom = range;
+}
+
 } // namespace client

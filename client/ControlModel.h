@@ -4,11 +4,13 @@
 // message boxes and the chart updates, answers file questions from a queue, and reports each
 // change of a check box or radio button to `clicked`, as the form's click handlers would run.
 #include "client/Controls.h"
+#include "client/CalibrationPlan.h"
 #include "client/Series.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,16 @@ public:
     std::string AskSaveFileName(const std::string& proposed) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
+    bool AskYesNo(const std::string& text) override;
+    std::string AskOpenFileName(const std::string& proposed) override;
+    void ZoomChart(const ChartRange& range) override;
+    void UndoChartZoom() override { zoom.reset(); }
+    void MarkChart(std::optional<double> x) override { mark = x; }
+    void ShowSeries2(const Series& series, bool visible) override
+    {
+        shownSeries2 = series;
+        series2Visible = visible;
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
@@ -49,6 +61,13 @@ public:
     int seriesRebuilds = 0;
     char separator = ',';
     std::function<void(std::string_view name)> clicked;
+    std::vector<std::string> questions;
+    std::deque<bool> yesNo;            // answers of AskYesNo; empty: Yes
+    std::deque<std::string> openNames; // answers of AskOpenFileName; empty: cancelled
+    std::optional<ChartRange> zoom;
+    std::optional<double> mark;
+    Series shownSeries2;
+    bool series2Visible = false;
 
 private:
     struct State {

@@ -66,10 +66,10 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
     return WaitForAnswer(SendCommand(command, valueCount, bytesPerValue, fractionBytes, identifier, data));
 }
 
-bool PacketExchange::WaitForAnswer(std::uint32_t id)
+bool PacketExchange::WaitForAnswer(std::uint32_t id, int ms)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     while (true) {
         if (socket_.Terminating() || !socket_.IsConnected())
             return false;
@@ -136,6 +136,8 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
     if (header.Signature != PACKET_SIGNATURE)
         return;
     state_.LastAnswerId = header.Id;
+    state_.LastAnswerHead = header;
+    state_.LastAnswerBody.assign(body.begin(), body.end());
     if (header.Command == XR_GET && body.size() >= 2 && (body[0] | body[1] << 8) == P_BOOTROM) {
         const std::size_t count = std::min(body.size() - 2, state_.BootRomReadBack.size());
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);

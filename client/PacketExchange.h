@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace client {
 
@@ -42,11 +44,17 @@ struct PacketState {
     }
     CommandHeader RequestHead;   // header of the next request; Id of the last one sent
     std::uint32_t LastAnswerId = 0;
+    CommandHeader LastAnswerHead;             // the last answer with a right signature
+    std::vector<std::uint8_t> LastAnswerBody;
     std::array<std::uint8_t, kAreaSize> BootRomReadBack{};
     std::array<std::uint8_t, kAreaSize> SendBuffer{};
     PacketReassembly Echo;
     PacketReassembly Answer;
 };
+
+// A wait that ends only with its answer, the connection or the program.
+inline constexpr int kNoAnswerLimit = -1;
+inline constexpr std::string_view kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
 
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
@@ -78,7 +86,9 @@ public:
                             std::span<const std::uint8_t> data);
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
-    bool WaitForAnswer(std::uint32_t id);
+    bool WaitForAnswer(std::uint32_t id) { return WaitForAnswer(id, answerWaitMs_); }
+    // The same with its own limit (kNoAnswerLimit: none).
+    bool WaitForAnswer(std::uint32_t id, int ms);
     // Sends raw bytes as they stand (nothing for none).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles

@@ -1,5 +1,6 @@
 #include "client/QtControls.h"
 
+#include "client/CalibrationPlan.h"
 #include "client/Series.h"
 #include "client/TextLines.h"
 #include "components/qt/MessageService.h"
@@ -239,15 +240,73 @@ void QtControls::ShowLastErrorBox(int error)
                             components::Icon::Error);
 }
 
-std::string QtControls::AskSaveFileName(const std::string& proposed)
+namespace {
+
+std::string AskSeriesFileName(bool save, const std::string& proposed)
 {
     components::FileDialogRequest request;
-    request.save = true;
+    request.save = save;
     request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
     request.folder = ".";
     request.fileName = proposed;
     request.defaultSuffix = "prn";
     return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+} // namespace
+
+std::string QtControls::AskSaveFileName(const std::string& proposed)
+{
+    return AskSeriesFileName(true, proposed);
+}
+
+std::string QtControls::AskOpenFileName(const std::string& proposed)
+{
+    return AskSeriesFileName(false, proposed);
+}
+
+bool QtControls::AskYesNo(const std::string& text)
+{
+    return components::AskYesNo(text, FromQt(form_.windowTitle()));
+}
+
+void QtControls::ZoomChart(const ChartRange& range)
+{
+    chart_.xAxis->setRange(range.xFrom, range.xTo);
+    chart_.yAxis->setRange(range.yFrom, range.yTo);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::UndoChartZoom()
+{
+    chart_.rescaleAxes();
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::MarkChart(std::optional<double> x)
+{
+    if (!x) {
+        if (mark_)
+            chart_.removeItem(mark_);
+        mark_ = nullptr;
+    } else {
+        if (!mark_) {
+            mark_ = new QCPItemStraightLine(&chart_);
+            mark_->setPen(QPen(Qt::blue, 1, Qt::DashLine));
+        }
+        mark_->point1->setCoords(*x, 0);
+        mark_->point2->setCoords(*x, 1);
+    }
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::ShowSeries2(const Series& series, bool visible)
+{
+    QCPGraph* graph = chart_.graph(1);
+    graph->setData(QVector<double>(series.x.begin(), series.x.end()),
+                   QVector<double>(series.y.begin(), series.y.end()), true);
+    graph->setVisible(visible);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
 }
 
 void QtControls::ShowSeries(const Series& series, bool rebuilt)

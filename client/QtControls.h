@@ -13,6 +13,7 @@
 class QWidget;
 class QTabWidget;
 class QCustomPlot;
+class QCPItemStraightLine;
 
 namespace client {
 
@@ -43,6 +44,12 @@ public:
     std::string AskSaveFileName(const std::string& proposed) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
+    bool AskYesNo(const std::string& text) override;
+    std::string AskOpenFileName(const std::string& proposed) override;
+    void ZoomChart(const ChartRange& range) override;
+    void UndoChartZoom() override;
+    void MarkChart(std::optional<double> x) override;
+    void ShowSeries2(const Series& series, bool visible) override;
 
     // Runs a check box's click handler when code changes its state.
     std::function<void(std::string_view name)> clicked;
@@ -54,6 +61,7 @@ private:
     QTabWidget& pages_;
     QCustomPlot& chart_;
     QHash<QString, QWidget*> widgets_;
+    QCPItemStraightLine* mark_ = nullptr;
 };
 
 } // namespace client

@@ -92,6 +92,7 @@ TfK5T04::TfK5T04(QWidget* parent) : QWidget(parent)
     socket_.Attach(unit_.get());
     for (QWidget* widget : findChildren<QWidget*>())
         Bind(widget);
+    BindCalibration();
     unit_->FormCreate();
     resize(kMinimumWidth, 573);
 }
@@ -261,15 +262,28 @@ void TfK5T04::Bind(QWidget* widget)
         memo->viewport()->installEventFilter(this);
 }
 
+// The calibration page's list, chart and file name prefix.
+void TfK5T04::BindCalibration()
+{
+    CalibrationPage& page = unit_->Calibration();
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    connect(list, &QListWidget::itemClicked, this, [&page] { page.lbCalibrSelect(false); });
+    connect(list, &QListWidget::itemActivated, this, [&page] { page.lbCalibrSelect(true); });
+    connect(chart_, &QCustomPlot::afterReplot, this,
+            [this, &page] { page.Chart1AfterDraw(chart_->xAxis->range().lower, chart_->xAxis->range().upper); });
+    for (const char* name : {"edFileNamePrefix", "edCalibrFileNamePrefix"})
+        connect(findChild<QLineEdit*>(name), &QLineEdit::textChanged, this, [&page, name] { page.PrefixChanged(name); });
+}
+
 bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        if (!edit || (!enter && keyEvent->text() != ","))
+        if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
-        char key = enter ? '\r' : ',';
+        char key = enter ? '\r' : keyEvent->text()[0].toLatin1();
         const char typed = key;
         if (unit_->KeyPress(edit->objectName().toStdString(), key))
             return true;

@@ -38,6 +38,7 @@ private:
     QWidget* Create(const ControlSpec& spec);
     void Place(const ControlSpec& spec, QWidget* widget);
     void Bind(QWidget* widget);
+    void BindCalibration();
 
     QTabWidget* pages_ = nullptr;
     QCustomPlot* chart_ = nullptr;

@@ -1,0 +1,231 @@
+// The calibration page's computations and runs over the control model, against a scripted
+// instrument on loopback.
+#include "ClientFixtures.h"
+#include "client/CalibrationPlan.h"
+#include "client/PacketDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace client;
+using namespace client_test;
+
+namespace {
+
+TEST(CalibrationPlanTest, TheSweepStepIsTheWholePartOfTheSpanPerIntervalInHertz)
+{
+    struct Case {
+        const char *begin, *end, *points;
+        std::int64_t start, step;
+    };
+    const Case cases[] = {
+        {"1000", "2000", "11", 1000000000, 100000000},
+        {"10", "4000", "3991", 10000000, 1000000},
+        // 1000/3 MHz: 333333333.33 Hz, the fraction dropped.
+        {"0", "1000", "4", 0, 333333333},
+        {"1,5", "1,6", "2", 1500000, 100000},
+        {"2000", "1000", "3", 2000000000, -500000000},
+        {"abc", "1", "2", 0, 1000000},
+    };
+    for (const Case& c : cases) {
+        const SweepFrequencies plan = PlanSweepFrequencies(c.begin, c.end, c.points, ',');
+        EXPECT_EQ(plan.startHz, c.start) << c.begin;
+        EXPECT_EQ(plan.stepHz, c.step) << c.begin << " " << c.end;
+    }
+    for (const char* points : {"1", "0", "-5", "сто", ""}) {
+        try {
+            PlanSweepFrequencies("1000", "2000", points, ',');
+            ADD_FAILURE() << points;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), std::string(kTooFewPoints));
+        }
+    }
+}
+
+TEST(CalibrationPlanTest, ProfilesAndTheListTimer)
+{
+    ASSERT_TRUE(ProfileOf(0));
+    EXPECT_EQ(ProfileOf(0)->begin, "1000");
+    EXPECT_EQ(ProfileOf(0)->points, "10");
+    EXPECT_EQ(ProfileOf(0)->averaging, "14");
+    EXPECT_EQ(ProfileOf(4)->end, "20000");
+    EXPECT_EQ(ProfileOf(8)->begin, "15000");
+    EXPECT_FALSE(ProfileOf(9));
+    EXPECT_FALSE(ProfileOf(-1));
+    EXPECT_EQ(FreqListWaitMs(0), 20000);
+    EXPECT_EQ(FreqListWaitMs(1), 3000);
+    EXPECT_EQ(FreqListWaitMs(7), 3000);
+}
+
+TEST(CalibrationPlanTest, CurveFilesAreFoundByTheNameUpToColdOrHotInAnyCase)
+{
+    EXPECT_EQ(CurvePattern("c:\\__1\\123_Cold_*.prn"), "c:\\__1\\123_C*.prn");
+    EXPECT_EQ(CurvePattern("/d/123_Hot_*.prn"), "/d/123_H*.prn");
+    EXPECT_EQ(CurvePattern("/d/Hot_Cold_1.prn"), "/d/Hot_C*.prn");
+    try {
+        CurvePattern("/d/123_cold_*.prn");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), std::string(kBadCurveFileName));
+    }
+
+    TempDir folder;
+    for (const char* name : {"p_Cold_5000Hz.prn", "P_COLD_1000Hz.PRN", "p_Hot_1000Hz.prn", "p_Cold_1000Hz.txt",
+                             "p_FreqList.prn", "q_Cold_1Hz.prn"})
+        std::ofstream(folder.path() / name) << "1\t1\r\n";
+    std::filesystem::create_directory(folder.path() / "p_Cold_dir.prn");
+    const auto files = MatchingCurveFiles((folder.path() / "p_C*.prn").string());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "P_COLD_1000Hz.PRN");
+    EXPECT_EQ(files[1].filename(), "p_Cold_5000Hz.prn");
+    EXPECT_TRUE(MatchingCurveFiles((folder.path() / "none" / "p_C*.prn").string()).empty());
+}
+
+TEST(CalibrationPlanTest, TheRfButtonIsReadOnlyFromAnAnswerThatCarriesIt)
+{
+    struct Case {
+        std::int16_t status;
+        Bytes body;
+        std::optional<bool> pressed;
+    };
+    const Case cases[] = {
+        {0, {34, 0, 0xFF, 0x00}, true},
+        {0, {34, 0, 0x00, 0xFF}, true},
+        {0, {34, 0, 0x00, 0x00}, false},
+        {-32767, {34, 0, 0x00, 0x00}, std::nullopt},
+        {0, {34, 0}, std::nullopt},
+        {0, {34, 0, 0x00}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CommandHeader head;
+        head.Status = c.status;
+        EXPECT_EQ(RfButtonPressed(head, c.body), c.pressed) << c.status << " " << c.body.size();
+    }
+}
+
+TEST(CalibrationPlanTest, TheZoomShowsTwoEightiethsOfTheTraceEachSideOfThePoint)
+{
+    Series series;
+    for (int i = 0; i < 200; ++i)
+        series.Add(1000 + i, i == 100 ? -5.0 : (i % 7));
+    // w = 2 × (200 / 80) = 4: points 96..104.
+    const auto range = ZoomAround(series, 100);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->xFrom, 1096);
+    EXPECT_EQ(range->xTo, 1104);
+    EXPECT_EQ(range->yFrom, -5);
+    EXPECT_EQ(range->yTo, 6);
+    const auto edge = ZoomAround(series, 1);
+    EXPECT_EQ(edge->xFrom, 1000);
+    EXPECT_EQ(edge->xTo, 1005);
+    EXPECT_FALSE(ZoomAround(series, 200));
+    EXPECT_FALSE(ZoomAround(series, -1));
+}
+
+Bytes RfButtonRequest(std::uint32_t id)
+{
+    return ToolRequest(XR_GET, id, 0, 0x20, Le(P_RF_BUTTON, 2));
+}
+
+// "btGetRegCurve" up to its first answer wait after the check: the instrument closes the
+// connection after the check's request, so a run that passed it ends with the time-out.
+TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed)
+{
+    const auto rf = [](std::int16_t status, Bytes value) {
+        return std::vector<scripted::Chunk>{{Answer(XR_GET, 3, status, 0, 0x20, Le(P_RF_BUTTON, 2) + value)}};
+    };
+    struct Case {
+        const char* what;
+        std::vector<scripted::Chunk> reply;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"pressed", rf(0, {0xFF, 0x00}), kAnswerTimeout},
+        {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
+        {"error status", rf(-32767, {0x00, 0x00}), kAnswerTimeout},
+        {"no value", rf(0, {}), kAnswerTimeout},
+        // No answer within the check's 3 s.
+        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kAnswerTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted::ScriptedInstrument instrument({
+            scripted::Answer(ResetRequest(1), {}),
+            scripted::Answer(ResetRequest(2), {}),
+            {RfButtonRequest(3), c.reply, scripted::After::Close},
+        });
+        Tool tool;
+        tool.Connect(instrument.Port());
+        tool.view.SetText("edBeginFreq", "1234");
+        tool.unit.Click("btGetRegCurve");
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
+        EXPECT_TRUE(tool.view.Enabled("fK5T04"));
+        EXPECT_EQ(tool.view.Text("edBeginFreq"), "1234");
+        EXPECT_TRUE(instrument.Finish().empty());
+    }
+}
+
+// The window's drawing fails with an exception of no known kind while the sweep's edits are
+// changed: the run still puts them back and enables the window.
+class ThrowingView : public ControlModel {
+public:
+    void ShowSeries(const Series& series, bool rebuilt) override
+    {
+        ControlModel::ShowSeries(series, rebuilt);
+        SetText("edBeginFreq", "1001");
+        SetText("edNumOfPoints", "7");
+        throw 42;
+    }
+};
+
+TEST(CalibrationRunTest, ASweepReadOutSendsThePlanAndPutsTheEditsBackAfterAnyError)
+{
+    const Bytes points = Le(100, 4) + Le(200, 4) + Le(300, 4) + Le(110, 4) + Le(210, 4) + Le(310, 4);
+    scripted::ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(1), {}),
+        scripted::Answer(ResetRequest(2), {}),
+        scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x40,
+                                     Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(2, 4) + Le(500000, 4)),
+                         {}),
+        scripted::Answer(ToolRequest(XR_SET, 4, 1, 0x20, Le(P_MODE, 2) + Le(2, 2)), {}),
+        scripted::Answer(ToolRequest(XR_SET, 5, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0xF600, 2)), {}),
+        scripted::Answer(ToolRequest(XR_SET, 6, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{5, 0}), {}),
+        scripted::Answer(ToolRequest(XR_GET, 7, 0, 0x20, Le(P_TEMPERATURE, 2)), {}),
+        scripted::Answer(ToolRequest(XR_RUN, 8, 0, 0x41), Answer(XR_RUN, 8, 0, 0, 0x41, points + Le(0, 2))),
+    });
+    ThrowingView view;
+    TestSocket socket;
+    ClientUnit unit(view, socket);
+    socket.Attach(unit);
+    unit.FormCreate();
+    view.SetText("edClientAddress", "127.0.0.1");
+    view.SetText("edClientPort", std::to_string(instrument.Port()));
+    unit.Click("btClientConnect");
+    socket.Serve(0);
+    view.SetText("edBeginFreq", "1000");
+    view.SetText("edEndFreq", "1000,5");
+    view.SetText("edNumOfPoints", "2");
+    view.SetText("edRunAver", "5");
+    view.SetText("edPower", "-10");
+    unit.Click("btMadeSweep");
+    EXPECT_EQ(view.errors, std::vector<std::string>{std::string(kUnknownException)});
+    EXPECT_EQ(view.Text("edBeginFreq"), "1000");
+    EXPECT_EQ(view.Text("edNumOfPoints"), "2");
+    EXPECT_TRUE(view.Enabled("fK5T04"));
+    EXPECT_EQ(view.shownSeries.x, (std::vector<double>{1000, 1000.5}));
+    EXPECT_EQ(view.Text("edFREQUENCY_FreqStep"), "500000");
+    EXPECT_TRUE(instrument.Finish().empty());
+}
+
+TEST(CalibrationRunTest, ASweepOfOnePointIsRefusedInsideTheRun)
+{
+    Tool tool;
+    tool.view.SetText("edNumOfPoints", "1");
+    tool.unit.Click("btMadeSweep");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTooFewPoints)});
+    EXPECT_TRUE(tool.view.Enabled("fK5T04"));
+    EXPECT_EQ(tool.view.Text("edNumOfPoints"), "1");
+}
+
+} // namespace
