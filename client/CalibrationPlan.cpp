@@ -102,7 +102,8 @@ std::optional<ChartRange> ZoomAround(const Series& series, int index)
     const auto n = static_cast<int>(series.Count());
     if (index < 0 || index >= n)
         return std::nullopt;
-    const int w = 2 * (n / 80);
+    // At least one point either side: a range of one point cannot be shown.
+    const int w = std::max(1, 2 * (n / 80));
     const auto from = static_cast<std::size_t>(std::max(0, index - w));
     const auto to = static_cast<std::size_t>(std::min(n - 1, index + w));
     const auto [low, high] = std::minmax_element(series.y.begin() + static_cast<std::ptrdiff_t>(from),

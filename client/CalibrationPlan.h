@@ -51,7 +51,8 @@ std::vector<std::filesystem::path> MatchingCurveFiles(const std::string& pattern
 // (an error status, a body without the two bytes after the identifier).
 std::optional<bool> RfButtonPressed(const CommandHeader& head, std::span<const std::uint8_t> body);
 
-// The axes' ranges that show the points around point `index`.
+// The axes' ranges that show the points around point `index`: 2 × (count / 80) points either
+// side, at least one.
 struct ChartRange {
     double xFrom = 0, xTo = 0, yFrom = 0, yTo = 0;
 };

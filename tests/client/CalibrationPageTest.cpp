@@ -120,6 +120,11 @@ TEST(CalibrationPlanTest, TheZoomShowsTwoEightiethsOfTheTraceEachSideOfThePoint)
     EXPECT_EQ(edge->xFrom, 1000);
     EXPECT_EQ(edge->xTo, 1005);
     EXPECT_FALSE(ZoomAround(series, 200));
+    series.x.resize(41);
+    series.y.resize(41);
+    const auto short_ = ZoomAround(series, 20);
+    EXPECT_EQ(short_->xFrom, 1019);
+    EXPECT_EQ(short_->xTo, 1021);
     EXPECT_FALSE(ZoomAround(series, -1));
 }
 

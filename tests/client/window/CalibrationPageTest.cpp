@@ -234,7 +234,8 @@ TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAb
     auto* chart = Control<QCustomPlot>(form, "Chart1");
     EXPECT_LE(chart->xAxis->range().lower, frequency.toDouble());
     EXPECT_GE(chart->xAxis->range().upper, frequency.toDouble());
-    EXPECT_LT(chart->xAxis->range().size(), 2000);
+    // 41 points 25 MHz apart: one point either side.
+    EXPECT_NEAR(chart->xAxis->range().size(), 50, 1e-6);
     QApplication::processEvents();
     test_support::SaveScreenshot(form, "client_calibration_sweep");
 }
