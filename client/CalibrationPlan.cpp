@@ -62,9 +62,12 @@ int FreqListWaitMs(int index)
 
 std::string CurvePattern(const std::string& name)
 {
-    std::size_t at = name.find("Cold");
+    // Only the file's own name counts: a folder named "Hotel" leads nowhere.
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t at = name.find("Cold", from);
     if (at == std::string::npos)
-        at = name.find("Hot");
+        at = name.find("Hot", from);
     if (at == std::string::npos)
         throw std::runtime_error(std::string(kBadCurveFileName));
     return name.substr(0, at + 1) + "*.prn";

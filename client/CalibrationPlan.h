@@ -41,7 +41,7 @@ SweepFrequencies PlanSweepFrequencies(std::string_view begin, std::string_view e
 int FreqListWaitMs(int index);
 
 // The search pattern of the regulation curves named like `name`: the name through the first
-// letter of "Cold" (else "Hot") followed by "*.prn".
+// letter of "Cold" (else "Hot") in its file name followed by "*.prn".
 std::string CurvePattern(const std::string& name);
 // The files in the pattern's folder whose names match it, letters of any case (as the file
 // system of the instrument's maker matched them), in name order, with their folder.

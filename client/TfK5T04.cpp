@@ -262,6 +262,12 @@ void TfK5T04::Bind(QWidget* widget)
         memo->viewport()->installEventFilter(this);
 }
 
+void TfK5T04::closeEvent(QCloseEvent* event)
+{
+    socket_.Detach();
+    QWidget::closeEvent(event);
+}
+
 // The calibration page's list, chart and file name prefix.
 void TfK5T04::BindCalibration()
 {

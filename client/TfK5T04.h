@@ -32,6 +32,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window ends the program: the connection closes and a wait in progress ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();

@@ -63,6 +63,7 @@ TEST(CalibrationPlanTest, CurveFilesAreFoundByTheNameUpToColdOrHotInAnyCase)
     EXPECT_EQ(CurvePattern("c:\\__1\\123_Cold_*.prn"), "c:\\__1\\123_C*.prn");
     EXPECT_EQ(CurvePattern("/d/123_Hot_*.prn"), "/d/123_H*.prn");
     EXPECT_EQ(CurvePattern("/d/Hot_Cold_1.prn"), "/d/Hot_C*.prn");
+    EXPECT_EQ(CurvePattern("/Hotel/Colder\\123_Hot_*.prn"), "/Hotel/Colder\\123_H*.prn");
     try {
         CurvePattern("/d/123_cold_*.prn");
         ADD_FAILURE();
@@ -231,6 +232,232 @@ TEST(CalibrationRunTest, ASweepOfOnePointIsRefusedInsideTheRun)
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTooFewPoints)});
     EXPECT_TRUE(tool.view.Enabled("fK5T04"));
     EXPECT_EQ(tool.view.Text("edNumOfPoints"), "1");
+}
+
+// A tool connected to a scripted instrument whose script starts with the connect's reset, in a
+// temporary data folder.
+class CalibrationScriptTest : public ::testing::Test {
+protected:
+    CalibrationScriptTest() { setenv("K5T_DATA_DIR", data.path().c_str(), 1); }
+    ~CalibrationScriptTest() override { unsetenv("K5T_DATA_DIR"); }
+
+    void Start(std::vector<scripted::Step> steps)
+    {
+        steps.insert(steps.begin(), scripted::Answer(ResetRequest(1), {}));
+        instrument = std::make_unique<scripted::ScriptedInstrument>(std::move(steps));
+        tool.Connect(instrument->Port());
+        tool.unit.Calibration().timing.sleep = [](int) {};
+    }
+    std::string File(const std::string& name, const std::string& text)
+    {
+        const auto path = data.path() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    TempDir data;
+    Tool tool;
+    std::unique_ptr<scripted::ScriptedInstrument> instrument;
+};
+
+scripted::Step Reset(std::uint32_t id)
+{
+    return scripted::Answer(ResetRequest(id), {});
+}
+
+Bytes ListRequest(std::uint32_t id, std::uint16_t index)
+{
+    return ToolRequest(XR_GET, id, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(index, 2) + Le(0, 4));
+}
+
+Bytes CurveRequest(std::uint16_t command, std::uint32_t id, std::uint64_t hz, int hot)
+{
+    return ToolRequest(command, id, 4, 0x20, Le(P_REGUL_CURVE, 2) + Le(hz & 0xFFFFFFFF, 4) + Le(hz >> 32, 2) + Le(hot, 2));
+}
+
+// The instrument's curve: frequency words, table, 30 °C, one point of 0.5.
+Bytes CurveWords(std::uint64_t hz, int hot)
+{
+    return Le(hz & 0xFFFF, 2) + Le((hz >> 16) & 0xFFFF, 2) + Le(hz >> 32, 2) + Le(hot, 2) + Le(30, 2) + Le(2, 2) +
+           Le(128, 2);
+}
+
+TEST_F(CalibrationScriptTest, TheFrequencyListLeavesTheAnswerTimerAsItsLastIndexSetIt)
+{
+    struct Case {
+        bool named;
+        int timerMs;
+    };
+    for (const Case c : {Case{false, 20000}, Case{true, 3000}}) {
+        SCOPED_TRACE(c.named);
+        Tool run;
+        std::vector<scripted::Step> steps = {
+            Reset(1), Reset(2),
+            scripted::Answer(ListRequest(3, 0),
+                             Answer(XR_GET, 3, 0, 2, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0, 6) + Le(4500000000, 6)))};
+        if (c.named)
+            steps.push_back(scripted::Answer(ListRequest(4, 1),
+                                             Answer(XR_GET, 4, -32767, 2, 0x60, Le(P_CALIBR_FREQ, 2) + Le(1, 6))));
+        steps.push_back(Reset(c.named ? 5 : 4));
+        scripted::ScriptedInstrument script(std::move(steps));
+        run.Connect(script.Port());
+        const std::string list = (data.path() / "list.prn").string();
+        if (c.named)
+            run.view.saveNames.push_back(list);
+        run.unit.Click("btGetFreqList");
+        EXPECT_EQ(run.unit.Exchange().AnswerWaitMs(), c.timerMs);
+        EXPECT_EQ(std::filesystem::exists(data.path() / "list420.prn"), c.named);
+        EXPECT_TRUE(run.view.errors.empty());
+        EXPECT_EQ(script.Finish(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CalibrationScriptTest, AnErrorStatusEndsTheCurveReadAndTheSummaryCountsTheCurvesRead)
+{
+    const std::string list = File("list.prn", "0\t1000\r\n1\t1500.0000004\r\n2\t2000\r\n");
+    Start({
+        Reset(2),
+        scripted::Answer(CurveRequest(XR_GET, 3, 1000000000, 0),
+                         Answer(XR_GET, 3, 0, 1, 0x20, Le(P_REGUL_CURVE, 2) + CurveWords(1000000000, 0))),
+        // 1500.0000004 MHz rounds to the nearest hertz.
+        scripted::Answer(CurveRequest(XR_GET, 4, 1500000000, 0),
+                         Answer(XR_GET, 4, -32767, 1, 0x20, Le(P_REGUL_CURVE, 2))),
+    });
+    tool.view.openNames.push_back(list);
+    tool.unit.Click("btGetRegulCurves");
+    const std::string critical = std::string(kCriticalAnswer) + "-32767";
+    EXPECT_EQ(tool.view.messages, (std::vector<std::string>{critical, critical, "Снято 1 характеристик"}));
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "__1" / "123_Cold_1000000000Hz.prn"));
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadWithTheTimeOut)
+{
+    const std::string list = File("list.prn", "0\t1000\r\n1\t2000\r\n");
+    Start({Reset(2), scripted::Answer(CurveRequest(XR_GET, 3, 1000000000, 0), {})});
+    tool.unit.Calibration().timing.curveWaitMs = 100;
+    tool.view.openNames.push_back(list);
+    tool.unit.Click("btGetRegulCurves");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kAnswerTimeout)});
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CalibrationScriptTest, CurvesAreWrittenOnlyFromANameWithColdOrHot)
+{
+    Start({});
+    tool.view.openNames.push_back(File("123_warm_1Hz.prn", "1\t1\r\n"));
+    tool.unit.Click("btSetRegulCurves");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kBadCurveFileName)});
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CalibrationScriptTest, ClearingWritesTheSynthesizerCoefficientsFromTheDataFolderAtAddressZero)
+{
+    File(kSynthCoefFile, "0\t0.0017\r\n1\t1\r\n2\t65.535\r\n");
+    Start({
+        Reset(2),
+        scripted::Answer(ToolRequest(XR_SET, 3, 1, 0x40, Le(P_EPROM, 2) + Le(0, 4) + Le(6, 4) + Le(2, 2) + Le(1000, 2) + Le(65535, 2)),
+                         Answer(XR_SET, 3, 0, 1, 0x40, Le(P_EPROM, 2) + Le(0, 4) + Le(6, 4))),
+    });
+    tool.view.SetText("edROM_RAM_address", "0x100");
+    tool.unit.Click("btClearCalibr");
+    EXPECT_EQ(tool.view.questions.size(), 1u);
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "6");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CalibrationScriptTest, ASweepWaitEndsWhenTheConnectionDrops)
+{
+    Start({Reset(2), {ToolRequest(XR_RUN, 3, 0, 0x41), {}, scripted::After::Close}});
+    tool.view.SetChecked("cbOnlyRun", true);
+    tool.view.SetText("edEndFreq", "5000");
+    tool.unit.Click("btMadeSweep");
+    EXPECT_FALSE(tool.unit.IsConnected());
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_TRUE(tool.view.Enabled("fK5T04"));
+    EXPECT_EQ(tool.view.Text("edEndFreq"), "5000");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+// "Добавить": the curve measured at the chosen frequency from the hot table, read into its file
+// and written back from that file; the trace before it comes back.
+TEST_F(CalibrationScriptTest, AddingACurveWritesBackTheFileItsAnswerWrote)
+{
+    constexpr std::uint64_t kHz = 2500000000;
+    const auto answer = [](std::uint16_t command, std::uint32_t id, std::uint8_t a, std::uint8_t b, Bytes body) {
+        return Answer(command, id, 0, a, b, body);
+    };
+    Start({
+        Reset(2),
+        scripted::Answer(ToolRequest(XR_GET, 3, 0, 0x20, Le(P_RF_BUTTON, 2)),
+                         answer(XR_GET, 3, 1, 0x20, Le(P_RF_BUTTON, 2) + Bytes{0x00, 0xFF})),
+        Reset(4),
+        scripted::Answer(ToolRequest(XR_SET, 5, 1, 0x40, Le(P_FREQUENCY, 2) + Le(0, 4)),
+                         answer(XR_SET, 5, 1, 0x40, Le(P_FREQUENCY, 2) + Le(0, 4))),
+        Reset(6),
+        Reset(7),
+        scripted::Answer(ToolRequest(XR_SET, 8, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{6, 0}),
+                         answer(XR_SET, 8, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{6, 0})),
+        scripted::Answer(ToolRequest(XR_SET, 9, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0x9C00, 2)),
+                         answer(XR_SET, 9, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0x9C00, 2))),
+        scripted::Answer(CurveRequest(XR_SET, 10, kHz, 1),
+                         answer(XR_SET, 10, 4, 0x20, Le(P_REGUL_CURVE, 2) + Le(kHz & 0xFFFFFFFF, 4) + Le(kHz >> 32, 2) + Le(1, 2))),
+        Reset(11),
+        scripted::Answer(CurveRequest(XR_GET, 12, kHz, 1),
+                         answer(XR_GET, 12, 1, 0x20, Le(P_REGUL_CURVE, 2) + CurveWords(kHz, 1))),
+        scripted::Answer(ToolRequest(XR_SET, 13, 1, 0x20, Le(P_REGUL_CURVE, 2) + CurveWords(kHz, 1)),
+                         answer(XR_SET, 13, 1, 0x20, Le(P_REGUL_CURVE, 2))),
+    });
+    Series before;
+    before.Add(1, 2);
+    tool.unit.Chart().ReplaceSeries(tool.view, before);
+    tool.view.SetText("edRegulCurveFreq", "2500");
+    tool.view.SetText("edEndFreq", "3000");
+    tool.unit.Click("btAddRegulCurve");
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(tool.view.questions.size(), 1u);
+    EXPECT_EQ(tool.unit.Names().openDialog3, (data.path() / "__1" / "123_Hot_2500000000Hz.prn").string());
+    EXPECT_EQ(tool.unit.Chart().Series1().y, before.y);
+    EXPECT_EQ(tool.view.shownSeries2.y, before.y);
+    EXPECT_FALSE(tool.view.series2Visible);
+    EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqStep"), "1");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST(CalibrationPageTest, ProfilesTheDetectorTableAndThePrefixMirror)
+{
+    Tool tool;
+    tool.view.SetItemIndex("cobProfile", 5);
+    tool.unit.ComboChanged("cobProfile");
+    EXPECT_EQ(tool.view.Text("edBeginFreq"), "3900");
+    EXPECT_EQ(tool.view.Text("edEndFreq"), "8900");
+    EXPECT_EQ(tool.view.Text("edNumOfPoints"), "5001");
+    EXPECT_EQ(tool.view.Text("edRunAver"), "3");
+    tool.view.SetItemIndex("cobProfile", 9);
+    tool.unit.ComboChanged("cobProfile");
+    EXPECT_EQ(tool.view.Text("edBeginFreq"), "3900");
+
+    TempDir folder;
+    const auto table = folder.path() / "table.prn";
+    std::ofstream(table) << "0\t-60\r\n1\t-50\r\n";
+    tool.view.openNames = {table.string()};
+    const auto check = [&](bool checked) {
+        tool.view.SetChecked("cbUseLogY", checked);
+        tool.unit.Click("cbUseLogY");
+    };
+    check(true);
+    EXPECT_EQ(tool.unit.Chart().detectorTable, (std::vector<double>{-60, -50}));
+    check(false);
+    EXPECT_TRUE(tool.unit.Chart().detectorTable.empty());
+    // Cancelled: the box unchecks itself.
+    check(true);
+    EXPECT_FALSE(tool.view.Checked("cbUseLogY"));
+
+    tool.view.SetText("edCalibrFileNamePrefix", "/tmp/a");
+    tool.unit.Calibration().PrefixChanged("edCalibrFileNamePrefix");
+    EXPECT_EQ(tool.view.Text("edFileNamePrefix"), "/tmp/a");
 }
 
 } // namespace

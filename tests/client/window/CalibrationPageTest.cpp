@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <fstream>
@@ -185,6 +186,22 @@ TEST_F(CalibrationPageTest, NoToTheCalibrationModeLeavesTheBoxAsItWasAndSendsNot
     messages.answers.push_back(components::Answer::No);
     QTest::mouseClick(Control<QPushButton>(form, "btClearCalibr"), Qt::LeftButton);
     EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
+{
+    scripted::ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(1), {}),
+        scripted::Answer(ResetRequest(2), {}),
+        scripted::Answer(ToolRequest(XR_RUN, 3, 0, 0x41), {}),
+    });
+    Connect(instrument.Port());
+    Control<QCheckBox>(form, "cbOnlyRun")->setChecked(true);
+    QTimer::singleShot(300, &form, [this] { form.close(); });
+    QTest::mouseClick(Control<QPushButton>(form, "btMadeSweep"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
