@@ -231,22 +231,34 @@ void CalibrationPage::cbCalibrModeClick(bool connected)
     if (revertingMode_)
         return;
     const bool calibration = view_.Checked("cbCalibrMode");
-    if (connected && calibration &&
-        !Confirm("Таблица детектора будет записана в прибор из файла " + DataFile(kDetectorTableFile) + ".")) {
+    if (connected && calibration && !ConfirmCalibrMode()) {
         revertingMode_ = true;
         view_.SetChecked("cbCalibrMode", false);
         revertingMode_ = false;
         return;
     }
-    if (connected)
-        Click(calibration ? "btSetCalibrMode" : "btSetUsualMode");
+    if (connected && calibration)
+        SetCalibrMode();
+    else if (connected)
+        btSetUsualModeClick();
     view_.SetEnabled("btClearCalibr", !calibration);
     for (std::string_view name : {"btAddRegCurve04", "btAddRegCurve420", "btAddRegulCurve", "btAddRegCurveCold",
                                   "btAddRegCurveFile", "btGetRegCurve"})
         view_.SetEnabled(name, calibration);
 }
 
+bool CalibrationPage::ConfirmCalibrMode()
+{
+    return Confirm("Таблица детектора будет записана в прибор из файла " + DataFile(kDetectorTableFile) + ".");
+}
+
 void CalibrationPage::btSetCalibrModeClick()
+{
+    if (ConfirmCalibrMode())
+        SetCalibrMode();
+}
+
+void CalibrationPage::SetCalibrMode()
 {
     Guarded([&] {
         buttons_.PressXrReset();

@@ -89,7 +89,9 @@ private:
     void WriteTableFile(std::uint16_t id, const std::string& fileName);
     std::string PrefixPathText() const;
 
+    bool ConfirmCalibrMode();
     void btSetCalibrModeClick();
+    void SetCalibrMode();
     void btClearCalibrClick();
     void btSetUsualModeClick();
     void btGetADCOffsetClick();
