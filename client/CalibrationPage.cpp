@@ -366,27 +366,44 @@ void CalibrationPage::SetRegulCurves(const std::string* fileName)
         view_.ShowMessage(std::string(kCurvesWritten) + std::to_string(count) + std::string(kCurvesTail));
 }
 
+void CalibrationPage::StartCurveRun()
+{
+    buttons_.PressXrReset();
+    view_.UndoChartZoom();
+}
+
+// The RF button checked and the synthesizer's frequency set back.
+void CalibrationPage::PrepareCurves()
+{
+    RfButtonCheck();
+    buttons_.PressXrReset();
+    FrequencyReset();
+    buttons_.PressXrReset();
+}
+
+// Averaging 6 and the output off while the instrument measures its curves.
+void CalibrationPage::QuietOutput()
+{
+    SetAveraging("6", true);
+    AnswerWait(SetRfOut("-100"));
+}
+
 // One curve at the frequency of `edRegulCurveFreq` from the hot table: "Добавить" has the
 // instrument measure it first and writes it back; the other only reads it.
 void CalibrationPage::OneCurve(bool add)
 {
     if (add && !Confirm("Характеристика регулирования будет измерена и записана в прибор."))
         return;
-    buttons_.PressXrReset();
-    view_.UndoChartZoom();
+    StartCurveRun();
     Guarded([&] {
-        RfButtonCheck();
-        buttons_.PressXrReset();
-        FrequencyReset();
-        buttons_.PressXrReset();
+        PrepareCurves();
         Series kept;
         if (add) {
             kept = chart_.Series1();
             view_.ShowSeries2(kept, false);
         }
         buttons_.PressXrReset();
-        SetAveraging("6", true);
-        AnswerWait(SetRfOut("-100"));
+        QuietOutput();
         view_.SetText("edREGUL_CURVE_Freq",
                       std::to_string(TruncToInt64(NumberOr(view_.Text("edRegulCurveFreq"), view_.DecimalSeparator()) * 1e6)));
         view_.SetChecked("cbREGUL_CURVE_UseHotTable", true);
@@ -404,7 +421,6 @@ void CalibrationPage::OneCurve(bool add)
             WriteTableFile(P_REGUL_CURVE, names_.openDialog3);
             Sleep(1000);
             chart_.ReplaceSeries(view_, kept);
-            view_.ShowSeries2(kept, false);
         }
         if (view_.Text("edEndFreq") != view_.Text("edBeginFreq"))
             view_.SetText("edFREQUENCY_FreqStep", "1");
@@ -415,15 +431,10 @@ void CalibrationPage::CalibrationRun(Run run)
 {
     if (!Confirm("Характеристики регулирования будут измерены и записаны в прибор."))
         return;
-    buttons_.PressXrReset();
-    view_.UndoChartZoom();
+    StartCurveRun();
     Guarded([&] {
-        RfButtonCheck();
-        buttons_.PressXrReset();
-        FrequencyReset();
-        buttons_.PressXrReset();
-        SetAveraging("6", true);
-        AnswerWait(SetRfOut("-100"));
+        PrepareCurves();
+        QuietOutput();
         Sleep(1000);
         const bool hot = run != Run::Cold;
         view_.SetChecked("cbREGUL_CURVE_UseHotTable", hot);
@@ -549,19 +560,15 @@ void CalibrationPage::cobProfileChange()
     view_.SetText("edRunAver", std::string(profile->averaging));
 }
 
-bool CalibrationPage::KeyPress(std::string_view edit, char key)
+std::string_view CalibrationPage::EnterButton(std::string_view edit)
 {
-    if (key != '\r' && key != '\n')
-        return false;
     if (edit == "edBeginFreq" || edit == "edEndFreq" || edit == "edPower")
-        Click("btMadeSweep");
-    else if (edit == "edRegulCurveFreq")
-        Click("btAddRegulCurve");
-    else if (edit == "edADC1Offset" || edit == "edADC2Offset" || edit == "edADC3Offset")
-        Click("btSetADCOffset");
-    else
-        return false;
-    return true;
+        return "btMadeSweep";
+    if (edit == "edRegulCurveFreq")
+        return "btAddRegulCurve";
+    if (edit == "edADC1Offset" || edit == "edADC2Offset" || edit == "edADC3Offset")
+        return "btSetADCOffset";
+    return {};
 }
 
 void CalibrationPage::lbCalibrSelect(bool zoom)

@@ -59,8 +59,8 @@ public:
     // then enables the buttons of the mode.
     void cbCalibrModeClick(bool connected);
     void cobProfileChange();
-    // Enter in the page's edits presses their button: true when the key was used.
-    bool KeyPress(std::string_view edit, char key);
+    // The button that Enter in one of the page's edits presses; empty for other edits.
+    static std::string_view EnterButton(std::string_view edit);
     // The extremum list clicked (`zoom` false) or double-clicked / Enter (`zoom` true).
     void lbCalibrSelect(bool zoom);
     // The chart drawn, showing x from `xLow` to `xHigh`.
@@ -99,6 +99,9 @@ private:
     void GetFreqList(bool fromRun);
     void GetRegulCurves(const std::string* fileName);
     void SetRegulCurves(const std::string* fileName);
+    void StartCurveRun();
+    void PrepareCurves();
+    void QuietOutput();
     void OneCurve(bool add);
     void CalibrationRun(Run run);
     void btGetAllRegulCurvesClick();

@@ -158,8 +158,10 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
         key = '.';
     if ((key == ',' || key == '.') && Contains(kSeparatorEdits, edit))
         key = view_.DecimalSeparator();
-    if (calibration_.KeyPress(edit, key))
+    if ((key == '\r' || key == '\n') && !CalibrationPage::EnterButton(edit).empty()) {
+        Click(CalibrationPage::EnterButton(edit));
         return true;
+    }
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
         Click("btXR_SET");
         return true;

@@ -129,13 +129,23 @@ void ControlModel::SetVisible(std::string_view name, bool visible)
     At(name).visible = visible;
 }
 
+namespace {
+
+// The next answer of a file dialog; cancelled when none is left.
+std::string NextName(std::deque<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string name = names.front();
+    names.pop_front();
+    return name;
+}
+
+} // namespace
+
 std::string ControlModel::AskSaveFileName(const std::string&)
 {
-    if (saveNames.empty())
-        return {};
-    std::string name = saveNames.front();
-    saveNames.pop_front();
-    return name;
+    return NextName(saveNames);
 }
 
 void ControlModel::ShowSeries(const Series& series, bool rebuilt)
@@ -157,11 +167,7 @@ bool ControlModel::AskYesNo(const std::string& text)
 
 std::string ControlModel::AskOpenFileName(const std::string&)
 {
-    if (openNames.empty())
-        return {};
-    std::string name = openNames.front();
-    openNames.pop_front();
-    return name;
+    return NextName(openNames);
 }
 
 void ControlModel::ZoomChart(const ChartRange& range)

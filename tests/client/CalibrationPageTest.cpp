@@ -368,6 +368,19 @@ TEST_F(CalibrationScriptTest, ClearingWritesTheSynthesizerCoefficientsFromTheDat
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
+TEST_F(CalibrationScriptTest, NoToARunThatWritesTheInstrumentSendsNothing)
+{
+    Start({});
+    for (const char* button : {"btClearCalibr", "btAddRegCurveCold", "btAddRegCurve04", "btAddRegCurveFile",
+                               "btAddRegulCurve", "btCalibr04GHz", "btCalibr420GHz", "btSetCalibrMode"}) {
+        tool.view.yesNo.push_back(false);
+        tool.unit.Click(button);
+    }
+    EXPECT_EQ(tool.view.questions.size(), 8u);
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
 TEST_F(CalibrationScriptTest, ASweepWaitEndsWhenTheConnectionDrops)
 {
     Start({Reset(2), {ToolRequest(XR_RUN, 3, 0, 0x41), {}, scripted::After::Close}});
@@ -454,6 +467,17 @@ TEST(CalibrationPageTest, ProfilesTheDetectorTableAndThePrefixMirror)
     // Cancelled: the box unchecks itself.
     check(true);
     EXPECT_FALSE(tool.view.Checked("cbUseLogY"));
+
+    // A point or a comma typed in the sweep's edits is the decimal separator; Enter reads out.
+    for (char typed : {'.', ','}) {
+        char key = typed;
+        EXPECT_FALSE(tool.unit.KeyPress("edBeginFreq", key));
+        EXPECT_EQ(key, ',');
+    }
+    tool.view.SetText("edNumOfPoints", "1");
+    char enter = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edEndFreq", enter));
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTooFewPoints)});
 
     tool.view.SetText("edCalibrFileNamePrefix", "/tmp/a");
     tool.unit.Calibration().PrefixChanged("edCalibrFileNamePrefix");

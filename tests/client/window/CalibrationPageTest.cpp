@@ -6,6 +6,7 @@
 #include "client/ClientFixtures.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
+#include "WindowControls.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -32,25 +33,10 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-template <class T>
-T* Control(QWidget& form, const char* name)
-{
-    T* control = form.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
 QString LastAnswerId(QWidget& form)
 {
     QTableWidgetItem* item = Control<QTableWidget>(form, "sgReadHead")->item(7, 1);
     return item ? item->text() : QString();
-}
-
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 std::string FileText(const std::filesystem::path& path)

@@ -4,6 +4,7 @@
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
 #include "emulator/emulator.h"
+#include "WindowControls.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -24,6 +25,8 @@
 K5T_QT_LEAK_SUPPRESSIONS
 
 using namespace client;
+using client_test::Control;
+using client_test::TypeInto;
 using test_support::Application;
 using test_support::WaitUntil;
 
@@ -32,25 +35,10 @@ namespace {
 // Long enough for a loaded machine and the thread checker; a passing test does not wait it out.
 constexpr int kWaitMs = 20000;
 
-template <class T>
-T* Control(QWidget& form, const char* name)
-{
-    T* control = form.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
 QString Cell(QWidget& form, const char* grid, int row)
 {
     QTableWidgetItem* item = Control<QTableWidget>(form, grid)->item(row, 1);
     return item ? item->text() : QString();
-}
-
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 // Types a value into a cell of the request grid as a user does: select it, F2, type, Enter.
