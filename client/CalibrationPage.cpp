@@ -22,6 +22,8 @@ constexpr std::string_view kWindow = "fK5T04";
 constexpr std::uint16_t kListEnd = 0xFFFF; // the list index is a 16-bit field
 constexpr double kSecondSweepAboveMHz = 4000;
 constexpr int kRfButtonWaitMs = 3000;
+constexpr const char* kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
+constexpr const char* kSeriesFiles = "Данные для АРМ (*.prn);;Все файлы (*)";
 
 constexpr std::string_view kButtons[] = {
     "btSetCalibrMode", "btClearCalibr", "btSetUsualMode", "btGetADCOffset", "btSetADCOffset", "btGetFreqList",
@@ -137,22 +139,27 @@ void CalibrationPage::Check(std::string_view radio)
     view_.SetChecked(radio, true);
 }
 
+bool CalibrationPage::Answered(std::uint32_t id, int ms)
+{
+    return exchange_.WaitUntil([&] { return exchange_.State().LastAnswerId >= id; }, ms) == WaitEnd::Done;
+}
+
 void CalibrationPage::AnswerWait(std::uint32_t id)
 {
     if (!exchange_.WaitForAnswer(id))
-        throw std::runtime_error(std::string(kAnswerTimeout));
+        throw std::runtime_error(kAnswerTimeout);
 }
 
 void CalibrationPage::CurveWait(std::uint32_t id)
 {
-    if (!exchange_.WaitForAnswer(id, timing.curveWaitMs))
-        throw std::runtime_error(std::string(kAnswerTimeout));
+    if (!Answered(id, timing.curveWaitMs))
+        throw std::runtime_error(kAnswerTimeout);
 }
 
 // A negative status of the last answer ends a curve loop with its box.
 bool CalibrationPage::CurveStatusBad()
 {
-    const std::int16_t status = exchange_.State().LastAnswerHead.Status;
+    const std::int16_t status = exchange_.State().LastAnswerStatus;
     if (status >= 0)
         return false;
     view_.ShowMessage(std::string(kCriticalAnswer) + std::to_string(status));
@@ -162,10 +169,11 @@ bool CalibrationPage::CurveStatusBad()
 void CalibrationPage::RfButtonCheck()
 {
     const auto id = ParameterBytes(P_RF_BUTTON);
-    if (!exchange_.WaitForAnswer(exchange_.SendCommand(XR_GET, 0, 2, 0, id, {}), kRfButtonWaitMs))
+    const std::uint32_t request = exchange_.SendCommand(XR_GET, 0, 2, 0, id, {});
+    if (!Answered(request, kRfButtonWaitMs))
         return;
     const PacketState& state = exchange_.State();
-    if (RfButtonPressed(state.LastAnswerHead, state.LastAnswerBody) == false)
+    if (RfButtonPressed(state.LastAnswerStatus, state.LastAnswerBody) == false)
         throw std::runtime_error(std::string(kRfButtonNotPressed));
 }
 
@@ -204,7 +212,7 @@ std::int16_t CalibrationPage::SendTableFile(std::uint16_t id, const std::string&
     for (const TableChunk& chunk : plan.chunks) {
         CurveWait(exchange_.SendCommand(XR_SET, plan.valueCount, plan.bytesPerValue, plan.fractionBytes,
                                         ParameterBytes(plan.id), chunk.data));
-        const std::int16_t status = exchange_.State().LastAnswerHead.Status;
+        const std::int16_t status = exchange_.State().LastAnswerStatus;
         if (status < 0)
             return status;
         // A memory chunk's data: its address, its byte count, the values.
@@ -316,7 +324,7 @@ void CalibrationPage::GetFreqList(bool fromRun)
         view_.SetText("edCALIBR_FREQ_index", std::to_string(index));
         exchange_.SetAnswerWaitMs(FreqListWaitMs(index));
         AnswerWait(buttons_.PressXrGet());
-        if (names_.saveDialog1.empty() || exchange_.State().LastAnswerHead.Status != 0)
+        if (names_.saveDialog1.empty() || exchange_.State().LastAnswerStatus != 0)
             break;
     }
     buttons_.PressXrReset();
@@ -326,7 +334,7 @@ void CalibrationPage::GetFreqList(bool fromRun)
 // user chooses the file.
 void CalibrationPage::GetRegulCurves(const std::string* fileName)
 {
-    const std::string name = fileName ? *fileName : view_.AskOpenFileName(names_.openDialog3);
+    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFiles, "prn");
     if (name.empty())
         return;
     Series list;
@@ -348,7 +356,7 @@ void CalibrationPage::GetRegulCurves(const std::string* fileName)
 // Writes back every curve file named like the given one (up to "Cold" or "Hot").
 void CalibrationPage::SetRegulCurves(const std::string* fileName)
 {
-    const std::string name = fileName ? *fileName : view_.AskOpenFileName(names_.openDialog3);
+    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFiles, "prn");
     if (name.empty())
         return;
     const std::string pattern = CurvePattern(name);
@@ -524,9 +532,9 @@ void CalibrationPage::btMadeSweepClick()
         const int runs = NumberOr(view_.Text("edEndFreq"), view_.DecimalSeparator()) > kSecondSweepAboveMHz ? 2 : 1;
         for (int run = 0; run < runs; ++run) {
             // A sweep takes as long as its points and averaging need: no fixed limit.
-            if (!exchange_.WaitForAnswer(buttons_.PressXrRun(), kNoAnswerLimit))
+            if (!Answered(buttons_.PressXrRun(), kNoAnswerLimit))
                 return;
-            const std::int16_t status = exchange_.State().LastAnswerHead.Status;
+            const std::int16_t status = exchange_.State().LastAnswerStatus;
             if (status < 0)
                 throw std::runtime_error(std::string(kCriticalAnswer) + std::to_string(status));
         }
@@ -539,7 +547,7 @@ void CalibrationPage::cbUseLogYClick()
         chart_.detectorTable.clear();
         return;
     }
-    const std::string name = view_.AskOpenFileName({});
+    const std::string name = view_.AskOpenFileName(kSeriesFiles, "prn");
     if (name.empty()) {
         view_.SetChecked("cbUseLogY", false);
         return;

@@ -78,6 +78,8 @@ private:
     bool Confirm(const std::string& what);
     void Sleep(int ms);
     void Check(std::string_view radio);
+    // True when the answer to request `id` came within `ms`.
+    bool Answered(std::uint32_t id, int ms);
     void AnswerWait(std::uint32_t id);
     void CurveWait(std::uint32_t id);
     bool CurveStatusBad();

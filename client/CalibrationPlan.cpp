@@ -93,9 +93,9 @@ std::vector<std::filesystem::path> MatchingCurveFiles(const std::string& pattern
     return files;
 }
 
-std::optional<bool> RfButtonPressed(const CommandHeader& head, std::span<const std::uint8_t> body)
+std::optional<bool> RfButtonPressed(std::int16_t status, std::span<const std::uint8_t> body)
 {
-    if (head.Status < 0 || body.size() < 4)
+    if (status < 0 || body.size() < 4)
         return std::nullopt;
     return body[2] == kRfPressed || body[3] == kRfPressed;
 }

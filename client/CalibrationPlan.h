@@ -4,7 +4,6 @@
 // files, the RF button's answer and the chart's zoom around an extremum. Nothing here sends or
 // draws; a refusal throws std::runtime_error with the message to show.
 #include "client/Series.h"
-#include "link/DevCommand.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,7 +48,7 @@ std::vector<std::filesystem::path> MatchingCurveFiles(const std::string& pattern
 
 // The RF button's state in an answer to its read: nothing when the answer does not carry it
 // (an error status, a body without the two bytes after the identifier).
-std::optional<bool> RfButtonPressed(const CommandHeader& head, std::span<const std::uint8_t> body);
+std::optional<bool> RfButtonPressed(std::int16_t status, std::span<const std::uint8_t> body);
 
 // The axes' ranges that show the points around point `index`: 2 × (count / 80) points either
 // side, at least one.

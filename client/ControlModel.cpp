@@ -129,23 +129,22 @@ void ControlModel::SetVisible(std::string_view name, bool visible)
     At(name).visible = visible;
 }
 
-namespace {
-
-// The next answer of a file dialog; cancelled when none is left.
-std::string NextName(std::deque<std::string>& names)
+std::string ControlModel::AskSaveFileName(const std::string&)
 {
-    if (names.empty())
+    if (saveNames.empty())
         return {};
-    std::string name = names.front();
-    names.pop_front();
+    std::string name = saveNames.front();
+    saveNames.pop_front();
     return name;
 }
 
-} // namespace
-
-std::string ControlModel::AskSaveFileName(const std::string&)
+std::string ControlModel::AskOpenFileName(const std::string&, const std::string&)
 {
-    return NextName(saveNames);
+    if (openNames.empty())
+        return {};
+    std::string name = openNames.front();
+    openNames.pop_front();
+    return name;
 }
 
 void ControlModel::ShowSeries(const Series& series, bool rebuilt)
@@ -158,16 +157,11 @@ void ControlModel::ShowSeries(const Series& series, bool rebuilt)
 bool ControlModel::AskYesNo(const std::string& text)
 {
     questions.push_back(text);
-    if (yesNo.empty())
+    if (answers.empty())
         return true;
-    const bool yes = yesNo.front();
-    yesNo.pop_front();
-    return yes;
-}
-
-std::string ControlModel::AskOpenFileName(const std::string&)
-{
-    return NextName(openNames);
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 void ControlModel::ZoomChart(const ChartRange& range)

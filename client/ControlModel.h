@@ -40,10 +40,10 @@ public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowLastErrorBox(int error) override { systemErrors.push_back(error); }
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
-    bool AskYesNo(const std::string& text) override;
-    std::string AskOpenFileName(const std::string& proposed) override;
     void ZoomChart(const ChartRange& range) override;
     void UndoChartZoom() override { zoom.reset(); }
     void MarkChart(std::optional<double> x) override { mark = x; }
@@ -61,9 +61,9 @@ public:
     int seriesRebuilds = 0;
     char separator = ',';
     std::function<void(std::string_view name)> clicked;
-    std::vector<std::string> questions;
-    std::deque<bool> yesNo;            // answers of AskYesNo; empty: Yes
     std::deque<std::string> openNames; // answers of AskOpenFileName; empty: cancelled
+    std::vector<std::string> questions;
+    std::deque<bool> answers;          // answers of AskYesNo; empty: yes
     std::optional<ChartRange> zoom;
     std::optional<double> mark;
     Series shownSeries2;

@@ -49,15 +49,16 @@ public:
     virtual void ShowLastErrorBox(int error) = 0;
     // Asks for a file name to save to; empty when cancelled.
     virtual std::string AskSaveFileName(const std::string& proposed) = 0;
+    // Asks for an existing file to open ("Name (*.ext)" filters, ";;" between them); empty
+    // when cancelled.
+    virtual std::string AskOpenFileName(const std::string& filter, const std::string& suffix) = 0;
+    // A question with Yes and No: true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
     // The trace of the calibration chart changed: rebuilt (another point count) or in place.
     virtual void ShowSeries(const Series& series, bool rebuilt) = 0;
     // The window's decimal separator (the system's).
     virtual char DecimalSeparator() const = 0;
 
-    // A Yes/No question: true for Yes.
-    virtual bool AskYesNo(const std::string& text) = 0;
-    // Asks for an existing series file to open, `proposed` first; empty when cancelled.
-    virtual std::string AskOpenFileName(const std::string& proposed) = 0;
     // The calibration chart: shows a range, or both axes automatic again; the vertical line at
     // an extremum (none: removed); the second trace, shown or kept hidden.
     virtual void ZoomChart(const ChartRange& range) = 0;

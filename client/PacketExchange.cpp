@@ -66,19 +66,24 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
     return WaitForAnswer(SendCommand(command, valueCount, bytesPerValue, fractionBytes, identifier, data));
 }
 
-bool PacketExchange::WaitForAnswer(std::uint32_t id, int ms)
+bool PacketExchange::WaitForAnswer(std::uint32_t id)
+{
+    return WaitUntil([&] { return state_.LastAnswerId >= id; }, answerWaitMs_) == WaitEnd::Done;
+}
+
+WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     while (true) {
         if (socket_.Terminating() || !socket_.IsConnected())
-            return false;
+            return WaitEnd::Lost;
         ReadFromSocket();
-        if (state_.LastAnswerId >= id)
-            return true;
+        if (done())
+            return WaitEnd::Done;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return false;
+            return WaitEnd::TimedOut;
         socket_.Pump(static_cast<int>(std::min<long long>(left.count(), 20)));
     }
 }
@@ -136,7 +141,7 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
     if (header.Signature != PACKET_SIGNATURE)
         return;
     state_.LastAnswerId = header.Id;
-    state_.LastAnswerHead = header;
+    state_.LastAnswerStatus = header.Status;
     state_.LastAnswerBody.assign(body.begin(), body.end());
     if (header.Command == XR_GET && body.size() >= 2 && (body[0] | body[1] << 8) == P_BOOTROM) {
         const std::size_t count = std::min(body.size() - 2, state_.BootRomReadBack.size());

@@ -12,9 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace client {
@@ -44,17 +44,23 @@ struct PacketState {
     }
     CommandHeader RequestHead;   // header of the next request; Id of the last one sent
     std::uint32_t LastAnswerId = 0;
-    CommandHeader LastAnswerHead;             // the last answer with a right signature
-    std::vector<std::uint8_t> LastAnswerBody;
+    std::int16_t LastAnswerStatus = 0; // status of that answer
+    std::vector<std::uint8_t> LastAnswerBody; // body of that answer
     std::array<std::uint8_t, kAreaSize> BootRomReadBack{};
     std::array<std::uint8_t, kAreaSize> SendBuffer{};
     PacketReassembly Echo;
     PacketReassembly Answer;
 };
 
-// A wait that ends only with its answer, the connection or the program.
+// How a wait ended.
+enum class WaitEnd {
+    Done,     // what the wait was for came
+    TimedOut, // its time ran out first
+    Lost,     // the connection was lost or the program ends
+};
+
+// A wait that ends only with what it waits for, the connection or the program.
 inline constexpr int kNoAnswerLimit = -1;
-inline constexpr std::string_view kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
 
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
@@ -86,9 +92,10 @@ public:
                             std::span<const std::uint8_t> data);
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
-    bool WaitForAnswer(std::uint32_t id) { return WaitForAnswer(id, answerWaitMs_); }
-    // The same with its own limit (kNoAnswerLimit: none).
-    bool WaitForAnswer(std::uint32_t id, int ms);
+    bool WaitForAnswer(std::uint32_t id);
+    // Reads the socket and serves the program's events until `done` holds, at most `ms`
+    // (kNoAnswerLimit: no limit).
+    WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
     // Sends raw bytes as they stand (nothing for none).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles

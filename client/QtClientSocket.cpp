@@ -66,11 +66,10 @@ int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
 
 void QtClientSocket::OnError(QAbstractSocket::SocketError error)
 {
-    connectTimer_.stop();
-    // A wait for data that ran out while connected is no error: the answer waits poll with
-    // short ones.
+    // A wait for an answer that ran out is no socket error: the waiting handler decides.
     if (error == QAbstractSocket::SocketTimeoutError && socket_.state() == QAbstractSocket::ConnectedState)
         return;
+    connectTimer_.stop();
     // The instrument closing the connection is its disconnect event, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError || !unit_)
         return;

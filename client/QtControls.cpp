@@ -240,12 +240,10 @@ void QtControls::ShowLastErrorBox(int error)
                             components::Icon::Error);
 }
 
-namespace {
-
-std::string AskSeriesFileName(bool save, const std::string& proposed)
+std::string QtControls::AskSaveFileName(const std::string& proposed)
 {
     components::FileDialogRequest request;
-    request.save = save;
+    request.save = true;
     request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
     request.folder = ".";
     request.fileName = proposed;
@@ -253,16 +251,13 @@ std::string AskSeriesFileName(bool save, const std::string& proposed)
     return components::MessageService().AskFileName(request).value_or(std::string());
 }
 
-} // namespace
-
-std::string QtControls::AskSaveFileName(const std::string& proposed)
+std::string QtControls::AskOpenFileName(const std::string& filter, const std::string& suffix)
 {
-    return AskSeriesFileName(true, proposed);
-}
-
-std::string QtControls::AskOpenFileName(const std::string& proposed)
-{
-    return AskSeriesFileName(false, proposed);
+    components::FileDialogRequest request;
+    request.filter = filter;
+    request.folder = ".";
+    request.defaultSuffix = suffix;
+    return components::MessageService().AskFileName(request).value_or(std::string());
 }
 
 bool QtControls::AskYesNo(const std::string& text)

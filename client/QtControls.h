@@ -42,10 +42,10 @@ public:
     void ShowError(const std::string& text) override;
     void ShowLastErrorBox(int error) override;
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
-    bool AskYesNo(const std::string& text) override;
-    std::string AskOpenFileName(const std::string& proposed) override;
     void ZoomChart(const ChartRange& range) override;
     void UndoChartZoom() override;
     void MarkChart(std::optional<double> x) override;

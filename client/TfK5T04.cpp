@@ -289,7 +289,7 @@ bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
         if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
-        char key = enter ? '\r' : keyEvent->text()[0].toLatin1();
+        char key = enter ? '\r' : keyEvent->text().at(0).toLatin1();
         const char typed = key;
         if (unit_->KeyPress(edit->objectName().toStdString(), key))
             return true;

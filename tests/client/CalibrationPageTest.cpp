@@ -13,6 +13,8 @@ using namespace client_test;
 
 namespace {
 
+constexpr std::string_view kTimeoutText = "Ошибка.\n\rТаймаут ответа прибора";
+
 TEST(CalibrationPlanTest, TheSweepStepIsTheWholePartOfTheSpanPerIntervalInHertz)
 {
     struct Case {
@@ -99,9 +101,7 @@ TEST(CalibrationPlanTest, TheRfButtonIsReadOnlyFromAnAnswerThatCarriesIt)
         {0, {34, 0, 0x00}, std::nullopt},
     };
     for (const Case& c : cases) {
-        CommandHeader head;
-        head.Status = c.status;
-        EXPECT_EQ(RfButtonPressed(head, c.body), c.pressed) << c.status << " " << c.body.size();
+        EXPECT_EQ(RfButtonPressed(c.status, c.body), c.pressed) << c.status << " " << c.body.size();
     }
 }
 
@@ -147,12 +147,12 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         std::string_view error;
     };
     const Case cases[] = {
-        {"pressed", rf(0, {0xFF, 0x00}), kAnswerTimeout},
+        {"pressed", rf(0, {0xFF, 0x00}), kTimeoutText},
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
-        {"error status", rf(-32767, {0x00, 0x00}), kAnswerTimeout},
-        {"no value", rf(0, {}), kAnswerTimeout},
+        {"error status", rf(-32767, {0x00, 0x00}), kTimeoutText},
+        {"no value", rf(0, {}), kTimeoutText},
         // No answer within the check's 3 s.
-        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kAnswerTimeout},
+        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kTimeoutText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,7 +338,7 @@ TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadWithTheTimeOu
     tool.unit.Calibration().timing.curveWaitMs = 100;
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kAnswerTimeout)});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTimeoutText)});
     EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
@@ -373,7 +373,7 @@ TEST_F(CalibrationScriptTest, NoToARunThatWritesTheInstrumentSendsNothing)
     Start({});
     for (const char* button : {"btClearCalibr", "btAddRegCurveCold", "btAddRegCurve04", "btAddRegCurveFile",
                                "btAddRegulCurve", "btCalibr04GHz", "btCalibr420GHz", "btSetCalibrMode"}) {
-        tool.view.yesNo.push_back(false);
+        tool.view.answers.push_back(false);
         tool.unit.Click(button);
     }
     EXPECT_EQ(tool.view.questions.size(), 8u);

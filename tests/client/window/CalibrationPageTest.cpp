@@ -6,7 +6,7 @@
 #include "client/ClientFixtures.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
-#include "WindowControls.h"
+#include "FormControls.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
