@@ -122,6 +122,7 @@ void TfK5T04::BuildControls()
         Place(spec, widget);
     }
     findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
+    PlaceExtremumList();
     // A body memo is as wide as its header grid.
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
         findChild<QPlainTextEdit*>(ToQt(side->body))->setFixedWidth(findChild<QTableWidget*>(ToQt(side->grid))->width());
@@ -266,6 +267,30 @@ void TfK5T04::closeEvent(QCloseEvent* event)
 {
     socket_.Detach();
     QWidget::closeEvent(event);
+}
+
+// The calibration chart's extremum list beside the chart.
+void TfK5T04::PlaceExtremumList()
+{
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    auto* page = qobject_cast<QFormLayout*>(chart_->parentWidget()->layout());
+    // The rows' layout items are ours once taken; the widgets move.
+    const auto drop = [](QFormLayout::TakeRowResult taken) {
+        delete taken.labelItem;
+        delete taken.fieldItem;
+    };
+    drop(page->takeRow(list));
+    int row = 0;
+    QFormLayout::ItemRole role{};
+    page->getWidgetPosition(chart_, &row, &role);
+    drop(page->takeRow(row));
+    auto* both = new QWidget;
+    auto* beside = new QHBoxLayout(both);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->addWidget(chart_, 1);
+    beside->addWidget(list);
+    list->setFixedWidth(list->fontMetrics().horizontalAdvance("00000 МГц, 0000.00000") + 24);
+    page->insertRow(row, both);
 }
 
 // The calibration page's list, chart and file name prefix.

@@ -40,6 +40,7 @@ private:
     QWidget* Create(const ControlSpec& spec);
     void Place(const ControlSpec& spec, QWidget* widget);
     void Bind(QWidget* widget);
+    void PlaceExtremumList();
     void BindCalibration();
 
     QTabWidget* pages_ = nullptr;

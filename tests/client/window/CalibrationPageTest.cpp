@@ -226,21 +226,26 @@ TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAb
         EXPECT_EQ(list->item(0)->text(), "Минимумы");
     }
     EXPECT_TRUE(form.isEnabled());
-
-    // An extremum chosen: its frequency in the curve's edit, the chart zoomed around it.
-    auto* list = Control<QListWidget>(form, "lbCalibr");
-    QListWidgetItem* first = list->item(1);
-    list->setCurrentItem(first);
-    emit list->itemActivated(first);
-    const QString frequency = first->text().section(' ', 0, 0);
-    EXPECT_EQ(Control<QLineEdit>(form, "edRegulCurveFreq")->text(), frequency);
-    auto* chart = Control<QCustomPlot>(form, "Chart1");
-    EXPECT_LE(chart->xAxis->range().lower, frequency.toDouble());
-    EXPECT_GE(chart->xAxis->range().upper, frequency.toDouble());
-    // 41 points 25 MHz apart: one point either side.
-    EXPECT_NEAR(chart->xAxis->range().size(), 50, 1e-6);
     QApplication::processEvents();
     test_support::SaveScreenshot(form, "client_calibration_sweep");
+
+    // An extremum clicked: its frequency goes to the curve's edit; double-clicked: the chart
+    // zooms to one point either side (41 points 25 MHz apart), and the sweep's edits follow
+    // what the chart shows.
+    auto* list = Control<QListWidget>(form, "lbCalibr");
+    auto* chart = Control<QCustomPlot>(form, "Chart1");
+    QListWidgetItem* first = list->item(1);
+    const QPoint at = list->visualItemRect(first).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    const QString frequency = first->text().section(' ', 0, 0);
+    EXPECT_EQ(Control<QLineEdit>(form, "edRegulCurveFreq")->text(), frequency);
+    EXPECT_NEAR(chart->xAxis->range().size(), 1000, 1e-6);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_NEAR(chart->xAxis->range().size(), 50, 1e-6);
+    EXPECT_NEAR(chart->xAxis->range().center(), frequency.toDouble(), 1e-6);
+    ASSERT_TRUE(WaitUntil([&] { return Control<QLineEdit>(form, "edBeginFreq")->text() != "3000"; }, kWaitMs));
+    EXPECT_EQ(Control<QLineEdit>(form, "edBeginFreq")->text(), QString::number(frequency.toInt() - 25));
+    EXPECT_EQ(Control<QLineEdit>(form, "edEndFreq")->text(), QString::number(frequency.toInt() + 25));
 }
 
 } // namespace
