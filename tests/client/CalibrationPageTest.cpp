@@ -381,6 +381,31 @@ TEST_F(CalibrationScriptTest, NoToARunThatWritesTheInstrumentSendsNothing)
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
+// Enter in an offset edit writes the three offsets; the read-back fills the page's edits.
+TEST_F(CalibrationScriptTest, TheAdcOffsetsAreWrittenFromThePageAndReadBackIntoIt)
+{
+    Start({
+        Reset(2),
+        scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(12, 2) + Le(0xFFF6, 2) + Le(300, 2)),
+                         Answer(XR_SET, 3, 0, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(12, 2) + Le(0xFFF6, 2) + Le(300, 2))),
+        Reset(4),
+        scripted::Answer(ToolRequest(XR_GET, 5, 0, 0x20, Le(P_ADC_PARAM, 2)),
+                         Answer(XR_GET, 5, 0, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(7, 2) + Le(8, 2) + Le(9, 2))),
+    });
+    tool.view.SetChecked("cbSignedFigers", true);
+    tool.view.SetText("edADC1Offset", "12");
+    tool.view.SetText("edADC2Offset", "-10");
+    tool.view.SetText("edADC3Offset", "300");
+    char enter = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edADC2Offset", enter));
+    EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId == 3; }));
+    tool.unit.Click("btGetADCOffset");
+    EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.view.Text("edADC3Offset") == "9"; }));
+    EXPECT_EQ(tool.view.Text("edADC1Offset"), "7");
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
 TEST_F(CalibrationScriptTest, ASweepWaitEndsWhenTheConnectionDrops)
 {
     Start({Reset(2), {ToolRequest(XR_RUN, 3, 0, 0x41), {}, scripted::After::Close}});
