@@ -110,6 +110,13 @@ void QtClientSocket::Send(std::span<const std::uint8_t> bytes)
     socket_.flush();
 }
 
+std::string QtClientSocket::LocalAddress() const
+{
+    bool ipv4 = false;
+    const quint32 address = socket_.localAddress().toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(address).toString().toStdString() : std::string();
+}
+
 void QtClientSocket::Pump(int ms)
 {
     if (socket_.state() == QAbstractSocket::ConnectedState)

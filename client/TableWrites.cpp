@@ -81,7 +81,7 @@ TablePlan PlanTableWrite(std::uint16_t id, const Series& series, std::string_vie
     for (std::size_t first = 0; first < values.size(); first += kind.perRequest) {
         const std::size_t count = std::min(kind.perRequest, values.size() - first);
         const std::uint32_t byteCount = static_cast<std::uint32_t>(2 * count);
-        TableChunk chunk{address, {}};
+        TableChunk chunk{address, byteCount, {}};
         if (kind.addressBytes > 0) {
             Put(chunk.data, address, kind.addressBytes);
             Put(chunk.data, byteCount, kind.addressBytes);

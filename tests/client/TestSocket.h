@@ -69,6 +69,16 @@ public:
         if (fd_ >= 0)
             send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
+    std::string LocalAddress() const override
+    {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+            return {};
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+        return text;
+    }
     void Pump(int ms) override { Serve(ms); }
     bool Terminating() const override { return terminating; }
 
