@@ -41,7 +41,11 @@ public:
     std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
     bool AskYesNo(const std::string& text) override { return Ask(text); }
     bool AskOkCancel(const std::string& text) override { return Ask(text); }
-    void SetTimerActive(std::string_view timer, bool active) override { timers[std::string(timer)] = active; }
+    void SetTimerActive(std::string_view timer, bool active) override
+    {
+        timers[std::string(timer)] = active;
+        timerStarts[std::string(timer)] += active ? 1 : 0;
+    }
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
 
@@ -53,7 +57,8 @@ public:
     std::vector<std::string> openFilters;
     std::vector<std::string> questions; // texts of both kinds of question
     std::deque<bool> answers;           // their answers; empty: yes (OK)
-    std::map<std::string, bool, std::less<>> timers;
+    std::map<std::string, bool, std::less<>> timers;    // running or not
+    std::map<std::string, int, std::less<>> timerStarts; // times started
     Series shownSeries;
     int seriesRebuilds = 0;
     char separator = ',';

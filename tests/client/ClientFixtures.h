@@ -7,6 +7,7 @@
 #include "support/ScriptedInstrument.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -75,6 +76,14 @@ public:
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
+
+    // Writes a file into the folder; its path.
+    std::string File(const std::string& name, const std::string& bytes) const
+    {
+        const auto file = path_ / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
 
 private:
     std::filesystem::path path_;

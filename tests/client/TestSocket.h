@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 namespace client_test {
 
@@ -79,7 +80,12 @@ public:
         inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
         return text;
     }
-    void Pump(int ms) override { Serve(ms); }
+    void Pump(int ms) override
+    {
+        if (duringWait)
+            duringWait();
+        Serve(ms);
+    }
     bool Terminating() const override { return terminating; }
 
     // Delivers the pending events and waits up to `ms` for the network.
@@ -127,6 +133,8 @@ public:
     std::string opened;
     std::vector<std::uint8_t> sent;
     bool terminating = false;
+    // Runs at each turn of a wait, as the program's timers would.
+    std::function<void()> duringWait;
 
 private:
     client::ClientUnit* unit_ = nullptr;
