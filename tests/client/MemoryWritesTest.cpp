@@ -66,6 +66,7 @@ TEST(MemoryWritesTest, EpromOfAThousandPointsGoesOutAsThreeAcknowledgedChunks)
                                       tool.view.Enabled("btDSPUpdate"));
     };
     tool.unit.Click("btXR_SET");
+    tool.socket.duringWait = nullptr;
 
     EXPECT_EQ(tool.view.questions,
               std::vector<std::string>{"Записать в EPROM прибора 2000 байт с адреса 256 из файла " + file + "?"});
