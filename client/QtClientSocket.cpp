@@ -66,6 +66,9 @@ int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
 
 void QtClientSocket::OnError(QAbstractSocket::SocketError error)
 {
+    // A wait's waitForReadyRead that ran out; connecting has its own time limit.
+    if (error == QAbstractSocket::SocketTimeoutError)
+        return;
     connectTimer_.stop();
     // The instrument closing the connection is its disconnect event, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError || !unit_)

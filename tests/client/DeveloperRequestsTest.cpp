@@ -303,3 +303,28 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
 }
 
 } // namespace
+
+namespace {
+
+// Serial number and dates go out in Windows-1251, cut at 252 bytes; a character that encoding
+// cannot hold is refused with nothing sent.
+TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_SER_NUM", true);
+    tool.view.SetLines("mSER_NUM", {"№ Ж"});
+    EXPECT_EQ(client::XrSetRequest(tool.view)->data, (std::vector<std::uint8_t>{0xB9, 0x20, 0xC6, 0x00}));
+    tool.view.SetLines("mSER_NUM", {std::string(300, 'x')});
+    const auto request = client::XrSetRequest(tool.view);
+    ASSERT_EQ(request->data.size(), 253u);
+    EXPECT_EQ(request->data[251], 'x');
+    EXPECT_EQ(request->data[252], 0);
+
+    tool.view.SetChecked("rbP_DATES", true);
+    tool.view.SetLines("mDATES", {"2024 ✓"});
+    tool.unit.Click("btXR_SET");
+    EXPECT_TRUE(tool.socket.sent.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kTextNotCp1251});
+}
+
+} // namespace
