@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -328,6 +329,8 @@ TEST_F(WindowTest, AnEpromWriteGoesOutChunkByChunkAndTheNarrowFormsAreWritten)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Записать в EPROM прибора 2000 байт с адреса 16 из файла " + file.toStdString() + "?");
     EXPECT_TRUE(Control<QPushButton>(form, "btXR_SET")->isEnabled());
+    qobject_cast<QScrollArea*>(developer)->ensureWidgetVisible(Control<QLineEdit>(form, "edROM_RAM_size"));
+    QApplication::processEvents();
     test_support::SaveScreenshot(form, "client_eprom_write");
 
     Control<QRadioButton>(form, "rbP_FREQUENCY")->setChecked(true);
