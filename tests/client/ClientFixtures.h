@@ -89,4 +89,19 @@ private:
     std::filesystem::path path_;
 };
 
+// A tool connected to a scripted instrument, the answer to the connect's reset taken in, with
+// short waits: 400 ms for an answer, for a write's too.
+struct ConnectedTool {
+    explicit ConnectedTool(std::vector<scripted::Step> script) : instrument(std::move(script))
+    {
+        tool.Connect(instrument.Port());
+        tool.unit.Exchange().WaitForAnswer(1);
+        tool.unit.SetWriteWaitMs(400);
+        tool.unit.Exchange().SetAnswerWaitMs(400);
+    }
+    TempDir folder;
+    scripted::ScriptedInstrument instrument;
+    Tool tool;
+};
+
 } // namespace client_test

@@ -38,20 +38,9 @@ Bytes EpromAnswer(std::uint32_t id, std::int16_t status, std::uint32_t address, 
     return Answer(XR_SET, id, status, 1, 0x40, Le(P_EPROM, 2) + Le(address, 4) + Le(2 * count, 4));
 }
 
-struct Fixture {
-    explicit Fixture(std::vector<Step> script) : instrument(std::move(script))
-    {
-        tool.Connect(instrument.Port());
-        tool.unit.Exchange().WaitForAnswer(1);
-    }
-    TempDir folder;
-    ScriptedInstrument instrument;
-    Tool tool;
-};
-
 TEST(MemoryWritesTest, EpromOfAThousandPointsGoesOutAsThreeAcknowledgedChunks)
 {
-    Fixture f({scripted::Answer(ResetRequest(), kResetAnswer),
+    ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer),
                scripted::Answer(EpromChunk(2, 0x100, 498), EpromAnswer(2, 0, 0x100, 498)),
                scripted::Answer(EpromChunk(3, 0x100 + 996, 498), EpromAnswer(3, 0, 0x100 + 996, 498)),
                scripted::Answer(EpromChunk(4, 0x100 + 1992, 4), EpromAnswer(4, 0, 0x100 + 1992, 4))});
@@ -103,9 +92,8 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
                                     scripted::Answer(EpromChunk(2, 0, 498), EpromAnswer(2, 0, 0, 498)), c.secondChunk};
         if (c.resetAfter)
             script.push_back(scripted::Answer(ResetRequest(1), kResetAnswer));
-        Fixture f(script);
+        ConnectedTool f(script);
         Tool& tool = f.tool;
-        tool.unit.SetWriteWaitMs(400);
         tool.view.SetChecked("rbP_EPROM", true);
         tool.view.openNames.push_back(f.folder.File("eprom.prn", Prn(1000, 0.5)));
         tool.unit.Click("btXR_SET");
@@ -144,7 +132,7 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.address + " " + c.file.substr(0, 20));
-        Fixture f({scripted::Answer(ResetRequest(), kResetAnswer)});
+        ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer)});
         Tool& tool = f.tool;
         tool.view.SetChecked(c.button, true);
         tool.view.SetText("edROM_RAM_address", c.address);
@@ -160,7 +148,7 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
 
 TEST(MemoryWritesTest, TablesGoOutAsOneRequestEach)
 {
-    Fixture f({
+    ConnectedTool f({
         scripted::Answer(ResetRequest(), kResetAnswer),
         Step{ToolRequest(XR_SET, 2, 1, 0x20, Le(P_CALIBR, 2) + Le(6, 2) + Le(0xFE80, 2) + Le(0xFE80, 2) + Le(0xFE80, 2)), {}},
         Step{ToolRequest(XR_SET, 3, 0, 0x21, Le(P_RF_OUT_LIST, 2) + Le(256, 2) + Le(256, 2)), {}},

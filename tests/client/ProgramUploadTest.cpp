@@ -38,19 +38,6 @@ Bytes BootRom(std::size_t offset, std::size_t size)
     return Le(P_BOOTROM, 2) + Le(offset, 2) + Le(size, 2);
 }
 
-struct Fixture {
-    explicit Fixture(std::vector<Step> script) : instrument(std::move(script))
-    {
-        tool.Connect(instrument.Port());
-        tool.unit.Exchange().WaitForAnswer(1);
-        tool.unit.SetWriteWaitMs(400);
-        tool.unit.Exchange().SetAnswerWaitMs(400);
-    }
-    TempDir folder;
-    ScriptedInstrument instrument;
-    Tool tool;
-};
-
 // A program of 1001 bytes: written as 512 and 489 + 1 pad byte, read back as 512 and 489.
 TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
 {
@@ -104,7 +91,7 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         SCOPED_TRACE(c.name);
         std::vector<Step> script = {scripted::Answer(ResetRequest(), kResetAnswer), reset, writes[0]};
         script.insert(script.end(), c.steps.begin(), c.steps.end());
-        Fixture f(script);
+        ConnectedTool f(script);
         Tool& tool = f.tool;
         const std::string file = f.folder.File("dsp.bin", Text(program));
         tool.view.openNames.push_back(file);
@@ -148,7 +135,7 @@ TEST(ProgramUploadTest, ProgramsRefusedBeforeAnythingGoesOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f({scripted::Answer(ResetRequest(), kResetAnswer)});
+        ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer)});
         Tool& tool = f.tool;
         if (c.file == "-")
             tool.view.openNames.push_back((f.folder.path() / "missing.bin").string());
@@ -191,7 +178,7 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
         SCOPED_TRACE(c.name);
         std::vector<Step> script = {scripted::Answer(ResetRequest(), kResetAnswer), reset};
         script.insert(script.end(), c.steps.begin(), c.steps.end());
-        Fixture f(script);
+        ConnectedTool f(script);
         Tool& tool = f.tool;
         const std::string file = f.folder.File("keyboard.bin", Text(program));
         tool.view.openNames.push_back(file);

@@ -82,6 +82,16 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
     }
 
+    // Shows a hidden page and turns to it.
+    QWidget* ShowPage(const char* name)
+    {
+        auto* pages = Control<QTabWidget>(form, "PageControl1");
+        auto* page = Control<QWidget>(form, name);
+        pages->setTabVisible(pages->indexOf(page), true);
+        pages->setCurrentWidget(page);
+        return page;
+    }
+
     // The application first: the emulator's thread makes a core application when there is none.
     QApplication& application = Application();
     test_support::ScriptedMessageService messages;
@@ -305,10 +315,7 @@ TEST_F(WindowTest, AnEpromWriteGoesOutChunkByChunkAndTheNarrowFormsAreWritten)
 {
     form.show();
     Connect();
-    auto* pages = Control<QTabWidget>(form, "PageControl1");
-    auto* developer = Control<QWidget>(form, "tsDeveloper");
-    pages->setTabVisible(pages->indexOf(developer), true);
-    pages->setCurrentWidget(developer);
+    QWidget* developer = ShowPage("tsDeveloper");
 
     const QString file = QDir::temp().filePath(QString("k5t_eprom_%1.prn").arg(QCoreApplication::applicationPid()));
     {
