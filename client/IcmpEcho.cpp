@@ -96,16 +96,16 @@ EchoResult IcmpEcho::Echo(const std::string& address, int timeoutMs)
         result.problem = "not an IPv4 address: " + address;
         return result;
     }
-    bool raw = false;
     Socket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
     const int datagramError = errno;
     Socket rawSocket(socket.fd() >= 0 ? -1 : ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    const int rawError = errno;
     if (socket.fd() < 0 && rawSocket.fd() < 0) {
         result.problem = "ICMP datagram socket: " + std::generic_category().message(datagramError) +
-                         "; raw socket: " + std::generic_category().message(errno);
+                         "; raw socket: " + std::generic_category().message(rawError);
         return result;
     }
-    raw = socket.fd() < 0;
+    const bool raw = socket.fd() < 0;
     const int fd = raw ? rawSocket.fd() : socket.fd();
     result.socket = raw ? "raw" : "datagram";
 
