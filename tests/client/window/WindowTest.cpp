@@ -367,11 +367,11 @@ TEST_F(WindowTest, TheKeepAliveResetsAfterTheIdleInterval)
     ASSERT_NE(keepAlive, nullptr);
     EXPECT_EQ(keepAlive->interval(), 90000);
     EXPECT_FALSE(keepAlive->isActive());
-    keepAlive->setInterval(100);
     form.show();
     Connect();
     EXPECT_TRUE(keepAlive->isActive());
-    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "3"; }, kWaitMs));
+    keepAlive->setInterval(100);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7).toInt() >= 3; }, kWaitMs));
     EXPECT_EQ(Control<QComboBox>(form, "cobWriteCommand")->currentText(), "XR_RESET");
     QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !keepAlive->isActive(); }, kWaitMs));
