@@ -41,6 +41,16 @@ Bytes EthernetBody(std::uint32_t ip, std::uint32_t mask)
     return Le(P_ETHERNET, 2) + Le(ip, 4) + Le(mask, 4) + Le(8888, 2) + kMacBytes + Le(0, 4);
 }
 
+// Settings that pass every check: this computer is 127.0.0.1.
+void FillUserPage(client::ControlModel& view)
+{
+    view.SetText("edUser_ip", "127.0.0.5");
+    view.SetText("edUser_mask", "255.0.0.0");
+    view.SetText("edUser_port", "8888");
+    view.SetText("edUser_mac", "0.17.34.51.68.85");
+    view.SetText("edUser_gateway", "0.0.0.0");
+}
+
 TEST(EthernetStoreTest, StoreChecksEveryFieldTheNetworkAndTheUser)
 {
     using client::EchoResult;
@@ -96,10 +106,7 @@ TEST(EthernetStoreTest, StoreChecksEveryFieldTheNetworkAndTheUser)
         auto echo = std::make_unique<ScriptedEcho>(c.echo);
         ScriptedEcho& asked = *echo;
         tool.unit.SetEcho(std::move(echo));
-        for (const auto& [edit, text] : std::vector<std::pair<const char*, const char*>>{
-                 {"edUser_ip", "127.0.0.5"}, {"edUser_mask", "255.0.0.0"}, {"edUser_port", "8888"},
-                 {"edUser_mac", "0.17.34.51.68.85"}, {"edUser_gateway", "0.0.0.0"}})
-            tool.view.SetText(edit, text);
+        FillUserPage(tool.view);
         for (const auto& [edit, text] : c.edits)
             tool.view.SetText(edit, text);
         tool.view.answers = c.answers;
@@ -144,6 +151,41 @@ TEST(EthernetStoreTest, TheConfirmationNamesEverySettingInItsPlainForm)
                                                             "Маска подсети: 255.0.0.0\nНомер порта: 8888\n"
                                                             "MAC-адрес: 0,17,34,51,68,85\nIP-адрес шлюза: 0.0.0.0"});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The write itself waits for nothing: its answer is shown and dispatched like any other.
+TEST(EthernetStoreTest, TheWritesAnswerErrorSilenceOrADroppedConnection)
+{
+    const Bytes body = EthernetBody(0x7F000005, 0xFF000000);
+    const Bytes request = ToolRequest(XR_SET, 3, 10, 0x20, body);
+    struct Case {
+        const char* name;
+        Step step;
+        std::vector<std::string> messages;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"answered", scripted::Answer(request, Answer(XR_SET, 3, 0, 10, 0x20, body)), {}, true},
+        {"error status", scripted::Answer(request, Answer(XR_SET, 3, -32766, 10, 0x20, Le(P_ETHERNET, 2))),
+         {"Критическая ошибка в ответе -32766"}, true},
+        {"silence", Step{request, {}}, {}, true},
+        {"dropped connection", Step{request, {}, After::Close}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedInstrument instrument({scripted::Answer(ResetRequest(), kResetAnswer), Reset(2), c.step});
+        Tool tool;
+        tool.Connect(instrument.Port());
+        tool.unit.SetEcho(std::make_unique<ScriptedEcho>(client::EchoResult{true, "", "", "raw"}));
+        FillUserPage(tool.view);
+        tool.unit.Click("btUserSetEthernet");
+        tool.socket.ServeUntil([&] { return !tool.view.messages.empty() || !tool.unit.IsConnected() ||
+                                            tool.unit.Exchange().State().LastAnswerId == 3; }, 500);
+        EXPECT_EQ(tool.view.messages, c.messages);
+        EXPECT_EQ(tool.unit.IsConnected(), c.connected);
+        EXPECT_EQ(tool.view.Enabled("btUserSetEthernet"), c.connected);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    }
 }
 
 // Reads the instrument's settings, waits for them and stores the defaults with the MAC read.
