@@ -2,6 +2,7 @@
 
 #include "client/AddressText.h"
 #include "client/NumberText.h"
+#include "client/PacketExchange.h"
 #include "platform/cp1251.h"
 
 #include <charconv>
@@ -38,8 +39,7 @@ public:
 private:
     Data& Put(std::int64_t v, int width)
     {
-        for (int i = 0; i < width; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+        AppendLe(bytes, static_cast<std::uint64_t>(v), width);
         return *this;
     }
 };

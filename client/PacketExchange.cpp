@@ -12,6 +12,12 @@ std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id)
     return {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
 }
 
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
 PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
     : socket_(socket), view_(view), echo_(view), answer_(view, state_)
 {

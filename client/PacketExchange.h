@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace client {
 
@@ -60,6 +61,8 @@ enum class WaitEnd {
 
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
+// Appends the low `width` bytes of a value, least significant first.
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width);
 
 class PacketExchange {
 public:

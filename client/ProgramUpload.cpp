@@ -14,12 +14,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put(Bytes& bytes, std::uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // Asks for the program file and reads it; nothing when cancelled or unreadable (said so).
 std::optional<Bytes> AskProgram(IClientView& view, const std::string& filter, std::string& fileName)
 {
@@ -59,9 +53,9 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     PacketExchange& exchange = host.Exchange();
     CommandHeader& head = exchange.State().RequestHead;
     Bytes body;
-    Put(body, P_BOOTROM, 2);
-    Put(body, offset, 2);
-    Put(body, size, 2);
+    AppendLe(body, P_BOOTROM, 2);
+    AppendLe(body, offset, 2);
+    AppendLe(body, size, 2);
     body.insert(body.end(), bytes.begin(), bytes.end());
     head.Command = command;
     head.Length = static_cast<std::uint16_t>(body.size());
@@ -70,8 +64,7 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     host.ClearParameterAnswer();
     exchange.WriteData(EncodeHeader(head));
     exchange.WriteData(body);
-    const WaitEnd end = exchange.WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
-    return end;
+    return exchange.WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
 }
 
 bool Answered(IToolHost& host, WaitEnd end)
@@ -163,8 +156,8 @@ void btKeybUpdateClick(IToolHost& host)
         const std::size_t count = std::min(kKeyboardChunk, program->size() - offset);
         const std::size_t size = count + count % 2;
         Bytes data;
-        Put(data, address, 4);
-        Put(data, size, 4);
+        AppendLe(data, address, 4);
+        AppendLe(data, size, 4);
         data.insert(data.end(), program->begin() + static_cast<std::ptrdiff_t>(offset),
                     program->begin() + static_cast<std::ptrdiff_t>(offset + count));
         const std::uint32_t id = exchange.SendCommand(XR_SET, 1, 4, 0, ParameterBytes(P_KEYBOARD_PROGRAM), data);

@@ -390,8 +390,9 @@ TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
             tool.socket.ServeUntil([&] { return !tool.view.messages.empty() || tool.view.Text("edUser_ip") != "нет данных" ||
                                                 !tool.unit.IsConnected(); }, 500);
             EXPECT_EQ(tool.view.messages, outcome.messages);
-            if (outcome.ip)
+            if (outcome.ip) {
                 EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
+            }
             EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);
             EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
         }

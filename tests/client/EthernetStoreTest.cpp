@@ -111,10 +111,7 @@ TEST(EthernetStoreTest, StoreChecksEveryFieldTheNetworkAndTheUser)
             tool.view.SetText(edit, text);
         tool.view.answers = c.answers;
         tool.unit.Click("btUserSetEthernet");
-        if (c.stored != 0)
-            EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(3));
-        else
-            EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(2));
+        EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(c.stored != 0 ? 3 : 2));
 
         std::vector<std::string> shown = tool.view.messages;
         shown.insert(shown.end(), tool.view.errors.begin(), tool.view.errors.end());

@@ -97,8 +97,9 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         tool.view.SetChecked("rbP_EPROM", true);
         tool.view.openNames.push_back(f.folder.File("eprom.prn", Prn(1000, 0.5)));
         tool.unit.Click("btXR_SET");
-        if (c.resetAfter)
+        if (c.resetAfter) {
             EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+        }
         EXPECT_EQ(tool.view.messages, c.messages);
         EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "996");
         EXPECT_EQ(tool.unit.IsConnected(), c.resetAfter);

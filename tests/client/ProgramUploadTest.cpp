@@ -99,8 +99,9 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         tool.socket.duringWait = [&] { enabledWhileWaiting = enabledWhileWaiting || tool.view.Enabled("btKeybUpdate"); };
         tool.unit.Click("btDSPUpdate");
         tool.socket.duringWait = nullptr;
-        if (c.connected)
+        if (c.connected) {
             EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+        }
         EXPECT_EQ(tool.view.questions,
                   std::vector<std::string>{"Записать в прибор программу DSP из файла " + file + " (1001 байт)?"});
         EXPECT_EQ(tool.view.messages, c.messages);
