@@ -1,9 +1,11 @@
 #pragma once
 // The logic of the service tool's window: start-up state, the connection, the command buttons,
 // the manual page's send, and the handling of every packet sent and received (display,
-// sweep chart, answer dispatch). It reaches the controls by name through IClientView and the
-// instrument through IClientSocket; the Qt form only binds its widgets and socket to it.
-// Everything runs on the window's thread.
+// sweep chart, answer dispatch), the keep-alive and the socket poll. The long actions (memory
+// and table writes, program uploads, storing the Ethernet settings) live in their own units and
+// reach the window through IToolHost. It reaches the controls by name through IClientView and
+// the instrument through IClientSocket; the Qt form only binds its widgets, timers and socket to
+// it. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
