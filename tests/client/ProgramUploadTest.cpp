@@ -111,6 +111,25 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
     }
 }
 
+// A program of exactly one chunk starting DF 00: one write, one read-back, nothing more.
+TEST(ProgramUploadTest, AOneChunkProgramIsWrittenAndReadBackOnce)
+{
+    Bytes program = Program(512);
+    program[0] = 0xDF;
+    ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer),
+                     scripted::Answer(ToolRequest(XR_RESET, 2, 1, 0x20), Answer(XR_RESET, 2, 0, 1, 0x20)),
+                     scripted::Answer(ToolRequest(XR_SET, 2, 1, 0x20, BootRom(0, 512) + program),
+                                      Answer(XR_SET, 2, 0, 1, 0x20, BootRom(0, 512))),
+                     scripted::Answer(ToolRequest(XR_GET, 2, 1, 0x20, BootRom(0, 512)),
+                                      Answer(XR_GET, 2, 0, 1, 0x20, BootRom(0, 512) + program)),
+                     scripted::Answer(ResetRequest(1), kResetAnswer)});
+    f.tool.view.openNames.push_back(f.folder.File("dsp.bin", Text(program)));
+    f.tool.unit.Click("btDSPUpdate");
+    EXPECT_TRUE(f.tool.unit.Exchange().WaitForAnswer(1));
+    EXPECT_EQ(f.tool.view.messages, std::vector<std::string>{"Записанно и проверено 512 байт"});
+    EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
+}
+
 TEST(ProgramUploadTest, ProgramsRefusedBeforeAnythingGoesOut)
 {
     struct Case {
