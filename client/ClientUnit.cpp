@@ -167,7 +167,9 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
-        Click("btXR_SET");
+        // Nothing may come between a request and the answer a wait is waiting for.
+        if (!exchange_.Waiting())
+            Click("btXR_SET");
         return true;
     }
     if ((key == '\r' || key == '\n') && edit == "edClientAddress") {

@@ -55,16 +55,20 @@ TEST(KeepAliveTest, EachSendRestartsTheCountAndTheTimerResets)
     }
 }
 
-TEST(KeepAliveTest, NoResetWhileAWaitRuns)
+// Neither the keep-alive nor Enter in a parameter field sends while a wait runs.
+TEST(KeepAliveTest, NothingElseGoesOutWhileAWaitRuns)
 {
     ScriptedInstrument instrument({scripted::Answer(ResetRequest(), kResetAnswer),
                                    Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 300ms}}}});
     Tool tool;
     tool.Connect(instrument.Port());
     int fired = 0;
+    tool.view.SetChecked("rbP_AVERAGING", true);
     tool.socket.duringWait = [&] {
         ++fired;
         tool.unit.TimerKeepConnectTimer();
+        char key = '\r';
+        tool.unit.KeyPress("edAVERAGING", key);
     };
     EXPECT_TRUE(tool.unit.Exchange().SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
     tool.socket.duringWait = nullptr;
