@@ -82,8 +82,10 @@ void btSetDefaultIPParamsClick(IToolHost& host)
     host.Click("btXR_RESET");
     host.ClearParameterAnswer();
     host.Click("btUserGetParams");
+    host.SetBusy(true);
     const WaitEnd end =
         host.Exchange().WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.Exchange().AnswerWaitMs());
+    host.SetBusy(false);
     if (end != WaitEnd::Done)
         throw std::runtime_error(WaitFailureMessage(end));
     host.Click("btUserDefEthernet");
