@@ -2,10 +2,10 @@
 
 #include "client/CalibrationPlan.h"
 #include "client/DeveloperRequests.h"
+#include "client/MemoryWrites.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
 #include "client/SeriesFile.h"
-#include "client/TableWrites.h"
 #include "platform/paths.h"
 
 #include <array>
@@ -22,8 +22,6 @@ constexpr std::string_view kWindow = "fK5T04";
 constexpr std::uint16_t kListEnd = 0xFFFF; // the list index is a 16-bit field
 constexpr double kSecondSweepAboveMHz = 4000;
 constexpr int kRfButtonWaitMs = 3000;
-constexpr const char* kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
-constexpr const char* kSeriesFiles = "Данные для АРМ (*.prn);;Все файлы (*)";
 
 constexpr std::string_view kButtons[] = {
     "btSetCalibrMode", "btClearCalibr", "btSetUsualMode", "btGetADCOffset", "btSetADCOffset", "btGetFreqList",
@@ -201,32 +199,14 @@ void CalibrationPage::SetAveraging(const std::string& count, bool wait)
         AnswerWait(id);
 }
 
-// A table from a series file, as the developer page's XR_SET writes it; each request waits for
-// its own answer. The status of the last answer: a negative one stops the write.
-std::int16_t CalibrationPage::SendTableFile(std::uint16_t id, const std::string& fileName)
+// A curve from its file, as the developer page writes it: the Id of its request.
+std::uint32_t CalibrationPage::WriteCurve(const std::string& fileName)
 {
-    Series series;
-    if (LoadSeriesFromPrn(view_, fileName, series) != SeriesLoad::Complete)
-        throw std::runtime_error("Таблица не записана: " + fileName);
-    const TablePlan plan = PlanTableWrite(id, series, view_.Text("edROM_RAM_address"));
-    for (const TableChunk& chunk : plan.chunks) {
-        CurveWait(exchange_.SendCommand(XR_SET, plan.valueCount, plan.bytesPerValue, plan.fractionBytes,
-                                        ParameterBytes(plan.id), chunk.data));
-        const std::int16_t status = exchange_.State().LastAnswerStatus;
-        if (status < 0)
-            return status;
-        // A memory chunk's data: its address, its byte count, the values.
-        if (plan.memory)
-            view_.SetText("edROM_RAM_address", std::to_string(chunk.address + (chunk.data.size() - 8)));
-    }
-    return 0;
-}
-
-void CalibrationPage::WriteTableFile(std::uint16_t id, const std::string& fileName)
-{
-    const std::int16_t status = SendTableFile(id, fileName);
-    if (status < 0)
-        throw std::runtime_error(std::string(kCriticalAnswer) + std::to_string(status));
+    const std::uint32_t before = exchange_.State().RequestHead.Id;
+    buttons_.WriteTableFile(P_REGUL_CURVE, fileName);
+    if (exchange_.State().RequestHead.Id == before)
+        throw std::runtime_error("Характеристика не записана: " + fileName);
+    return exchange_.State().RequestHead.Id;
 }
 
 std::string CalibrationPage::PrefixPathText() const
@@ -271,7 +251,7 @@ void CalibrationPage::SetCalibrMode()
     Guarded([&] {
         buttons_.PressXrReset();
         Check("rbP_CALIBR");
-        WriteTableFile(P_CALIBR, DataFile(kDetectorTableFile));
+        buttons_.WriteTableFile(P_CALIBR, DataFile(kDetectorTableFile));
     });
 }
 
@@ -283,7 +263,7 @@ void CalibrationPage::btClearCalibrClick()
         buttons_.PressXrReset();
         Check("rbP_EPROM");
         view_.SetText("edROM_RAM_address", "0");
-        WriteTableFile(P_EPROM, DataFile(kSynthCoefFile));
+        buttons_.WriteTableFile(P_EPROM, DataFile(kSynthCoefFile));
     });
 }
 
@@ -334,7 +314,7 @@ void CalibrationPage::GetFreqList(bool fromRun)
 // user chooses the file.
 void CalibrationPage::GetRegulCurves(const std::string* fileName)
 {
-    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFiles, "prn");
+    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFilter, "prn");
     if (name.empty())
         return;
     Series list;
@@ -356,7 +336,7 @@ void CalibrationPage::GetRegulCurves(const std::string* fileName)
 // Writes back every curve file named like the given one (up to "Cold" or "Hot").
 void CalibrationPage::SetRegulCurves(const std::string* fileName)
 {
-    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFiles, "prn");
+    const std::string name = fileName ? *fileName : view_.AskOpenFileName(kSeriesFilter, "prn");
     if (name.empty())
         return;
     const std::string pattern = CurvePattern(name);
@@ -365,7 +345,7 @@ void CalibrationPage::SetRegulCurves(const std::string* fileName)
     std::size_t count = 0;
     for (const auto& file : MatchingCurveFiles(pattern)) {
         names_.openDialog3 = file.string();
-        SendTableFile(P_REGUL_CURVE, names_.openDialog3);
+        CurveWait(WriteCurve(names_.openDialog3));
         ++count;
         if (CurveStatusBad())
             break;
@@ -418,7 +398,7 @@ void CalibrationPage::OneCurve(bool add)
         view_.SetText("edFileNamePrefix", view_.Text("edCalibrFileNamePrefix"));
         Check("rbP_REGUL_CURVE");
         if (add) {
-            const ParameterRequest selection = XrGetRequest(view_);
+            const ParameterRequest selection = RegulCurveSelectionSet(view_);
             AnswerWait(exchange_.SendCommand(XR_SET, selection.valueCount, selection.bytesPerValue,
                                              selection.fractionBytes, ParameterBytes(selection.id), selection.data));
             buttons_.PressXrReset();
@@ -426,7 +406,7 @@ void CalibrationPage::OneCurve(bool add)
         AnswerWait(buttons_.PressXrGet());
         if (add) {
             Sleep(100);
-            WriteTableFile(P_REGUL_CURVE, names_.openDialog3);
+            AnswerWait(WriteCurve(names_.openDialog3));
             Sleep(1000);
             chart_.ReplaceSeries(view_, kept);
         }
@@ -496,10 +476,10 @@ void CalibrationPage::OlderCalibration(bool range04)
     if (range04) {
         Check("rbP_EPROM");
         view_.SetText("edROM_RAM_address", "0");
-        WriteTableFile(P_EPROM, DataFile(kSynthCoefFile));
+        buttons_.WriteTableFile(P_EPROM, DataFile(kSynthCoefFile));
     }
     Check("rbP_CALIBR");
-    WriteTableFile(P_CALIBR, DataFile(kDetectorTableFile));
+    buttons_.WriteTableFile(P_CALIBR, DataFile(kDetectorTableFile));
     names_.openDialog3 = DataFile(range04 ? "FreqList04_121.prn" : "FreqList420_299.prn");
     GetRegulCurves(nullptr);
     names_.openDialog3 = PrefixPath(view_.Text("edFileNamePrefix")).string() + "_*.prn";
@@ -547,7 +527,7 @@ void CalibrationPage::cbUseLogYClick()
         chart_.detectorTable.clear();
         return;
     }
-    const std::string name = view_.AskOpenFileName(kSeriesFiles, "prn");
+    const std::string name = view_.AskOpenFileName(kSeriesFilter, "prn");
     if (name.empty()) {
         view_.SetChecked("cbUseLogY", false);
         return;

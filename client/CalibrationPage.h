@@ -13,6 +13,7 @@
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"
+#include "client/ToolHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,8 @@ namespace client {
 
 // The request buttons of the developer page as the runs press them: each sends the request of
 // the checked parameter and returns its Id (0 when nothing was sent); a field that cannot be
-// read throws. `Press` runs another button's click handler of the window.
+// read throws. `Press` runs another button's click handler of the window; `WriteTableFile` is
+// the developer page's XR_SET of a table from a file the run chose and confirmed.
 class IRequestButtons {
 public:
     virtual ~IRequestButtons() = default;
@@ -32,6 +34,7 @@ public:
     virtual std::uint32_t PressXrSet() = 0;
     virtual std::uint32_t PressXrRun() = 0;
     virtual void Press(std::string_view button) = 0;
+    virtual void WriteTableFile(std::uint16_t id, const std::string& fileName) = 0;
 };
 
 inline constexpr std::string_view kUnknownException = "Unrnown exception";
@@ -45,8 +48,8 @@ class CalibrationPage {
 public:
     // Waits the runs make beyond the answer timer, and their pauses.
     struct Timing {
-        int curveWaitMs = 30000;            // each curve read or written, each memory chunk
-        std::function<void(int ms)> sleep;  // the runs' pauses; empty: the thread sleeps
+        int curveWaitMs = kWriteAnswerWaitMs; // each curve read or written
+        std::function<void(int ms)> sleep;    // the runs' pauses; empty: the thread sleeps
     };
 
     CalibrationPage(IClientView& view, IRequestButtons& buttons, PacketExchange& exchange, SweepChart& chart,
@@ -87,8 +90,7 @@ private:
     void FrequencyReset();
     std::uint32_t SetRfOut(const std::string& power);
     void SetAveraging(const std::string& count, bool wait);
-    std::int16_t SendTableFile(std::uint16_t id, const std::string& fileName);
-    void WriteTableFile(std::uint16_t id, const std::string& fileName);
+    std::uint32_t WriteCurve(const std::string& fileName);
     std::string PrefixPathText() const;
 
     bool ConfirmCalibrMode();

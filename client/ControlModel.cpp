@@ -138,8 +138,9 @@ std::string ControlModel::AskSaveFileName(const std::string&)
     return name;
 }
 
-std::string ControlModel::AskOpenFileName(const std::string&, const std::string&)
+std::string ControlModel::AskOpenFileName(const std::string& filter, const std::string&)
 {
+    openFilters.push_back(filter);
     if (openNames.empty())
         return {};
     std::string name = openNames.front();
@@ -152,16 +153,6 @@ void ControlModel::ShowSeries(const Series& series, bool rebuilt)
     shownSeries = series;
     if (rebuilt)
         ++seriesRebuilds;
-}
-
-bool ControlModel::AskYesNo(const std::string& text)
-{
-    questions.push_back(text);
-    if (answers.empty())
-        return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
 }
 
 void ControlModel::ZoomChart(const ChartRange& range)

@@ -47,6 +47,7 @@ struct PacketState {
     std::int16_t LastAnswerStatus = 0; // status of that answer
     std::vector<std::uint8_t> LastAnswerBody; // body of that answer
     std::array<std::uint8_t, kAreaSize> BootRomReadBack{};
+    std::size_t BootRomReadBackCount = 0; // bytes the last boot ROM read-back carried
     std::array<std::uint8_t, kAreaSize> SendBuffer{};
     PacketReassembly Echo;
     PacketReassembly Answer;
@@ -64,6 +65,8 @@ inline constexpr int kNoAnswerLimit = -1;
 
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
+// Appends the low `width` bytes of a value, least significant first.
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width);
 
 class PacketExchange {
 public:
@@ -96,6 +99,8 @@ public:
     // Reads the socket and serves the program's events until `done` holds, at most `ms`
     // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
+    // A wait runs (nothing else may be sent meanwhile).
+    bool Waiting() const { return waits_ > 0; }
     // Sends raw bytes as they stand (nothing for none).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles
@@ -137,6 +142,7 @@ private:
     AnswerHandler answer_;
     int answerWaitMs_ = kAnswerWaitMs;
     bool reading_ = false;
+    int waits_ = 0;
 };
 
 } // namespace client

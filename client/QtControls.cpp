@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <stdexcept>
@@ -302,6 +303,24 @@ void QtControls::ShowSeries2(const Series& series, bool visible)
                    QVector<double>(series.y.begin(), series.y.end()), true);
     graph->setVisible(visible);
     chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool QtControls::AskOkCancel(const std::string& text)
+{
+    return components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::OkCancel,
+                                   components::Icon::Warning) == components::Answer::Ok;
+}
+
+// The window's timers are children of the form named as the form names them.
+void QtControls::SetTimerActive(std::string_view timer, bool active)
+{
+    auto* found = form_.findChild<QTimer*>(QString::fromUtf8(timer.data(), static_cast<qsizetype>(timer.size())));
+    if (!found)
+        throw std::out_of_range("no timer " + std::string(timer));
+    if (active)
+        found->start();
+    else
+        found->stop();
 }
 
 void QtControls::ShowSeries(const Series& series, bool rebuilt)

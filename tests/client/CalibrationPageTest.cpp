@@ -272,7 +272,7 @@ Bytes ListRequest(std::uint32_t id, std::uint16_t index)
 
 Bytes CurveRequest(std::uint16_t command, std::uint32_t id, std::uint64_t hz, int hot)
 {
-    return ToolRequest(command, id, 4, 0x20, Le(P_REGUL_CURVE, 2) + Le(hz & 0xFFFFFFFF, 4) + Le(hz >> 32, 2) + Le(hot, 2));
+    return ToolRequest(command, id, command == XR_GET ? 4 : 1, 0x20, Le(P_REGUL_CURVE, 2) + Le(hz & 0xFFFFFFFF, 4) + Le(hz >> 32, 2) + Le(hot, 2));
 }
 
 // The instrument's curve: frequency words, table, 30 °C, one point of 0.5.
@@ -440,6 +440,7 @@ TEST_F(CalibrationScriptTest, AddingACurveWritesBackTheFileItsAnswerWrote)
                          answer(XR_SET, 8, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{6, 0})),
         scripted::Answer(ToolRequest(XR_SET, 9, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0x9C00, 2)),
                          answer(XR_SET, 9, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0x9C00, 2))),
+        // The selection alone, as the developer page writes it without a file.
         scripted::Answer(CurveRequest(XR_SET, 10, kHz, 1),
                          answer(XR_SET, 10, 4, 0x20, Le(P_REGUL_CURVE, 2) + Le(kHz & 0xFFFFFFFF, 4) + Le(kHz >> 32, 2) + Le(1, 2))),
         Reset(11),

@@ -140,7 +140,8 @@ TEST_F(CalibrationPageTest, AColdCalibrationReadsTheListAndTheCurvesAndWritesThe
     Connect(instrument.Port());
     Control<QCheckBox>(form, "cbCalibrMode")->click();
     ASSERT_TRUE(Control<QPushButton>(form, "btAddRegCurveCold")->isEnabled());
-    EXPECT_EQ(LastAnswerId(form), "3");
+    // The detector table's write is not waited for.
+    ASSERT_TRUE(WaitUntil([&] { return LastAnswerId(form) == "3"; }, kWaitMs));
     QTest::mouseClick(Control<QPushButton>(form, "btAddRegCurveCold"), Qt::LeftButton);
     EXPECT_EQ(LastAnswerId(form), "25");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
