@@ -363,6 +363,7 @@ TfrmChartForm::TfrmChartForm(QMdiArea* area)
     BuildChart();
     BuildMenuAndToolbars();
     BuildPages();
+    FillToolbarsMenu(findChild<QMenu*>("mi_toolbars")); // Ctrl+P works before the menu opens
     restoreState(LoadToolsState());
     if (area) {
         subWindow = area->addSubWindow(this);
@@ -606,7 +607,6 @@ void TfrmChartForm::BuildCommandActions(QMenu* settings)
     QMenu* bars = view->addMenu(Q("Панели инструментов"));
     bars->setObjectName("mi_toolbars");
     connect(bars, &QMenu::aboutToShow, this, [this, bars] { FillToolbarsMenu(bars); });
-    FillToolbarsMenu(bars); // the shortcut of the parameter panel works before the menu opens
 
     settings->addAction(NewAction(settings, "mi_save_profile", "Сохранить профиль", QKeySequence::Save,
                                   QStyle::SP_DialogSaveButton));

@@ -94,6 +94,8 @@ protected:
         main->SetEndProgram([] {});
         main->resize(1280, 860);
         main->show();
+        main->activateWindow(); // shortcuts of the window's widgets follow the focus
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         ASSERT_TRUE(WaitUntil([&] { return main->MdiArea().subWindowList().size() == static_cast<int>(modes.size()); }));
         for (QMdiSubWindow* sub : main->MdiArea().subWindowList())
             forms.push_back(qobject_cast<windows::TfrmChartForm*>(sub->widget()));
@@ -229,6 +231,7 @@ TEST_F(WindowCommandsForm, HotProfileSetUpInTheEditorLoadsFromItsMenu)
     WhenModal("frm_hot_profiles", [&](QDialog& editor) {
         editor.findChild<QLineEdit*>("EditName")->setText("Пятьдесят одна");
         editor.findChild<QLineEdit*>("EditFileName")->setText(QString::fromStdString(Data("Profiles/hot.xml")));
+        QTest::keyClick(editor.findChild<QLineEdit*>("HotKey"), Qt::Key_F7, Qt::ControlModifier);
         QTest::mouseClick(editor.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);
         QTest::mouseClick(editor.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
     });
@@ -237,10 +240,17 @@ TEST_F(WindowCommandsForm, HotProfileSetUpInTheEditorLoadsFromItsMenu)
     ASSERT_EQ(menu->actions().size(), 3); // set-up, separator, the new entry
     QAction* entry = menu->actions().at(2);
     EXPECT_EQ(entry->text(), "Пятьдесят одна");
+    EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F7));
     entry->trigger();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
     EXPECT_EQ(Value("edtPointsNumber"), 51);
     EXPECT_EQ(main->statusBar()->currentMessage().toStdString(), "Загружен профиль " + Data("Profiles/hot.xml"));
+
+    main->activateWindow(); // back from the editor
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    Type("edtPointsNumber", "501"); // the focus stays in the window's edit
+    QTest::keyClick(Find<QWidget>("edtPointsNumber"), Qt::Key_F7, Qt::ControlModifier); // its hot key
+    EXPECT_EQ(Value("edtPointsNumber"), 51);
 }
 
 TEST_F(WindowCommandsForm, MarkerTemplatesGoToDataMarkersAndComeBackMarkersToggleReportOpens)
@@ -370,6 +380,11 @@ TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDia
     EXPECT_FALSE(marks->isChecked());
     marks->trigger();
     EXPECT_TRUE(Find<QToolBar>("ToolbarMarkers")->isVisible());
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier); // the parameter panel
+    EXPECT_FALSE(Find<QWidget>("ToolWindowParams")->isVisible());
+    emit bars->aboutToShow();
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(Find<QWidget>("ToolWindowParams")->isVisible());
 
     const struct {
         const char* action;
