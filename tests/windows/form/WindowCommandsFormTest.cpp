@@ -241,9 +241,11 @@ TEST_F(WindowCommandsForm, HotProfileSetUpInTheEditorLoadsFromItsMenu)
     QAction* entry = menu->actions().at(2);
     EXPECT_EQ(entry->text(), "Пятьдесят одна");
     EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F7));
-    entry->trigger();
+    menu->popup(form->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    ASSERT_TRUE(WaitUntil([&] { return Value("edtPointsNumber") == 51; }));
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
-    EXPECT_EQ(Value("edtPointsNumber"), 51);
     EXPECT_EQ(main->statusBar()->currentMessage().toStdString(), "Загружен профиль " + Data("Profiles/hot.xml"));
 
     main->activateWindow(); // back from the editor
@@ -363,26 +365,22 @@ TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDia
     EXPECT_FALSE(paramsDialog.isVisible());
     EXPECT_EQ(paramsDialog.Window(), nullptr);
 
+    // "Вид" → "Панели инструментов" → "Метки", clicked twice.
     QMenu* bars = Find<QMenu>("mi_toolbars");
-    emit bars->aboutToShow();
-    QAction* marks = nullptr;
-    for (QAction* item : bars->actions())
-        if (item->text() == "Метки")
-            marks = item;
-    ASSERT_NE(marks, nullptr);
-    EXPECT_TRUE(marks->isChecked());
-    marks->trigger();
-    EXPECT_FALSE(Find<QToolBar>("ToolbarMarkers")->isVisible());
-    emit bars->aboutToShow();
-    for (QAction* item : bars->actions())
-        if (item->text() == "Метки")
-            marks = item;
-    EXPECT_FALSE(marks->isChecked());
-    marks->trigger();
-    EXPECT_TRUE(Find<QToolBar>("ToolbarMarkers")->isVisible());
+    for (bool shown : {true, false}) {
+        bars->popup(form->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(WaitUntil([&] { return bars->isVisible(); }));
+        QAction* marks = nullptr;
+        for (QAction* item : bars->actions())
+            if (item->text() == "Метки")
+                marks = item;
+        ASSERT_NE(marks, nullptr);
+        EXPECT_EQ(marks->isChecked(), shown);
+        QTest::mouseClick(bars, Qt::LeftButton, {}, bars->actionGeometry(marks).center());
+        EXPECT_TRUE(WaitUntil([&] { return Find<QToolBar>("ToolbarMarkers")->isVisible() != shown; }));
+    }
     QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier); // the parameter panel
     EXPECT_FALSE(Find<QWidget>("ToolWindowParams")->isVisible());
-    emit bars->aboutToShow();
     QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(Find<QWidget>("ToolWindowParams")->isVisible());
 
