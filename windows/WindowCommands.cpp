@@ -59,7 +59,7 @@ const int WorkSeries[2] = {16, 17};
 
 WindowCommands::WindowCommands(ChartWindow& window, IChartFormView& view, IStatusInfo* status,
                                std::filesystem::path hotProfilesFile)
-    : window(window), view(view), commands(view.Commands()), status(status),
+    : window(window), commands(view.Commands()), status(status),
       hotProfilesFile(std::move(hotProfilesFile))
 {
     if (!this->hotProfilesFile.empty())

@@ -68,7 +68,6 @@ private:
     void BuildHotProfilesMenu();
 
     ChartWindow& window;
-    IChartFormView& view;
     IWindowCommandsView& commands;
     IStatusInfo* const status;
     const std::filesystem::path hotProfilesFile;
