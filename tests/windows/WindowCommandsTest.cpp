@@ -209,7 +209,9 @@ TEST_F(WindowCommandsTest, AProfileOfTheOtherKindIsRefusedWithEachCommandsPrefix
 TEST_F(WindowCommandsTest, UndoBeepsWithOneSnapshotAndRestoresTheOlderWithTwo)
 {
     auto window = Window();
+    window->controls().SetEnabled("mi_undo", false); // as the form starts
     window->window->ChartAfterDraw(); // the first snapshot
+    EXPECT_FALSE(window->controls().Enabled("mi_undo"));
     window->c().OnUndo();
     EXPECT_EQ(window->commands().beeps, 1);
 
