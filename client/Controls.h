@@ -4,6 +4,7 @@
 // radio buttons a checked state, combos, radio groups and list boxes an item index, the header
 // grids a value cell per row. The Qt form implements it over its widgets, the tests with a
 // ControlModel. An unknown name is a programming error (std::out_of_range).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace client {
 
 struct Series;
+struct ChartRange;
 
 class IControls {
 public:
@@ -47,10 +49,26 @@ public:
     virtual void ShowLastErrorBox(int error) = 0;
     // Asks for a file name to save to; empty when cancelled.
     virtual std::string AskSaveFileName(const std::string& proposed) = 0;
+    // Asks for an existing file to open ("Name (*.ext)" filters, ";;" between them); empty
+    // when cancelled.
+    virtual std::string AskOpenFileName(const std::string& filter, const std::string& suffix) = 0;
+    // A question with Yes and No: true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // A warning with OK and Cancel: true for OK.
+    virtual bool AskOkCancel(const std::string& text) = 0;
+    // Starts a timer of the window (its interval counts from now) or stops it.
+    virtual void SetTimerActive(std::string_view timer, bool active) = 0;
     // The trace of the calibration chart changed: rebuilt (another point count) or in place.
     virtual void ShowSeries(const Series& series, bool rebuilt) = 0;
     // The window's decimal separator (the system's).
     virtual char DecimalSeparator() const = 0;
+
+    // The calibration chart: shows a range, or both axes automatic again; the vertical line at
+    // an extremum (none: removed); the second trace, shown or kept hidden.
+    virtual void ZoomChart(const ChartRange& range) = 0;
+    virtual void UndoChartZoom() = 0;
+    virtual void MarkChart(std::optional<double> x) = 0;
+    virtual void ShowSeries2(const Series& series, bool visible) = 0;
 };
 
 } // namespace client

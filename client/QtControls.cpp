@@ -1,5 +1,6 @@
 #include "client/QtControls.h"
 
+#include "client/CalibrationPlan.h"
 #include "client/Series.h"
 #include "client/TextLines.h"
 #include "components/qt/MessageService.h"
@@ -16,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <stdexcept>
@@ -248,6 +250,77 @@ std::string QtControls::AskSaveFileName(const std::string& proposed)
     request.fileName = proposed;
     request.defaultSuffix = "prn";
     return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+std::string QtControls::AskOpenFileName(const std::string& filter, const std::string& suffix)
+{
+    components::FileDialogRequest request;
+    request.filter = filter;
+    request.folder = ".";
+    request.defaultSuffix = suffix;
+    return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+bool QtControls::AskYesNo(const std::string& text)
+{
+    return components::AskYesNo(text, FromQt(form_.windowTitle()));
+}
+
+void QtControls::ZoomChart(const ChartRange& range)
+{
+    chart_.xAxis->setRange(range.xFrom, range.xTo);
+    chart_.yAxis->setRange(range.yFrom, range.yTo);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::UndoChartZoom()
+{
+    chart_.rescaleAxes();
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::MarkChart(std::optional<double> x)
+{
+    if (!x) {
+        if (mark_)
+            chart_.removeItem(mark_);
+        mark_ = nullptr;
+    } else {
+        if (!mark_) {
+            mark_ = new QCPItemStraightLine(&chart_);
+            mark_->setPen(QPen(Qt::blue, 1, Qt::DashLine));
+        }
+        mark_->point1->setCoords(*x, 0);
+        mark_->point2->setCoords(*x, 1);
+    }
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::ShowSeries2(const Series& series, bool visible)
+{
+    QCPGraph* graph = chart_.graph(1);
+    graph->setData(QVector<double>(series.x.begin(), series.x.end()),
+                   QVector<double>(series.y.begin(), series.y.end()), true);
+    graph->setVisible(visible);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool QtControls::AskOkCancel(const std::string& text)
+{
+    return components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::OkCancel,
+                                   components::Icon::Warning) == components::Answer::Ok;
+}
+
+// The window's timers are children of the form named as the form names them.
+void QtControls::SetTimerActive(std::string_view timer, bool active)
+{
+    auto* found = form_.findChild<QTimer*>(QString::fromUtf8(timer.data(), static_cast<qsizetype>(timer.size())));
+    if (!found)
+        throw std::out_of_range("no timer " + std::string(timer));
+    if (active)
+        found->start();
+    else
+        found->stop();
 }
 
 void QtControls::ShowSeries(const Series& series, bool rebuilt)

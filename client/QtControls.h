@@ -13,6 +13,7 @@
 class QWidget;
 class QTabWidget;
 class QCustomPlot;
+class QCPItemStraightLine;
 
 namespace client {
 
@@ -41,8 +42,16 @@ public:
     void ShowError(const std::string& text) override;
     void ShowLastErrorBox(int error) override;
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void SetTimerActive(std::string_view timer, bool active) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
+    void ZoomChart(const ChartRange& range) override;
+    void UndoChartZoom() override;
+    void MarkChart(std::optional<double> x) override;
+    void ShowSeries2(const Series& series, bool visible) override;
 
     // Runs a check box's click handler when code changes its state.
     std::function<void(std::string_view name)> clicked;
@@ -54,6 +63,7 @@ private:
     QTabWidget& pages_;
     QCustomPlot& chart_;
     QHash<QString, QWidget*> widgets_;
+    QCPItemStraightLine* mark_ = nullptr;
 };
 
 } // namespace client

@@ -7,6 +7,7 @@
 #include "client/QtClientSocket.h"
 #include "client/QtControls.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -30,20 +31,30 @@ public:
 
     ClientUnit& Unit() { return *unit_; }
 
+    static constexpr int kKeepConnectMs = 90000;
+    static constexpr int kPollMs = 1000;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window ends the program: the connection closes and a wait in progress ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildTimers();
     QWidget* Create(const ControlSpec& spec);
     void Place(const ControlSpec& spec, QWidget* widget);
     void Bind(QWidget* widget);
+    void PlaceExtremumList();
+    void BindCalibration();
 
     QTabWidget* pages_ = nullptr;
     QCustomPlot* chart_ = nullptr;
     QFormLayout* rightColumn_ = nullptr;
     QFormLayout* leftColumn_ = nullptr;
     QtClientSocket socket_;
+    QTimer* keepConnect_ = nullptr; // "TimerKeepConnect": keep-alive, 90 s
+    QTimer* poll_ = nullptr;        // "Timer1": socket poll, 1 s
     std::unique_ptr<QtControls> controls_;
     std::unique_ptr<ClientUnit> unit_;
 };
