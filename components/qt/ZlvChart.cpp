@@ -145,6 +145,29 @@ CMarkersManager* TMarkersManager::GetMarksManager()
     return markers_ ? &markers_->Manager() : nullptr;
 }
 
+std::vector<ReportRelation> TMarkersManager::ReportRelations() const
+{
+    std::vector<ReportRelation> relations;
+    if (!markers_)
+        return relations;
+    const CMarkersManager& set = markers_->Manager();
+    for (int r = 0; r < set.RelationCount(); ++r) {
+        const CRelationMarker& relation = set.Relation(r);
+        if (relation.IsShown())
+            relations.push_back({set.IndexOf(*relation.MarkerA()),
+                                 set.IndexOf(*relation.MarkerB()), relation.GetLabelText()});
+    }
+    return relations;
+}
+
+int TMarkersManager::ResetStatistics()
+{
+    if (!markers_)
+        return -1;
+    markers_->Manager().ResetStatistics();
+    return CMarkersManager::count;
+}
+
 TZlvChart::TZlvChart(QWidget* parent)
     : QCustomPlot(parent)
     , view_(this)
