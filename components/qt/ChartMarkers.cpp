@@ -1,5 +1,7 @@
 #include "components/qt/ChartMarkers.h"
 
+#include "components/qt/MarkLinkProps.h"
+#include "components/qt/MarkProps.h"
 #include "components/qt/MessageService.h"
 #include "components/qt/QtMarkerFace.h"
 #include "components/qt/QtRelationFace.h"
@@ -13,14 +15,15 @@ namespace {
 constexpr int KnobRoom = 32;
 }
 
-ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
+ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg,
+                           char decimalSeparator)
     : view_(plot),
       manager_(
           view_, minArg, maxArg,
           [this, plot](CMarker& marker) {
               return std::make_unique<QtMarkerFace>(plot, view_, marker);
           },
-          SystemDecimalSeparator(),
+          decimalSeparator ? decimalSeparator : SystemDecimalSeparator(),
           {[this, plot](CRelationMarker& relation) {
                return std::make_unique<QtRelationFace>(plot, relation, relationFaces_++);
            },
@@ -34,7 +37,15 @@ ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
     margins.setTop(std::max(margins.top(), KnobRoom));
     plot->axisRect()->setMinimumMargins(margins);
     manager_.RegisterChartTraces();
+    markDialog_ = std::make_unique<TMarkProperties>(plot);
+    linkDialog_ = std::make_unique<TMarkLinkProperties>(plot);
+    manager_.onProperties = [this](CMarker& marker) { markDialog_->ShowModal(marker); };
+    manager_.onRelationProperties = [this](CRelationMarker& relation) {
+        linkDialog_->ShowModal(relation);
+    };
 }
+
+ChartMarkers::~ChartMarkers() = default;
 
 QtMarkerFace& ChartMarkers::Face(int index)
 {

@@ -8,16 +8,22 @@
 #include "components/core/CMarkersManager.h"
 #include "components/qt/QcpChartView.h"
 
+#include <memory>
+
 class QCustomPlot;
 
 namespace components {
 
 class QtMarkerFace;
 class QtRelationFace;
+class TMarkLinkProperties;
+class TMarkProperties;
 
 class ChartMarkers {
 public:
-    ChartMarkers(QCustomPlot* plot, double minArg, double maxArg);
+    // Numbers use the decimal separator given (0: the system's).
+    ChartMarkers(QCustomPlot* plot, double minArg, double maxArg, char decimalSeparator = 0);
+    ~ChartMarkers();
     CMarkersManager& Manager() { return manager_; }
     const CMarkersManager& Manager() const { return manager_; }
     const QcpChartView& View() const { return view_; }
@@ -25,11 +31,16 @@ public:
     QtMarkerFace& Face(int index);
     // The Qt face of relation marker i.
     QtRelationFace& RelationFace(int index);
+    // The marker dialog and the relation dialog the markers share ("Свойства...").
+    TMarkProperties& MarkDialog() { return *markDialog_; }
+    TMarkLinkProperties& LinkDialog() { return *linkDialog_; }
 
 private:
     QcpChartView view_;
     int relationFaces_ = 0;
     CMarkersManager manager_;
+    std::unique_ptr<TMarkProperties> markDialog_;
+    std::unique_ptr<TMarkLinkProperties> linkDialog_;
 };
 
 } // namespace components
