@@ -138,10 +138,7 @@ void CMarkersManager::Join(CMarker& a, CMarker& b, int top)
                                    [](const auto& relation) { return !relation->IsActive(); });
     if (free != relations_.end()) {
         CRelationMarker& relation = **free;
-        const int slot = static_cast<int>(free - relations_.begin());
-        relation.SetMarkers(&a, &b);
-        a.Connect(&relation, slot);
-        b.Connect(&relation, slot);
+        BindRelation(static_cast<int>(free - relations_.begin()), a, b);
         SRelationParams params;
         params.markerA = IndexOf(a);
         params.markerB = IndexOf(b);
@@ -151,6 +148,16 @@ void CMarkersManager::Join(CMarker& a, CMarker& b, int top)
     }
     if (onJoin)
         onJoin(a, b, top);
+}
+
+void CMarkersManager::BindRelation(int r, CMarker& a, CMarker& b)
+{
+    CRelationMarker& relation = *relations_[r];
+    for (auto& marker : Marks)
+        marker->Disconnect(r);
+    relation.SetMarkers(&a, &b);
+    a.Connect(&relation, r);
+    b.Connect(&relation, r);
 }
 
 int CMarkersManager::IndexOf(const CMarker& marker) const

@@ -55,6 +55,8 @@ public:
     // joins them (none free: nothing); then onJoin.
     void Join(CMarker& a, CMarker& b, int top);
     int IndexOf(const CMarker& marker) const;
+    // Relation marker r joins a and b, and only them: the markers it joined before let it go.
+    void BindRelation(int r, CMarker& a, CMarker& b);
     void Repaint();
     void HideActive();
     void ShowHidden();

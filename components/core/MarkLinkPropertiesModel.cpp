@@ -140,11 +140,21 @@ void MarkLinkPropertiesModel::Cancel()
     relation_->SetParams(saved_);
 }
 
-PresetResult MarkLinkPropertiesModel::Add()
+std::optional<XmlDocument> MarkLinkPropertiesModel::OpenPresets() const
 {
     if (fileName_.empty())
-        return PresetResult::Ignored;
-    const std::optional<XmlDocument> document = LoadPresets(fileName_);
+        return std::nullopt;
+    return LoadPresets(fileName_);
+}
+
+xmlNode* MarkLinkPropertiesModel::SelectedPreset(const XmlDocument& document) const
+{
+    return FindPreset(document, selected_ >= 0 ? list_[selected_] : std::string());
+}
+
+PresetResult MarkLinkPropertiesModel::Add()
+{
+    const std::optional<XmlDocument> document = OpenPresets();
     xmlNode* root = document ? PresetRoot(*document) : nullptr;
     if (!root)
         return PresetResult::Ignored;
@@ -164,14 +174,9 @@ PresetResult MarkLinkPropertiesModel::Add()
 
 PresetResult MarkLinkPropertiesModel::Delete()
 {
-    if (fileName_.empty())
-        return PresetResult::Ignored;
     const int selected = selected_;
-    const std::optional<XmlDocument> document = LoadPresets(fileName_);
-    if (!document)
-        return PresetResult::Ignored;
-    const std::string wanted = selected >= 0 ? list_[selected] : std::string();
-    xmlNode* preset = FindPreset(*document, wanted);
+    const std::optional<XmlDocument> document = OpenPresets();
+    xmlNode* preset = document ? SelectedPreset(*document) : nullptr;
     if (!preset)
         return PresetResult::Ignored;
     xmlUnlinkNode(preset);
@@ -186,18 +191,13 @@ PresetResult MarkLinkPropertiesModel::Delete()
 
 PresetResult MarkLinkPropertiesModel::Load()
 {
-    if (fileName_.empty())
-        return PresetResult::Ignored;
-    const std::optional<XmlDocument> document = LoadPresets(fileName_);
-    if (!document)
-        return PresetResult::Ignored;
-    const std::string wanted = selected_ >= 0 ? list_[selected_] : std::string();
-    xmlNode* preset = FindPreset(*document, wanted);
+    const std::optional<XmlDocument> document = OpenPresets();
+    xmlNode* preset = document ? SelectedPreset(*document) : nullptr;
     if (!preset)
         return PresetResult::Ignored;
     const SRelationParams read = ReadRelationNode(preset, NoIds);
     expressionText = read.expression + " | " + read.print;
-    name = wanted;
+    name = read.description;
     return PresetResult::Done;
 }
 

@@ -62,6 +62,10 @@ public:
 private:
     // Applies the split edit text to the working record.
     void TakeEditText();
+    // The preset file, or nothing while none is named or when it does not load.
+    std::optional<XmlDocument> OpenPresets() const;
+    // The first preset named as the selected list entry (none selected: the empty name).
+    xmlNode* SelectedPreset(const XmlDocument& document) const;
 
     std::filesystem::path fileName_;
     std::vector<std::string> list_;

@@ -103,13 +103,9 @@ void ReadRelationList(CMarkersManager& set, xmlNode* relationList,
         const SRelationParams params = ReadRelationNode(elements[r], ids);
         if (params.markerA < 0 || params.markerB < 0)
             continue;
-        CRelationMarker& relation = set.Relation(static_cast<int>(r));
-        CMarker& a = set.Marker(params.markerA);
-        CMarker& b = set.Marker(params.markerB);
-        relation.SetMarkers(&a, &b);
-        a.Connect(&relation, static_cast<int>(r));
-        b.Connect(&relation, static_cast<int>(r));
-        relation.SetParams(params);
+        set.BindRelation(static_cast<int>(r), set.Marker(params.markerA),
+                         set.Marker(params.markerB));
+        set.Relation(static_cast<int>(r)).SetParams(params);
     }
 }
 

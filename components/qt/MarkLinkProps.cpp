@@ -115,9 +115,12 @@ void TMarkLinkProperties::done(int result)
     QDialog::done(result);
 }
 
+// The list as the file now holds it, or the message of a failed save.
 void TMarkLinkProperties::Report(PresetResult result)
 {
-    if (result == PresetResult::SaveFailed)
+    if (result == PresetResult::Done)
+        ShowList();
+    else if (result == PresetResult::SaveFailed)
         ShowMessage(PresetSaveErrorText, "Ошибка", Buttons::Ok, Icon::Warning);
 }
 
@@ -125,19 +128,13 @@ void TMarkLinkProperties::BitBtnAddClick()
 {
     model_.name = name_->text().toStdString();
     model_.expressionText = expression_->text().toStdString();
-    const PresetResult result = model_.Add();
-    if (result == PresetResult::Done)
-        ShowList();
-    Report(result);
+    Report(model_.Add());
 }
 
 void TMarkLinkProperties::BitBtnDeleteClick()
 {
     model_.Select(presetList_->currentRow());
-    const PresetResult result = model_.Delete();
-    if (result == PresetResult::Done)
-        ShowList();
-    Report(result);
+    Report(model_.Delete());
 }
 
 void TMarkLinkProperties::PresetListDblClick()

@@ -295,3 +295,23 @@ TEST(CRelationMarker, WithoutAnInterpreterEachRelationSaysSoOnceAndShowsZero)
     s.Relation(0).UpdateText(true);
     EXPECT_EQ(s.Relation(0).GetLabelText(), "0,000");
 }
+
+TEST(CRelationMarker, AReusedRelationMarkerLetsItsFormerMarkersGo)
+{
+    MarkerSet s;
+    CRelationMarker& relation = Joined(s);
+    relation.MenuClick(RelationLock);
+    SMarkParams searching = s.Marker(1).GetParams();
+    searching.action = maMinimum;
+    searching.linkTrace = 1;
+    s.Marker(1).SetParams(searching);
+    ASSERT_FALSE(s.Marker(0).Moveable());
+    relation.MenuClick(RelationDelete);
+    for (int i : {2, 3})
+        s.Marker(i).Activate();
+    s.set->Join(s.Marker(2), s.Marker(3), 100);
+    ASSERT_EQ(relation.MarkerA(), &s.Marker(2));
+    EXPECT_FALSE(s.Marker(0).HasConnectors());
+    EXPECT_TRUE(s.Marker(0).Moveable());
+    EXPECT_TRUE(s.Marker(2).HasConnectors() && s.Marker(3).HasConnectors());
+}

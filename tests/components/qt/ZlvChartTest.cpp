@@ -19,7 +19,6 @@ using test_charts::Chart;
 
 namespace {
 
-
 TEST(ZlvChart, DraggedRectangleZoomsAndTheReverseDragUndoes)
 {
     Chart c;
