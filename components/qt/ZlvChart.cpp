@@ -2,6 +2,7 @@
 
 #include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
+#include "components/qt/MarkLinkProps.h"
 #include "components/qt/RMObjects.h"
 
 #include <QMouseEvent>
@@ -46,7 +47,7 @@ void TMarkersManager::SetEnabled(bool enabled)
         return;
     report_.reset();
     if (enabled)
-        markers_ = std::make_unique<ChartMarkers>(chart_, minArg_, maxArg_);
+        markers_ = std::make_unique<ChartMarkers>(chart_, minArg_, maxArg_, decimalSeparator_);
     else
         markers_.reset();
     report_ = std::make_unique<TReportManager>(chart_, GetMarksManager());
@@ -143,6 +144,36 @@ int TMarkersManager::Repaint()
 CMarkersManager* TMarkersManager::GetMarksManager()
 {
     return markers_ ? &markers_->Manager() : nullptr;
+}
+
+std::vector<ReportRelation> TMarkersManager::ReportRelations() const
+{
+    std::vector<ReportRelation> relations;
+    if (!markers_)
+        return relations;
+    const CMarkersManager& set = markers_->Manager();
+    for (int r = 0; r < set.RelationCount(); ++r) {
+        const CRelationMarker& relation = set.Relation(r);
+        if (relation.IsShown())
+            relations.push_back({set.IndexOf(*relation.MarkerA()),
+                                 set.IndexOf(*relation.MarkerB()), relation.GetLabelText()});
+    }
+    return relations;
+}
+
+int TMarkersManager::ResetStatistics()
+{
+    if (!markers_)
+        return -1;
+    markers_->Manager().ResetStatistics();
+    return CMarkersManager::count;
+}
+
+int TMarkersManager::SetLinkMarkPresetFileName(const std::string& fileName)
+{
+    if (!markers_)
+        return -1;
+    return markers_->LinkDialog().SetPresetFileName(fileName);
 }
 
 TZlvChart::TZlvChart(QWidget* parent)

@@ -33,6 +33,7 @@
 //  need markers
 //    return -1 (or do nothing) while they are disabled.
 #include "components/core/CMarkersManager.h"
+#include "components/core/ReportModel.h"
 #include "components/core/XmlDocument.h"
 #include "components/core/ZlvChartState.h"
 #include "components/qt/QcpChartView.h"
@@ -85,6 +86,8 @@ public:
     void SetActivated(bool activated);
     bool GetActivated() const { return activated_; }
     bool GetAutoUpdate() const { return autoUpdate_; }
+    // The markers' decimal separator (0: the system's); it takes effect at the next enabling.
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
     void SetAutoUpdate(bool autoUpdate) { autoUpdate_ = autoUpdate; }
 
     // The marker set file: 0; 1 when the save failed (the old file kept); −1 while disabled.
@@ -110,6 +113,13 @@ public:
     // 0, or −1 while disabled.
     int Repaint();
     CMarkersManager* GetMarksManager();
+    // The relation markers shown, in relation marker order; none while disabled.
+    std::vector<ReportRelation> ReportRelations() const;
+    // Empties the relation markers' statistics: 10, or −1 while disabled.
+    int ResetStatistics();
+    // Hands the relation preset file to the relation dialog: 0 when it was read, −1 when it
+    // was not or while disabled.
+    int SetLinkMarkPresetFileName(const std::string& fileName);
     ChartMarkers* GetChartMarkers() { return markers_.get(); }
     TReportManager* GetReport() { return report_.get(); }
 
@@ -121,6 +131,7 @@ private:
     int maxArg_ = 20000;
     bool activated_ = true;
     bool autoUpdate_ = true;
+    char decimalSeparator_ = 0;
 };
 
 class TZlvChart : public QCustomPlot, private IChartAxes {
