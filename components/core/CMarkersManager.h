@@ -43,13 +43,18 @@ public:
     // The first trace number 0 … 19 with the title (0 for the empty one); −1 for none.
     int FindTraceByTitle(const std::string& title) const;
 
-    // Hooks of the dialogs and relation markers, empty until they are built: the marker
-    // dialog ("Свойства..."), the relation markers' update and reset, and the join of two
-    // markers by the link line (first marker, second marker, the link line's top).
+    // The report of the chart and this set ("Менеджер отчётов"), through onReport.
+    void ShowReport();
+
+    // Hooks of the dialogs, relation markers and report, empty until they are built: the marker
+    // dialog ("Свойства..."), the relation markers' update and reset, the join of two markers
+    // by the link line (first marker, second marker, the link line's top), and the report
+    // form, which reports its own failures.
     std::function<void(CMarker&)> onProperties;
     std::function<void()> onUpdateRelations;
     std::function<void()> onResetRelations;
     std::function<void(CMarker&, CMarker&, int)> onJoin;
+    std::function<void()> onReport;
 
 private:
     std::array<std::unique_ptr<CMarker>, count> Marks;

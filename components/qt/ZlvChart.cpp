@@ -2,7 +2,9 @@
 
 #include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
+#include "components/qt/MessageService.h"
 #include "components/qt/RMObjects.h"
+#include "components/qt/ReportManagerForm.h"
 
 #include <QMouseEvent>
 
@@ -17,19 +19,52 @@ constexpr int MinZoomPixels = 3;
 constexpr std::array<ChartAxis, 4> AllAxes{ChartAxis::Left, ChartAxis::Right, ChartAxis::Bottom,
                                            ChartAxis::Top};
 
+// The chart's shown relation markers as the report lists them.
+std::vector<ReportRelation> ShownRelations(TZlvChart&)
+{
+    return {};
+}
+
 int VerticalIndex(ChartAxis axis)
 {
     return axis == ChartAxis::Right ? 1 : 0;
 }
 } // namespace
 
+TReportManager::TReportManager(TZlvChart* chart, CMarkersManager* markers) : chart_(chart), markers_(markers)
+{
+    if (!markers_)
+        return;
+    markers_->onReport = [this] { ShowForm(); };
+    showForm = [this](TZlvChart& source, CMarkersManager& set) {
+        if (!form_)
+            form_ = std::make_unique<TfrmReportManager>(&source);
+        form_->Execute(source, set, ShownRelations(source));
+    };
+}
+
+TReportManager::~TReportManager()
+{
+    if (markers_)
+        markers_->onReport = nullptr;
+}
+
 int TReportManager::ShowModal()
 {
     if (!markers_)
         return -1;
-    if (showForm)
-        showForm(*chart_, *markers_);
+    markers_->ShowReport();
     return 0;
+}
+
+void TReportManager::ShowForm()
+{
+    try {
+        if (showForm)
+            showForm(*chart_, *markers_);
+    } catch (...) {
+        ShowError("Error in QuickReport component");
+    }
 }
 
 TMarkersManager::TMarkersManager(TZlvChart* chart)
