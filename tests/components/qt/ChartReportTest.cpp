@@ -146,3 +146,88 @@ TEST(ChartReport, OpensFromTheMarkersWithTheChartsTracesMarkersAndStatistics)
     EXPECT_EQ(r.chart.graph(1)->name(), "Трасса 2");
     EXPECT_TRUE(r.chart.graph(1)->visible());
 }
+
+TEST(ChartReport, ReopeningKeepsTitleAndBoxesButNotAddedRowsOrLandscape)
+{
+    ChartReport r;
+    r.WithReport([&](TfrmReportManager& form) {
+        test_report::TypeText(*form.findChild<QLineEdit*>("EditTitle"), "Фильтр");
+        test_report::TypeEntry(*test_report::DataGrid(form), "1500");
+        Click(form, "SpeedButtonLandscape");
+        Click(form, "CheckBoxDate");
+    });
+    TfrmReportManager* first = r.Report().Form();
+    r.WithReport([&](TfrmReportManager& form) {
+        EXPECT_EQ(&form, first);
+        EXPECT_EQ(form.findChild<QLineEdit*>("EditTitle")->text(), "Фильтр");
+        EXPECT_FALSE(form.findChild<QCheckBox*>("CheckBoxDate")->isChecked());
+        EXPECT_TRUE(form.findChild<QToolButton*>("SpeedButtonPortrait")->isChecked());
+        EXPECT_FALSE(form.PageContent().landscape);
+        EXPECT_EQ(Column(*test_report::DataGrid(form), 1).size(), 5); // header, three markers, entry
+    });
+}
+
+TEST(ChartReport, AFailureOnTheWayIsSaidAndTheReportStillReturns)
+{
+    const std::function<void()> failures[] = {[] { throw std::runtime_error("no printer"); },
+                                              [] { throw 1; }};
+    ChartReport r;
+    for (const auto& fail : failures) {
+        test_support::ScriptedMessageService messages;
+        r.Report().showForm = [&](TZlvChart&, CMarkersManager&) { fail(); };
+        EXPECT_EQ(r.Report().ShowModal(), 0);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in QuickReport component"});
+    }
+}
+
+TEST(ChartReport, TheFormGoesWithTheMarkers)
+{
+    ChartReport r;
+    r.WithReport([](TfrmReportManager&) {});
+    const QPointer<TfrmReportManager> form = r.Report().Form();
+    ASSERT_FALSE(form.isNull());
+    r.Markers().SetEnabled(false);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(r.Report().ShowModal(), -1);
+
+    // New markers, none active yet: a new form with the data grid's header and entry row only.
+    r.Markers().SetEnabled(true);
+    r.chart.replot();
+    r.WithReport([](TfrmReportManager& form) {
+        EXPECT_EQ(Column(*test_report::DataGrid(form), 0), (QStringList{"М", ""}));
+    });
+}
+
+TEST(ChartReport, PrintsWhatTheFormShows)
+{
+    ChartReport r;
+    r.WithReport([&](TfrmReportManager& form) {
+        test_report::TypeText(*form.findChild<QLineEdit*>("EditTitle"), "Фильтр");
+        test_report::TypeText(*form.findChild<QPlainTextEdit*>("MemoInfo"), "После настройки");
+        QString text = test_report::Run("pdftotext", {"-enc", "UTF-8", r.Print(form), "-"});
+        for (const char* expected : {"Отчет", "Фильтр", "После настройки", "Модуль КП,дБ", "5000,000", "-3,000"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+        // Without the chart the data table starts where the chart would be.
+        const auto tableTop = [&] {
+            const QString boxes = test_report::Run("pdftotext", {"-bbox", r.Print(form), "-"});
+            const auto match = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>Частота").match(boxes);
+            return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+        };
+        const double withChart = tableTop();
+        Click(form, "CheckBoxGraph");
+        EXPECT_NEAR(withChart - tableTop(), 125 / 25.4 * 72, 3);
+        Click(form, "CheckBoxGraph");
+
+        // Rows past the page's bottom continue on a second page.
+        QTableWidget& grid = *test_report::DataGrid(form);
+        for (int i = 0; i < 60; ++i)
+            test_report::TypeEntry(grid, QString::number(1100 + 100 * i));
+        EXPECT_TRUE(test_support::WaitUntil([&] { return grid.rowCount() == 65; }));
+        const QString info = test_report::Run("pdfinfo", {r.Print(form)});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
+        text = test_report::Run("pdftotext", {"-enc", "UTF-8", r.Print(form), "-"});
+        EXPECT_TRUE(text.contains("7000,000"));
+    });
+}

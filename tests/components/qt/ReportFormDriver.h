@@ -62,6 +62,17 @@ inline void Click(QWidget& form, const char* name)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
+// Types the text key by key (any letters, not only those QTest::keyClicks knows).
+inline void TypeText(QWidget& widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &release);
+    }
+}
+
 // Types into the entry cell of the data grid and presses Enter.
 inline void TypeEntry(QTableWidget& grid, const QString& text)
 {
@@ -76,8 +87,11 @@ inline void TypeEntry(QTableWidget& grid, const QString& text)
                 editor = e;
         return editor != nullptr;
     }));
+    const QPointer<QLineEdit> open = editor;
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The grid rebuilds once the editor has closed.
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !open || !open->isVisible(); }));
     QTest::qWait(20);
 }
 
