@@ -1,6 +1,8 @@
 #include "components/qt/ChartMarkers.h"
 
+#include "components/qt/MessageService.h"
 #include "components/qt/QtMarkerFace.h"
+#include "components/qt/QtRelationFace.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <algorithm>
@@ -18,7 +20,14 @@ ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
           [this, plot](CMarker& marker) {
               return std::make_unique<QtMarkerFace>(plot, view_, marker);
           },
-          SystemDecimalSeparator())
+          SystemDecimalSeparator(),
+          {[this, plot](CRelationMarker& relation) {
+               return std::make_unique<QtRelationFace>(plot, relation, relationFaces_++);
+           },
+           MakeMuParserInterpreter,
+           [](const std::string& text) {
+               ShowMessage(text, "Ошибка", Buttons::Ok, Icon::Warning);
+           }})
 {
     // The knobs stand above the plot.
     QMargins margins = plot->axisRect()->minimumMargins();
@@ -30,6 +39,11 @@ ChartMarkers::ChartMarkers(QCustomPlot* plot, double minArg, double maxArg)
 QtMarkerFace& ChartMarkers::Face(int index)
 {
     return static_cast<QtMarkerFace&>(manager_.Marker(index).Face());
+}
+
+QtRelationFace& ChartMarkers::RelationFace(int index)
+{
+    return static_cast<QtRelationFace&>(manager_.Relation(index).Face());
 }
 
 } // namespace components

@@ -19,12 +19,6 @@ constexpr int MinZoomPixels = 3;
 constexpr std::array<ChartAxis, 4> AllAxes{ChartAxis::Left, ChartAxis::Right, ChartAxis::Bottom,
                                            ChartAxis::Top};
 
-// The chart's shown relation markers as the report lists them.
-std::vector<ReportRelation> ShownRelations(TZlvChart&)
-{
-    return {};
-}
-
 int VerticalIndex(ChartAxis axis)
 {
     return axis == ChartAxis::Right ? 1 : 0;
@@ -39,7 +33,7 @@ TReportManager::TReportManager(TZlvChart* chart, CMarkersManager* markers) : cha
     showForm = [this](TZlvChart& source, CMarkersManager& set) {
         if (!form_)
             form_ = std::make_unique<TfrmReportManager>(&source);
-        form_->Execute(source, set, ShownRelations(source));
+        form_->Execute(source, set, source.GetMarkers()->ReportRelations());
     };
 }
 
@@ -178,6 +172,29 @@ int TMarkersManager::Repaint()
 CMarkersManager* TMarkersManager::GetMarksManager()
 {
     return markers_ ? &markers_->Manager() : nullptr;
+}
+
+std::vector<ReportRelation> TMarkersManager::ReportRelations() const
+{
+    std::vector<ReportRelation> relations;
+    if (!markers_)
+        return relations;
+    const CMarkersManager& set = markers_->Manager();
+    for (int r = 0; r < set.RelationCount(); ++r) {
+        const CRelationMarker& relation = set.Relation(r);
+        if (relation.IsShown())
+            relations.push_back({set.IndexOf(*relation.MarkerA()),
+                                 set.IndexOf(*relation.MarkerB()), relation.GetLabelText()});
+    }
+    return relations;
+}
+
+int TMarkersManager::ResetStatistics()
+{
+    if (!markers_)
+        return -1;
+    markers_->Manager().ResetStatistics();
+    return CMarkersManager::count;
 }
 
 TZlvChart::TZlvChart(QWidget* parent)

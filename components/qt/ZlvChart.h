@@ -33,6 +33,7 @@
 //  need markers
 //    return -1 (or do nothing) while they are disabled.
 #include "components/core/CMarkersManager.h"
+#include "components/core/ReportModel.h"
 #include "components/core/XmlDocument.h"
 #include "components/core/ZlvChartState.h"
 #include "components/qt/QcpChartView.h"
@@ -122,6 +123,10 @@ public:
     // 0, or −1 while disabled.
     int Repaint();
     CMarkersManager* GetMarksManager();
+    // The relation markers shown, in relation marker order; none while disabled.
+    std::vector<ReportRelation> ReportRelations() const;
+    // Empties the relation markers' statistics: 10, or −1 while disabled.
+    int ResetStatistics();
     ChartMarkers* GetChartMarkers() { return markers_.get(); }
     TReportManager* GetReport() { return report_.get(); }
 

@@ -1,6 +1,7 @@
 #include "ChartGraphs.h"
 #include "ReportFormDriver.h"
 #include "components/qt/ZlvChart.h"
+#include "components/qt/ZlvSpinEdit.h"
 #include "support/ScriptedMessageService.h"
 
 #include <QListWidget>
@@ -25,7 +26,8 @@ namespace {
 // A chart control of 1000 … 10000 MHz with "Трасса 1" on the left axis (-1 … -10 dB) and
 // "Трасса 2" on the right (1 … 2.8), its markers enabled with markers 0, 1 and 2 at 2000, 5000
 // and 8000 MHz; marker 1 keeps statistics over three sweeps in which "Трасса 1" rose by 1 dB
-// each.
+// each. Relation markers join markers 0 and 1 ("ΔF = 3000,000 МГц") and 1 and 2 ("3000,000"),
+// their numbers written with the system's decimal separator as the markers write them.
 struct ChartReport {
     QApplication& app = test_support::Application();
     QTemporaryDir folder;
@@ -60,12 +62,22 @@ struct ChartReport {
         SMarkParams p = set.Marker(1).GetParams();
         p.showStatInfo = true;
         set.Marker(1).SetParams(p);
+        set.Join(set.Marker(0), set.Marker(1), 150);
+        set.Join(set.Marker(1), set.Marker(2), 200);
+        SRelationParams relation = set.Relation(0).GetParams();
+        relation.print = "ΔF = %зн МГц";
+        EXPECT_EQ(set.Relation(0).SetParams(relation), 0);
         for (double rise : {0.0, 1.0, 2.0}) {
             chart.graph(0)->setData({1000, 10000}, {-1 + rise, -10 + rise});
             chart.replot();
         }
     }
     TMarkersManager& Markers() { return *chart.GetMarkers(); }
+    // The relation markers' label: the distance of 3000 MHz in the pattern.
+    static QString Distance(const char* pattern)
+    {
+        return QString::fromUtf8(pattern).arg(QString("3000") + QChar(SystemDecimalSeparator()) + "000");
+    }
     TReportManager& Report() { return *Markers().GetReport(); }
     // Opens the report from the chart's markers and runs `body` on the form while it is shown;
     // the form is closed with "Закрыть" afterwards.
@@ -117,6 +129,11 @@ TEST(ChartReport, OpensFromTheMarkersWithTheChartsTracesMarkersAndStatistics)
         EXPECT_EQ(first[2], "-3,000");
         EXPECT_EQ(stat[3], "1,800\n1,800\n1,800\n0,000");
         EXPECT_GT(grid.rowHeight(2), 3 * grid.rowHeight(1));
+        const QTableWidget& relations = *test_report::RelationGrid(form);
+        ASSERT_EQ(relations.rowCount(), 3);
+        EXPECT_EQ(Row(relations, 0), (QStringList{"Связь", "Значение"}));
+        EXPECT_EQ(Row(relations, 1), (QStringList{"0,1", ChartReport::Distance("ΔF = %1 МГц")}));
+        EXPECT_EQ(Row(relations, 2), (QStringList{"1,2", ChartReport::Distance("%1")}));
         test_support::SaveScreenshot(form, "ChartReport");
 
         test_report::DeleteRow(form, 2);
@@ -205,8 +222,11 @@ TEST(ChartReport, PrintsWhatTheFormShows)
         test_report::TypeText(*form.findChild<QLineEdit*>("EditTitle"), "Фильтр");
         test_report::TypeText(*form.findChild<QPlainTextEdit*>("MemoInfo"), "После настройки");
         QString text = test_report::Run("pdftotext", {"-enc", "UTF-8", r.Print(form), "-"});
-        for (const char* expected : {"Отчет", "Фильтр", "После настройки", "Модуль КП,дБ", "5000,000", "-3,000"})
-            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+        for (const QString& expected : {QString("Отчет"), QString("Фильтр"), QString("После настройки"),
+                                        QString("Модуль КП,дБ"), QString("5000,000"), QString("-3,000"),
+                                        QString("Связь"), QString("0,1"), ChartReport::Distance("ΔF = %1 МГц"),
+                                        QString("1,2")})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
         // Without the chart the data table starts where the chart would be.
         const auto tableTop = [&] {
