@@ -79,11 +79,14 @@ struct ChartReport {
         return QString::fromUtf8(pattern).arg(QString("3000") + QChar(SystemDecimalSeparator()) + "000");
     }
     TReportManager& Report() { return *Markers().GetReport(); }
-    // Opens the report from the chart's markers and runs `body` on the form while it is shown;
-    // the form is closed with "Закрыть" afterwards.
-    void WithReport(const std::function<void(TfrmReportManager&)>& body)
+    // Opens the report (by default through the chart's report manager) and runs `body` on the
+    // form while it is shown; the form is closed with "Закрыть" afterwards.
+    void WithReport(const std::function<void(TfrmReportManager&)>& body,
+                    std::function<void()> open = {})
     {
-        const bool shown = OnModal([&] { EXPECT_EQ(Report().ShowModal(), 0); },
+        if (!open)
+            open = [this] { EXPECT_EQ(Report().ShowModal(), 0); };
+        const bool shown = OnModal(open,
                                    [&](QWidget& window) {
                                        auto* form = qobject_cast<TfrmReportManager*>(&window);
                                        ASSERT_NE(form, nullptr);
@@ -207,12 +210,15 @@ TEST(ChartReport, TheFormGoesWithTheMarkers)
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(r.Report().ShowModal(), -1);
 
-    // New markers, none active yet: a new form with the data grid's header and entry row only.
+    // New markers, none active yet: their report shows a new form with the data grid's header
+    // and entry row only.
     r.Markers().SetEnabled(true);
     r.chart.replot();
-    r.WithReport([](TfrmReportManager& form) {
-        EXPECT_EQ(Column(*test_report::DataGrid(form), 0), (QStringList{"М", ""}));
-    });
+    r.WithReport(
+        [](TfrmReportManager& form) {
+            EXPECT_EQ(Column(*test_report::DataGrid(form), 0), (QStringList{"М", ""}));
+        },
+        [&] { r.Markers().GetMarksManager()->ShowReport(); });
 }
 
 TEST(ChartReport, PrintsWhatTheFormShows)
