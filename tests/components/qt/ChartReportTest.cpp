@@ -4,7 +4,6 @@
 #include "components/qt/ZlvSpinEdit.h"
 #include "support/ScriptedMessageService.h"
 
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -228,11 +227,11 @@ TEST(ChartReport, PrintsWhatTheFormShows)
         test_report::TypeText(*form.findChild<QLineEdit*>("EditTitle"), "Фильтр");
         test_report::TypeText(*form.findChild<QPlainTextEdit*>("MemoInfo"), "После настройки");
         QString text = test_report::Run("pdftotext", {"-enc", "UTF-8", r.Print(form), "-"});
-        for (const QString& expected : {QString("Отчет"), QString("Фильтр"), QString("После настройки"),
-                                        QString("Модуль КП,дБ"), QString("5000,000"), QString("-3,000"),
-                                        QString("Связь"), QString("0,1"), ChartReport::Distance("ΔF = %1 МГц"),
-                                        QString("1,2")})
-            EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+        const QStringList expected{"Отчет",  "Фильтр", "После настройки", "Модуль КП,дБ",
+                                   "5000,000", "-3,000", "Связь", "0,1",
+                                   ChartReport::Distance("ΔF = %1 МГц"), "1,2"};
+        for (const QString& word : expected)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString();
 
         // Without the chart the data table starts where the chart would be.
         const auto tableTop = [&] {
