@@ -80,6 +80,12 @@ void CMarkersManager::Update()
         onUpdateRelations();
 }
 
+void CMarkersManager::ShowReport()
+{
+    if (onReport)
+        onReport();
+}
+
 void CMarkersManager::UpdateMarksOnly()
 {
     for (auto& marker : Marks)

@@ -67,14 +67,19 @@ public:
     // The first trace number 0 … 19 with the title (0 for the empty one); −1 for none.
     int FindTraceByTitle(const std::string& title) const;
 
-    // Hooks, empty until set: the marker dialog and the relation dialog ("Свойства..."), and
-    // calls after the relation markers' update and reset and after a join by the link line
-    // (first marker, second marker, the link line's top).
+    // The report of the chart and this set ("Менеджер отчётов"), through onReport.
+    void ShowReport();
+
+    // Hooks, empty until set: the marker dialog and the relation dialog ("Свойства..."), calls
+    // after the relation markers' update and reset and after a join by the link line (first
+    // marker, second marker, the link line's top), and the report form, which says its own
+    // failures.
     std::function<void(CMarker&)> onProperties;
     std::function<void(CRelationMarker&)> onRelationProperties;
     std::function<void()> onUpdateRelations;
     std::function<void()> onResetRelations;
     std::function<void(CMarker&, CMarker&, int)> onJoin;
+    std::function<void()> onReport;
 
 private:
     void DeclareTraceVariables(const std::string& title);

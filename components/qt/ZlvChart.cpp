@@ -3,7 +3,9 @@
 #include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
 #include "components/qt/MarkLinkProps.h"
+#include "components/qt/MessageService.h"
 #include "components/qt/RMObjects.h"
+#include "components/qt/ReportManagerForm.h"
 
 #include <QMouseEvent>
 
@@ -24,13 +26,40 @@ int VerticalIndex(ChartAxis axis)
 }
 } // namespace
 
+TReportManager::TReportManager(TZlvChart* chart, CMarkersManager* markers) : chart_(chart), markers_(markers)
+{
+    if (!markers_)
+        return;
+    markers_->onReport = [this] { ShowForm(); };
+    showForm = [this](TZlvChart& source, CMarkersManager& set) {
+        if (!form_)
+            form_ = std::make_unique<TfrmReportManager>(&source);
+        form_->Execute(source, set, source.GetMarkers()->ReportRelations());
+    };
+}
+
+TReportManager::~TReportManager()
+{
+    if (markers_)
+        markers_->onReport = nullptr;
+}
+
 int TReportManager::ShowModal()
 {
     if (!markers_)
         return -1;
-    if (showForm)
-        showForm(*chart_, *markers_);
+    markers_->ShowReport();
     return 0;
+}
+
+void TReportManager::ShowForm()
+{
+    try {
+        if (showForm)
+            showForm(*chart_, *markers_);
+    } catch (...) {
+        ShowError("Error in QuickReport component");
+    }
 }
 
 TMarkersManager::TMarkersManager(TZlvChart* chart)

@@ -47,22 +47,34 @@
 namespace components {
 
 class ChartMarkers;
+class TfrmReportManager;
 class TZlvChart;
 
-// The report manager of the chart's markers; the report form is shown through
-// `showForm`.
+// The report manager of the chart's markers. Once the markers are enabled, their report
+// (CMarkersManager::ShowReport) shows the report form through `showForm`; by default the form
+// ("Менеждер отчётов") is created at the first report, runs modally for the chart, its markers
+// and its shown relation markers, and lives as long as the markers. Any failure on the way is
+// said as "Error in QuickReport component".
 class TReportManager {
 public:
-    TReportManager(TZlvChart* chart, CMarkersManager* markers) : chart_(chart), markers_(markers) {}
-    // −1 without markers; otherwise shows the report form for the markers and
-    // returns 0.
+    TReportManager(TZlvChart* chart, CMarkersManager* markers);
+    ~TReportManager();
+    TReportManager(const TReportManager&) = delete;
+    TReportManager& operator=(const TReportManager&) = delete;
+
+    // −1 without markers; otherwise shows the report and returns 0.
     int ShowModal();
     CMarkersManager* Markers() const { return markers_; }
+    // The report form; null before the first report.
+    TfrmReportManager* Form() const { return form_.get(); }
     std::function<void(TZlvChart&, CMarkersManager&)> showForm;
 
 private:
+    void ShowForm();
+
     TZlvChart* chart_;
     CMarkersManager* markers_;
+    std::unique_ptr<TfrmReportManager> form_;
 };
 
 class TMarkersManager {
