@@ -330,8 +330,10 @@ TEST_F(DisplayForm, MemoriesCopyRevealHideAndTakeTheirSourcesAxis)
     EXPECT_TRUE(Shown(MemoryButton(2)));
     EXPECT_FALSE(Shown(MemoryButton(3)));
 
+    const QImage leftGlyph = MemoryButton(2)->icon().pixmap(20, 20).toImage();
     PickFromMemoryMenu(MemoryButton(2), "Правый");
     EXPECT_EQ(Points(7), 0); // choosing copies nothing
+    EXPECT_NE(MemoryButton(2)->icon().pixmap(20, 20).toImage(), leftGlyph); // drawn in the source's colour
     QTest::mouseClick(MemoryButton(2), Qt::LeftButton, {}, QPoint(4, MemoryButton(2)->height() / 2));
     EXPECT_EQ(Points(7), 501);
     EXPECT_EQ(Plot()->graph(7)->valueAxis(), Plot()->yAxis2);
