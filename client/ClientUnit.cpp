@@ -86,6 +86,8 @@ void ClientUnit::FormCreate()
 void ClientUnit::Click(std::string_view name)
 {
     try {
+        if (tuner_.Run(name) || service_.Run(name))
+            return;
         if (name == "btClientConnect")
             btClientConnectClick();
         else if (name == "cbUseHostName")
@@ -117,6 +119,13 @@ void ClientUnit::Click(std::string_view name)
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }
+}
+
+// A page handler runs directly, so its errors end the caller too; the others as clicks.
+void ClientUnit::Run(std::string_view name)
+{
+    if (!tuner_.Run(name) && !service_.Run(name))
+        Click(name);
 }
 
 void ClientUnit::CellEdited(std::string_view grid, int row)
@@ -151,6 +160,9 @@ void ClientUnit::DoubleClicked(std::string_view memo)
 
 bool ClientUnit::KeyPress(std::string_view edit, char& key)
 {
+    for (const auto rules : {TunerPage::Keys(), ServicePage::Keys()})
+        if (const KeyRule* rule = FindKeyRule(rules, edit))
+            return PageKey(*rule, key);
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
@@ -163,6 +175,18 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
         return true;
     }
     return false;
+}
+
+// A number edit takes '.' and ',' as the decimal separator; Enter clicks the edit's button.
+bool ClientUnit::PageKey(const KeyRule& rule, char& key)
+{
+    if (rule.decimal && (key == '.' || key == ','))
+        key = view_.DecimalSeparator();
+    if (key != '\r' && key != '\n')
+        return false;
+    if (!rule.enter.empty())
+        Click(rule.enter);
+    return true;
 }
 
 void ClientUnit::btClientConnectClick()
@@ -253,9 +277,30 @@ void ClientUnit::SendBareCommand(std::uint16_t command)
     exchange_.SendCommand(command, kBareFlagA, kBareValueSize, 0, {}, {});
 }
 
-void ClientUnit::btXR_RUNClick()
+// A click sends the sweep request; code may wait for its answer.
+void ClientUnit::btXR_RUNClick(bool wait)
 {
-    exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+    const std::uint32_t id = exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+    if (wait)
+        exchange_.WaitForAnswer(id);
+}
+
+const AnswerRecord* ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
+{
+    const bool came = exchange_.WaitUntil(
+        [&] {
+            // An answer for another parameter is not the one waited for.
+            if (parameterAnswerSeen_ && lastParameterAnswer_.Id() != id)
+                parameterAnswerSeen_ = false;
+            return parameterAnswerSeen_;
+        },
+        ms);
+    return came ? &lastParameterAnswer_ : nullptr;
+}
+
+void ClientUnit::Pause(int ms)
+{
+    exchange_.WaitUntil([] { return false; }, ms);
 }
 
 void ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
@@ -372,8 +417,10 @@ void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     }
     if (header.Command == XR_RESET && body.size() >= 2 && !lines.empty())
         view_.SetText("edGetGPNDac", lines.front());
+    lastAnswer_ = {header, {body.begin(), body.end()}};
     if (header.Command != XR_SET && header.Command != XR_GET)
         return;
+    lastParameterAnswer_ = lastAnswer_;
     parameterAnswerSeen_ = true;
     if (view_.Checked("cbUseSetAnswer"))
         EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);

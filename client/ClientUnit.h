@@ -9,7 +9,10 @@
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
 #include "client/PacketExchange.h"
+#include "client/PageHost.h"
+#include "client/ServicePage.h"
 #include "client/SweepChart.h"
+#include "client/TunerPage.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,7 +24,7 @@ inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
 inline constexpr int kDefaultPort = 5555;
 inline constexpr std::size_t kManualAreaSize = 65535;
 
-class ClientUnit : private IPacketView {
+class ClientUnit : private IPacketView, private IPageHost {
 public:
     ClientUnit(IClientView& view, IClientSocket& socket);
 
@@ -46,12 +49,14 @@ public:
     void csClientError(int winSockError);
     void csClientRead();
 
-    bool IsConnected() const { return connected_; }
+    bool IsConnected() const override { return connected_; }
     bool SweepAnswerSeen() const { return sweepAnswerSeen_; }
     bool ParameterAnswerSeen() const { return parameterAnswerSeen_; }
-    PacketExchange& Exchange() { return exchange_; }
+    PacketExchange& Exchange() override { return exchange_; }
     SweepChart& Chart() { return chart_; }
     DialogNames& Names() { return names_; }
+    TunerPage& Tuner() { return tuner_; }
+    ServicePage& Service() { return service_; }
 
 private:
     void ShowSentHead(const CommandHeader& header) override;
@@ -62,11 +67,20 @@ private:
     void Log(const std::string& line) override;
     void AfterWrite() override {}
 
+    IClientView& View() override { return view_; }
+    void Run(std::string_view name) override;
+    void RunSweepAndWait() override { btXR_RUNClick(true); }
+    void ClearParameterAnswer() override { parameterAnswerSeen_ = false; }
+    const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
+    const AnswerRecord* LastAnswer() const override { return lastAnswer_.body.empty() ? nullptr : &lastAnswer_; }
+    void Pause(int ms) override;
+    bool PageKey(const KeyRule& rule, char& key);
+
     void btClientConnectClick();
     void cbUseHostNameClick();
     void cbCalibrModeClick();
     void SendBareCommand(std::uint16_t command);
-    void btXR_RUNClick();
+    void btXR_RUNClick(bool wait = false);
     void SendParameter(std::uint16_t command, const ParameterRequest& request);
     void btXR_GETClick();
     void btXR_SETClick();
@@ -86,6 +100,10 @@ private:
     bool connected_ = false;
     bool sweepAnswerSeen_ = false;
     bool parameterAnswerSeen_ = false;
+    AnswerRecord lastAnswer_;
+    AnswerRecord lastParameterAnswer_;
+    TunerPage tuner_{*this};
+    ServicePage service_{*this};
 };
 
 } // namespace client

@@ -129,6 +129,16 @@ void ControlModel::SetVisible(std::string_view name, bool visible)
     At(name).visible = visible;
 }
 
+bool ControlModel::AskYesNo(const std::string& text)
+{
+    questions.push_back(text);
+    if (yesNoAnswers.empty())
+        return false;
+    const bool yes = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return yes;
+}
+
 std::string ControlModel::AskSaveFileName(const std::string&)
 {
     if (saveNames.empty())

@@ -37,6 +37,7 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowLastErrorBox(int error) override { systemErrors.push_back(error); }
+    bool AskYesNo(const std::string& text) override;
     std::string AskSaveFileName(const std::string& proposed) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> errors;
     std::vector<int> systemErrors;
     std::deque<std::string> saveNames; // answers of AskSaveFileName; empty: cancelled
+    std::vector<std::string> questions;
+    std::deque<bool> yesNoAnswers;     // answers of AskYesNo; none left: No
     Series shownSeries;
     int seriesRebuilds = 0;
     char separator = ',';

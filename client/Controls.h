@@ -45,6 +45,8 @@ public:
     virtual void ShowError(const std::string& text) = 0;
     // The box captioned "GetLastError" with the system's text for an errno value.
     virtual void ShowLastErrorBox(int error) = 0;
+    // A Yes/No question: true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
     // Asks for a file name to save to; empty when cancelled.
     virtual std::string AskSaveFileName(const std::string& proposed) = 0;
     // The trace of the calibration chart changed: rebuilt (another point count) or in place.

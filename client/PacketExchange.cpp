@@ -68,13 +68,18 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
 
 bool PacketExchange::WaitForAnswer(std::uint32_t id)
 {
+    return WaitUntil([&] { return state_.LastAnswerId >= id; }, answerWaitMs_);
+}
+
+bool PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
+{
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     while (true) {
         if (socket_.Terminating() || !socket_.IsConnected())
             return false;
         ReadFromSocket();
-        if (state_.LastAnswerId >= id)
+        if (done())
             return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -79,6 +80,9 @@ public:
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
     bool WaitForAnswer(std::uint32_t id);
+    // Reads the socket until `done` holds: true. False after `ms`, when the connection is lost
+    // or the program ends.
+    bool WaitUntil(const std::function<bool()>& done, int ms);
     // Sends raw bytes as they stand (nothing for none).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles

@@ -239,6 +239,11 @@ void QtControls::ShowLastErrorBox(int error)
                             components::Icon::Error);
 }
 
+bool QtControls::AskYesNo(const std::string& text)
+{
+    return components::AskYesNo(text, FromQt(form_.windowTitle()));
+}
+
 std::string QtControls::AskSaveFileName(const std::string& proposed)
 {
     components::FileDialogRequest request;

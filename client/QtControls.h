@@ -40,6 +40,7 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
     void ShowLastErrorBox(int error) override;
+    bool AskYesNo(const std::string& text) override;
     std::string AskSaveFileName(const std::string& proposed) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;

@@ -257,6 +257,8 @@ void TfK5T04::Bind(QWidget* widget)
         });
     else if (qobject_cast<QLineEdit*>(widget))
         widget->installEventFilter(this);
+    else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
         memo->viewport()->installEventFilter(this);
 }
@@ -267,9 +269,9 @@ bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        if (!edit || (!enter && keyEvent->text() != ","))
+        if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
-        char key = enter ? '\r' : ',';
+        char key = enter ? '\r' : keyEvent->text().at(0).toLatin1();
         const char typed = key;
         if (unit_->KeyPress(edit->objectName().toStdString(), key))
             return true;

@@ -1,0 +1,72 @@
+#pragma once
+// What the handlers of a page use of the window's logic: its controls, the packet exchange,
+// the other handlers by name, the parameter-answer flag with its waits, and pauses. Pages run
+// on the window's thread inside a handler: an exception ends the handler and is shown.
+#include "client/Controls.h"
+#include "client/PacketExchange.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace client {
+
+// A complete answer as it came: its header and body.
+struct AnswerRecord {
+    CommandHeader head;
+    std::vector<std::uint8_t> body;
+    // The 16-bit word at `offset` of the body; nothing beyond it.
+    std::optional<std::uint16_t> Word(std::size_t offset) const;
+    // The parameter identifier (the first word).
+    std::optional<std::uint16_t> Id() const { return Word(0); }
+    // The number of values after the identifier, as FlagB sizes them.
+    std::size_t ValueCount() const;
+    // Value `index` after the identifier, unsigned, in the size FlagB gives (up to 8 bytes).
+    std::uint64_t Value(std::size_t index) const;
+};
+
+// How an edit of a page takes keys: '.' and ',' become the decimal separator in a number edit;
+// Enter clicks `enter`, or does nothing where there is none.
+struct KeyRule {
+    std::string_view edit;
+    bool decimal = false;
+    std::string_view enter = {};
+};
+const KeyRule* FindKeyRule(std::span<const KeyRule> rules, std::string_view edit);
+
+inline constexpr const char* kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
+
+class IPageHost {
+public:
+    virtual ~IPageHost() = default;
+    virtual IClientView& View() = 0;
+    virtual PacketExchange& Exchange() = 0;
+    virtual bool IsConnected() const = 0;
+    // Runs another handler as a click by code does; its errors leave to the caller.
+    virtual void Run(std::string_view name) = 0;
+    // A sweep request that waits for its answer (the answer time of the exchange).
+    virtual void RunSweepAndWait() = 0;
+    // Clears the parameter-answer flag; the next XR_SET or XR_GET answer sets it.
+    virtual void ClearParameterAnswer() = 0;
+    // Waits up to `ms` for an XR_SET or XR_GET answer of parameter `id` after the flag was
+    // cleared: that answer, nothing when none came in time, the connection dropped or the
+    // program ends.
+    virtual const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) = 0;
+    // The last complete answer with a body, of whatever command; nothing before the first.
+    virtual const AnswerRecord* LastAnswer() const = 0;
+    // Lets `ms` pass while the window keeps taking in answers.
+    virtual void Pause(int ms) = 0;
+};
+
+// Writes one request with the exchange's header as it stands (its Id and Status kept):
+// Command, FlagA, FlagB and Length set, then the identifier and the data.
+void WriteRequest(PacketExchange& exchange, std::uint16_t command, std::uint8_t flagA, std::uint8_t flagB,
+                  std::uint16_t id, std::span<const std::uint8_t> data = {});
+
+// The four bytes of an LVDS command (P_LVDS_COMMAND), written directly.
+void WriteLvdsCommand(PacketExchange& exchange, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+
+} // namespace client
