@@ -68,6 +68,9 @@ int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
 
 void QtClientSocket::OnError(QAbstractSocket::SocketError error)
 {
+    // A wait for an answer that ran out is no socket error: the waiting handler decides.
+    if (error == QAbstractSocket::SocketTimeoutError && socket_.state() == QAbstractSocket::ConnectedState)
+        return;
     connectTimer_.stop();
     // The instrument closing the connection is its disconnect event, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError || !unit_)

@@ -15,38 +15,8 @@ using namespace scripted;
 
 namespace {
 
-const Bytes kRamId = Le(P_RAM, 2);
 constexpr std::uint32_t kAdcRegister = client::kAdcRegisterIndex;
 constexpr std::uint32_t kAdcData = client::kAdcRegisterData;
-
-Step Reset(std::uint32_t id)
-{
-    return scripted::Answer(ResetRequest(id), client_test::Answer(XR_RESET, id, 0, 1, 0x20));
-}
-
-Bytes Ram(std::uint32_t address, std::uint32_t count, const Bytes& words = {})
-{
-    return kRamId + Le(address, 4) + Le(count, 4) + words;
-}
-
-// A write to the RAM window, answered as sent.
-Step RamSet(std::uint32_t id, const Bytes& body)
-{
-    return scripted::Answer(ToolRequest(XR_SET, id, 0, 0x40, body), client_test::Answer(XR_SET, id, 0, 0, 0x40, body));
-}
-
-// One register read of the ADC logic from Id `id` on: reset, select, read; the read answered
-// with `reply` (none: silence).
-std::vector<Step> PldRead(std::uint32_t id, std::uint16_t reg, std::vector<Chunk> reply)
-{
-    return {Reset(id), RamSet(id + 1, Ram(kAdcRegister, 2, Le(reg, 2))),
-            Step{ToolRequest(XR_GET, id + 2, 2, 0x40, Ram(kAdcData, 2, Le(0, 2))), std::move(reply)}};
-}
-
-std::vector<Chunk> PldValue(std::uint32_t id, std::uint16_t value)
-{
-    return {Chunk{client_test::Answer(XR_GET, id, 0, 5, 0x20, Ram(kAdcData, 2, Le(value, 2)))}};
-}
 
 TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 {
@@ -73,8 +43,8 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOnePieceThenSweepAndReset)
 {
-    ScriptedInstrument instrument({Reset(1), Step{client::CannedSequence(100), {}},
-                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, Reset(3)});
+    ScriptedInstrument instrument({ResetStep(1), Step{client::CannedSequence(100), {}},
+                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3)});
     Tool tool;
     tool.Connect(instrument.Port());
     tool.unit.Exchange().SetAnswerWaitMs(200);
@@ -95,7 +65,7 @@ TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const Bytes request = ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + c.bytes);
-        ScriptedInstrument instrument({Reset(1), Step{request, {}}});
+        ScriptedInstrument instrument({ResetStep(1), Step{request, {}}});
         Tool tool;
         tool.Connect(instrument.Port());
         tool.view.SetChecked("cbSignedFigers", true);
@@ -115,9 +85,9 @@ TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
 TEST(ServicePageTest, DirectLvdsWrites)
 {
     ScriptedInstrument instrument({
-        Reset(1),
+        ResetStep(1),
         Step{ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xE8, 0x03, 7, 1}), {}}, // bSetRefFreq
-        Reset(2),
+        ResetStep(2),
         Step{ToolRequest(XR_SET, 3, 1, 0x10, Le(P_LVDS_ENABLE, 2) + Le(255, 2)), {}},             // cbLVDSStatus
     });
     Tool tool;
@@ -132,7 +102,7 @@ TEST(ServicePageTest, DirectLvdsWrites)
 TEST(ServicePageTest, LvdsSendDropsTheDeviceBitsAboveFourAndAddsTheFlags)
 {
     const Bytes body = Le(P_LVDS_COMMAND, 2) + Bytes{0x34, 0x12, 0x05, 0x88};
-    ScriptedInstrument instrument({Reset(1), Reset(2),
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2),
                                    scripted::Answer(ToolRequest(XR_SET, 3, 4, 0x10, body),
                                                     client_test::Answer(XR_SET, 3, 0, 4, 0x10, body))});
     Tool tool;
@@ -155,10 +125,10 @@ TEST(ServicePageTest, LvdsSendDropsTheDeviceBitsAboveFourAndAddsTheFlags)
 // The rewritten "0x…" text is read back as hexadecimal: a second click sends the same.
 TEST(ServicePageTest, PldRegistersLieAtTwiceTheirNumberAndASecondClickSendsTheSame)
 {
-    const Bytes set = Ram(client::kPldRegisters + 2 * 10, 2, Le(255, 2));
-    const Bytes get = Ram(client::kPldRegisters + 2 * 3, 2);
-    const Bytes answer = Ram(client::kPldRegisters + 6, 2, Le(0x5A, 2)); // read as 16-bit values
-    ScriptedInstrument instrument({Reset(1), Reset(2), RamSet(3, set), Reset(4), RamSet(5, set), Reset(6),
+    const Bytes set = RamBody(client::kPldRegisters + 2 * 10, 2, Le(255, 2));
+    const Bytes get = RamBody(client::kPldRegisters + 2 * 3, 2);
+    const Bytes answer = RamBody(client::kPldRegisters + 6, 2, Le(0x5A, 2)); // read as 16-bit values
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), RamSetStep(3, set), ResetStep(4), RamSetStep(5, set), ResetStep(6),
                                    scripted::Answer(ToolRequest(XR_GET, 7, 2, 0x40, get),
                                                     client_test::Answer(XR_GET, 7, 0, 4, 0x20, answer))});
     Tool tool;
@@ -183,10 +153,10 @@ TEST(ServicePageTest, PldRegistersLieAtTwiceTheirNumberAndASecondClickSendsTheSa
 TEST(ServicePageTest, ResultReadsRegisters15To8)
 {
     const std::uint16_t values[] = {0, 0, 0, 0, 0, 1, 0, 0};
-    std::vector<Step> script{Reset(1)};
+    std::vector<Step> script{ResetStep(1)};
     for (int i = 0; i < 8; ++i) {
         const auto id = static_cast<std::uint32_t>(2 + 3 * i);
-        for (Step& step : PldRead(id, static_cast<std::uint16_t>(15 - i), PldValue(id + 2, values[i])))
+        for (Step& step : PldReadSteps(id, static_cast<std::uint16_t>(15 - i), PldValue(id + 2, values[i])))
             script.push_back(std::move(step));
     }
     ScriptedInstrument instrument(std::move(script));
@@ -210,15 +180,15 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAnAnswer)
     const std::uint32_t third = 2 + 3 * 2 + 2; // the read of register 13
     const Case cases[] = {
         {"silence", {}},
-        {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, Ram(kAdcData, 2))}}},
-        {"an error status", {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 5, 0x20, Ram(kAdcData, 2, Le(7, 2)))}}},
+        {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, RamBody(kAdcData, 2))}}},
+        {"an error status", {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 5, 0x20, RamBody(kAdcData, 2, Le(7, 2)))}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<Step> script{Reset(1)};
+        std::vector<Step> script{ResetStep(1)};
         for (int i = 0; i < 3; ++i) {
             const auto id = static_cast<std::uint32_t>(2 + 3 * i);
-            for (Step& step : PldRead(id, static_cast<std::uint16_t>(15 - i), i < 2 ? PldValue(id + 2, 1) : c.third))
+            for (Step& step : PldReadSteps(id, static_cast<std::uint16_t>(15 - i), i < 2 ? PldValue(id + 2, 1) : c.third))
                 script.push_back(std::move(step));
         }
         ScriptedInstrument instrument(std::move(script));
@@ -234,14 +204,14 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAnAnswer)
 
 TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)
 {
-    const Bytes control = Ram(client::kAdcCommandControl, 8, Le(1, 2) + Le(5, 2) + Le(0, 4));
+    const Bytes control = RamBody(client::kAdcCommandControl, 8, Le(1, 2) + Le(5, 2) + Le(0, 4));
     ScriptedInstrument instrument({
-        Reset(1),
+        ResetStep(1),
         // SELFCAL: one byte to the channels 1 and 3.
-        Reset(2), RamSet(3, Ram(kAdcRegister, 8, Le(0, 6) + Le(240, 2))), RamSet(4, control),
+        ResetStep(2), RamSetStep(3, RamBody(kAdcRegister, 8, Le(0, 6) + Le(240, 2))), RamSetStep(4, control),
         // The gain: register 2 written with the range's index.
-        Reset(5), RamSet(6, Ram(kAdcRegister, 8, Le(0, 2) + Le(3, 2) + Le(0, 2) + Le(82, 2))),
-        RamSet(7, Ram(client::kAdcCommandControl, 8, Le(3, 2) + Le(5, 2) + Le(0, 4))),
+        ResetStep(5), RamSetStep(6, RamBody(kAdcRegister, 8, Le(0, 2) + Le(3, 2) + Le(0, 2) + Le(82, 2))),
+        RamSetStep(7, RamBody(client::kAdcCommandControl, 8, Le(3, 2) + Le(5, 2) + Le(0, 4))),
     });
     Tool tool;
     tool.Connect(instrument.Port());

@@ -13,11 +13,6 @@ namespace {
 
 const Bytes kMinMaxId = Le(P_MINMAX, 2);
 
-Step Reset(std::uint32_t id)
-{
-    return scripted::Answer(ResetRequest(id), client_test::Answer(XR_RESET, id, 0, 1, 0x20));
-}
-
 // The limits group filled with values that all pass.
 void FillLimits(client::ControlModel& view)
 {
@@ -45,7 +40,7 @@ Bytes Sent(const Tool& tool, std::size_t from)
 TEST(TunerPageTest, SetFrequencyWritesTheStartInHertzWiderThan32Bits)
 {
     const Bytes body = Le(P_FREQUENCY, 2) + Le(20001000000, 6) + Le(0, 6) + Le(0, 6);
-    ScriptedInstrument instrument({Reset(1), Reset(2),
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2),
                                    scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x60, body),
                                                     client_test::Answer(XR_SET, 3, 0, 3, 0x60, body))});
     Tool tool;
@@ -61,7 +56,7 @@ TEST(TunerPageTest, SetFrequencyWritesTheStartInHertzWiderThan32Bits)
 TEST(TunerPageTest, SetRefDacSendsTheLvdsBytesWithTheHeaderAsItStands)
 {
     // The header keeps the Id of the reset before it.
-    ScriptedInstrument instrument({Reset(1), Reset(2), Step{ToolRequest(XR_SET, 2, 4, 0x10, {0x1C, 0x00, 0x2C, 0x00, 0x07, 0x01}), {}}});
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), Step{ToolRequest(XR_SET, 2, 4, 0x10, {0x1C, 0x00, 0x2C, 0x00, 0x07, 0x01}), {}}});
     Tool tool;
     tool.Connect(instrument.Port());
     tool.view.SetText("edSetRefDac", "300");
@@ -80,7 +75,7 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
                              "btSaveRefDac",   "btSaveUnlevel420Dac"};
     for (const char* button : buttons) {
         SCOPED_TRACE(button);
-        ScriptedInstrument instrument({Reset(1)});
+        ScriptedInstrument instrument({ResetStep(1)});
         Tool tool;
         tool.Connect(instrument.Port());
         tool.unit.Exchange().SetAnswerWaitMs(50);
@@ -98,7 +93,7 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
 
 TEST(TunerPageTest, LimitsAreWrittenOnlyWhenEveryFieldReadsAndTheUserAgrees)
 {
-    ScriptedInstrument instrument({Reset(1), Reset(2), Step{ToolRequest(XR_SET, 2, 1, 0x20, kMinMaxId + LimitWords(2000)), {}}});
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), Step{ToolRequest(XR_SET, 2, 1, 0x20, kMinMaxId + LimitWords(2000)), {}}});
     Tool tool;
     tool.Connect(instrument.Port());
     FillLimits(tool.view);
@@ -165,7 +160,7 @@ TEST(TunerPageTest, RepairTimeResetWritesTheTotalJustReadWithRepairZero)
 {
     const Bytes id = Le(P_RUN_TIME, 2);
     ScriptedInstrument instrument({
-        Reset(1), Reset(2),
+        ResetStep(1), ResetStep(2),
         scripted::Answer(ToolRequest(XR_GET, 3, 0, 0x20, id), client_test::Answer(XR_GET, 3, 0, 2, 0x40, id + Le(12345, 4) + Le(678, 4))),
         Step{ToolRequest(XR_SET, 4, 2, 0x40, id + Le(12345, 4) + Le(0, 4)), {}},
     });
@@ -185,7 +180,7 @@ TEST(TunerPageTest, RepairTimeResetWritesTheTotalJustReadWithRepairZero)
 TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
 {
     const Bytes id = Le(P_RUN_TIME, 2);
-    ScriptedInstrument instrument({Reset(1), Reset(2), Step{ToolRequest(XR_GET, 3, 0, 0x20, id), {}}});
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), Step{ToolRequest(XR_GET, 3, 0, 0x20, id), {}}});
     Tool tool;
     tool.Connect(instrument.Port());
     tool.unit.Exchange().SetAnswerWaitMs(200);
@@ -210,11 +205,11 @@ TEST(TunerPageTest, SaveRefDacKeepsTheUsersValueOverTheRead)
     const Bytes read = kMinMaxId + LimitWords(999);
     const Bytes rfOut = Le(P_RF_OUT, 2) + Le(1, 2) + Le(0, 2);
     ScriptedInstrument instrument({
-        Reset(1), Reset(2), Reset(3),
+        ResetStep(1), ResetStep(2), ResetStep(3),
         scripted::Answer(ToolRequest(XR_GET, 3, 1, 0x20, kMinMaxId), client_test::Answer(XR_GET, 3, 0, 12, 0x20, read)),
-        Reset(4),
+        ResetStep(4),
         Step{ToolRequest(XR_SET, 4, 1, 0x20, kMinMaxId + LimitWords(1234)), {}},
-        Reset(5),
+        ResetStep(5),
         Step{ToolRequest(XR_SET, 6, 2, 0x21, rfOut), {}},
     });
     Tool tool;
@@ -243,7 +238,7 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedInstrument instrument({Reset(1), Reset(2), Reset(3), Step{ToolRequest(XR_GET, 3, 1, 0x20, kMinMaxId), c.reply}});
+        ScriptedInstrument instrument({ResetStep(1), ResetStep(2), ResetStep(3), Step{ToolRequest(XR_GET, 3, 1, 0x20, kMinMaxId), c.reply}});
         Tool tool;
         tool.Connect(instrument.Port());
         tool.unit.Tuner().SetReadWaitMs(300);
