@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -60,6 +61,18 @@ public:
     // Lets `ms` pass while the window keeps taking in answers.
     virtual void Pause(int ms) = 0;
 };
+
+// Runs the handler that `handlers` names for `name`: false when none does.
+template <class Page, std::size_t N>
+bool RunNamed(Page& page, const std::pair<std::string_view, void (Page::*)()> (&handlers)[N], std::string_view name)
+{
+    for (const auto& [control, handler] : handlers)
+        if (control == name) {
+            (page.*handler)();
+            return true;
+        }
+    return false;
+}
 
 // Writes one request with the exchange's header as it stands (its Id and Status kept):
 // Command, FlagA, FlagB and Length set, then the identifier and the data.

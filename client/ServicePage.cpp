@@ -127,12 +127,7 @@ bool ServicePage::Run(std::string_view name)
         SendCanned(name == "Button2" ? 6 : 100);
         return true;
     }
-    for (const auto& [control, handler] : handlers)
-        if (control == name) {
-            (this->*handler)();
-            return true;
-        }
-    return false;
+    return RunNamed(*this, handlers, name);
 }
 
 void ServicePage::Reset()

@@ -118,11 +118,8 @@ bool TunerPage::Run(std::string_view name)
         {"btSetDates", &TunerPage::btSetDates},
         {"btGetParams", &TunerPage::btGetParams},
     };
-    for (const auto& [button, handler] : handlers)
-        if (button == name) {
-            (this->*handler)();
-            return true;
-        }
+    if (RunNamed(*this, handlers, name))
+        return true;
     if (name == "btSetParams")
         btSetParams();
     else if (name == "btSaveRefDac")
@@ -243,37 +240,41 @@ void TunerPage::btSetZeroRepairWorkTime()
 
 void TunerPage::btGetSerial()
 {
-    Reset();
-    host_.View().SetChecked("rbP_SER_NUM", true);
-    host_.Run("btXR_GET");
+    ReadText("rbP_SER_NUM");
 }
 
 void TunerPage::btSetSerial()
 {
-    if (!Confirm("Записать в прибор серийный номер?"))
-        return;
-    Reset();
-    IClientView& v = host_.View();
-    v.SetChecked("rbP_SER_NUM", true);
-    v.SetLines("mSER_NUM", v.Lines("mTuner_serial"));
-    host_.Run("btXR_SET");
+    WriteText("rbP_SER_NUM", "mSER_NUM", "mTuner_serial", "Записать в прибор серийный номер?");
 }
 
 void TunerPage::btGetDates()
 {
-    Reset();
-    host_.View().SetChecked("rbP_DATES", true);
-    host_.Run("btXR_GET");
+    ReadText("rbP_DATES");
 }
 
 void TunerPage::btSetDates()
 {
-    if (!Confirm("Записать в прибор дополнительную информацию?"))
+    WriteText("rbP_DATES", "mDATES", "mTuner_dates", "Записать в прибор дополнительную информацию?");
+}
+
+void TunerPage::ReadText(std::string_view parameter)
+{
+    Reset();
+    host_.View().SetChecked(parameter, true);
+    host_.Run("btXR_GET");
+}
+
+// A text parameter written from the page's memo through the developer page's one.
+void TunerPage::WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+                          const std::string& question)
+{
+    if (!Confirm(question))
         return;
     Reset();
     IClientView& v = host_.View();
-    v.SetChecked("rbP_DATES", true);
-    v.SetLines("mDATES", v.Lines("mTuner_dates"));
+    v.SetChecked(parameter, true);
+    v.SetLines(memo, v.Lines(source));
     host_.Run("btXR_SET");
 }
 

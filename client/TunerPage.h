@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace client {
@@ -51,6 +52,9 @@ private:
     void btSetSerial();
     void btGetDates();
     void btSetDates();
+    void ReadText(std::string_view parameter);
+    void WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+                   const std::string& question);
     void btGetParams();
     bool btSetParams();
     void SaveDac(std::string_view edit);
