@@ -202,6 +202,33 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAnAnswer)
     }
 }
 
+// A register pair takes the value and its high byte; Start without the delay reads nothing.
+TEST(ServicePageTest, FiltersStartAndChannelReads)
+{
+    const auto write = [](std::uint32_t id, std::uint16_t reg, std::uint16_t value) {
+        return std::vector<Step>{ResetStep(id), RamSetStep(id + 1, RamBody(kAdcRegister, 2, Le(reg, 2))),
+                                 RamSetStep(id + 2, RamBody(kAdcData, 2, Le(value, 2)))};
+    };
+    std::vector<Step> script{ResetStep(1)};
+    for (auto steps : {write(2, 2, 0x1234), write(5, 3, 0x12), write(8, 6, 0)})
+        for (Step& step : steps)
+            script.push_back(std::move(step));
+    script.push_back(ResetStep(11));
+    script.push_back(Step{ToolRequest(XR_GET, 12, 2, 0x40, RamBody(kAdcRegister + 16, 8)), {}});
+    ScriptedInstrument instrument(std::move(script));
+    Tool tool;
+    tool.Connect(instrument.Port());
+    tool.unit.Exchange().SetAnswerWaitMs(200);
+    tool.view.SetText("edVideo_Filter", "4660");
+    tool.unit.Click("btSetVideoFilter");
+    tool.view.SetChecked("cbUseDelay", false);
+    tool.unit.Click("btStart");
+    tool.view.SetItemIndex("rgADCChannel", 2);
+    tool.unit.Click("btADCRead");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    EXPECT_TRUE(tool.view.errors.empty());
+}
+
 TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)
 {
     const Bytes control = RamBody(client::kAdcCommandControl, 8, Le(1, 2) + Le(5, 2) + Le(0, 4));
