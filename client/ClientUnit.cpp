@@ -285,17 +285,16 @@ void ClientUnit::btXR_RUNClick(bool wait)
         exchange_.WaitForAnswer(id);
 }
 
+void ClientUnit::ClearParameterAnswer()
+{
+    parameterAnswerSeen_ = false;
+    parameterAnswers_.clear();
+}
+
 const AnswerRecord* ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
 {
-    const bool came = exchange_.WaitUntil(
-        [&] {
-            // An answer for another parameter is not the one waited for.
-            if (parameterAnswerSeen_ && lastParameterAnswer_.Id() != id)
-                parameterAnswerSeen_ = false;
-            return parameterAnswerSeen_;
-        },
-        ms);
-    return came ? &lastParameterAnswer_ : nullptr;
+    const auto answer = [&] { return parameterAnswers_.find(id); };
+    return exchange_.WaitUntil([&] { return answer() != parameterAnswers_.end(); }, ms) ? &answer()->second : nullptr;
 }
 
 void ClientUnit::Pause(int ms)
@@ -420,7 +419,8 @@ void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     lastAnswer_ = {header, {body.begin(), body.end()}};
     if (header.Command != XR_SET && header.Command != XR_GET)
         return;
-    lastParameterAnswer_ = lastAnswer_;
+    if (const auto id = lastAnswer_.Id())
+        parameterAnswers_[*id] = lastAnswer_;
     parameterAnswerSeen_ = true;
     if (view_.Checked("cbUseSetAnswer"))
         EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);

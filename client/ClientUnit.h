@@ -15,6 +15,7 @@
 #include "client/TunerPage.h"
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -70,7 +71,7 @@ private:
     IClientView& View() override { return view_; }
     void Run(std::string_view name) override;
     void RunSweepAndWait() override { btXR_RUNClick(true); }
-    void ClearParameterAnswer() override { parameterAnswerSeen_ = false; }
+    void ClearParameterAnswer() override;
     const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
     const AnswerRecord* LastAnswer() const override { return lastAnswer_.body.empty() ? nullptr : &lastAnswer_; }
     void Pause(int ms) override;
@@ -101,7 +102,7 @@ private:
     bool sweepAnswerSeen_ = false;
     bool parameterAnswerSeen_ = false;
     AnswerRecord lastAnswer_;
-    AnswerRecord lastParameterAnswer_;
+    std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
     TunerPage tuner_{*this};
     ServicePage service_{*this};
 };
