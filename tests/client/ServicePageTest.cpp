@@ -273,6 +273,10 @@ TEST(ServicePageTest, AnswerBodySavesAsWindowsText)
     tool.unit.Click("btSaveMemoToFile");
     EXPECT_EQ(platform::ReadWholeFile(file), "24\r\n-5\r\n" + platform::Utf8ToCp1251("Ответ") + "\r\n");
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), file); // no temporary left
+    const auto nowhere = dir.path() / "missing" / "body.prn";
+    tool.view.saveNames = {nowhere.string()};
+    tool.unit.Click("btSaveMemoToFile");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Не удалось записать в файл: " + nowhere.string()});
 }
 
 } // namespace
