@@ -1,6 +1,5 @@
 #pragma once
-// Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
-// user does.
+// Finding the service tool's controls by name and typing into its edits, for the window tests.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -17,6 +16,7 @@ T* Control(QWidget& form, const char* name)
     return control;
 }
 
+// Replaces the edit's text by typing.
 inline void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
