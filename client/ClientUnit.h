@@ -1,21 +1,26 @@
 #pragma once
 // The logic of the service tool's window: start-up state, the connection, the command buttons,
 // the manual page's send, and the handling of every packet sent and received (display,
-// sweep chart, answer dispatch). It reaches the controls by name through IClientView and the
-// instrument through IClientSocket; the Qt form only binds its widgets and socket to it.
-// Everything runs on the window's thread.
+// sweep chart, answer dispatch), the keep-alive and the socket poll. The long actions (memory
+// and table writes, program uploads, storing the Ethernet settings) live in their own units and
+// reach the window through IToolHost. It reaches the controls by name through IClientView and
+// the instrument through IClientSocket; the Qt form only binds its widgets, timers and socket to
+// it. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
+#include "client/IcmpEcho.h"
 #include "client/PacketExchange.h"
 #include "client/PageHost.h"
 #include "client/ServicePage.h"
 #include "client/SweepChart.h"
+#include "client/ToolHost.h"
 #include "client/TunerPage.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +39,7 @@ public:
 
     // A button or check box clicked (by the user or by code), by its name. Errors of the
     // handler go to the application's error box.
-    void Click(std::string_view name);
+    void Click(std::string_view name) override;
     // A value cell of a header grid edited by the user.
     void CellEdited(std::string_view grid, int row);
     // A combo's choice made by the user.
@@ -50,9 +55,21 @@ public:
     void csClientError(int winSockError);
     void csClientRead();
 
+    // The window's timers: the keep-alive ("TimerKeepConnect", 90 s after the last packet sent)
+    // and the socket poll ("Timer1", every second).
+    void TimerKeepConnectTimer();
+    void Timer1Timer();
+
+    // The echo that checks a new instrument address (the real one unless a test sets its own).
+    void SetEcho(std::unique_ptr<IIcmpEcho> echo) { echo_ = std::move(echo); }
+    // How long each request of a memory write or DSP upload waits for its answer.
+    void SetWriteWaitMs(int ms) { writeWaitMs_ = ms; }
+    // XR_SET of a table from a file the caller chose and confirmed.
+    void WriteTableFromFile(std::uint16_t id, const std::string& fileName);
+
     bool IsConnected() const override { return connected_; }
     bool SweepAnswerSeen() const { return sweepAnswerSeen_; }
-    bool ParameterAnswerSeen() const { return parameterAnswerSeen_; }
+    bool ParameterAnswerSeen() const override { return parameterAnswerSeen_; }
     PacketExchange& Exchange() override { return exchange_; }
     SweepChart& Chart() { return chart_; }
     DialogNames& Names() { return names_; }
@@ -66,12 +83,18 @@ private:
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Log(const std::string& line) override;
-    void AfterWrite() override {}
+    void AfterWrite() override { cbKeepConnectClick(); }
 
     IClientView& View() override { return view_; }
+    std::string LocalAddress() const override { return socket_.LocalAddress(); }
+    void SetBusy(bool busy) override;
+    void Restart() override;
+    void ClearParameterAnswer() override;
+    int WriteWaitMs() const override { return writeWaitMs_; }
+    void cbKeepConnectClick();
+
     void Run(std::string_view name) override;
     void RunSweepAndWait() override { btXR_RUNClick(true); }
-    void ClearParameterAnswer() override;
     const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
     const AnswerRecord* LastAnswer() const override { return lastAnswer_.body.empty() ? nullptr : &lastAnswer_; }
     void Pause(int ms) override;
@@ -101,6 +124,8 @@ private:
     bool connected_ = false;
     bool sweepAnswerSeen_ = false;
     bool parameterAnswerSeen_ = false;
+    std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
+    int writeWaitMs_ = kWriteAnswerWaitMs;
     AnswerRecord lastAnswer_;
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
     TunerPage tuner_{*this};

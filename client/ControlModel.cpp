@@ -129,22 +129,22 @@ void ControlModel::SetVisible(std::string_view name, bool visible)
     At(name).visible = visible;
 }
 
-bool ControlModel::AskYesNo(const std::string& text)
-{
-    questions.push_back(text);
-    if (yesNoAnswers.empty())
-        return false;
-    const bool yes = yesNoAnswers.front();
-    yesNoAnswers.pop_front();
-    return yes;
-}
-
 std::string ControlModel::AskSaveFileName(const std::string&)
 {
     if (saveNames.empty())
         return {};
     std::string name = saveNames.front();
     saveNames.pop_front();
+    return name;
+}
+
+std::string ControlModel::AskOpenFileName(const std::string& filter, const std::string&)
+{
+    openFilters.push_back(filter);
+    if (openNames.empty())
+        return {};
+    std::string name = openNames.front();
+    openNames.pop_front();
     return name;
 }
 

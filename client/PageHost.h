@@ -1,9 +1,10 @@
 #pragma once
-// What the handlers of a page use of the window's logic: its controls, the packet exchange,
-// the other handlers by name, the parameter-answer flag with its waits, and pauses. Pages run
+// What the handlers of a page use of the window's logic: besides what the long actions use,
+// the other handlers by name, waits for the answers of one parameter, and pauses. Pages run
 // on the window's thread inside a handler: an exception ends the handler and is shown.
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
+#include "client/ToolHost.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,20 +39,13 @@ struct KeyRule {
 };
 const KeyRule* FindKeyRule(std::span<const KeyRule> rules, std::string_view edit);
 
-inline constexpr const char* kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
-
-class IPageHost {
+// The window as the long actions reach it, and what a page's handlers need besides.
+class IPageHost : public IToolHost {
 public:
-    virtual ~IPageHost() = default;
-    virtual IClientView& View() = 0;
-    virtual PacketExchange& Exchange() = 0;
-    virtual bool IsConnected() const = 0;
     // Runs another handler as a click by code does; its errors leave to the caller.
     virtual void Run(std::string_view name) = 0;
     // A sweep request that waits for its answer (the answer time of the exchange).
     virtual void RunSweepAndWait() = 0;
-    // Clears the parameter-answer flag; the next XR_SET or XR_GET answer sets it.
-    virtual void ClearParameterAnswer() = 0;
     // Waits up to `ms` for an XR_SET or XR_GET answer of parameter `id` after the flag was
     // cleared: that answer, nothing when none came in time, the connection dropped or the
     // program ends.

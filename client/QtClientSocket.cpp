@@ -18,8 +18,6 @@ QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
     });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         connectTimer_.stop();
-        // A request leaves in pieces (header, identifier, data): none may wait for an ACK.
-        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (unit_)
             unit_->csClientConnect(true);
     });
@@ -68,8 +66,8 @@ int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
 
 void QtClientSocket::OnError(QAbstractSocket::SocketError error)
 {
-    // A wait for an answer that ran out is no socket error: the waiting handler decides.
-    if (error == QAbstractSocket::SocketTimeoutError && socket_.state() == QAbstractSocket::ConnectedState)
+    // A wait's waitForReadyRead that ran out; connecting has its own time limit.
+    if (error == QAbstractSocket::SocketTimeoutError)
         return;
     connectTimer_.stop();
     // The instrument closing the connection is its disconnect event, not an error.
@@ -113,6 +111,13 @@ void QtClientSocket::Send(std::span<const std::uint8_t> bytes)
 {
     socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     socket_.flush();
+}
+
+std::string QtClientSocket::LocalAddress() const
+{
+    bool ipv4 = false;
+    const quint32 address = socket_.localAddress().toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(address).toString().toStdString() : std::string();
 }
 
 void QtClientSocket::Pump(int ms)

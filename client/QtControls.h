@@ -40,8 +40,11 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
     void ShowLastErrorBox(int error) override;
-    bool AskYesNo(const std::string& text) override;
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void SetTimerActive(std::string_view timer, bool active) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
 

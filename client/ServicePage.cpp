@@ -30,20 +30,14 @@ constexpr KeyRule kKeys[] = {
 // The ADS1256 command byte of each item of the command group; -1 for the items without one.
 constexpr int kAds1256Bytes[] = {0, 1, 3, 15, -1, -1, 240, 241, 242, 243, 244, 252, 253, 254, 255, -1};
 
-void PutLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // A P_RAM request's data: the address, the byte count and the words.
 std::vector<std::uint8_t> RamData(std::uint32_t address, std::uint32_t count, std::span<const std::uint16_t> words)
 {
     std::vector<std::uint8_t> data;
-    PutLe(data, address, 4);
-    PutLe(data, count, 4);
+    AppendLe(data, address, 4);
+    AppendLe(data, count, 4);
     for (const std::uint16_t word : words)
-        PutLe(data, word, 2);
+        AppendLe(data, word, 2);
     return data;
 }
 
@@ -67,9 +61,9 @@ void PutPacket(std::vector<std::uint8_t>& bytes, std::uint16_t command, std::uin
 std::vector<std::uint8_t> Body(std::uint16_t id, std::initializer_list<std::pair<std::uint64_t, int>> values)
 {
     std::vector<std::uint8_t> body;
-    PutLe(body, id, 2);
+    AppendLe(body, id, 2);
     for (const auto& [value, size] : values)
-        PutLe(body, value, size);
+        AppendLe(body, value, size);
     if (body.size() % 2 != 0)
         body.push_back(0);
     return body;

@@ -82,7 +82,7 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
         tool.unit.Tuner().SetReadWaitMs(50);
         FillLimits(tool.view);
         tool.view.SetText("edSetRefDac", "300");
-        tool.view.yesNoAnswers = {true, true};
+        tool.view.answers = {true, true};
         const std::size_t before = tool.socket.sent.size();
         tool.unit.Click(button);
         const Bytes sent = Sent(tool, before);
@@ -98,12 +98,12 @@ TEST(TunerPageTest, LimitsAreWrittenOnlyWhenEveryFieldReadsAndTheUserAgrees)
     tool.Connect(instrument.Port());
     FillLimits(tool.view);
     const std::size_t before = tool.socket.sent.size();
-    tool.view.yesNoAnswers = {false};
+    tool.view.answers = {false};
     tool.unit.Click("btSetParams");
     EXPECT_EQ(tool.view.questions.size(), 1u);
     EXPECT_EQ(tool.socket.sent.size(), before);
 
-    tool.view.yesNoAnswers = {true};
+    tool.view.answers = {true};
     tool.unit.Click("btSetParams");
     const Bytes sent = Sent(tool, before);
     ASSERT_EQ(sent.size(), 16u + 16 + 26);
@@ -137,7 +137,7 @@ TEST(TunerPageTest, ALimitThatDoesNotReadOrFitIsNamedAndNothingIsSent)
         Tool tool;
         FillLimits(tool.view);
         tool.view.SetText(c.edit, c.text);
-        tool.view.yesNoAnswers = {true};
+        tool.view.answers = {true};
         tool.unit.Click("btSetParams");
         ASSERT_EQ(tool.view.errors.size(), 1u);
         EXPECT_NE(tool.view.errors[0].find(c.named), std::string::npos) << tool.view.errors[0];
@@ -169,7 +169,7 @@ TEST(TunerPageTest, RepairTimeResetWritesTheTotalJustReadWithRepairZero)
     // The answer does not reach the fields: the total still comes from the read.
     tool.view.SetChecked("cbUseSetAnswer", false);
     tool.view.SetText("edRUN_TIME_total", "999");
-    tool.view.yesNoAnswers = {true};
+    tool.view.answers = {true};
     tool.unit.Click("btSetZeroRepairWorkTime");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "12345");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "0");
@@ -184,13 +184,14 @@ TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
     Tool tool;
     tool.Connect(instrument.Port());
     tool.unit.Exchange().SetAnswerWaitMs(200);
-    tool.view.yesNoAnswers = {true};
+    tool.view.answers = {true};
     tool.unit.Click("btSetZeroRepairWorkTime");
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kAnswerTimeout});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 
     // No at the question: nothing at all.
     Tool other;
+    other.view.answers = {false, false, false};
     other.unit.Click("btSetZeroAllWorkTime");
     other.unit.Click("btSetSerial");
     other.unit.Click("btSetDates");
@@ -215,7 +216,7 @@ TEST(TunerPageTest, SaveRefDacKeepsTheUsersValueOverTheRead)
     Tool tool;
     tool.Connect(instrument.Port());
     tool.view.SetText("edRefDac", "1234");
-    tool.view.yesNoAnswers = {true};
+    tool.view.answers = {true};
     tool.unit.Click("btSaveRefDac");
     EXPECT_EQ(tool.view.Text("edRefDac"), "1234");
     EXPECT_EQ(tool.view.Text("edUnlevel420Dac"), "300");
@@ -243,7 +244,7 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
         tool.Connect(instrument.Port());
         tool.unit.Tuner().SetReadWaitMs(300);
         tool.view.SetText("edUnlevel420Dac", "100");
-        tool.view.yesNoAnswers = {true};
+        tool.view.answers = {true};
         tool.unit.Click("btSaveUnlevel420Dac");
         EXPECT_EQ(tool.view.errors.size(), 1u);
         EXPECT_TRUE(tool.view.questions.empty());
