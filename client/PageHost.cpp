@@ -5,11 +5,11 @@
 
 namespace client {
 
-std::optional<std::uint16_t> AnswerRecord::Word(std::size_t offset) const
+std::optional<std::uint16_t> AnswerRecord::Id() const
 {
-    if (offset + 2 > body.size())
+    if (body.size() < 2)
         return std::nullopt;
-    return static_cast<std::uint16_t>(body[offset] | body[offset + 1] << 8);
+    return static_cast<std::uint16_t>(body[0] | body[1] << 8);
 }
 
 std::size_t AnswerRecord::ValueCount() const

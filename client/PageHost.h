@@ -20,10 +20,8 @@ namespace client {
 struct AnswerRecord {
     CommandHeader head;
     std::vector<std::uint8_t> body;
-    // The 16-bit word at `offset` of the body; nothing beyond it.
-    std::optional<std::uint16_t> Word(std::size_t offset) const;
-    // The parameter identifier (the first word).
-    std::optional<std::uint16_t> Id() const { return Word(0); }
+    // The parameter identifier (the first word); nothing for a shorter body.
+    std::optional<std::uint16_t> Id() const;
     // The number of values after the identifier, as FlagB sizes them.
     std::size_t ValueCount() const;
     // Value `index` after the identifier, unsigned, in the size FlagB gives (up to 8 bytes).
@@ -50,8 +48,6 @@ public:
     // cleared: that answer, nothing when none came in time, the connection dropped or the
     // program ends.
     virtual const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) = 0;
-    // The last complete answer with a body, of whatever command; nothing before the first.
-    virtual const AnswerRecord* LastAnswer() const = 0;
     // Lets `ms` pass while the window keeps taking in answers.
     virtual void Pause(int ms) = 0;
 };

@@ -164,13 +164,14 @@ std::uint16_t ServicePage::ReadPldRegister(std::uint16_t reg)
 {
     Reset();
     SetRam(kAdcRegisterIndex, std::array{reg});
+    PacketExchange& exchange = host_.Exchange();
     const std::uint32_t id = GetRam(kAdcRegisterData, 2, std::array<std::uint16_t, 1>{0});
-    const bool answered = host_.Exchange().WaitForAnswer(id);
-    const AnswerRecord* answer = host_.LastAnswer();
-    if (!answered || !answer || answer->head.Id != id || answer->head.Command != XR_GET || answer->head.Status < 0 ||
-        answer->body.size() < kPldAnswerSize)
+    const PacketState& state = exchange.State();
+    const std::vector<std::uint8_t>& body = state.LastAnswerBody;
+    if (!exchange.WaitForAnswer(id) || state.LastAnswerId != id || state.LastAnswerStatus < 0 ||
+        body.size() < kPldAnswerSize)
         throw std::runtime_error(kAnswerTimeout);
-    return *answer->Word(kPldAnswerSize - 2);
+    return static_cast<std::uint16_t>(body[kPldAnswerSize - 2] | body[kPldAnswerSize - 1] << 8);
 }
 
 void ServicePage::SendLvdsCommand(std::int64_t value)

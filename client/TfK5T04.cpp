@@ -93,6 +93,7 @@ TfK5T04::TfK5T04(QWidget* parent) : QWidget(parent)
     socket_.Attach(unit_.get());
     for (QWidget* widget : findChildren<QWidget*>())
         Bind(widget);
+    BindCalibration();
     connect(keepConnect_, &QTimer::timeout, this, [this] { unit_->TimerKeepConnectTimer(); });
     connect(poll_, &QTimer::timeout, this, [this] { unit_->Timer1Timer(); });
     unit_->FormCreate();
@@ -136,6 +137,7 @@ void TfK5T04::BuildControls()
         Place(spec, widget);
     }
     findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
+    PlaceExtremumList();
     // A body memo is as wide as its header grid.
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
         findChild<QPlainTextEdit*>(ToQt(side->body))->setFixedWidth(findChild<QTableWidget*>(ToQt(side->grid))->width());
@@ -276,6 +278,49 @@ void TfK5T04::Bind(QWidget* widget)
         connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
         memo->viewport()->installEventFilter(this);
+}
+
+void TfK5T04::closeEvent(QCloseEvent* event)
+{
+    socket_.Detach();
+    QWidget::closeEvent(event);
+}
+
+// The calibration chart's extremum list beside the chart.
+void TfK5T04::PlaceExtremumList()
+{
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    auto* page = qobject_cast<QFormLayout*>(chart_->parentWidget()->layout());
+    // The rows' layout items are ours once taken; the widgets move.
+    const auto drop = [](QFormLayout::TakeRowResult taken) {
+        delete taken.labelItem;
+        delete taken.fieldItem;
+    };
+    drop(page->takeRow(list));
+    int row = 0;
+    QFormLayout::ItemRole role{};
+    page->getWidgetPosition(chart_, &row, &role);
+    drop(page->takeRow(row));
+    auto* both = new QWidget;
+    auto* beside = new QHBoxLayout(both);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->addWidget(chart_, 1);
+    beside->addWidget(list);
+    list->setFixedWidth(list->fontMetrics().horizontalAdvance("00000 МГц, 0000.00000") + 24);
+    page->insertRow(row, both);
+}
+
+// The calibration page's list, chart and file name prefix.
+void TfK5T04::BindCalibration()
+{
+    CalibrationPage& page = unit_->Calibration();
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    connect(list, &QListWidget::itemClicked, this, [&page] { page.lbCalibrSelect(false); });
+    connect(list, &QListWidget::itemActivated, this, [&page] { page.lbCalibrSelect(true); });
+    connect(chart_, &QCustomPlot::afterReplot, this,
+            [this, &page] { page.Chart1AfterDraw(chart_->xAxis->range().lower, chart_->xAxis->range().upper); });
+    for (const char* name : {"edFileNamePrefix", "edCalibrFileNamePrefix"})
+        connect(findChild<QLineEdit*>(name), &QLineEdit::textChanged, this, [&page, name] { page.PrefixChanged(name); });
 }
 
 bool TfK5T04::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 // The tuner and service pages of the service tool's window, driven through their widgets
 // against a scripted instrument: the bytes each control sends and the controls the answers fill.
-#include "WindowControls.h"
+#include "FormControls.h"
 #include "client/ClientFixtures.h"
 #include "client/TfK5T04.h"
 #include "support/QtTestSupport.h"

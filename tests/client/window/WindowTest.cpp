@@ -1,10 +1,10 @@
 // The service tool's window against the emulator: connect, a parameter typed on the manual
 // page, a sweep drawn with its mean and extremum lists, disconnect.
+#include "FormControls.h"
 #include "client/TfK5T04.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
 #include "emulator/emulator.h"
-#include "WindowControls.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -29,10 +29,10 @@
 K5T_QT_LEAK_SUPPRESSIONS
 
 using namespace client;
-using client_test::Control;
-using client_test::TypeInto;
 using test_support::Application;
 using test_support::WaitUntil;
+using client_test::Control;
+using client_test::TypeInto;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Finding the service tool's controls by name and typing into its edits, for the window tests.
+// Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
+// user does.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -16,7 +17,6 @@ T* Control(QWidget& form, const char* name)
     return control;
 }
 
-// Replaces the edit's text by typing.
 inline void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
