@@ -41,7 +41,7 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
     }
 }
 
-TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOnePieceThenSweepAndReset)
+TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
     ScriptedInstrument instrument({ResetStep(1), Step{client::CannedSequence(100), {}},
                                    Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3)});

@@ -39,7 +39,7 @@ public:
             pendingError_ = true;
             return;
         }
-        const int on = 1; // as the program's socket: no piece of a request waits for an ACK
+        const int on = 1; // as the program's socket: no fragment of a request waits for an ACK
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         pendingConnect_ = true;
     }
