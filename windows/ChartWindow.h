@@ -1,8 +1,9 @@
 #pragma once
 // The measurement window's logic (the form TfrmChartForm only binds its widgets to it): its
-// kind, indicators, holders, run state, calibration display and parameter exchange, the faces
-// the window controller drives, its first draw and teardown, and (WindowCommands) the commands
-// of its menus and toolbars. It owns its form. Window kind
+// kind, indicators, holders, run state, calibration display and parameter exchange, its display
+// channels (DisplayChannels), memories (TraceMemories) and the commands of its menus and
+// toolbars (WindowCommands), the faces the window controller drives, and its first draw and
+// teardown. It owns its form. Window kind
 // 0 "swr_and_gfc" sweeps frequency, kind 1 "dyn_meas" sweeps power at one frequency. All
 // calls on the GUI thread; FillFilterParams and ShowFilterParams inside the worker thread's
 // synchronised calls.

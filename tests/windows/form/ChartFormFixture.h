@@ -4,6 +4,7 @@
 // from the chart.
 #include <gtest/gtest.h>
 
+#include "../TestEmulator.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -38,13 +39,7 @@ protected:
     ChartForm() : detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt")
     {
         invoker = std::make_unique<components::QtGuiInvoker>();
-        emu::EmulatorOptions options;
-        options.clock = &clock;
-        options.random = [] { return 16383; };
-        emulator = std::make_unique<emu::EmulatorThread>(
-            emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat", K5T_SOURCE_DIR "/emulator/data/gfc.dat",
-                                    K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
-            options);
+        emulator = windows_test::StartTestEmulator(clock);
         exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
         hardware = std::make_unique<K5THardWare>(exchanger.get());
         EXPECT_EQ(hardware->ConnectAndIdentify(), 0);

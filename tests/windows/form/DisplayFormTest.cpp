@@ -90,6 +90,11 @@ protected:
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
         EXPECT_TRUE(picked) << item.toStdString();
     }
+    // The readout line of a trace (its series index + 1) in the first marker.
+    bool ReadoutInUse(int series)
+    {
+        return Chart()->GetMarkers()->GetMarksManager()->Marker(0).Frame().Lines().InUse(series + 1);
+    }
     bool AllWithin(int graph, double low, double high)
     {
         const auto data = Plot()->graph(graph)->data();
@@ -325,19 +330,24 @@ TEST_F(DisplayForm, MemoriesCopyRevealHideAndTakeTheirSourcesAxis)
     EXPECT_TRUE(Shown(MemoryButton(2)));
     EXPECT_FALSE(Shown(MemoryButton(3)));
 
+    const QImage leftGlyph = MemoryButton(2)->icon().pixmap(20, 20).toImage();
     PickFromMemoryMenu(MemoryButton(2), "Правый");
     EXPECT_EQ(Points(7), 0); // choosing copies nothing
+    EXPECT_NE(MemoryButton(2)->icon().pixmap(20, 20).toImage(), leftGlyph); // drawn in the source's colour
     QTest::mouseClick(MemoryButton(2), Qt::LeftButton, {}, QPoint(4, MemoryButton(2)->height() / 2));
     EXPECT_EQ(Points(7), 501);
     EXPECT_EQ(Plot()->graph(7)->valueAxis(), Plot()->yAxis2);
 
+    EXPECT_TRUE(ReadoutInUse(7));
     PickFromMemoryMenu(MemoryButton(2), "Отобразить");
     EXPECT_FALSE(Plot()->graph(7)->visible());
+    EXPECT_FALSE(ReadoutInUse(7));
     EXPECT_TRUE(Plot()->graph(6)->visible());
 
     ShowPage(1);
     Click("chbEnabledR");
     EXPECT_FALSE(Plot()->graph(1)->visible());
+    EXPECT_FALSE(ReadoutInUse(1));
     ShowPage(0);
     Click("chb_left_frame_aver_max");
     EXPECT_TRUE(Plot()->graph(2)->visible());
@@ -347,6 +357,7 @@ TEST_F(DisplayForm, MemoriesCopyRevealHideAndTakeTheirSourcesAxis)
 
     ShowPage(1);
     Click("chbEnabledR");
+    EXPECT_TRUE(ReadoutInUse(1));
     // The left channel measures the other input now; memory 1 keeps what it froze.
     Choose("cmbLeftChannel", "A");
     EXPECT_TRUE(test_support::WaitUntil([&] {
