@@ -31,26 +31,14 @@ public:
 
 class ProfileClient : public ::testing::Test {
 protected:
-    ProfileClient()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_profiles_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::create_directories(folder);
-        ::setenv("K5T_DATA_DIR", folder.c_str(), 1);
-    }
-    ~ProfileClient() override
-    {
-        ::unsetenv("K5T_DATA_DIR");
-        std::filesystem::remove_all(folder);
-    }
     std::unique_ptr<WindowFixture> Window(WindowKind kind = SwrAndGfc)
     {
         return std::make_unique<WindowFixture>(kind, Identified(), &counter);
     }
     std::filesystem::path BeforeExit() const { return folder / "swr_gfc_before_exit_settins.xml"; }
 
-    std::filesystem::path folder;
+    TestDataFolder data{"k5t_profiles_"};
+    const std::filesystem::path& folder = data.path;
     Counter counter;
     test_support::ScriptedMessageService messages;
 };

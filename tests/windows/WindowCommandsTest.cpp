@@ -47,21 +47,12 @@ struct CommandsWindow {
 class WindowCommandsTest : public ::testing::Test {
 protected:
     WindowCommandsTest()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_commands_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::create_directories(folder / "Profiles");
-        ::setenv("K5T_DATA_DIR", folder.c_str(), 1);
         THotProfilesList list{{{"Узкая полоса", (folder / "narrow.xml").string(), 0},
                                {"Другой тип", (folder / "dm.xml").string(), 0}},
                               true};
         WriteHotProfiles(HotList(), list);
-    }
-    ~WindowCommandsTest() override
-    {
-        ::unsetenv("K5T_DATA_DIR");
-        std::filesystem::remove_all(folder);
     }
     std::filesystem::path HotList() const { return folder / "hotprof.xml"; }
     std::unique_ptr<CommandsWindow> Window(WindowKind kind = SwrAndGfc)
@@ -75,7 +66,8 @@ protected:
         window.c().OnSaveProfile();
     }
 
-    std::filesystem::path folder;
+    TestDataFolder data{"k5t_commands_"};
+    const std::filesystem::path& folder = data.path;
     StatusBar status;
     test_support::ScriptedMessageService messages;
 };

@@ -4,11 +4,34 @@
 #include "engine/Parametr.h"
 #include "windows/ChartWindow.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace windows_test {
+
+// A data folder ($K5T_DATA_DIR) of the running test's own, removed with the object.
+struct TestDataFolder {
+    explicit TestDataFolder(const std::string& prefix)
+        : path(std::filesystem::temp_directory_path() /
+               (prefix + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::create_directories(path);
+        ::setenv("K5T_DATA_DIR", path.c_str(), 1);
+    }
+    ~TestDataFolder()
+    {
+        ::unsetenv("K5T_DATA_DIR");
+        std::filesystem::remove_all(path);
+    }
+    const std::filesystem::path path;
+};
 
 inline sDeviceInfo Identified(std::uint32_t upperFrequency = 4000)
 {
