@@ -350,6 +350,11 @@ TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDia
     ASSERT_TRUE(paramsDialog.isVisible());
     auto* traces = paramsDialog.findChild<QComboBox*>("ComboBoxTrace");
     EXPECT_EQ(traces->count(), 15);
+    QMenu* view = Find<QMenu>("mi_view"); // opening "Вид" checks the item of the shown dialog
+    view->popup(form->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    EXPECT_TRUE(Find<QAction>("mi_params_dialog")->isChecked());
+    view->hide();
     const auto attached = paramsDialog.Window();
     Activate(forms[1]);
     EXPECT_NE(paramsDialog.Window(), attached);
