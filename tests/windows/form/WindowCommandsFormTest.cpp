@@ -319,9 +319,9 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
         EXPECT_TRUE(ButtonShown(windows::TraceMemories::ButtonName(slot))) << slot;
     EXPECT_FALSE(ButtonShown(windows::TraceMemories::ButtonName(4)));
     Marker(0).Activate();
-    Marker(0).SetOnFreq(1000, true);
+    Marker(0).SetOnFreq(500, true);
     Marker(1).Activate();
-    Marker(1).SetOnFreq(3000, true);
+    Marker(1).SetOnFreq(3500, true);
     Chart().GetMarkers()->Update();
     Chart().replot();
     WaitUntil([] { return false; }, 300);
