@@ -52,6 +52,8 @@ public:
     virtual void UpdateMarkers() = 0;
     // Creates the markers over the titled series, their argument range minArg … maxArg.
     virtual void EnableMarkers(int minArg, int maxArg) = 0;
+    // The relation markers' preset file; non-zero when it could not be read.
+    virtual int SetLinkMarkPresetFileName(const std::string& fileName) = 0;
     // The markers' readouts on the series with this tag (its index + 1) shown or hidden.
     virtual void SetLabelState(int tag, bool show) = 0;
     // The smallest span a zoom may leave on the axis (the chart's LimitLeft, LimitRight …).

@@ -1,8 +1,10 @@
 #include "windows/ChartWindow.h"
 
+#include "components/qt/MessageService.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
 #include "platform/float_format.h"
+#include "platform/paths.h"
 
 namespace windows {
 
@@ -95,6 +97,9 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
         chart.EnableMarkers(-30, 15);
     else
         chart.EnableMarkers(10, info.upperFrequency > 0 ? static_cast<int>(info.upperFrequency) : 4000);
+    if (chart.SetLinkMarkPresetFileName((platform::DataDir() / "RelationPreset.xml").string()) != 0)
+        components::ShowMessage("Невозможно открыть файл предустановок связных маркеров ", "Ошибка",
+                                components::Buttons::Ok, components::Icon::Warning);
     if (dynamic)
         for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
             IComboBox& units = controls.Combo(name);

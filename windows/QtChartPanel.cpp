@@ -167,6 +167,11 @@ void QtChartPanel::EnableMarkers(int minArg, int maxArg)
     markers.SetEnabled(true);
 }
 
+int QtChartPanel::SetLinkMarkPresetFileName(const std::string& fileName)
+{
+    return plot.GetMarkers()->SetLinkMarkPresetFileName(fileName);
+}
+
 void QtChartPanel::SetLabelState(int tag, bool show) { plot.GetMarkers()->SetLabelState(tag, show); }
 
 double QtChartPanel::AxisLimit(Axis axis) const

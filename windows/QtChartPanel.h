@@ -60,6 +60,7 @@ public:
     void Repaint() override;
     void UpdateMarkers() override;
     void EnableMarkers(int minArg, int maxArg) override;
+    int SetLinkMarkPresetFileName(const std::string& fileName) override;
     void SetLabelState(int tag, bool show) override;
     double AxisLimit(Axis axis) const override;
     void SetAxisLimit(Axis axis, double limit) override;

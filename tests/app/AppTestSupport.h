@@ -46,8 +46,9 @@ public:
         ::setenv("K5T_DATA_DIR", Data().c_str(), 1);
         ::setenv("K5T_SHARED_DIR", (root_ / "shared").c_str(), 1);
         WriteBytes(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
-        // The program settings the build puts beside the program.
+        // The program settings and relation presets the build puts beside the program.
         fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", Data() / "settings.xml");
+        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", Data() / "RelationPreset.xml");
     }
     ~TestFolders()
     {

@@ -71,6 +71,11 @@ public:
     void Repaint() override { ++repaints; }
     void UpdateMarkers() override { ++markerUpdates; }
     void EnableMarkers(int min, int max) override { markerRange = {min, max}; }
+    int SetLinkMarkPresetFileName(const std::string& fileName) override
+    {
+        presetFile = fileName;
+        return presetResult;
+    }
     void SetLabelState(int tag, bool show) override { labels[tag] = show; }
     double AxisLimit(windows::Axis axis) const override { return limits.count(axis) ? limits.at(axis) : 1; }
     void SetAxisLimit(windows::Axis axis, double limit) override { limits[axis] = limit; }
@@ -99,6 +104,8 @@ public:
     int repaints = 0;
     int markerUpdates = 0;
     std::pair<int, int> markerRange{0, 0};
+    std::string presetFile;
+    int presetResult = 0;
     std::map<int, bool> labels;
     std::map<windows::Axis, double> limits;
     std::map<windows::Axis, bool> axisVisible, gridVisible;

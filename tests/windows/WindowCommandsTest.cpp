@@ -427,3 +427,25 @@ TEST_F(WindowCommandsTest, TouchstoneImportFillsTheTwoMemoriesChosen)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось прочитать данные из файла"});
     EXPECT_EQ(chart.Trace(8).y, (std::vector<double>{-11, -12}));
 }
+
+TEST_F(WindowCommandsTest, RelationPresetsComeFromTheDataFolderAndAnUnreadableFileOnlyWarns)
+{
+    for (int result : {0, -1}) {
+        messages.shown.clear();
+        FakeFormParts parts;
+        parts.chart.presetResult = result;
+        ChartWindowSetup setup;
+        setup.address = "127.0.0.1";
+        setup.info = Identified();
+        ChartWindow window(std::make_unique<FakeView>(parts), setup);
+        EXPECT_EQ(parts.chart.presetFile, (folder / "RelationPreset.xml").string());
+        if (result == 0) {
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Невозможно открыть файл предустановок связных маркеров ");
+        EXPECT_EQ(messages.shown[0].caption, "Ошибка");
+        EXPECT_EQ(window.GetWindowKind(), SwrAndGfc); // the window goes on
+    }
+}

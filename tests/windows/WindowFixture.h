@@ -23,6 +23,9 @@ struct TestDataFolder {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::create_directories(path);
+        // The relation presets the build puts beside the program.
+        std::filesystem::copy_file(std::filesystem::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml",
+                                   path / "RelationPreset.xml");
         ::setenv("K5T_DATA_DIR", path.c_str(), 1);
     }
     ~TestDataFolder()
