@@ -115,6 +115,12 @@ QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
     traces[15]->SetActive(false);
 }
 
+QtChartPanel::QtChartPanel(QCustomPlot& plot, const std::vector<QCPGraph*>& graphs) : plot(plot)
+{
+    for (QCPGraph* graph : graphs)
+        traces.push_back(std::make_unique<QtTrace>(graph));
+}
+
 QtChartPanel::~QtChartPanel() = default;
 
 void QtChartPanel::SetAxisTitle(Axis axis, const std::string& text)

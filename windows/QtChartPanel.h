@@ -40,6 +40,8 @@ class QtChartPanel : public IChartPanel {
 public:
     // Sets the plot up with the window's series (the plot stays the form's).
     explicit QtChartPanel(QCustomPlot& plot);
+    // Another chart's graphs as its traces, in that order; the plot's axes stay as they are.
+    QtChartPanel(QCustomPlot& plot, const std::vector<QCPGraph*>& graphs);
     ~QtChartPanel() override;
 
     int SeriesCount() const override { return static_cast<int>(traces.size()); }
