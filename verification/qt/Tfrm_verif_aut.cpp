@@ -51,6 +51,24 @@ QLineEdit* new_edit(QWidget* parent, const char* name, const char* text = "")
     return edit;
 }
 
+// The sinks' view of the verification chart: both axes follow the first trace, as the chart
+// control's automatic axes did, so a marker placed on a measured frequency finds its point.
+class verif_chart_view : public windows::QtChartPanel {
+public:
+    using QtChartPanel::QtChartPanel;
+    void Repaint() override
+    {
+        QCPGraph* trace = Plot().graph(0);
+        bool found = false;
+        const QCPRange keys = trace->getKeyRange(found);
+        if (found) {
+            Plot().xAxis->setRange(keys);
+            trace->rescaleValueAxis();
+        }
+        QtChartPanel::Repaint();
+    }
+};
+
 QLabel* new_label(QWidget* parent, const char* name, const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -232,7 +250,7 @@ void Tfrm_verif_aut::build_chart_page()
     left->setPen(QPen(Qt::red, 1));
     QCPGraph* right = zlv_chart->addGraph(zlv_chart->xAxis, zlv_chart->yAxis2);
     right->setPen(QPen(Qt::darkGreen, 1));
-    chart_view = std::make_unique<windows::QtChartPanel>(*zlv_chart, std::vector<QCPGraph*>{left, right});
+    chart_view = std::make_unique<verif_chart_view>(*zlv_chart, std::vector<QCPGraph*>{left, right});
     layout->addWidget(mem_chart);
     layout->addWidget(zlv_chart, 1);
 }

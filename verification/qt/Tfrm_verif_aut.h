@@ -40,6 +40,7 @@ namespace verification_automation {
 class verif_seq_builder;
 
 class Tfrm_verif_aut : public QMdiSubWindow, public panel_host {
+    Q_OBJECT
 public:
     // The instrument and the detector characteristics of inputs A, B, R belong to the caller
     // and must outlive the form; the invoker carries the worker threads' synchronised calls.

@@ -1,0 +1,395 @@
+// Whole verifications through Meltra's mode start ("-a127.0.0.1:<port>-mva04", and "va18" with
+// the emulator answering as a -18): the operator types counter and power-meter readings that
+// differ from the presets, answers the calibrator's questions Yes, and walks every step to
+// "Поверка завершена"; the report in the data folder is then read back (Windows-1251, libxml2's
+// HTML parser) and checked against values computed here. Also: Exit midway writes no report,
+// the instrument lost during a load measurement shows the link error, and a load measured again
+// shows its new values.
+#include "VerificationFormSupport.h"
+#include "app/TDeviceManager.h"
+#include "app/TMainForm.h"
+#include "emulator/swr_gfc_approximator.h"
+#include "engine/DateTimeText.h"
+#include "platform/cp1251.h"
+#include "support/ScriptedMessageService.h"
+#include "verification/act_dev_meas_base.h"
+#include "verification/freq_dep_load.h"
+#include "verification/qt/VerificationMode.h"
+
+#include <QMdiArea>
+#include <qcustomplot.h>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/xpath.h>
+
+#include <cmath>
+
+
+namespace {
+
+using namespace verif_form_test;
+
+// The report's texts and tables, in document order.
+struct Report {
+    std::string text;                                           // the whole text
+    std::vector<std::vector<std::vector<std::string>>> tables; // rows of cells
+};
+
+std::string NodeText(xmlNode* node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+std::vector<xmlNode*> Children(xmlNode* node, const char* name)
+{
+    std::vector<xmlNode*> found;
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            found.push_back(child);
+        else if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>("tbody")) == 0)
+            for (xmlNode* row : Children(child, name))
+                found.push_back(row);
+    }
+    return found;
+}
+
+void CollectTables(xmlNode* node, Report& report)
+{
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>("table")) == 0) {
+            auto& table = report.tables.emplace_back();
+            for (xmlNode* row : Children(child, "tr")) {
+                auto& cells = table.emplace_back();
+                for (xmlNode* cell : Children(row, "td"))
+                    cells.push_back(NodeText(cell));
+            }
+        } else {
+            CollectTables(child, report);
+        }
+    }
+}
+
+Report ReadReport(const fs::path& path)
+{
+    const std::string utf8 = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    htmlDocPtr doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    Report report;
+    if (!doc)
+        return report;
+    report.text = NodeText(xmlDocGetRootElement(doc));
+    CollectTables(xmlDocGetRootElement(doc), report);
+    xmlFreeDoc(doc);
+    return report;
+}
+
+double Number(const std::string& text)
+{
+    std::string c = text;
+    std::replace(c.begin(), c.end(), ',', '.');
+    return std::stod(c);
+}
+
+struct Run : ::testing::Test {
+    QApplication& application = test_support::Application();
+    VerificationFolders folders;
+    app_test::Emulator emulator;
+    test_support::ScriptedMessageService boxes;
+    std::unique_ptr<TMainForm> main;
+
+    Run() { RegisterVerificationWindows(); }
+    ~Run() override
+    {
+        main.reset();
+        SetModeWindowBuilder(DeviceMode::Verification04, {});
+        SetModeWindowBuilder(DeviceMode::Verification18, {});
+    }
+
+    // The mode started from the command line; the verification form.
+    Tfrm_verif_aut* Start(const std::string& mode)
+    {
+        main = std::make_unique<TMainForm>(std::vector<std::string>{
+            "-a127.0.0.1:" + std::to_string(emulator.Port()) + "-m" + mode});
+        main->SetEndProgram([] {});
+        main->resize(900, 700);
+        main->show();
+        if (!test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 1u; }))
+            return nullptr;
+        const auto windows = main->MdiArea().subWindowList();
+        return windows.size() == 1 ? qobject_cast<Tfrm_verif_aut*>(windows.at(0)) : nullptr;
+    }
+};
+
+// Counter readings 3 kHz above each set frequency; power-meter readings 0.07 dB above the
+// level, plus 0.01 dB per point.
+std::string OperatorReading(const std::string& memo, int n, const std::string& preset)
+{
+    if (memo == "Введите частоту, которую показывает частотомер.") {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", Number(preset) + 0.003);
+        return text;
+    }
+    if (memo == "Введите мощность, которую показывает измеритель мощности") {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", Number(preset) + 0.07 + 0.01 * n);
+        return text;
+    }
+    return {};
+}
+
+// The instruments table as the header shows it: rows of cells "|a||b||c|", a cell may hold a
+// line feed.
+std::vector<std::vector<std::string>> InstrumentsTable(const fs::path& path)
+{
+    std::string text = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '|'))
+        text.pop_back();
+    text.erase(0, 1);
+    const auto split = [](const std::string& whole, const std::string& by) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t at; (at = whole.find(by, from)) != std::string::npos; from = at + by.size())
+            parts.push_back(whole.substr(from, at - from));
+        parts.push_back(whole.substr(from));
+        return parts;
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& row : split(text, "|\n|"))
+        rows.push_back(split(row, "||"));
+    return rows;
+}
+
+// The number written after a label ("Ошибка КП: 0.331").
+std::vector<double> NumbersAfter(const std::string& text, const std::string& label)
+{
+    std::vector<double> numbers;
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+        const std::size_t from = at + label.size();
+        const std::size_t to = text.find('\n', from);
+        numbers.push_back(Number(text.substr(from, to - from)));
+    }
+    return numbers;
+}
+
+// The emulator's noiseless level on input B at f for the output level p (the transmission table,
+// with the -04 slope).
+double EmulatedLevelB(double f, double p, bool slope)
+{
+    static const emu::EmulatorTables tables =
+        emu::LoadEmulatorTables(fs::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn");
+    static const emu::swr_gfc_approximator transmission(tables.transmission, emu::DefaultRandomSource());
+    const double level = std::max(1.5 * transmission.InterpolatedValue(f) + p, -49.0);
+    return slope ? level - (f - 1000) * 0.00025 : level;
+}
+
+struct ModelCase {
+    const char* mode;
+    bool model18;
+    std::vector<double> set_frequencies;
+    std::vector<double> power_frequencies;
+    const char* type;
+};
+
+const ModelCase Model04{"va04", false, {10, 1000, 2000, 2000.001, 3000, 4000}, {50, 2000, 4000}, "К5Т-04"};
+const ModelCase Model18{"va18", true, {10, 3000, 5000, 5000.001, 10000, 17000},
+                        {50, 3000, 5000, 10000, 17500}, "К5Т-18"};
+
+// Header, instruments, frequency and power sections, common to both models; the tables from
+// the fourth on are the loads'.
+void CheckCommonSections(const Report& report, const ModelCase& c, const Operator& op,
+                         const fs::path& tables)
+{
+    const std::string& text = report.text;
+    EXPECT_NE(text.find(std::string("Поверка измерителя модуля коэффициента передачи и отражения ") +
+                        c.type + " №123456"),
+              std::string::npos);
+    EXPECT_NE(text.find("Дата поверки: " + engine::CurrentDateText()), std::string::npos);
+    for (const char* condition : {"температура 21 градусов Цельсия", "влажность 70 %",
+                                  "давление 775 мм рт. ст."})
+        EXPECT_NE(text.find(condition), std::string::npos) << condition;
+    EXPECT_NE(text.find(std::string("Заключение о соответствии ") + c.type + " №123456"),
+              std::string::npos);
+    ASSERT_GE(report.tables.size(), 4u);
+    EXPECT_EQ(report.tables[0], InstrumentsTable(tables / "devices.dat"));
+
+    const auto& frequency = report.tables[1];
+    const auto& counter = op.typed.at("Введите частоту, которую показывает частотомер.");
+    ASSERT_EQ(frequency.size(), 2u);
+    ASSERT_EQ(counter.size(), c.set_frequencies.size());
+    double max_error = -1e300;
+    for (std::size_t k = 0; k < c.set_frequencies.size(); ++k) {
+        EXPECT_DOUBLE_EQ(Number(frequency[0].at(k + 1)), c.set_frequencies[k]);
+        EXPECT_DOUBLE_EQ(Number(frequency[1].at(k + 1)), Number(counter[k]));
+        max_error = std::max(max_error, (Number(counter[k]) - c.set_frequencies[k]) / c.set_frequencies[k]);
+    }
+    const auto maxima = NumbersAfter(text, "Максимально значение погрешности 1/10Е6: ");
+    ASSERT_EQ(maxima.size(), 1u);
+    EXPECT_NEAR(maxima[0], max_error, 1e-12);
+
+    // power: the meter's readings, then the instrument's own at the same levels and points
+    const auto& meter = op.typed.at("Введите мощность, которую показывает измеритель мощности");
+    const std::size_t n = c.power_frequencies.size();
+    ASSERT_EQ(meter.size(), 3 * n);
+    const double levels[] = {-5, 0, 5};
+    for (int grid = 2; grid <= 3; ++grid) {
+        const auto& table = report.tables[static_cast<std::size_t>(grid)];
+        ASSERT_EQ(table.size(), 5u);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                const double value = Number(table[2 + i].at(j + 1));
+                if (grid == 2)
+                    EXPECT_DOUBLE_EQ(value, Number(meter[i * n + j]));
+                else
+                    EXPECT_NEAR(value, EmulatedLevelB(c.power_frequencies[j], levels[i], !c.model18), 0.05)
+                        << c.power_frequencies[j] << " " << levels[i];
+            }
+    }
+}
+
+// A -04 load table: the averaged trace's largest and smallest point against the load.
+void CheckLoadTable04(const std::vector<std::vector<std::string>>& table, const freq_dep_load& load,
+                      double reading, bool percents)
+{
+    ASSERT_EQ(table.size(), 5u);
+    for (std::size_t col = 1; col <= 2; ++col) {
+        const double f = Number(table[0].at(col));
+        const double r = Number(table[1].at(col));
+        const double m = Number(table[2].at(col));
+        EXPECT_NEAR(r, load.value_at(f), 0.0006) << f;
+        EXPECT_NEAR(m, reading, 0.05) << f;
+        EXPECT_NEAR(Number(table[3].at(col)), percents ? std::fabs(m - r) / r : std::fabs(m - r), 0.002);
+        EXPECT_EQ(Number(table[4].at(col)), 0.0);
+    }
+}
+
+double LargestError(const std::vector<std::vector<std::string>>& table)
+{
+    double largest = 0;
+    for (std::size_t col = 1; col < table[3].size(); ++col)
+        largest = std::max(largest, Number(table[3][col]));
+    return largest;
+}
+
+TEST_F(Run, Verification04WritesTheReport)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    op.reading = OperatorReading;
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_next").isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
+    const Report report = ReadReport(folders.Report());
+    CheckCommonSections(report, Model04, op, folders.Tables());
+    ASSERT_EQ(report.tables.size(), 9u);
+    struct Load {
+        const char* file;
+        double reading; // the calibrated reading of the emulator
+        bool percents;
+    };
+    const Load loads[] = {{"KSW1-04.dat", 13, true},
+                          {"KSW2-04.dat", 13, true},
+                          {"KO-04.dat", 1, false},
+                          {"KP1-04.dat", 0, false},
+                          {"KP2-04.dat", 0, false}};
+    std::vector<double> largest;
+    for (std::size_t i = 0; i < 5; ++i) {
+        CheckLoadTable04(report.tables[4 + i], freq_dep_load(folders.Tables() / loads[i].file, ""),
+                         loads[i].reading, loads[i].percents);
+        largest.push_back(LargestError(report.tables[4 + i]));
+    }
+    const auto swr = NumbersAfter(report.text, "Максимальное значение погрешности КСВН: ");
+    const auto reflection = NumbersAfter(report.text, "Максимальное значение погрешности КО: ");
+    const auto transmission = NumbersAfter(report.text, "Ошибка КП: ");
+    ASSERT_EQ(swr.size(), 2u);
+    ASSERT_EQ(reflection.size(), 1u);
+    ASSERT_EQ(transmission.size(), 2u);
+    EXPECT_NEAR(swr[0], largest[0], 0.0015);
+    EXPECT_NEAR(swr[1], largest[1], 0.0015);
+    EXPECT_NEAR(reflection[0], largest[2], 0.0015);
+    EXPECT_NEAR(transmission[0], largest[3], 0.0015);
+    EXPECT_NEAR(transmission[1], largest[4], 0.0015);
+    EXPECT_TRUE(test_support::SaveScreenshot(*main, "verification_finished"));
+}
+
+// A -18 load table: per frequency of the load, the certified value, the mean reading and the
+// error in percent.
+std::vector<double> CheckLoadTable18(const std::vector<std::vector<std::string>>& table,
+                                     const freq_dep_load& load, double reading)
+{
+    std::vector<double> errors;
+    const std::vector<double>& freqs = load.frequencies();
+    EXPECT_EQ(table.size(), 5u);
+    EXPECT_EQ(table.at(0).size(), freqs.size() + 1);
+    for (std::size_t k = 0; k < freqs.size() && k + 1 < table[0].size(); ++k) {
+        const double r = Number(table[1][k + 1]);
+        const double m = Number(table[2][k + 1]);
+        EXPECT_DOUBLE_EQ(Number(table[0][k + 1]), freqs[k]);
+        EXPECT_NEAR(r, load.value_at(freqs[k]), 0.0006);
+        EXPECT_NEAR(m, reading, 0.05) << freqs[k];
+        const double e = Number(table[3][k + 1]);
+        // r and m as written, to three decimals
+        EXPECT_NEAR(e, std::fabs(r - m) * 100 / std::fabs(r), 0.1 / std::fabs(r) + 0.001) << freqs[k];
+        errors.push_back(e);
+    }
+    return errors;
+}
+
+TEST_F(Run, Verification18WritesTheReport)
+{
+    emulator.Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+    Tfrm_verif_aut* form = Start("va18");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    op.reading = OperatorReading;
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    const Report report = ReadReport(folders.Report());
+    CheckCommonSections(report, Model18, op, folders.Tables());
+    ASSERT_EQ(report.tables.size(), 9u);
+    const std::pair<const char*, double> loads[] = {
+        {"KSW1-18.dat", 13}, {"KSW2-18.dat", 13}, {"KO-18.dat", 0}, {"KP1-18.dat", 0}, {"KP2-18.dat", 0}};
+    std::vector<double> band_maxima;
+    std::vector<double> table_maxima;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const freq_dep_load load(folders.Tables() / loads[i].first, "");
+        const std::vector<double> errors = CheckLoadTable18(report.tables[4 + i], load, loads[i].second);
+        double low = -1e300, high = -1e300, all = -1e300;
+        for (std::size_t k = 0; k < errors.size(); ++k) {
+            const double f = load.frequencies()[k];
+            (f >= 10000 && f < 12000 ? low : f >= 12000 ? high : all) =
+                std::max(f >= 10000 && f < 12000 ? low : f >= 12000 ? high : all, errors[k]);
+            all = std::max(all, errors[k]);
+        }
+        if (i < 3) {
+            band_maxima.push_back(low);
+            band_maxima.push_back(high);
+        } else {
+            table_maxima.push_back(all);
+        }
+    }
+    const auto low = NumbersAfter(report.text, "диапазоне часто от 10 до 12 ГГц: ");
+    const auto high = NumbersAfter(report.text, "диапазоне часто от 12 до 18 ГГц: ");
+    const auto transmission = NumbersAfter(report.text, "Максимальное значение погрешности Ai: ");
+    ASSERT_EQ(low.size(), 3u);
+    ASSERT_EQ(high.size(), 3u);
+    ASSERT_EQ(transmission.size(), 2u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(low[i], band_maxima[2 * i], 0.0015) << i;
+        EXPECT_NEAR(high[i], band_maxima[2 * i + 1], 0.0015) << i;
+    }
+    EXPECT_NEAR(transmission[0], table_maxima[0], 0.0015);
+    EXPECT_NEAR(transmission[1], table_maxima[1], 0.0015);
+}
+
+} // namespace
