@@ -10,7 +10,8 @@
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
 #include "support/QtTestSupport.h"
-#include "verification/acts_base.h"
+#include "engine/EventingTackingThread.h"
+#include "verification/act_dev_base.h"
 #include "verification/qt/Tfrm_verif_aut.h"
 
 #include <QPlainTextEdit>
@@ -124,24 +125,29 @@ public:
         return false;
     }
 
-    // The step in front once it accepts Next (device steps wait for their result).
+    // The step in front once it accepts Next (device steps wait for their result) and its
+    // stage's thread, when resumed, has begun to run: a stop requested before that start is
+    // never answered, so the operator here, unlike a hasty one, waits for it.
     acts_base* WaitForStep(int ms = 60000)
     {
         auto& next = Find<QPushButton>(form, "but_next");
         test_support::WaitUntil(
             [&] {
                 acts_base* step = CurrentStep(form);
-                return step && (next.isEnabled() || step->get_name().empty() ||
-                                step->get_name() == "Поверка завершена");
+                return step && Running(step) &&
+                       (next.isEnabled() || step->get_name().empty() ||
+                        step->get_name() == "Поверка завершена");
             },
             ms);
         return CurrentStep(form);
     }
 
-    // Clicks Next and waits until another step is in front.
-    bool Next(acts_base* step)
+    // Clicks Next (Back) and waits until another step is in front.
+    bool Next(acts_base* step) { return Click("but_next", step); }
+    bool Back(acts_base* step) { return Click("but_prev", step); }
+    bool Click(const char* button, acts_base* step)
     {
-        QTest::mouseClick(&Find<QPushButton>(form, "but_next"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(form, button), Qt::LeftButton);
         return test_support::WaitUntil(
             [&] {
                 acts_base* now = CurrentStep(form);
@@ -153,6 +159,13 @@ public:
     std::map<std::string, std::vector<std::string>> typed;
 
 private:
+    static bool Running(acts_base* step)
+    {
+        auto* device = dynamic_cast<act_dev_base*>(step);
+        auto* thread = device ? device->get_thread() : nullptr;
+        return !thread || thread->Suspended() || thread->State().Current() == 1;
+    }
+
     void Type(const std::string& memo)
     {
         if (!reading || form.get_page_index() != 2)

@@ -213,6 +213,33 @@ TEST_F(Form, BadLoadTableStopsTheBuildWithNothingLeft)
     }
 }
 
+// The first scheme step shows the frequency-check picture again when the operator comes back
+// to it after the power-check picture.
+TEST_F(Form, SchemeStepShowsItsOwnPictureAgainAfterBack)
+{
+    auto form = Make(1);
+    form->show();
+    auto& image = Find<QLabel>(*form, "img_connect_sch");
+    const QImage own = QPixmap(":/verification/img_connect_sch.png").toImage();
+    const QImage power = QPixmap(":/verification/img_pow_meas_1.png").toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(image.pixmap().toImage(), own);
+    Operator op(*form);
+    int pictures = 0;
+    op.before_next = [&](acts_base&, const std::string&) {
+        return form->get_page_index() != 0 || ++pictures < 2;
+    };
+    EXPECT_FALSE(op.WalkToEnd());
+    ASSERT_EQ(pictures, 2);
+    EXPECT_EQ(image.pixmap().toImage(), power);
+    EXPECT_TRUE(test_support::SaveScreenshot(*form, "verification_form_power_scheme"));
+    for (int i = 0; i < 20 && CurrentStep(*form)->get_prev(); ++i)
+        ASSERT_TRUE(op.Back(op.WaitForStep())) << i << " " << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_EQ(form->get_page_index(), 0);
+    EXPECT_EQ(Memo(*form, 0).toPlainText(), "Соберите слеедующую схему");
+    EXPECT_EQ(image.pixmap().toImage(), own);
+}
+
 // Deleting the form while the instrument sweeps stops and joins the stage's thread first.
 TEST_F(Form, DeletingTheFormDuringAMeasurementLeavesNoThread)
 {
