@@ -84,6 +84,12 @@ T& Find(QWidget& form, const char* name)
     return *found;
 }
 
+// The page of an instrument error: the shared error step with its composed text.
+inline bool IsErrorPage(const acts_base* step)
+{
+    return step && step->get_name().starts_with("Во время работы с прибором произошла следующая ошибка: ");
+}
+
 inline acts_base* CurrentStep(const Tfrm_verif_aut& form)
 {
     for (acts_base* step : form.steps())
@@ -114,8 +120,8 @@ public:
             const std::string memo = Memo(form, form.get_page_index()).toPlainText().toStdString();
             if (memo == "Поверка завершена")
                 return true;
-            if (step->get_name().empty())
-                return false; // the error page
+            if (IsErrorPage(step))
+                return false;
             if (before_next && !before_next(*step, memo))
                 return false;
             Type(memo);
@@ -135,7 +141,7 @@ public:
             [&] {
                 acts_base* step = CurrentStep(form);
                 return step && Running(step) &&
-                       (next.isEnabled() || step->get_name().empty() ||
+                       (next.isEnabled() || IsErrorPage(step) ||
                         step->get_name() == "Поверка завершена");
             },
             ms);

@@ -102,7 +102,7 @@ double Number(const std::string& text)
 struct Run : ::testing::Test {
     QApplication& application = test_support::Application();
     VerificationFolders folders;
-    app_test::Emulator emulator;
+    std::unique_ptr<app_test::Emulator> emulator = std::make_unique<app_test::Emulator>();
     test_support::ScriptedMessageService boxes;
     std::unique_ptr<TMainForm> main;
 
@@ -118,7 +118,7 @@ struct Run : ::testing::Test {
     Tfrm_verif_aut* Start(const std::string& mode)
     {
         main = std::make_unique<TMainForm>(std::vector<std::string>{
-            "-a127.0.0.1:" + std::to_string(emulator.Port()) + "-m" + mode});
+            "-a127.0.0.1:" + std::to_string(emulator->Port()) + "-m" + mode});
         main->SetEndProgram([] {});
         main->resize(900, 700);
         main->show();
@@ -285,9 +285,17 @@ TEST_F(Run, Verification04WritesTheReport)
 {
     Tfrm_verif_aut* form = Start("va04");
     ASSERT_NE(form, nullptr);
+    form->showMaximized();
     Operator op(*form);
     op.reading = OperatorReading;
+    bool shot = false;
+    op.before_next = [&](acts_base&, const std::string& memo) {
+        if (memo == "Производится измерение" && !shot && form->get_page_index() == 4)
+            shot = test_support::SaveScreenshot(*main, "verification_form_measurement");
+        return true;
+    };
     ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_TRUE(shot);
     EXPECT_FALSE(Find<QPushButton>(*form, "but_next").isEnabled());
     EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
     const Report report = ReadReport(folders.Report());
@@ -348,7 +356,7 @@ std::vector<double> CheckLoadTable18(const std::vector<std::vector<std::string>>
 
 TEST_F(Run, Verification18WritesTheReport)
 {
-    emulator.Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+    emulator->Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
     Tfrm_verif_aut* form = Start("va18");
     ASSERT_NE(form, nullptr);
     Operator op(*form);
@@ -390,6 +398,128 @@ TEST_F(Run, Verification18WritesTheReport)
     }
     EXPECT_NEAR(transmission[0], table_maxima[0], 0.0015);
     EXPECT_NEAR(transmission[1], table_maxima[1], 0.0015);
+}
+
+const char* const Aborted = "Поверка прервана. Отчет не сформирован.";
+
+// Exit while the instrument runs for the counter: the procedure ends there and an earlier
+// report stays as it was.
+TEST_F(Run, ExitMidwayWritesNoReport)
+{
+    const std::string earlier = "<html>an earlier report</html>";
+    app_test::WriteBytes(folders.Report(), earlier);
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    int readings = 0;
+    op.before_next = [&](acts_base&, const std::string& memo) {
+        return memo != "Введите частоту, которую показывает частотомер." || ++readings < 3;
+    };
+    EXPECT_FALSE(op.WalkToEnd());
+    acts_base* getter = CurrentStep(*form);
+    ASSERT_EQ(Memo(*form, 2).toPlainText(), "Введите частоту, которую показывает частотомер.");
+    ASSERT_TRUE(op.Click("but_exit", getter));
+    EXPECT_EQ(boxes.Texts().back(), "Прервать поверку?");
+    EXPECT_EQ(Memo(*form, 3).toPlainText().toStdString(), Aborted);
+    for (const char* button : {"but_next", "but_prev"})
+        EXPECT_FALSE(Find<QPushButton>(*form, button).isEnabled()) << button;
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
+    EXPECT_TRUE(dynamic_cast<act_dev_base*>(getter)->get_thread()->Suspended());
+    EXPECT_EQ(app_test::ReadBytes(folders.Report()), earlier);
+}
+
+// The emulator ends while a load is measured: the error page names the link error, Back tries
+// again and fails again, Exit ends the procedure with no report.
+TEST_F(Run, InstrumentLostDuringALoadMeasurement)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    op.before_next = [&](acts_base&, const std::string& memo) { return memo != "Введите параметры измерения"; };
+    EXPECT_FALSE(op.WalkToEnd());
+    // averaging 2^16 readings a point keeps the emulator busy for a while on each sweep
+    auto& averaging = Find<QLineEdit>(*form, "edt_val");
+    averaging.clear();
+    QTest::keyClicks(&averaging, "16");
+    ASSERT_TRUE(op.Next(CurrentStep(*form)));
+    acts_base* measurement = CurrentStep(*form);
+    ASSERT_EQ(Memo(*form, 4).toPlainText(), "Производится измерение");
+    ASSERT_FALSE(Find<QPushButton>(*form, "but_next").isEnabled());
+    emulator.reset();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 60000));
+    const std::string page = Memo(*form, 3).toPlainText().toStdString();
+    const std::string prefix = "Во время работы с прибором произошла следующая ошибка: ";
+    EXPECT_TRUE(page.starts_with(prefix)) << page;
+    const std::string error = page.substr(prefix.size(), page.find(" нажмите кнопку") - prefix.size());
+    EXPECT_TRUE(error.starts_with("Прибор недоступен\nКод ошибки: 0x")) << page;
+    EXPECT_TRUE(test_support::SaveScreenshot(*form, "verification_form_instrument_lost"));
+    ASSERT_TRUE(op.Back(CurrentStep(*form)));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 60000));
+    EXPECT_EQ(CurrentStep(*form)->get_prev(), measurement);
+    ASSERT_TRUE(op.Click("but_exit", CurrentStep(*form)));
+    const std::string aborted = Memo(*form, 3).toPlainText().toStdString();
+    EXPECT_TRUE(aborted.starts_with(Aborted)) << aborted;
+    EXPECT_NE(aborted.find("Прибор недоступен"), std::string::npos) << aborted;
+    EXPECT_FALSE(fs::exists(folders.Report()));
+}
+
+// The reflection load measured again after a new calibration with 30 points: the report's
+// extreme points lie on the new frequency grid.
+TEST_F(Run, LoadMeasuredAgainShowsItsNewValues)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    int calibrations = 0;
+    int measurements = 0;
+    bool again = false;
+    op.before_next = [&](acts_base& step, const std::string& memo) {
+        if (memo == "Введите параметры калибровки") {
+            ++calibrations;
+            measurements = 0;
+        } else if (memo == "Производится измерение" && calibrations == 2 && ++measurements == 3 && !again) {
+            again = true;
+            --calibrations;
+            acts_base* current = &step;
+            for (int i = 0; i < 12 && Memo(*form, form->get_page_index()).toPlainText() != "Введите параметры калибровки"; ++i) {
+                if (!op.Back(current))
+                    return false;
+                current = op.WaitForStep();
+            }
+            auto& points = Find<QLineEdit>(*form, "edt_clb_pn");
+            points.clear();
+            QTest::keyClicks(&points, "30");
+        }
+        return true;
+    };
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    ASSERT_TRUE(again);
+    const Report report = ReadReport(folders.Report());
+    ASSERT_EQ(report.tables.size(), 9u);
+    const auto& reflection = report.tables[6];
+    const double step = (4000.0 - 10.0) / 29;
+    for (std::size_t col = 1; col <= 2; ++col) {
+        const double index = (Number(reflection[0].at(col)) - 10) / step;
+        EXPECT_NEAR(index, std::round(index), 0.001) << reflection[0][col];
+    }
+    CheckLoadTable04(reflection, freq_dep_load(folders.Tables() / "KO-04.dat", ""), 1, false);
+}
+
+// The mode start fails on a missing reference-load table: both boxes name the file, and
+// neither a window nor a thread nor the device stays.
+TEST_F(Run, MissingLoadTableFailsTheModeStart)
+{
+    const fs::path missing = folders.Tables() / "KO-04.dat";
+    fs::remove(missing);
+    const int threads = ThreadCount();
+    EXPECT_EQ(Start("va04"), nullptr);
+    EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
+    EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
+    const std::string text = "Не удалось загрузить данные о нагрузке из файла " + missing.string();
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0], text);
+    EXPECT_TRUE(boxes.Texts()[1].ends_with(text)) << boxes.Texts()[1];
+    EXPECT_TRUE(test_support::WaitUntil([&] { return ThreadCount() == threads; }));
 }
 
 } // namespace
