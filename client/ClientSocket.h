@@ -22,6 +22,8 @@ public:
     // Reads up to into.size() bytes; the count read.
     virtual std::size_t Receive(std::span<std::uint8_t> into) = 0;
     virtual void Send(std::span<const std::uint8_t> bytes) = 0;
+    // This computer's address on the connection, dotted; empty while not connected.
+    virtual std::string LocalAddress() const { return {}; }
     // Lets up to `ms` pass: takes in what the network brings and serves the program's events.
     virtual void Pump(int ms) = 0;
     // The program is ending: waits stop.

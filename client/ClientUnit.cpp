@@ -3,8 +3,11 @@
 #include "client/AddressText.h"
 #include "client/ControlList.h"
 #include "client/DeveloperRequests.h"
+#include "client/EthernetStore.h"
+#include "client/MemoryWrites.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
+#include "client/ProgramUpload.h"
 
 #include <stdexcept>
 
@@ -114,6 +117,16 @@ void ClientUnit::Click(std::string_view name)
             btUserDefEthernetClick();
         else if (name == "btSend")
             btSendClick();
+        else if (name == "btUserSetEthernet")
+            btUserSetEthernetClick(*this, *echo_);
+        else if (name == "btSetDefaultIPParams")
+            btSetDefaultIPParamsClick(*this);
+        else if (name == "btDSPUpdate")
+            btDSPUpdateClick(*this);
+        else if (name == "btKeybUpdate")
+            btKeybUpdateClick(*this);
+        else if (name == "cbKeepConnect")
+            cbKeepConnectClick();
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }
@@ -154,7 +167,9 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
-        Click("btXR_SET");
+        // Nothing may come between a request and the answer a wait is waiting for.
+        if (!exchange_.Waiting())
+            Click("btXR_SET");
         return true;
     }
     if ((key == '\r' || key == '\n') && edit == "edClientAddress") {
@@ -215,6 +230,7 @@ void ClientUnit::csClientConnect(bool fromSocket)
     view_.SetEnabled("fK5T04", true);
     EnableRequestControls(true);
     Click("btXR_RESET");
+    cbKeepConnectClick();
 }
 
 void ClientUnit::csClientDisconnect(bool fromSocket)
@@ -231,6 +247,7 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
         view_.SetText("edUser_mac", "");
     }
     EnableRequestControls(false);
+    cbKeepConnectClick();
 }
 
 void ClientUnit::csClientError(int winSockError)
@@ -275,11 +292,60 @@ void ClientUnit::btXR_GETClick()
     SendParameter(XR_GET, request);
 }
 
-// The single parameters; the tables written from files are not sent from here.
+// The single parameters, or a table from a file.
 void ClientUnit::btXR_SETClick()
 {
     if (const auto request = XrSetRequest(view_))
         SendParameter(XR_SET, *request);
+    else
+        btXR_SETTableClick(*this, CheckedId(view_));
+}
+
+void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileName)
+{
+    try {
+        client::WriteTableFromFile(*this, id, fileName);
+    } catch (const std::exception& error) {
+        view_.ShowError(error.what());
+    }
+}
+
+// Everything that sends a request, the connection group's too, but the connect button (closing
+// the connection stops a write).
+void ClientUnit::SetBusy(bool busy)
+{
+    const bool enabled = connected_ && !busy;
+    EnableRequestControls(enabled);
+    for (std::string_view name : kConnectionControls)
+        view_.SetEnabled(name, enabled);
+    cbKeepConnectClick();
+}
+
+void ClientUnit::Restart()
+{
+    if (connected_)
+        csClientConnect(false);
+}
+
+// The keep-alive counts from the last packet sent, while connected.
+void ClientUnit::cbKeepConnectClick()
+{
+    view_.SetTimerActive("TimerKeepConnect", false);
+    if (view_.Checked("cbKeepConnect") && view_.Enabled("gbSendCommand"))
+        view_.SetTimerActive("TimerKeepConnect", true);
+}
+
+// A reset now would cut what a wait is waiting for.
+void ClientUnit::TimerKeepConnectTimer()
+{
+    if (view_.Enabled("gbSendCommand") && !exchange_.Waiting())
+        Click("btXR_RESET");
+}
+
+void ClientUnit::Timer1Timer()
+{
+    if (connected_)
+        csClientRead();
 }
 
 void ClientUnit::btGetAllParamsClick()

@@ -1,17 +1,22 @@
 #pragma once
 // The logic of the service tool's window: start-up state, the connection, the command buttons,
 // the manual page's send, and the handling of every packet sent and received (display,
-// sweep chart, answer dispatch). It reaches the controls by name through IClientView and the
-// instrument through IClientSocket; the Qt form only binds its widgets and socket to it.
-// Everything runs on the window's thread.
+// sweep chart, answer dispatch), the keep-alive and the socket poll. The long actions (memory
+// and table writes, program uploads, storing the Ethernet settings) live in their own units and
+// reach the window through IToolHost. It reaches the controls by name through IClientView and
+// the instrument through IClientSocket; the Qt form only binds its widgets, timers and socket to
+// it. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
+#include "client/IcmpEcho.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"
+#include "client/ToolHost.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +26,7 @@ inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
 inline constexpr int kDefaultPort = 5555;
 inline constexpr std::size_t kManualAreaSize = 65535;
 
-class ClientUnit : private IPacketView {
+class ClientUnit : private IPacketView, private IToolHost {
 public:
     ClientUnit(IClientView& view, IClientSocket& socket);
 
@@ -30,7 +35,7 @@ public:
 
     // A button or check box clicked (by the user or by code), by its name. Errors of the
     // handler go to the application's error box.
-    void Click(std::string_view name);
+    void Click(std::string_view name) override;
     // A value cell of a header grid edited by the user.
     void CellEdited(std::string_view grid, int row);
     // A combo's choice made by the user.
@@ -46,10 +51,22 @@ public:
     void csClientError(int winSockError);
     void csClientRead();
 
-    bool IsConnected() const { return connected_; }
+    // The window's timers: the keep-alive ("TimerKeepConnect", 90 s after the last packet sent)
+    // and the socket poll ("Timer1", every second).
+    void TimerKeepConnectTimer();
+    void Timer1Timer();
+
+    // The echo that checks a new instrument address (the real one unless a test sets its own).
+    void SetEcho(std::unique_ptr<IIcmpEcho> echo) { echo_ = std::move(echo); }
+    // How long each request of a memory write or DSP upload waits for its answer.
+    void SetWriteWaitMs(int ms) { writeWaitMs_ = ms; }
+    // XR_SET of a table from a file the caller chose and confirmed.
+    void WriteTableFromFile(std::uint16_t id, const std::string& fileName);
+
+    bool IsConnected() const override { return connected_; }
     bool SweepAnswerSeen() const { return sweepAnswerSeen_; }
-    bool ParameterAnswerSeen() const { return parameterAnswerSeen_; }
-    PacketExchange& Exchange() { return exchange_; }
+    bool ParameterAnswerSeen() const override { return parameterAnswerSeen_; }
+    PacketExchange& Exchange() override { return exchange_; }
     SweepChart& Chart() { return chart_; }
     DialogNames& Names() { return names_; }
 
@@ -60,7 +77,15 @@ private:
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Log(const std::string& line) override;
-    void AfterWrite() override {}
+    void AfterWrite() override { cbKeepConnectClick(); }
+
+    IClientView& View() override { return view_; }
+    std::string LocalAddress() const override { return socket_.LocalAddress(); }
+    void SetBusy(bool busy) override;
+    void Restart() override;
+    void ClearParameterAnswer() override { parameterAnswerSeen_ = false; }
+    int WriteWaitMs() const override { return writeWaitMs_; }
+    void cbKeepConnectClick();
 
     void btClientConnectClick();
     void cbUseHostNameClick();
@@ -86,6 +111,8 @@ private:
     bool connected_ = false;
     bool sweepAnswerSeen_ = false;
     bool parameterAnswerSeen_ = false;
+    std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
+    int writeWaitMs_ = kWriteAnswerWaitMs;
 };
 
 } // namespace client

@@ -138,6 +138,16 @@ std::string ControlModel::AskSaveFileName(const std::string&)
     return name;
 }
 
+std::string ControlModel::AskOpenFileName(const std::string& filter, const std::string&)
+{
+    openFilters.push_back(filter);
+    if (openNames.empty())
+        return {};
+    std::string name = openNames.front();
+    openNames.pop_front();
+    return name;
+}
+
 void ControlModel::ShowSeries(const Series& series, bool rebuilt)
 {
     shownSeries = series;

@@ -38,6 +38,14 @@ public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowLastErrorBox(int error) override { systemErrors.push_back(error); }
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override { return Ask(text); }
+    bool AskOkCancel(const std::string& text) override { return Ask(text); }
+    void SetTimerActive(std::string_view timer, bool active) override
+    {
+        timers[std::string(timer)] = active;
+        timerStarts[std::string(timer)] += active ? 1 : 0;
+    }
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
 
@@ -45,12 +53,27 @@ public:
     std::vector<std::string> errors;
     std::vector<int> systemErrors;
     std::deque<std::string> saveNames; // answers of AskSaveFileName; empty: cancelled
+    std::deque<std::string> openNames; // answers of AskOpenFileName; empty: cancelled
+    std::vector<std::string> openFilters;
+    std::vector<std::string> questions; // texts of both kinds of question
+    std::deque<bool> answers;           // their answers; empty: yes (OK)
+    std::map<std::string, bool, std::less<>> timers;    // running or not
+    std::map<std::string, int, std::less<>> timerStarts; // times started
     Series shownSeries;
     int seriesRebuilds = 0;
     char separator = ',';
     std::function<void(std::string_view name)> clicked;
 
 private:
+    bool Ask(const std::string& text)
+    {
+        questions.push_back(text);
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
     struct State {
         std::string text;
         std::vector<std::string> lines;

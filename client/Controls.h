@@ -47,6 +47,15 @@ public:
     virtual void ShowLastErrorBox(int error) = 0;
     // Asks for a file name to save to; empty when cancelled.
     virtual std::string AskSaveFileName(const std::string& proposed) = 0;
+    // Asks for an existing file to open ("Name (*.ext)" filters, ";;" between them); empty
+    // when cancelled.
+    virtual std::string AskOpenFileName(const std::string& filter, const std::string& suffix) = 0;
+    // A question with Yes and No: true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // A warning with OK and Cancel: true for OK.
+    virtual bool AskOkCancel(const std::string& text) = 0;
+    // Starts a timer of the window (its interval counts from now) or stops it.
+    virtual void SetTimerActive(std::string_view timer, bool active) = 0;
     // The trace of the calibration chart changed: rebuilt (another point count) or in place.
     virtual void ShowSeries(const Series& series, bool rebuilt) = 0;
     // The window's decimal separator (the system's).

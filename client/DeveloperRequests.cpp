@@ -2,6 +2,7 @@
 
 #include "client/AddressText.h"
 #include "client/NumberText.h"
+#include "client/PacketExchange.h"
 #include "platform/cp1251.h"
 
 #include <charconv>
@@ -38,8 +39,7 @@ public:
 private:
     Data& Put(std::int64_t v, int width)
     {
-        for (int i = 0; i < width; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+        AppendLe(bytes, static_cast<std::uint64_t>(v), width);
         return *this;
     }
 };
@@ -60,13 +60,20 @@ int Flag(const IControls& c, std::string_view name)
     return c.Checked(name) ? 1 : 0;
 }
 
+constexpr std::size_t kMaxTextBytes = 252;
+
 // A memo's text in Windows-1251, at most 252 bytes, and its closing zero.
 Data TextData(const IControls& c, std::string_view memo)
 {
     std::string text;
     for (const std::string& line : c.Lines(memo))
         text += (text.empty() ? "" : "\r\n") + line;
-    std::string bytes = platform::Utf8ToCp1251(text).substr(0, 252);
+    std::string bytes;
+    try {
+        bytes = platform::Utf8ToCp1251(text).substr(0, kMaxTextBytes);
+    } catch (const platform::EncodingError&) {
+        throw std::runtime_error(kTextNotCp1251);
+    }
     Data data;
     for (const char ch : bytes)
         data.U8(static_cast<unsigned char>(ch));
@@ -129,8 +136,17 @@ int ConfigWord(const IControls& c)
     return word;
 }
 
-// A dotted address of four octets 0..255.
-std::optional<std::uint32_t> Address(const std::string& text)
+std::uint32_t AddressOrThrow(const std::string& text, const char* message)
+{
+    const auto address = ReadAddress(text);
+    if (!address)
+        throw std::runtime_error(message);
+    return *address;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ReadAddress(const std::string& text)
 {
     std::uint32_t address = 0;
     for (const auto& octet : DottedFields(text, 4)) {
@@ -141,15 +157,11 @@ std::optional<std::uint32_t> Address(const std::string& text)
     return address;
 }
 
-std::uint32_t AddressOrThrow(const std::string& text, const char* message)
+std::string AddressText(std::uint32_t address)
 {
-    const auto address = Address(text);
-    if (!address)
-        throw std::runtime_error(message);
-    return *address;
+    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+           std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
 }
-
-} // namespace
 
 std::optional<std::int64_t> ParseEditInteger(std::string_view text)
 {
@@ -189,8 +201,6 @@ std::string CheckedParameter(const IControls& controls)
     return {};
 }
 
-namespace {
-
 std::uint16_t CheckedId(const IControls& c)
 {
     const std::string button = CheckedParameter(c);
@@ -199,6 +209,8 @@ std::uint16_t CheckedId(const IControls& c)
             return id;
     return kNoParameter;
 }
+
+namespace {
 
 Data MemoryRange(const IControls& c, bool wide)
 {
@@ -260,6 +272,11 @@ std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
     case P_REGUL_CURVE: return std::nullopt;
     default: return Request(kNoParameter, 0, 2);
     }
+}
+
+ParameterRequest RegulCurveSelectionSet(const IControls& c)
+{
+    return Request(P_REGUL_CURVE, 1, 2, RegulCurveSelection(c));
 }
 
 std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids)

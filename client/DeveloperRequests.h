@@ -34,11 +34,15 @@ std::int64_t EditInteger(std::string_view text);
 
 // The name of the first checked parameter radio button ("rbP_…"), empty when none is.
 std::string CheckedParameter(const IControls& controls);
+// Its parameter identifier, 0xFFFF when none is checked.
+std::uint16_t CheckedId(const IControls& controls);
 
 // XR_GET of the checked parameter.
 ParameterRequest XrGetRequest(const IControls& controls);
 // XR_SET of the checked parameter; nothing for the tables written from files.
 std::optional<ParameterRequest> XrSetRequest(const IClientView& view);
+// XR_SET of P_REGUL_CURVE without a file: selects the curve of the page's frequency and table.
+ParameterRequest RegulCurveSelectionSet(const IControls& controls);
 
 // Reads of several parameters at once: header (Command XR_GET, Length 2, the rest of `head` as
 // it stands) and identifier for each, back to back, all with the same Id.
@@ -47,6 +51,10 @@ std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const s
 inline constexpr std::array<std::uint16_t, 15> kGetAllIds = {0, 3, 4, 5, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 23};
 // The user page's read: Ethernet settings, serial number, dates, run time.
 inline constexpr std::array<std::uint16_t, 4> kUserReadIds = {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME};
+
+// A dotted address of four octets 0..255 (the first the most significant); nothing otherwise.
+std::optional<std::uint32_t> ReadAddress(const std::string& text);
+std::string AddressText(std::uint32_t address);
 
 // Ethernet settings as the P_ETHERNET body carries them.
 struct EthernetSettings {
@@ -69,6 +77,7 @@ inline constexpr const char* kBadMac = "Неправельно введен MAC-
 inline constexpr const char* kBadMask = "Неправильно задана маска подсети";
 inline constexpr const char* kBadIp = "Неправильно задан IP адрес";
 inline constexpr const char* kBadPort = "Неправильно задан номер порта";
+inline constexpr const char* kTextNotCp1251 = "Текст содержит символ, которого нет в кодировке Windows-1251";
 inline constexpr const char* kBadGateway = "Неправильно задан IP-адрес шлюза";
 
 // The Store checks of the user page after the fields are read: a contiguous mask, the address

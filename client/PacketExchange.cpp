@@ -12,6 +12,12 @@ std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id)
     return {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
 }
 
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
 PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
     : socket_(socket), view_(view), echo_(view), answer_(view, state_)
 {
@@ -68,17 +74,27 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
 
 bool PacketExchange::WaitForAnswer(std::uint32_t id)
 {
+    return WaitUntil([&] { return state_.LastAnswerId >= id; }, answerWaitMs_) == WaitEnd::Done;
+}
+
+WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
+{
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    ++waits_;
+    struct Done {
+        int& count;
+        ~Done() { --count; }
+    } leave{waits_};
     while (true) {
         if (socket_.Terminating() || !socket_.IsConnected())
-            return false;
+            return WaitEnd::Lost;
         ReadFromSocket();
-        if (state_.LastAnswerId >= id)
-            return true;
+        if (done())
+            return WaitEnd::Done;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return false;
+            return WaitEnd::TimedOut;
         socket_.Pump(static_cast<int>(std::min<long long>(left.count(), 20)));
     }
 }
@@ -136,9 +152,11 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
     if (header.Signature != PACKET_SIGNATURE)
         return;
     state_.LastAnswerId = header.Id;
+    state_.LastAnswerStatus = header.Status;
     if (header.Command == XR_GET && body.size() >= 2 && (body[0] | body[1] << 8) == P_BOOTROM) {
         const std::size_t count = std::min(body.size() - 2, state_.BootRomReadBack.size());
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);
+        state_.BootRomReadBackCount = count;
     }
     if (!body.empty())
         view_.AnswerComplete(header, body);

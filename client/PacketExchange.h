@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace client {
 
@@ -42,14 +44,25 @@ struct PacketState {
     }
     CommandHeader RequestHead;   // header of the next request; Id of the last one sent
     std::uint32_t LastAnswerId = 0;
+    std::int16_t LastAnswerStatus = 0; // status of that answer
     std::array<std::uint8_t, kAreaSize> BootRomReadBack{};
+    std::size_t BootRomReadBackCount = 0; // bytes the last boot ROM read-back carried
     std::array<std::uint8_t, kAreaSize> SendBuffer{};
     PacketReassembly Echo;
     PacketReassembly Answer;
 };
 
+// How a wait ended.
+enum class WaitEnd {
+    Done,     // what the wait was for came
+    TimedOut, // its time ran out first
+    Lost,     // the connection was lost or the program ends
+};
+
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
+// Appends the low `width` bytes of a value, least significant first.
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width);
 
 class PacketExchange {
 public:
@@ -79,6 +92,10 @@ public:
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
     bool WaitForAnswer(std::uint32_t id);
+    // Reads the socket and serves the program's events until `done` holds, at most `ms`.
+    WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
+    // A wait runs (nothing else may be sent meanwhile).
+    bool Waiting() const { return waits_ > 0; }
     // Sends raw bytes as they stand (nothing for none).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles
@@ -120,6 +137,7 @@ private:
     AnswerHandler answer_;
     int answerWaitMs_ = kAnswerWaitMs;
     bool reading_ = false;
+    int waits_ = 0;
 };
 
 } // namespace client

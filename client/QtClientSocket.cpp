@@ -66,6 +66,9 @@ int QtClientSocket::WinSockError(QAbstractSocket::SocketError error)
 
 void QtClientSocket::OnError(QAbstractSocket::SocketError error)
 {
+    // A wait's waitForReadyRead that ran out; connecting has its own time limit.
+    if (error == QAbstractSocket::SocketTimeoutError)
+        return;
     connectTimer_.stop();
     // The instrument closing the connection is its disconnect event, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError || !unit_)
@@ -108,6 +111,13 @@ void QtClientSocket::Send(std::span<const std::uint8_t> bytes)
 {
     socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     socket_.flush();
+}
+
+std::string QtClientSocket::LocalAddress() const
+{
+    bool ipv4 = false;
+    const quint32 address = socket_.localAddress().toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(address).toString().toStdString() : std::string();
 }
 
 void QtClientSocket::Pump(int ms)

@@ -31,6 +31,7 @@ public:
     std::size_t BytesAvailable() override;
     std::size_t Receive(std::span<std::uint8_t> into) override;
     void Send(std::span<const std::uint8_t> bytes) override;
+    std::string LocalAddress() const override;
     void Pump(int ms) override;
     bool Terminating() const override;
 

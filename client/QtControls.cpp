@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <stdexcept>
@@ -248,6 +249,38 @@ std::string QtControls::AskSaveFileName(const std::string& proposed)
     request.fileName = proposed;
     request.defaultSuffix = "prn";
     return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+std::string QtControls::AskOpenFileName(const std::string& filter, const std::string& suffix)
+{
+    components::FileDialogRequest request;
+    request.filter = filter;
+    request.folder = ".";
+    request.defaultSuffix = suffix;
+    return components::MessageService().AskFileName(request).value_or(std::string());
+}
+
+bool QtControls::AskYesNo(const std::string& text)
+{
+    return components::AskYesNo(text, FromQt(form_.windowTitle()));
+}
+
+bool QtControls::AskOkCancel(const std::string& text)
+{
+    return components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::OkCancel,
+                                   components::Icon::Warning) == components::Answer::Ok;
+}
+
+// The window's timers are children of the form named as the form names them.
+void QtControls::SetTimerActive(std::string_view timer, bool active)
+{
+    auto* found = form_.findChild<QTimer*>(QString::fromUtf8(timer.data(), static_cast<qsizetype>(timer.size())));
+    if (!found)
+        throw std::out_of_range("no timer " + std::string(timer));
+    if (active)
+        found->start();
+    else
+        found->stop();
 }
 
 void QtControls::ShowSeries(const Series& series, bool rebuilt)

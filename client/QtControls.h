@@ -41,6 +41,10 @@ public:
     void ShowError(const std::string& text) override;
     void ShowLastErrorBox(int error) override;
     std::string AskSaveFileName(const std::string& proposed) override;
+    std::string AskOpenFileName(const std::string& filter, const std::string& suffix) override;
+    bool AskYesNo(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void SetTimerActive(std::string_view timer, bool active) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
 

@@ -2,6 +2,7 @@
 
 #include "client/DeveloperRequests.h"
 #include "client/NumberText.h"
+#include "client/PacketExchange.h"
 #include "link/DevCommand.h"
 
 #include <cmath>
@@ -34,12 +35,6 @@ TableKind KindOf(std::uint16_t id)
     case P_REGUL_CURVE: return {false, 0, false, 256, false, -32768, 32767, kTableValues, 1, 2, 0};
     default: throw std::logic_error("not a table parameter");
     }
-}
-
-void Put(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 std::vector<std::int64_t> ScaledValues(const TableKind& kind, const Series& series)
@@ -81,15 +76,15 @@ TablePlan PlanTableWrite(std::uint16_t id, const Series& series, std::string_vie
     for (std::size_t first = 0; first < values.size(); first += kind.perRequest) {
         const std::size_t count = std::min(kind.perRequest, values.size() - first);
         const std::uint32_t byteCount = static_cast<std::uint32_t>(2 * count);
-        TableChunk chunk{address, {}};
+        TableChunk chunk{address, byteCount, {}};
         if (kind.addressBytes > 0) {
-            Put(chunk.data, address, kind.addressBytes);
-            Put(chunk.data, byteCount, kind.addressBytes);
+            AppendLe(chunk.data, address, kind.addressBytes);
+            AppendLe(chunk.data, byteCount, kind.addressBytes);
         }
         if (kind.countField)
-            Put(chunk.data, byteCount, 2);
+            AppendLe(chunk.data, byteCount, 2);
         for (std::size_t i = first; i < first + count; ++i)
-            Put(chunk.data, static_cast<std::uint64_t>(values[i]), 2);
+            AppendLe(chunk.data, static_cast<std::uint64_t>(values[i]), 2);
         plan.chunks.push_back(std::move(chunk));
         address += byteCount;
     }

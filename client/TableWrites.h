@@ -15,7 +15,8 @@ namespace client {
 
 // One request's data after the parameter identifier.
 struct TableChunk {
-    std::uint32_t address = 0; // memory address of the chunk's first byte (memories only)
+    std::uint32_t address = 0;   // memory address of the chunk's first byte (memories only)
+    std::uint32_t byteCount = 0; // bytes of the values
     std::vector<std::uint8_t> data;
 };
 

@@ -86,14 +86,29 @@ TfK5T04::TfK5T04(QWidget* parent) : QWidget(parent)
     setWindowTitle("Программа управления параметрами К5Т");
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     BuildControls();
+    BuildTimers();
     controls_ = std::make_unique<QtControls>(*this, *pages_, *chart_);
     unit_ = std::make_unique<ClientUnit>(*controls_, socket_);
     controls_->clicked = [this](std::string_view name) { unit_->Click(name); };
     socket_.Attach(unit_.get());
     for (QWidget* widget : findChildren<QWidget*>())
         Bind(widget);
+    connect(keepConnect_, &QTimer::timeout, this, [this] { unit_->TimerKeepConnectTimer(); });
+    connect(poll_, &QTimer::timeout, this, [this] { unit_->Timer1Timer(); });
     unit_->FormCreate();
+    poll_->start();
     resize(kMinimumWidth, 573);
+}
+
+// Children named as the form names them; tests shorten their intervals.
+void TfK5T04::BuildTimers()
+{
+    keepConnect_ = new QTimer(this);
+    keepConnect_->setObjectName("TimerKeepConnect");
+    keepConnect_->setInterval(kKeepConnectMs);
+    poll_ = new QTimer(this);
+    poll_->setObjectName("Timer1");
+    poll_->setInterval(kPollMs);
 }
 
 TfK5T04::~TfK5T04()

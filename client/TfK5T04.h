@@ -7,6 +7,7 @@
 #include "client/QtClientSocket.h"
 #include "client/QtControls.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -30,11 +31,15 @@ public:
 
     ClientUnit& Unit() { return *unit_; }
 
+    static constexpr int kKeepConnectMs = 90000;
+    static constexpr int kPollMs = 1000;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildTimers();
     QWidget* Create(const ControlSpec& spec);
     void Place(const ControlSpec& spec, QWidget* widget);
     void Bind(QWidget* widget);
@@ -44,6 +49,8 @@ private:
     QFormLayout* rightColumn_ = nullptr;
     QFormLayout* leftColumn_ = nullptr;
     QtClientSocket socket_;
+    QTimer* keepConnect_ = nullptr; // "TimerKeepConnect": keep-alive, 90 s
+    QTimer* poll_ = nullptr;        // "Timer1": socket poll, 1 s
     std::unique_ptr<QtControls> controls_;
     std::unique_ptr<ClientUnit> unit_;
 };

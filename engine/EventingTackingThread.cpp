@@ -39,6 +39,7 @@ void EventingTackingThread::StartProcessing()
 {
     state.Request(1);
     stopped = false;
+    startPending = true; // after the request, so a stop seen before it cannot take it
     UnblockParamsChange();
     Wake();
 }
@@ -128,6 +129,10 @@ void EventingTackingThread::Execute()
         RunWhileProcessing();
         if (state.StopEdge())
             OnStopEdge();
+        else if (stopped && startPending.exchange(false) && !Terminated())
+            // Stopped again before the start edge was reached: nothing ran, but the owner
+            // waits for the stop all the same.
+            Deliver(NewNotification(this, "HaveStopped", nullptr));
         else if (stopped && !Terminated())
             SleepUntilWoken(seen);
     }
@@ -161,6 +166,7 @@ void EventingTackingThread::ProcessStep()
 
 void EventingTackingThread::OnStartEdge()
 {
+    startPending = false;
     DeviceFilter& device = First();
     device.AttachHardware();
     device.SetManager(this);
@@ -214,6 +220,7 @@ void EventingTackingThread::RunPass()
 
 void EventingTackingThread::OnStopEdge()
 {
+    startPending = false;
     try {
         DeviceFilter& device = First();
         device.SwitchRfOff();

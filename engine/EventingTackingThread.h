@@ -2,7 +2,8 @@
 // The worker thread of a filter chain. Its owner starts and stops processing through the run
 // state; on the start edge the thread attaches the instrument to the device filter and
 // applies the filters' parameters (the window fills and shows them in synchronised calls), on
-// the stop edge it switches the RF output off, stops the instrument and reports "HaveStopped".
+// the stop edge it switches the RF output off, stops the instrument and reports "HaveStopped";
+// a start stopped again before its edge is reported "HaveStopped" too.
 // It is the device filter's event manager: the chain's events go to its own manager on the GUI
 // thread, except "ChangeParameters", which makes it re-apply the parameters before its next
 // pass. While stopped it sleeps until started or terminated.
@@ -71,6 +72,7 @@ private:
 
     ThreadStateFlags state;
     std::atomic<bool> stopped{false};
+    std::atomic<bool> startPending{false}; // a start requested and not yet reported stopped
     std::atomic<bool> reapply{false};
     std::atomic<bool> paramsChangeBlocked{true};
     std::atomic<IEventProcessor*> manager{nullptr};

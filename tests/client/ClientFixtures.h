@@ -7,6 +7,7 @@
 #include "support/ScriptedInstrument.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -76,8 +77,31 @@ public:
     ~TempDir() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 
+    // Writes a file into the folder; its path.
+    std::string File(const std::string& name, const std::string& bytes) const
+    {
+        const auto file = path_ / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+
 private:
     std::filesystem::path path_;
+};
+
+// A tool connected to a scripted instrument, the answer to the connect's reset taken in, with
+// short waits: 400 ms for an answer, for a write's too.
+struct ConnectedTool {
+    explicit ConnectedTool(std::vector<scripted::Step> script) : instrument(std::move(script))
+    {
+        tool.Connect(instrument.Port());
+        tool.unit.Exchange().WaitForAnswer(1);
+        tool.unit.SetWriteWaitMs(400);
+        tool.unit.Exchange().SetAnswerWaitMs(400);
+    }
+    TempDir folder;
+    scripted::ScriptedInstrument instrument;
+    Tool tool;
 };
 
 } // namespace client_test

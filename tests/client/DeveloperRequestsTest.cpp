@@ -303,3 +303,100 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
 }
 
 } // namespace
+
+namespace {
+
+// Serial number and dates go out in Windows-1251, cut at 252 bytes; a character that encoding
+// cannot hold is refused with nothing sent.
+TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_SER_NUM", true);
+    tool.view.SetLines("mSER_NUM", {"№ Ж"});
+    EXPECT_EQ(client::XrSetRequest(tool.view)->data, (std::vector<std::uint8_t>{0xB9, 0x20, 0xC6, 0x00}));
+    tool.view.SetLines("mSER_NUM", {std::string(300, 'x')});
+    const auto request = client::XrSetRequest(tool.view);
+    ASSERT_EQ(request->data.size(), 253u);
+    EXPECT_EQ(request->data[251], 'x');
+    EXPECT_EQ(request->data[252], 0);
+
+    tool.view.SetChecked("rbP_DATES", true);
+    tool.view.SetLines("mDATES", {"2024 ✓"});
+    tool.unit.Click("btXR_SET");
+    EXPECT_TRUE(tool.socket.sent.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kTextNotCp1251});
+}
+
+} // namespace
+
+namespace {
+
+// Get-all and the user page's read go out as 18-byte requests with one Id and wait for
+// nothing: an answer fills the pages, an error status is shown, silence leaves the fields, a
+// dropped connection brings the disconnected state.
+TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
+{
+    using namespace scripted;
+    const Bytes ethernet = Answer(XR_GET, 1, 0, 10, 0x20, kEthernetBody);
+    struct Outcome {
+        const char* name;
+        std::vector<Chunk> reply;
+        After after;
+        std::vector<std::string> messages;
+        const char* ip; // edUser_ip afterwards; null: not looked at
+    };
+    const Outcome outcomes[] = {
+        {"answered", {Chunk{ethernet}}, After::Keep, {}, "192.168.0.1"},
+        {"error status", {Chunk{Answer(XR_GET, 1, -32766, 10, 0x20, Le(P_ETHERNET, 2))}}, After::Keep,
+         {"Критическая ошибка в ответе -32766"}, nullptr},
+        {"silence", {}, After::Keep, {}, "нет данных"},
+        {"dropped connection", {}, After::Close, {}, "нет данных"},
+    };
+    struct Read {
+        const char* button;
+        std::vector<std::uint16_t> ids;
+        std::uint32_t id; // the Id the reads carry
+    };
+    const Read reads[] = {
+        {"btGetAllParams", std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1},
+        {"btUserGetParams", {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME}, 2},
+    };
+    for (const Read& read : reads) {
+        for (const Outcome& outcome : outcomes) {
+            SCOPED_TRACE(std::string(read.button) + " " + outcome.name);
+            std::vector<Step> script = {scripted::Answer(ResetRequest(), Answer(XR_RESET, 1, 0, 1, 0x20))};
+            if (read.id == 2)
+                script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
+            Bytes all;
+            for (const std::uint16_t id : read.ids) {
+                script.push_back(Step{ToolRequest(XR_GET, read.id, 1, 0x20, Le(id, 2)), {}});
+                all = all + script.back().request;
+            }
+            EXPECT_EQ(all.size(), 18 * read.ids.size());
+            // The instrument answers once it has every request.
+            Bytes reply;
+            for (const Chunk& chunk : outcome.reply)
+                reply = reply + chunk.bytes;
+            if (!reply.empty()) {
+                reply[12] = static_cast<std::uint8_t>(read.id);
+                script.back().reply.push_back(Chunk{reply});
+            }
+            script.back().after = outcome.after;
+            ScriptedInstrument instrument(script);
+            Tool tool;
+            tool.Connect(instrument.Port());
+            ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+            tool.unit.Click(read.button);
+            tool.socket.ServeUntil([&] { return !tool.view.messages.empty() || tool.view.Text("edUser_ip") != "нет данных" ||
+                                                !tool.unit.IsConnected(); }, 500);
+            EXPECT_EQ(tool.view.messages, outcome.messages);
+            if (outcome.ip) {
+                EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
+            }
+            EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);
+            EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace

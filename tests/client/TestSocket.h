@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 namespace client_test {
 
@@ -69,7 +70,22 @@ public:
         if (fd_ >= 0)
             send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
-    void Pump(int ms) override { Serve(ms); }
+    std::string LocalAddress() const override
+    {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+            return {};
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+        return text;
+    }
+    void Pump(int ms) override
+    {
+        if (duringWait)
+            duringWait();
+        Serve(ms);
+    }
     bool Terminating() const override { return terminating; }
 
     // Delivers the pending events and waits up to `ms` for the network.
@@ -117,6 +133,8 @@ public:
     std::string opened;
     std::vector<std::uint8_t> sent;
     bool terminating = false;
+    // Runs at each turn of a wait, as the program's timers would.
+    std::function<void()> duringWait;
 
 private:
     client::ClientUnit* unit_ = nullptr;

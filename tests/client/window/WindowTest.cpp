@@ -11,7 +11,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -76,6 +80,16 @@ protected:
         TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
         QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
+    }
+
+    // Shows a hidden page and turns to it.
+    QWidget* ShowPage(const char* name)
+    {
+        auto* pages = Control<QTabWidget>(form, "PageControl1");
+        auto* page = Control<QWidget>(form, name);
+        pages->setTabVisible(pages->indexOf(page), true);
+        pages->setCurrentWidget(page);
+        return page;
     }
 
     // The application first: the emulator's thread makes a core application when there is none.
@@ -254,6 +268,113 @@ TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
     auto* log = Control<QPlainTextEdit>(form, "Memo1");
     QTest::mouseDClick(log->viewport(), Qt::LeftButton);
     EXPECT_TRUE(log->toPlainText().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Answers the echo as if nobody held the address.
+class SilentEcho : public IIcmpEcho {
+public:
+    EchoResult Echo(const std::string& address, int) override
+    {
+        asked.push_back(address);
+        return {true, "", "", "datagram"};
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
+{
+    form.show();
+    Connect();
+    auto echo = std::make_unique<SilentEcho>();
+    SilentEcho& asked = *echo;
+    form.Unit().SetEcho(std::move(echo));
+    TypeInto(Control<QLineEdit>(form, "edUser_ip"), "127,0,0,7");
+    TypeInto(Control<QLineEdit>(form, "edUser_mask"), "255.0.0.0");
+    TypeInto(Control<QLineEdit>(form, "edUser_port"), "8888");
+    TypeInto(Control<QLineEdit>(form, "edUser_mac"), "0,17,34,51,68,85");
+    TypeInto(Control<QLineEdit>(form, "edUser_gateway"), "0.0.0.0");
+    EXPECT_EQ(Control<QLineEdit>(form, "edUser_mac")->text(), "0.17.34.51.68.85");
+    QTest::mouseClick(Control<QPushButton>(form, "btUserSetEthernet"), Qt::LeftButton);
+    // The reset, then the settings; the instrument echoes them back into the page.
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "3"; }, kWaitMs));
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_SET");
+    EXPECT_EQ(asked.asked, std::vector<std::string>{"127.0.0.7"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].buttons, components::Buttons::YesNo);
+    EXPECT_EQ(messages.shown[0].text.rfind("Записать в прибор настройки Ethernet?\nIP-адрес: 127.0.0.7\n", 0), 0u);
+    EXPECT_EQ(Control<QLineEdit>(form, "edETHERNET_ip")->text(), "127.0.0.7");
+    EXPECT_EQ(Control<QLineEdit>(form, "edUser_ip")->text(), "127.0.0.7");
+    test_support::SaveScreenshot(form, "client_user_store");
+}
+
+TEST_F(WindowTest, AnEpromWriteGoesOutChunkByChunkAndTheNarrowFormsAreWritten)
+{
+    form.show();
+    Connect();
+    QWidget* developer = ShowPage("tsDeveloper");
+
+    const QString file = QDir::temp().filePath(QString("k5t_eprom_%1.prn").arg(QCoreApplication::applicationPid()));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 1000; ++i)
+            out.write(QString("%1\t0.5\r\n").arg(i).toLatin1());
+    }
+    messages.fileNames.push_back(file.toStdString());
+    Control<QRadioButton>(form, "rbP_EPROM")->setChecked(true);
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0x10");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    QFile::remove(file);
+    // Three chunks, each acknowledged before the next.
+    EXPECT_EQ(Cell(form, "sgReadHead", 7), "4");
+    EXPECT_EQ(Control<QLineEdit>(form, "edROM_RAM_address")->text(), "2016");
+    EXPECT_EQ(Control<QLineEdit>(form, "edROM_RAM_size")->text(), "8");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Записать в EPROM прибора 2000 байт с адреса 16 из файла " + file.toStdString() + "?");
+    EXPECT_TRUE(Control<QPushButton>(form, "btXR_SET")->isEnabled());
+    qobject_cast<QScrollArea*>(developer)->ensureWidgetVisible(Control<QLineEdit>(form, "edROM_RAM_size"));
+    QApplication::processEvents();
+    test_support::SaveScreenshot(form, "client_eprom_write");
+
+    Control<QRadioButton>(form, "rbP_FREQUENCY")->setChecked(true);
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqStart"), "1000000000");
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity"), "11");
+    TypeInto(Control<QLineEdit>(form, "edFREQUENCY_FreqStep"), "1000000");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "5"; }, kWaitMs));
+    EXPECT_EQ(Cell(form, "sgWriteHead", 5), "4");
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStart")->text(), "1000000000");
+    EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqQuantity")->text(), "11");
+
+    Control<QRadioButton>(form, "rbP_RF_OUT")->setChecked(true);
+    Control<QCheckBox>(form, "cbUse4Bytes")->setChecked(false);
+    Control<QCheckBox>(form, "cbSignedFigers")->setChecked(true);
+    TypeInto(Control<QLineEdit>(form, "edRF_OUT_power"), "-5");
+    Control<QPushButton>(form, "btXR_SET")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "6"; }, kWaitMs));
+    EXPECT_EQ(Cell(form, "sgWriteHead", 5), "2");
+    EXPECT_EQ(Control<QLineEdit>(form, "edRF_OUT_power")->text(), "-5");
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+TEST_F(WindowTest, TheKeepAliveResetsAfterTheIdleInterval)
+{
+    auto* keepAlive = form.findChild<QTimer*>("TimerKeepConnect");
+    ASSERT_NE(keepAlive, nullptr);
+    EXPECT_EQ(keepAlive->interval(), 90000);
+    EXPECT_FALSE(keepAlive->isActive());
+    form.show();
+    Connect();
+    EXPECT_TRUE(keepAlive->isActive());
+    keepAlive->setInterval(100);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7).toInt() >= 3; }, kWaitMs));
+    EXPECT_EQ(Control<QComboBox>(form, "cobWriteCommand")->currentText(), "XR_RESET");
+    QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !keepAlive->isActive(); }, kWaitMs));
 }
 
 } // namespace

@@ -388,6 +388,33 @@ TEST_F(WorkerThread, SuspendedThreadHoldsUntilResumed)
     EXPECT_TRUE(ServeUntilCount("attach", 2));
 }
 
+TEST_F(WorkerThread, StartStoppedBeforeItsEdgeStillReportsHaveStoppedOnce)
+{
+    // Before the first start edge (suspended until resumed) and again while the worker sleeps
+    // between runs: the owner asks to stop before the worker saw the start.
+    thread = std::make_unique<EventingTackingThread>(true, &window, std::vector<Filter*>{&device, &sink}, gui);
+    thread->SetManager(&window);
+    thread->StartProcessing();
+    thread->StopProcessing();
+    thread->Resume();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    EXPECT_EQ(log.Count("attach"), 0);
+
+    thread->StartProcessing();
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 2));
+
+    thread->Suspend();
+    thread->StartProcessing();
+    thread->StopProcessing();
+    thread->Resume();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 3));
+    // No further report comes without a further start.
+    EXPECT_FALSE(gui.ServeFor([&] { return log.Count(HaveStopped) > 3; }, std::chrono::milliseconds(100)));
+    EXPECT_EQ(log.Count("attach"), 1);
+}
+
 TEST_F(WorkerThread, TerminateResumeWaitEndsWhileTheWorkerNeedsTheGuiThread)
 {
     Start({&device, &smoothing, &sink});

@@ -1,0 +1,95 @@
+#include "client/EthernetStore.h"
+
+#include "client/DeveloperRequests.h"
+
+#include <stdexcept>
+
+namespace client {
+
+namespace {
+
+constexpr const char* kUserEdits[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway"};
+constexpr const char* kDeveloperEdits[] = {"edETHERNET_ip", "edETHERNET_mask", "edETHERNET_port", "edETHERNET_mac",
+                                           "edETHERNET_gateway"};
+
+// The settings of the page's edits; the address and the mask are rewritten in their plain form.
+std::optional<EthernetSettings> ReadPage(IClientView& view)
+{
+    const EthernetTexts texts{view.Text("edUser_ip"), view.Text("edUser_mask"), view.Text("edUser_port"),
+                              view.Text("edUser_mac"), view.Text("edUser_gateway")};
+    try {
+        const EthernetSettings settings = ReadEthernet(texts);
+        view.SetText("edUser_mask", AddressText(settings.mask));
+        view.SetText("edUser_ip", AddressText(settings.ip));
+        return settings;
+    } catch (const std::runtime_error& error) {
+        if (std::string_view(error.what()) == kBadMac)
+            throw;
+        view.ShowMessage(error.what());
+        return std::nullopt;
+    }
+}
+
+// Nobody but the instrument itself may answer at the new address; an echo that cannot be sent
+// leaves the choice to the user.
+bool AddressFree(IClientView& view, IIcmpEcho& echo, std::uint32_t address)
+{
+    const EchoResult result = echo.Echo(AddressText(address), kEchoTimeoutMs);
+    if (!result.sent)
+        return view.AskYesNo(kEchoImpossible);
+    if (!result.from.empty() && result.from != view.Text("edClientAddress")) {
+        view.ShowMessage(kAddressInUse);
+        return false;
+    }
+    return true;
+}
+
+std::string Question(const IClientView& view)
+{
+    return "Записать в прибор настройки Ethernet?\nIP-адрес: " + view.Text("edUser_ip") +
+           "\nМаска подсети: " + view.Text("edUser_mask") + "\nНомер порта: " + view.Text("edUser_port") +
+           "\nMAC-адрес: " + view.Text("edUser_mac") + "\nIP-адрес шлюза: " + view.Text("edUser_gateway");
+}
+
+} // namespace
+
+void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
+{
+    IClientView& view = host.View();
+    host.Click("btXR_RESET");
+    const auto settings = ReadPage(view);
+    if (!settings)
+        return;
+    const std::uint32_t computer = ReadAddress(host.LocalAddress()).value_or(0);
+    if (const std::string problem = AddressCheckMessage(*settings, computer); !problem.empty()) {
+        view.ShowMessage(problem);
+        return;
+    }
+    if (!AddressFree(view, echo, settings->ip))
+        return;
+    if ((settings->ip & settings->mask) != (computer & settings->mask) && !view.AskOkCancel(kOtherSubnet))
+        return;
+    if (!view.AskYesNo(Question(view)))
+        return;
+    for (std::size_t i = 0; i < std::size(kUserEdits); ++i)
+        view.SetText(kDeveloperEdits[i], view.Text(kUserEdits[i]));
+    view.SetChecked("rbP_ETHERNET", true);
+    host.Click("btXR_SET");
+}
+
+void btSetDefaultIPParamsClick(IToolHost& host)
+{
+    host.Click("btXR_RESET");
+    host.ClearParameterAnswer();
+    host.Click("btUserGetParams");
+    host.SetBusy(true);
+    const WaitEnd end =
+        host.Exchange().WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.Exchange().AnswerWaitMs());
+    host.SetBusy(false);
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(WaitFailureMessage(end));
+    host.Click("btUserDefEthernet");
+    host.Click("btUserSetEthernet");
+}
+
+} // namespace client

@@ -1,0 +1,176 @@
+#include "client/ProgramUpload.h"
+
+#include "client/DeveloperRequests.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace client {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Asks for the program file and reads it; nothing when cancelled or unreadable (said so).
+std::optional<Bytes> AskProgram(IClientView& view, const std::string& filter, std::string& fileName)
+{
+    fileName = view.AskOpenFileName(filter, "bin");
+    if (fileName.empty())
+        return std::nullopt;
+    const auto text = platform::ReadWholeFile(fileName);
+    if (!text) {
+        view.ShowMessage(kOpenFileFailed);
+        return std::nullopt;
+    }
+    return Bytes(text->begin(), text->end());
+}
+
+bool Confirm(IClientView& view, const std::string& what, const std::string& fileName, std::size_t size)
+{
+    return view.AskYesNo("Записать в прибор " + what + " из файла " + fileName + " (" + std::to_string(size) +
+                         " байт)?");
+}
+
+// The DSP program's size and first bytes; the refusal's message, empty when it may go out.
+std::string DspProgramProblem(const Bytes& program)
+{
+    if (program.size() < 2 || program.size() > kDspMaxSize)
+        return "Неправильный размер программы: " + std::to_string(program.size()) + " байт (допустимо от 2 до " +
+               std::to_string(kDspMaxSize) + ")";
+    if ((program[0] != 0x2F && program[0] != 0xDF) || program[1] != 0x00)
+        return kBadProgramFormat;
+    return {};
+}
+
+// A boot ROM request written straight from the request header (its Id and status as they are):
+// identifier, offset and size, then the bytes for a write. Waits for the parameter answer.
+WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, std::size_t size,
+                    std::span<const std::uint8_t> bytes)
+{
+    PacketExchange& exchange = host.Exchange();
+    CommandHeader& head = exchange.State().RequestHead;
+    Bytes body;
+    AppendLe(body, P_BOOTROM, 2);
+    AppendLe(body, offset, 2);
+    AppendLe(body, size, 2);
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    head.Command = command;
+    head.Length = static_cast<std::uint16_t>(body.size());
+    head.FlagA = 1;
+    head.FlagB = 0x20;
+    host.ClearParameterAnswer();
+    exchange.WriteData(EncodeHeader(head));
+    exchange.WriteData(body);
+    return exchange.WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
+}
+
+bool Answered(IToolHost& host, WaitEnd end)
+{
+    if (end != WaitEnd::Done) {
+        host.View().ShowMessage(WaitFailureMessage(end));
+        return false;
+    }
+    // An error status has been shown with the answer.
+    return host.Exchange().State().LastAnswerStatus >= 0;
+}
+
+bool WriteDsp(IToolHost& host, const Bytes& program)
+{
+    for (std::size_t offset = 0; offset < program.size(); offset += kDspChunk) {
+        const std::size_t count = std::min(kDspChunk, program.size() - offset);
+        Bytes chunk(program.begin() + static_cast<std::ptrdiff_t>(offset),
+                    program.begin() + static_cast<std::ptrdiff_t>(offset + count));
+        if (chunk.size() % 2)
+            chunk.push_back(0);
+        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk)))
+            return false;
+    }
+    return true;
+}
+
+// Reads each chunk back and compares the bytes the answer carried for exactly that chunk.
+bool VerifyDsp(IToolHost& host, const Bytes& program)
+{
+    PacketState& state = host.Exchange().State();
+    for (std::size_t offset = 0; offset < program.size(); offset += kDspChunk) {
+        const std::size_t count = std::min(kDspChunk, program.size() - offset);
+        state.BootRomReadBack.fill(0);
+        state.BootRomReadBackCount = 0;
+        if (!Answered(host, SendBootRom(host, XR_GET, offset, count, {})))
+            return false;
+        const auto& back = state.BootRomReadBack;
+        const auto word = [&](int at) { return static_cast<std::size_t>(back[at] | back[at + 1] << 8); };
+        const bool same = state.BootRomReadBackCount >= 4 + count && word(0) == offset && word(2) == count &&
+                          std::equal(back.begin() + 4, back.begin() + 4 + static_cast<std::ptrdiff_t>(count),
+                                     program.begin() + static_cast<std::ptrdiff_t>(offset));
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void btDSPUpdateClick(IToolHost& host)
+{
+    IClientView& view = host.View();
+    std::string fileName;
+    const auto program = AskProgram(view, "Программа для DSP (*.bin);;Все файлы (*)", fileName);
+    if (!program)
+        return;
+    if (const std::string problem = DspProgramProblem(*program); !problem.empty()) {
+        view.ShowMessage(problem);
+        return;
+    }
+    if (!Confirm(view, "программу DSP", fileName, program->size()))
+        return;
+    host.Click("btXR_RESET");
+    host.SetBusy(true);
+    if (!WriteDsp(host, *program)) {
+        host.Restart();
+        view.ShowMessage(kProgramIncomplete);
+        return;
+    }
+    const bool verified = VerifyDsp(host, *program);
+    host.Restart();
+    view.ShowMessage(verified ? "Записанно и проверено " + std::to_string(program->size()) + " байт" : kVerifyFailed);
+}
+
+void btKeybUpdateClick(IToolHost& host)
+{
+    IClientView& view = host.View();
+    std::string fileName;
+    const auto program = AskProgram(view, "Программа для клавиатуры (*.bin);;Все файлы (*)", fileName);
+    if (!program || program->empty())
+        return;
+    if (!Confirm(view, "программу клавиатуры", fileName, program->size()))
+        return;
+    host.Click("btXR_RESET");
+    PacketExchange& exchange = host.Exchange();
+    std::uint64_t address = static_cast<std::uint64_t>(EditIntegerOr(view.Text("edKeyboardAddress"), 0));
+    host.SetBusy(true);
+    for (std::size_t offset = 0; offset < program->size(); offset += kKeyboardChunk) {
+        const std::size_t count = std::min(kKeyboardChunk, program->size() - offset);
+        const std::size_t size = count + count % 2;
+        Bytes data;
+        AppendLe(data, address, 4);
+        AppendLe(data, size, 4);
+        data.insert(data.end(), program->begin() + static_cast<std::ptrdiff_t>(offset),
+                    program->begin() + static_cast<std::ptrdiff_t>(offset + count));
+        const std::uint32_t id = exchange.SendCommand(XR_SET, 1, 4, 0, ParameterBytes(P_KEYBOARD_PROGRAM), data);
+        const WaitEnd end =
+            exchange.WaitUntil([&] { return exchange.State().LastAnswerId >= id; }, exchange.AnswerWaitMs());
+        if (!Answered(host, end)) {
+            host.SetBusy(false);
+            view.ShowMessage(kProgramIncomplete);
+            return;
+        }
+        address += size;
+    }
+    host.SetBusy(false);
+}
+
+} // namespace client

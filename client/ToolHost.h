@@ -1,0 +1,48 @@
+#pragma once
+// What the long actions of the service tool's window (memory and table writes, program
+// uploads, storing the Ethernet settings) need of the window beyond its controls: the packet
+// exchange, its buttons, its connection state and the parameter-answer flag. ClientUnit
+// implements it; everything runs on the window's thread.
+#include "client/Controls.h"
+#include "client/PacketExchange.h"
+
+#include <string>
+#include <string_view>
+
+namespace client {
+
+// How long a write waits for the answer to each of its requests.
+inline constexpr int kWriteAnswerWaitMs = 30000;
+
+inline constexpr const char* kAnswerTimeout = "Ошибка.\n\rТаймаут ответа прибора";
+inline constexpr const char* kConnectionLost = "Разрыв соединения с сервером";
+
+class IToolHost {
+public:
+    virtual ~IToolHost() = default;
+    virtual IClientView& View() = 0;
+    virtual PacketExchange& Exchange() = 0;
+    // Runs a button's click handler.
+    virtual void Click(std::string_view name) = 0;
+    virtual bool IsConnected() const = 0;
+    // This computer's address on the connection, dotted.
+    virtual std::string LocalAddress() const = 0;
+    // While a write runs the controls that send requests are disabled, so nothing comes between.
+    virtual void SetBusy(bool busy) = 0;
+    // Ends a write that failed or is done: while still connected the window goes back to its
+    // connected state, counting Ids from 0 again, and sends XR_RESET.
+    virtual void Restart() = 0;
+    // The flag set by each complete XR_SET or XR_GET answer.
+    virtual void ClearParameterAnswer() = 0;
+    virtual bool ParameterAnswerSeen() const = 0;
+    // The wait of each write request (kWriteAnswerWaitMs unless a test shortens it).
+    virtual int WriteWaitMs() const = 0;
+};
+
+// The message for a wait that did not end with its answer.
+inline const char* WaitFailureMessage(WaitEnd end)
+{
+    return end == WaitEnd::TimedOut ? kAnswerTimeout : kConnectionLost;
+}
+
+} // namespace client
