@@ -375,9 +375,11 @@ TEST_F(Run, Verification18WritesTheReport)
         double low = -1e300, high = -1e300, all = -1e300;
         for (std::size_t k = 0; k < errors.size(); ++k) {
             const double f = load.frequencies()[k];
-            (f >= 10000 && f < 12000 ? low : f >= 12000 ? high : all) =
-                std::max(f >= 10000 && f < 12000 ? low : f >= 12000 ? high : all, errors[k]);
             all = std::max(all, errors[k]);
+            if (f >= 10000 && f < 12000)
+                low = std::max(low, errors[k]);
+            else if (f >= 12000)
+                high = std::max(high, errors[k]);
         }
         if (i < 3) {
             band_maxima.push_back(low);
