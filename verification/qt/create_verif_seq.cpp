@@ -190,6 +190,7 @@ acts_base* verif_seq_builder::build()
     build_power_meter_check(power);
     link(add_picture(power_scheme_item, "img_pow_meas_1"));
     form.zlv_chart->GetMarkers()->SetEnabled(true);
+    form.zlv_chart->GetMarkers()->SetLabelState(2, false); // the right trace stays empty
     chart_panel = add_panel<qt_chart_panel>(form.mem_chart, 4, form.zlv_chart,
                                             *form.zlv_chart->GetMarkers()->GetMarksManager());
     build_instrument_power_check(power);
