@@ -361,7 +361,22 @@ TEST_F(Run, Verification18WritesTheReport)
     ASSERT_NE(form, nullptr);
     Operator op(*form);
     op.reading = OperatorReading;
+    // a report name with a folder is refused and the report page stays
+    bool refused = false;
+    op.before_next = [&](acts_base& step, const std::string&) {
+        if (form->get_page_index() != 5 || refused)
+            return true;
+        auto& name = Find<QLineEdit>(*form, "edt_rep_file_name");
+        name.setText("../report.html");
+        QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+        refused = step.is_current() && boxes.shown.back().icon == components::Icon::Error &&
+                  boxes.Texts().back().find("../report.html") != std::string::npos;
+        name.setText("report.html");
+        return true;
+    };
     ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(fs::exists(folders.Root() / "report.html"));
     const Report report = ReadReport(folders.Report());
     CheckCommonSections(report, Model18, op, folders.Tables());
     ASSERT_EQ(report.tables.size(), 9u);
