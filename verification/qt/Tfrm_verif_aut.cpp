@@ -310,6 +310,7 @@ void Tfrm_verif_aut::build_calibration_page()
     cmb_clb_chan->setObjectName("cmb_clb_chan");
     cmb_clb_chan->addItems({"A", "B", "R"});
     cmb_clb_chan->setCurrentIndex(0);
+    cmb_clb_chan->setFixedWidth(121);
     form->addRow(new_label(page, "Label5", "Канал"), cmb_clb_chan);
 }
 

@@ -292,6 +292,8 @@ TEST_F(Run, Verification04WritesTheReport)
     op.before_next = [&](acts_base&, const std::string& memo) {
         if (memo == "Производится измерение" && !shot && form->get_page_index() == 4)
             shot = test_support::SaveScreenshot(*main, "verification_form_measurement");
+        if (form->get_page_index() == 5 || form->get_page_index() == 6)
+            test_support::SaveScreenshot(*form, "verification_form_page_" + std::to_string(form->get_page_index()));
         return true;
     };
     ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
