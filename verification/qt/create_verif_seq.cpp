@@ -355,7 +355,8 @@ void verif_seq_builder::build_pass(std::size_t k)
     link(params);
     link(calibrator);
     stage_filters measurement = device_stage(std::move(manager), true);
-    IEventProcessor* sink = dynamic_cast<windows::FilterChartWithEvents*>(measurement.filters.back().get());
+    IEventProcessor* sink =
+        dynamic_cast<windows::FilterChartWithEvents*>(measurement.filters.back().get());
     link(add_picture(power_scheme_item, pass.measurement_picture));
     pass_params = nullptr;
     pass_first_step = nullptr;
