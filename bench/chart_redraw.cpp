@@ -1,5 +1,5 @@
-// One redraw of an 800×600 chart control with four graphs of 5001 points and its ten markers
-// active (each following a trace), grabbed with the overlays, against the same chart with the
+// One redraw of an 800×600 chart control with four graphs of 5001 points, its ten markers
+// active (each following a trace) and ten relation markers joining them, grabbed with the overlays, against the same chart with the
 // markers disabled. Counter "ratio": our time / the reference's time (aim: 1.5 or less).
 #include "Seconds.h"
 
@@ -51,6 +51,14 @@ std::unique_ptr<TZlvChart> MakeChart(bool markers)
             p.posMin = 10 + i * 2000;
             p.posMax = 2010 + i * 2000;
             set.Marker(i).SetParams(p);
+        }
+        // Neighbouring markers joined, each relation showing a trace difference and its mean.
+        for (int i = 0; i < CMarkersManager::count; ++i) {
+            set.Join(set.Marker(i), set.Marker((i + 1) % CMarkersManager::count), 80 + 40 * i);
+            SRelationParams p = set.Relation(i).GetParams();
+            p.expression = "б.Трасса 1-а.Трасса 1";
+            p.print = "%зн дБ, ср. %ср";
+            set.Relation(i).SetParams(p);
         }
     }
     return chart;

@@ -35,13 +35,12 @@ constexpr std::string_view kHiddenAtStart[] = {
     "cbUse8aver", "btCalibr04GHz", "btCalibr420GHz", "btGetRegulCurves", "btSetRegulCurves",
     "edKeyboardAddress", "edSetRefDac", "btSetRefDac", "btSetCalibrMode", "btSetUsualMode", "mTemp"};
 
-constexpr std::string_view kCalibrationRunButtons[] = {
-    "btAddRegCurve04", "btAddRegCurve420", "btAddRegulCurve", "btAddRegCurveCold", "btAddRegCurveFile",
-    "btGetRegCurve"};
-
 // Edits in which a typed ',' becomes '.'.
 constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "edUser_mask", "edUser_port",
                                               "edUser_mac", "edUser_gateway"};
+
+// Edits of the calibration page in which a typed point or comma becomes the decimal separator.
+constexpr std::string_view kSeparatorEdits[] = {"edBeginFreq", "edEndFreq", "edPower", "edRegulCurveFreq"};
 
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
@@ -127,6 +126,8 @@ void ClientUnit::Click(std::string_view name)
             btKeybUpdateClick(*this);
         else if (name == "cbKeepConnect")
             cbKeepConnectClick();
+        else if (CalibrationPage::Handles(name))
+            calibration_.Click(name);
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }
@@ -147,6 +148,8 @@ void ClientUnit::ComboChanged(std::string_view combo)
         StatusComboChanged(view_, kWriteSide);
     else if (combo == kReadSide.status)
         StatusComboChanged(view_, kReadSide);
+    else if (combo == "cobProfile")
+        calibration_.cobProfileChange();
 }
 
 void ClientUnit::DoubleClicked(std::string_view memo)
@@ -166,6 +169,12 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
 {
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
+    if ((key == ',' || key == '.') && Contains(kSeparatorEdits, edit))
+        key = view_.DecimalSeparator();
+    if ((key == '\r' || key == '\n') && !CalibrationPage::EnterButton(edit).empty()) {
+        Click(CalibrationPage::EnterButton(edit));
+        return true;
+    }
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
         // Nothing may come between a request and the answer a wait is waiting for.
         if (!exchange_.Waiting())
@@ -204,10 +213,7 @@ void ClientUnit::cbUseHostNameClick()
 
 void ClientUnit::cbCalibrModeClick()
 {
-    const bool calibration = view_.Checked("cbCalibrMode");
-    view_.SetEnabled("btClearCalibr", !calibration);
-    for (std::string_view name : kCalibrationRunButtons)
-        view_.SetEnabled(name, calibration);
+    calibration_.cbCalibrModeClick(connected_);
 }
 
 void ClientUnit::EnableRequestControls(bool enabled)
@@ -265,23 +271,23 @@ void ClientUnit::csClientRead()
     }
 }
 
-void ClientUnit::SendBareCommand(std::uint16_t command)
+std::uint32_t ClientUnit::SendBareCommand(std::uint16_t command)
 {
-    exchange_.SendCommand(command, kBareFlagA, kBareValueSize, 0, {}, {});
+    return exchange_.SendCommand(command, kBareFlagA, kBareValueSize, 0, {}, {});
 }
 
-void ClientUnit::btXR_RUNClick()
+std::uint32_t ClientUnit::btXR_RUNClick()
 {
-    exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+    return exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
 }
 
-void ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
+std::uint32_t ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
 {
     const auto id = ParameterBytes(request.id);
-    exchange_.SendCommand(command, request.valueCount, request.bytesPerValue, request.fractionBytes, id, request.data);
+    return exchange_.SendCommand(command, request.valueCount, request.bytesPerValue, request.fractionBytes, id, request.data);
 }
 
-void ClientUnit::btXR_GETClick()
+std::uint32_t ClientUnit::btXR_GETClick()
 {
     const std::string parameter = CheckedParameter(view_);
     if (parameter == "rbP_REGUL_CURVE" || parameter == "rbP_CALIBR_FREQ")
@@ -289,16 +295,16 @@ void ClientUnit::btXR_GETClick()
     const ParameterRequest request = XrGetRequest(view_);
     if (parameter == "rbP_CALIBR_FREQ")
         view_.SetText("edCALIBR_FREQ_index", std::to_string(request.data[0] | request.data[1] << 8));
-    SendParameter(XR_GET, request);
+    return SendParameter(XR_GET, request);
 }
 
 // The single parameters, or a table from a file.
-void ClientUnit::btXR_SETClick()
+std::uint32_t ClientUnit::btXR_SETClick()
 {
     if (const auto request = XrSetRequest(view_))
-        SendParameter(XR_SET, *request);
-    else
-        btXR_SETTableClick(*this, CheckedId(view_));
+        return SendParameter(XR_SET, *request);
+    btXR_SETTableClick(*this, CheckedId(view_));
+    return 0;
 }
 
 void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileName)
@@ -308,6 +314,12 @@ void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileNam
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }
+}
+
+// For the calibration runs: their errors end the run.
+void ClientUnit::WriteTableFile(std::uint16_t id, const std::string& fileName)
+{
+    client::WriteTableFromFile(*this, id, fileName);
 }
 
 // Everything that sends a request, the connection group's too, but the connect button (closing

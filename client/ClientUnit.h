@@ -7,6 +7,7 @@
 // the instrument through IClientSocket; the Qt form only binds its widgets, timers and socket to
 // it. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
+#include "client/CalibrationPage.h"
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
@@ -26,7 +27,7 @@ inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
 inline constexpr int kDefaultPort = 5555;
 inline constexpr std::size_t kManualAreaSize = 65535;
 
-class ClientUnit : private IPacketView, private IToolHost {
+class ClientUnit : private IPacketView, private IToolHost, private IRequestButtons {
 public:
     ClientUnit(IClientView& view, IClientSocket& socket);
 
@@ -69,6 +70,7 @@ public:
     PacketExchange& Exchange() override { return exchange_; }
     SweepChart& Chart() { return chart_; }
     DialogNames& Names() { return names_; }
+    CalibrationPage& Calibration() { return calibration_; }
 
 private:
     void ShowSentHead(const CommandHeader& header) override;
@@ -90,11 +92,17 @@ private:
     void btClientConnectClick();
     void cbUseHostNameClick();
     void cbCalibrModeClick();
-    void SendBareCommand(std::uint16_t command);
-    void btXR_RUNClick();
-    void SendParameter(std::uint16_t command, const ParameterRequest& request);
-    void btXR_GETClick();
-    void btXR_SETClick();
+    std::uint32_t SendBareCommand(std::uint16_t command);
+    std::uint32_t btXR_RUNClick();
+    std::uint32_t SendParameter(std::uint16_t command, const ParameterRequest& request);
+    std::uint32_t btXR_GETClick();
+    std::uint32_t btXR_SETClick();
+    std::uint32_t PressXrReset() override { return SendBareCommand(XR_RESET); }
+    std::uint32_t PressXrGet() override { return btXR_GETClick(); }
+    std::uint32_t PressXrSet() override { return btXR_SETClick(); }
+    std::uint32_t PressXrRun() override { return btXR_RUNClick(); }
+    void Press(std::string_view button) override { Click(button); }
+    void WriteTableFile(std::uint16_t id, const std::string& fileName) override;
     void btGetAllParamsClick();
     void btUserGetParamsClick();
     void btUserDefEthernetClick();
@@ -107,6 +115,7 @@ private:
     PacketExchange exchange_;
     SweepChart chart_;
     DialogNames names_;
+    CalibrationPage calibration_{view_, *this, exchange_, chart_, names_};
     std::vector<std::uint8_t> manualArea_;
     bool connected_ = false;
     bool sweepAnswerSeen_ = false;

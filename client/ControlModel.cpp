@@ -155,4 +155,9 @@ void ControlModel::ShowSeries(const Series& series, bool rebuilt)
         ++seriesRebuilds;
 }
 
+void ControlModel::ZoomChart(const ChartRange& range)
+{
+    zoom = range;
+}
+
 } // namespace client

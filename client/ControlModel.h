@@ -3,12 +3,14 @@
 // what the logic reads and writes when no widgets exist (tests, fuzzing). It records the
 // message boxes and the chart updates, answers file questions from a queue, and reports each
 // change of a check box or radio button to `clicked`, as the form's click handlers would run.
+#include "client/CalibrationPlan.h"
 #include "client/Controls.h"
 #include "client/Series.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,14 @@ public:
     }
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override { return separator; }
+    void ZoomChart(const ChartRange& range) override;
+    void UndoChartZoom() override { zoom.reset(); }
+    void MarkChart(std::optional<double> x) override { mark = x; }
+    void ShowSeries2(const Series& series, bool visible) override
+    {
+        shownSeries2 = series;
+        series2Visible = visible;
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
@@ -63,6 +73,10 @@ public:
     int seriesRebuilds = 0;
     char separator = ',';
     std::function<void(std::string_view name)> clicked;
+    std::optional<ChartRange> zoom;
+    std::optional<double> mark;
+    Series shownSeries2;
+    bool series2Visible = false;
 
 private:
     bool Ask(const std::string& text)

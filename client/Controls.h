@@ -4,6 +4,7 @@
 // radio buttons a checked state, combos, radio groups and list boxes an item index, the header
 // grids a value cell per row. The Qt form implements it over its widgets, the tests with a
 // ControlModel. An unknown name is a programming error (std::out_of_range).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace client {
 
 struct Series;
+struct ChartRange;
 
 class IControls {
 public:
@@ -60,6 +62,13 @@ public:
     virtual void ShowSeries(const Series& series, bool rebuilt) = 0;
     // The window's decimal separator (the system's).
     virtual char DecimalSeparator() const = 0;
+
+    // The calibration chart: shows a range, or both axes automatic again; the vertical line at
+    // an extremum (none: removed); the second trace, shown or kept hidden.
+    virtual void ZoomChart(const ChartRange& range) = 0;
+    virtual void UndoChartZoom() = 0;
+    virtual void MarkChart(std::optional<double> x) = 0;
+    virtual void ShowSeries2(const Series& series, bool visible) = 0;
 };
 
 } // namespace client

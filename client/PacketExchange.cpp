@@ -80,7 +80,7 @@ bool PacketExchange::WaitForAnswer(std::uint32_t id)
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     ++waits_;
     struct Done {
         int& count;
@@ -153,6 +153,7 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
         return;
     state_.LastAnswerId = header.Id;
     state_.LastAnswerStatus = header.Status;
+    state_.LastAnswerBody.assign(body.begin(), body.end());
     if (header.Command == XR_GET && body.size() >= 2 && (body[0] | body[1] << 8) == P_BOOTROM) {
         const std::size_t count = std::min(body.size() - 2, state_.BootRomReadBack.size());
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);

@@ -45,6 +45,7 @@ struct PacketState {
     CommandHeader RequestHead;   // header of the next request; Id of the last one sent
     std::uint32_t LastAnswerId = 0;
     std::int16_t LastAnswerStatus = 0; // status of that answer
+    std::vector<std::uint8_t> LastAnswerBody; // body of that answer
     std::array<std::uint8_t, kAreaSize> BootRomReadBack{};
     std::size_t BootRomReadBackCount = 0; // bytes the last boot ROM read-back carried
     std::array<std::uint8_t, kAreaSize> SendBuffer{};
@@ -58,6 +59,9 @@ enum class WaitEnd {
     TimedOut, // its time ran out first
     Lost,     // the connection was lost or the program ends
 };
+
+// A wait that ends only with what it waits for, the connection or the program.
+inline constexpr int kNoAnswerLimit = -1;
 
 // A parameter identifier as the two bytes that begin a parameter body.
 std::array<std::uint8_t, 2> ParameterBytes(std::uint16_t id);
@@ -92,7 +96,8 @@ public:
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
     bool WaitForAnswer(std::uint32_t id);
-    // Reads the socket and serves the program's events until `done` holds, at most `ms`.
+    // Reads the socket and serves the program's events until `done` holds, at most `ms`
+    // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
     // A wait runs (nothing else may be sent meanwhile).
     bool Waiting() const { return waits_ > 0; }

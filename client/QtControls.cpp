@@ -1,5 +1,6 @@
 #include "client/QtControls.h"
 
+#include "client/CalibrationPlan.h"
 #include "client/Series.h"
 #include "client/TextLines.h"
 #include "components/qt/MessageService.h"
@@ -263,6 +264,45 @@ std::string QtControls::AskOpenFileName(const std::string& filter, const std::st
 bool QtControls::AskYesNo(const std::string& text)
 {
     return components::AskYesNo(text, FromQt(form_.windowTitle()));
+}
+
+void QtControls::ZoomChart(const ChartRange& range)
+{
+    chart_.xAxis->setRange(range.xFrom, range.xTo);
+    chart_.yAxis->setRange(range.yFrom, range.yTo);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::UndoChartZoom()
+{
+    chart_.rescaleAxes();
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::MarkChart(std::optional<double> x)
+{
+    if (!x) {
+        if (mark_)
+            chart_.removeItem(mark_);
+        mark_ = nullptr;
+    } else {
+        if (!mark_) {
+            mark_ = new QCPItemStraightLine(&chart_);
+            mark_->setPen(QPen(Qt::blue, 1, Qt::DashLine));
+        }
+        mark_->point1->setCoords(*x, 0);
+        mark_->point2->setCoords(*x, 1);
+    }
+    chart_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtControls::ShowSeries2(const Series& series, bool visible)
+{
+    QCPGraph* graph = chart_.graph(1);
+    graph->setData(QVector<double>(series.x.begin(), series.x.end()),
+                   QVector<double>(series.y.begin(), series.y.end()), true);
+    graph->setVisible(visible);
+    chart_.replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool QtControls::AskOkCancel(const std::string& text)

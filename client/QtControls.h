@@ -13,6 +13,7 @@
 class QWidget;
 class QTabWidget;
 class QCustomPlot;
+class QCPItemStraightLine;
 
 namespace client {
 
@@ -47,6 +48,10 @@ public:
     void SetTimerActive(std::string_view timer, bool active) override;
     void ShowSeries(const Series& series, bool rebuilt) override;
     char DecimalSeparator() const override;
+    void ZoomChart(const ChartRange& range) override;
+    void UndoChartZoom() override;
+    void MarkChart(std::optional<double> x) override;
+    void ShowSeries2(const Series& series, bool visible) override;
 
     // Runs a check box's click handler when code changes its state.
     std::function<void(std::string_view name)> clicked;
@@ -58,6 +63,7 @@ private:
     QTabWidget& pages_;
     QCustomPlot& chart_;
     QHash<QString, QWidget*> widgets_;
+    QCPItemStraightLine* mark_ = nullptr;
 };
 
 } // namespace client

@@ -32,7 +32,9 @@ TableKind KindOf(std::uint16_t id)
     case P_RAM: return {true, 4, false, 1000, true, 0, 65535, kWideMemoryValues, 1, 4, 0};
     case P_RF_OUT_LIST: return {false, 0, false, 256, false, -32768, 32767, kTableValues, 0, 2, 1};
     case P_CALIBR: return {false, 0, true, 256, false, -32768, 32767, kTableValues, 1, 2, 0};
-    case P_REGUL_CURVE: return {false, 0, false, 256, false, -32768, 32767, kTableValues, 1, 2, 0};
+    // A curve file starts with the six unsigned words of its answer (frequency, table,
+    // temperature, length) before the signed curve: a word either way goes back as it came.
+    case P_REGUL_CURVE: return {false, 0, false, 256, false, -32768, 65535, kTableValues, 1, 2, 0};
     default: throw std::logic_error("not a table parameter");
     }
 }

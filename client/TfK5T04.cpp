@@ -93,6 +93,7 @@ TfK5T04::TfK5T04(QWidget* parent) : QWidget(parent)
     socket_.Attach(unit_.get());
     for (QWidget* widget : findChildren<QWidget*>())
         Bind(widget);
+    BindCalibration();
     connect(keepConnect_, &QTimer::timeout, this, [this] { unit_->TimerKeepConnectTimer(); });
     connect(poll_, &QTimer::timeout, this, [this] { unit_->Timer1Timer(); });
     unit_->FormCreate();
@@ -136,6 +137,7 @@ void TfK5T04::BuildControls()
         Place(spec, widget);
     }
     findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
+    PlaceExtremumList();
     // A body memo is as wide as its header grid.
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
         findChild<QPlainTextEdit*>(ToQt(side->body))->setFixedWidth(findChild<QTableWidget*>(ToQt(side->grid))->width());
@@ -276,15 +278,58 @@ void TfK5T04::Bind(QWidget* widget)
         memo->viewport()->installEventFilter(this);
 }
 
+void TfK5T04::closeEvent(QCloseEvent* event)
+{
+    socket_.Detach();
+    QWidget::closeEvent(event);
+}
+
+// The calibration chart's extremum list beside the chart.
+void TfK5T04::PlaceExtremumList()
+{
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    auto* page = qobject_cast<QFormLayout*>(chart_->parentWidget()->layout());
+    // The rows' layout items are ours once taken; the widgets move.
+    const auto drop = [](QFormLayout::TakeRowResult taken) {
+        delete taken.labelItem;
+        delete taken.fieldItem;
+    };
+    drop(page->takeRow(list));
+    int row = 0;
+    QFormLayout::ItemRole role{};
+    page->getWidgetPosition(chart_, &row, &role);
+    drop(page->takeRow(row));
+    auto* both = new QWidget;
+    auto* beside = new QHBoxLayout(both);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->addWidget(chart_, 1);
+    beside->addWidget(list);
+    list->setFixedWidth(list->fontMetrics().horizontalAdvance("00000 МГц, 0000.00000") + 24);
+    page->insertRow(row, both);
+}
+
+// The calibration page's list, chart and file name prefix.
+void TfK5T04::BindCalibration()
+{
+    CalibrationPage& page = unit_->Calibration();
+    auto* list = findChild<QListWidget*>("lbCalibr");
+    connect(list, &QListWidget::itemClicked, this, [&page] { page.lbCalibrSelect(false); });
+    connect(list, &QListWidget::itemActivated, this, [&page] { page.lbCalibrSelect(true); });
+    connect(chart_, &QCustomPlot::afterReplot, this,
+            [this, &page] { page.Chart1AfterDraw(chart_->xAxis->range().lower, chart_->xAxis->range().upper); });
+    for (const char* name : {"edFileNamePrefix", "edCalibrFileNamePrefix"})
+        connect(findChild<QLineEdit*>(name), &QLineEdit::textChanged, this, [&page, name] { page.PrefixChanged(name); });
+}
+
 bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        if (!edit || (!enter && keyEvent->text() != ","))
+        if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
-        char key = enter ? '\r' : ',';
+        char key = enter ? '\r' : keyEvent->text().at(0).toLatin1();
         const char typed = key;
         if (unit_->KeyPress(edit->objectName().toStdString(), key))
             return true;

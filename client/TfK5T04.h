@@ -36,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window ends the program: the connection closes and a wait in progress ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -43,6 +45,8 @@ private:
     QWidget* Create(const ControlSpec& spec);
     void Place(const ControlSpec& spec, QWidget* widget);
     void Bind(QWidget* widget);
+    void PlaceExtremumList();
+    void BindCalibration();
 
     QTabWidget* pages_ = nullptr;
     QCustomPlot* chart_ = nullptr;

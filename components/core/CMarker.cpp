@@ -658,8 +658,8 @@ void CMarker::IndOnMouseUp(int x, int y)
 {
     ILinkLine& link = face_->LinkLine();
     CMarker* other = manager_.MarkerAt(x, y);
-    if (other && other != this && manager_.onJoin)
-        manager_.onJoin(*this, *other, link.GetTop());
+    if (other && other != this)
+        manager_.Join(*this, *other, link.GetTop());
     link.Hide();
 }
 

@@ -1,9 +1,12 @@
 #include "components/core/CMarkersManager.h"
 
+#include <algorithm>
+
 namespace components {
 
 CMarkersManager::CMarkersManager(const IChartView& chart, double minArg, double maxArg,
-                                 const MarkerFaceFactory& makeFace, char decimalSeparator)
+                                 const MarkerFaceFactory& makeFace, char decimalSeparator,
+                                 const RelationSetup& relations)
     : chart_(chart), decimalSeparator_(decimalSeparator)
 {
     defaults_.posMin = minArg;
@@ -18,18 +21,45 @@ CMarkersManager::CMarkersManager(const IChartView& chart, double minArg, double 
         lines.SetValue(MarkerDifferenceLine, "n/a");
         lines.MarkInUse(MarkerArgumentLine);
     }
+    if (!relations.makeFace)
+        return;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<IExpressionInterpreter> interpreter = relations.makeInterpreter();
+        if (!interpreter && relations.warn)
+            relations.warn(std::string(InterpreterMissingText));
+        auto& relation = relations_.emplace_back(std::make_unique<CRelationMarker>(
+            *this, chart, Marks[1].get(), Marks[0].get(), relations.makeFace,
+            std::move(interpreter)));
+        relation->DeclareVariable("а.арг");
+        relation->DeclareVariable("б.арг");
+        for (int k = 0; k < count; ++k)
+            relation->DeclareVariable("м" + std::to_string(k) + ".арг");
+    }
 }
 
 CMarkersManager::~CMarkersManager()
 {
     for (int i = count - 1; i >= 0; --i)
         Marks[i].reset();
+    relations_.clear();
 }
 
 void CMarkersManager::RegisterTrace(int trace, const ITraceView* series)
 {
     for (auto& marker : Marks)
         marker->RegisterTrace(trace, series);
+    if (series && !series->Title().empty())
+        DeclareTraceVariables(series->Title());
+}
+
+void CMarkersManager::DeclareTraceVariables(const std::string& title)
+{
+    for (auto& relation : relations_) {
+        relation->DeclareVariable("а." + title);
+        relation->DeclareVariable("б." + title);
+        for (int k = 0; k < count; ++k)
+            relation->DeclareVariable("м" + std::to_string(k) + "." + title);
+    }
 }
 
 void CMarkersManager::RegisterChartTraces()
@@ -44,8 +74,16 @@ void CMarkersManager::RegisterChartTraces()
 void CMarkersManager::Update()
 {
     UpdateMarksOnly();
+    for (auto& relation : relations_)
+        relation->Update(nullptr);
     if (onUpdateRelations)
         onUpdateRelations();
+}
+
+void CMarkersManager::ShowReport()
+{
+    if (onReport)
+        onReport();
 }
 
 void CMarkersManager::UpdateMarksOnly()
@@ -88,8 +126,52 @@ void CMarkersManager::ResetAll()
 {
     for (int i = count - 1; i >= 0; --i)
         Marks[i]->Reset();
+    for (auto& relation : relations_)
+        relation->Reset();
     if (onResetRelations)
         onResetRelations();
+}
+
+void CMarkersManager::ResetStatistics()
+{
+    for (auto& relation : relations_)
+        relation->ResetStatistics();
+}
+
+void CMarkersManager::Join(CMarker& a, CMarker& b, int top)
+{
+    const auto free = std::find_if(relations_.begin(), relations_.end(),
+                                   [](const auto& relation) { return !relation->IsActive(); });
+    if (free != relations_.end()) {
+        CRelationMarker& relation = **free;
+        BindRelation(static_cast<int>(free - relations_.begin()), a, b);
+        SRelationParams params;
+        params.markerA = IndexOf(a);
+        params.markerB = IndexOf(b);
+        params.active = true;
+        params.framePos = top;
+        relation.SetParams(params);
+    }
+    if (onJoin)
+        onJoin(a, b, top);
+}
+
+void CMarkersManager::BindRelation(int r, CMarker& a, CMarker& b)
+{
+    CRelationMarker& relation = *relations_[r];
+    for (auto& marker : Marks)
+        marker->Disconnect(r);
+    relation.SetMarkers(&a, &b);
+    a.Connect(&relation, r);
+    b.Connect(&relation, r);
+}
+
+int CMarkersManager::IndexOf(const CMarker& marker) const
+{
+    for (int i = 0; i < count; ++i)
+        if (Marks[i].get() == &marker)
+            return i;
+    return -1;
 }
 
 CMarker* CMarkersManager::MarkerAt(int x, int y)

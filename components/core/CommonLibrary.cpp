@@ -1,7 +1,6 @@
 #include "components/core/CommonLibrary.h"
 
 #include "components/core/TextHelpers.h"
-#include "link/MathHelpers.h"
 #include "platform/Exception.h"
 #include "platform/utf8.h"
 
@@ -147,14 +146,20 @@ double SeriesValueAt(double x, const TracePoints& points)
     const int n = points.count;
     if (n < 2 || !(x >= points.X(0) && x <= points.X(n - 1)))
         return MarkerNoValue;
-    std::vector<double> abscissas(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        abscissas[i] = points.X(i);
+    // Abscissas ascend: halve [lo, hi] while X(lo) <= x <= X(hi).
     int lo = 0;
-    int hi = 0;
-    find_nearest_val_indexes(abscissas, x, lo, hi, false);
-    if (lo == hi)
+    int hi = n - 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (points.X(mid) <= x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (points.X(lo) == x)
         return points.Y(lo);
+    if (points.X(hi) == x)
+        return points.Y(hi);
     const double x0 = points.X(lo), y0 = points.Y(lo);
     const double x1 = points.X(hi), y1 = points.Y(hi);
     if (y0 > y1)

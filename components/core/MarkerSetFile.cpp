@@ -77,23 +77,51 @@ std::vector<xmlNode*> Children(xmlNode* parent, std::string_view name, std::size
     return found;
 }
 
-// Marker i from the i-th `marker` element of the list.
-void ReadMarkerList(CMarkersManager& set, xmlNode* markerList)
+// Marker i from the i-th `marker` element of the list; the elements' ids, −1 past the last.
+std::array<int, CMarkersManager::count> ReadMarkerList(CMarkersManager& set, xmlNode* markerList)
 {
+    std::array<int, CMarkersManager::count> ids;
+    ids.fill(-1);
     const std::vector<xmlNode*> elements = Children(markerList, "marker", CMarkersManager::count);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        int id = 0;
-        const SMarkParams params = ReadMarkerNode(elements[i], set, id);
+        const SMarkParams params = ReadMarkerNode(elements[i], set, ids[i]);
         CMarker& marker = set.Marker(static_cast<int>(i));
         marker.SetParams(params);
         marker.SetOnFreq(params.position, true);
     }
+    return ids;
 }
 
-void WriteLists(CMarkersManager& set, xmlNode* markerList)
+// Relation marker r from the r-th `relation` element whose markers are both found; an element
+// naming an unknown marker uses up its relation marker all the same.
+void ReadRelationList(CMarkersManager& set, xmlNode* relationList,
+                      const std::array<int, CMarkersManager::count>& ids)
+{
+    const std::vector<xmlNode*> elements =
+        Children(relationList, "relation", static_cast<std::size_t>(set.RelationCount()));
+    for (std::size_t r = 0; r < elements.size(); ++r) {
+        const SRelationParams params = ReadRelationNode(elements[r], ids);
+        if (params.markerA < 0 || params.markerB < 0)
+            continue;
+        set.BindRelation(static_cast<int>(r), set.Marker(params.markerA),
+                         set.Marker(params.markerB));
+        set.Relation(static_cast<int>(r)).SetParams(params);
+    }
+}
+
+void WriteMarkerList(CMarkersManager& set, xmlNode* markerList)
 {
     for (int i = 0; i < CMarkersManager::count; ++i)
         WriteMarkerNode(markerList, i, set.Marker(i).GetParams(), set);
+}
+
+void WriteRelationList(CMarkersManager& set, xmlNode* relationList)
+{
+    for (int r = 0; r < set.RelationCount(); ++r) {
+        const SRelationParams params = set.Relation(r).GetParams();
+        if (params.active)
+            WriteRelationNode(relationList, params, false);
+    }
 }
 
 // Resets the markers, then reads the document `open` gives, or refuses one it cannot give.
@@ -190,19 +218,23 @@ void LoadMarkerSet(CMarkersManager& set, const std::filesystem::path& fileName)
 
 void WriteMarksToXMLNode(CMarkersManager& set, xmlNode* node)
 {
-    WriteLists(set, add_child_element(node, "markerList"));
-    format_xml_node(add_child_element(node, "relationList"), "", "\t");
+    WriteMarkerList(set, add_child_element(node, "markerList"));
+    xmlNode* relationList = add_child_element(node, "relationList");
+    WriteRelationList(set, relationList);
+    format_xml_node(relationList, "", "\t");
 }
 
 void ReadMarksFromXMLNode(CMarkersManager& set, xmlNode* node)
 {
-    ReadMarkerList(set, select_single_node(node, "markerList"));
+    const auto ids = ReadMarkerList(set, select_single_node(node, "markerList"));
+    ReadRelationList(set, select_single_node(node, "relationList"), ids);
 }
 
 std::string WriteMarksToXMLText(CMarkersManager& set)
 {
     XmlDocument document = NewSetDocument();
-    WriteLists(set, select_single_node(document.node(), "markerPreset/markerList"));
+    WriteMarkerList(set, select_single_node(document.node(), "markerPreset/markerList"));
+    WriteRelationList(set, select_single_node(document.node(), "markerPreset/relationList"));
     format_xml_node(document.root(), "", "\t");
     return document.SaveToBytes();
 }

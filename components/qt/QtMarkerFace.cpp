@@ -79,21 +79,40 @@ public:
     void TakeFocus() override { Control()->setFocus(Qt::MouseFocusReason); }
 };
 
-class QtMarkerFace::LabelPart : public RMObject<QLabel, IMarkerLabel> {
-public:
-    using RMObject::RMObject;
-    void SetText(const std::string& text) override
-    {
-        Control()->setText(QString::fromStdString(text));
-        Control()->adjustSize();
+void ChartLabel::SetText(const std::string& text)
+{
+    Control()->setText(QString::fromStdString(text));
+    Control()->adjustSize();
+}
+
+void ChartLabel::SetColor(TColor color)
+{
+    QPalette palette = Control()->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    Control()->setPalette(palette);
+}
+
+void FillMarkerMenu(QMenu* menu, const std::vector<MarkerMenuItem>& items, QObject* context,
+                    const std::function<void(MarkerCommand, int)>& chosen)
+{
+    for (const MarkerMenuItem& item : items) {
+        const QString caption = QString::fromStdString(item.caption);
+        if (item.caption == "-") {
+            menu->addSeparator();
+        } else if (!item.submenu.empty()) {
+            FillMarkerMenu(menu->addMenu(caption), item.submenu, context, chosen);
+        } else {
+            QAction* action = menu->addAction(caption);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checkable);
+            action->setChecked(item.checked);
+            const MarkerCommand command = item.command;
+            const int tag = item.tag;
+            QObject::connect(action, &QAction::triggered, context,
+                             [chosen, command, tag] { chosen(command, tag); });
+        }
     }
-    void SetColor(TColor color) override
-    {
-        QPalette palette = Control()->palette();
-        palette.setColor(QPalette::WindowText, ToQColor(color));
-        Control()->setPalette(palette);
-    }
-};
+}
 
 class QtMarkerFace::IconPart : public RMObject<QLabel, IMarkerIcon> {
 public:
@@ -159,7 +178,7 @@ QtMarkerFace::QtMarkerFace(QCustomPlot* plot, const IChartView& view, CMarker& m
     frame_->Control()->SetBrush(QColor());
     frame_->Control()->installEventFilter(this);
     for (int line = 0; line < MarkerLineCount; ++line) {
-        labels_[line] = std::make_unique<LabelPart>(plot, 15, 40, 0, 0);
+        labels_[line] = std::make_unique<ChartLabel>(plot, 15, 40, 0, 0);
         QLabel* label = labels_[line]->Control();
         label->setObjectName(QStringLiteral("MarkerLabel%1_%2").arg(name).arg(line));
         label->installEventFilter(this);
@@ -257,30 +276,9 @@ void QtMarkerFace::PopupMenu(const std::vector<MarkerMenuItem>& items)
     auto* menu = new QMenu(knob_->Control());
     menu->setObjectName("MarkerMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    FillMenu(menu, items);
+    FillMarkerMenu(menu, items, knob_->Control(),
+                   [this](MarkerCommand command, int tag) { marker_.MenuCommand(command, tag); });
     menu->popup(QCursor::pos());
-}
-
-void QtMarkerFace::FillMenu(QWidget* widget, const std::vector<MarkerMenuItem>& items)
-{
-    auto* menu = static_cast<QMenu*>(widget);
-    for (const MarkerMenuItem& item : items) {
-        const QString caption = QString::fromStdString(item.caption);
-        if (item.caption == "-") {
-            menu->addSeparator();
-        } else if (!item.submenu.empty()) {
-            FillMenu(menu->addMenu(caption), item.submenu);
-        } else {
-            QAction* action = menu->addAction(caption);
-            action->setEnabled(item.enabled);
-            action->setCheckable(item.checkable);
-            action->setChecked(item.checked);
-            const MarkerCommand command = item.command;
-            const int tag = item.tag;
-            connect(action, &QAction::triggered, knob_->Control(),
-                    [this, command, tag] { marker_.MenuCommand(command, tag); });
-        }
-    }
 }
 
 bool QtMarkerFace::eventFilter(QObject* watched, QEvent* event)

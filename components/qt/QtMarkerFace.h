@@ -15,10 +15,26 @@
 #include <qcustomplot.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 
+class QMenu;
+
 namespace components {
+
+// A label on the chart: its size follows its text.
+class ChartLabel : public RMObject<QLabel, IMarkerLabel> {
+public:
+    using RMObject::RMObject;
+    void SetText(const std::string& text) override;
+    void SetColor(TColor color) override;
+};
+
+// Fills a menu with the items; a chosen item's command and tag go to `chosen`, while `context`
+// lives.
+void FillMarkerMenu(QMenu* menu, const std::vector<MarkerMenuItem>& items, QObject* context,
+                    const std::function<void(MarkerCommand, int)>& chosen);
 
 class QtMarkerFace : public QObject, public IMarkerFace {
     Q_OBJECT
@@ -48,7 +64,6 @@ protected:
 
 private:
     class KnobPart;
-    class LabelPart;
     class IconPart;
     class LinkPart;
     class EditorPart;
@@ -58,14 +73,13 @@ private:
     bool IconEvent(QEvent* event);
     bool EditorEvent(QEvent* event);
     bool MouseEvent(QWidget* sender, MarkerPart part, int line, QEvent* event, QPoint local);
-    void FillMenu(QWidget* menu, const std::vector<MarkerMenuItem>& items);
 
     QCustomPlot* plot_;
     CMarker& marker_;
     std::unique_ptr<RMObject<ShapeWidget>> line_;
     std::unique_ptr<KnobPart> knob_;
     std::unique_ptr<RMObject<ShapeWidget>> frame_;
-    std::array<std::unique_ptr<LabelPart>, MarkerLineCount> labels_;
+    std::array<std::unique_ptr<ChartLabel>, MarkerLineCount> labels_;
     std::unique_ptr<IconPart> icon_;
     std::unique_ptr<ChartObject<ShapeWidget>> rangeBar_;
     std::unique_ptr<LinkPart> link_;

@@ -2,7 +2,10 @@
 
 #include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
+#include "components/qt/MarkLinkProps.h"
+#include "components/qt/MessageService.h"
 #include "components/qt/RMObjects.h"
+#include "components/qt/ReportManagerForm.h"
 
 #include <QMouseEvent>
 
@@ -23,13 +26,40 @@ int VerticalIndex(ChartAxis axis)
 }
 } // namespace
 
+TReportManager::TReportManager(TZlvChart* chart, CMarkersManager* markers) : chart_(chart), markers_(markers)
+{
+    if (!markers_)
+        return;
+    markers_->onReport = [this] { ShowForm(); };
+    showForm = [this](TZlvChart& source, CMarkersManager& set) {
+        if (!form_)
+            form_ = std::make_unique<TfrmReportManager>(&source);
+        form_->Execute(source, set, source.GetMarkers()->ReportRelations());
+    };
+}
+
+TReportManager::~TReportManager()
+{
+    if (markers_)
+        markers_->onReport = nullptr;
+}
+
 int TReportManager::ShowModal()
 {
     if (!markers_)
         return -1;
-    if (showForm)
-        showForm(*chart_, *markers_);
+    markers_->ShowReport();
     return 0;
+}
+
+void TReportManager::ShowForm()
+{
+    try {
+        if (showForm)
+            showForm(*chart_, *markers_);
+    } catch (...) {
+        ShowError("Error in QuickReport component");
+    }
 }
 
 TMarkersManager::TMarkersManager(TZlvChart* chart)
@@ -46,7 +76,7 @@ void TMarkersManager::SetEnabled(bool enabled)
         return;
     report_.reset();
     if (enabled)
-        markers_ = std::make_unique<ChartMarkers>(chart_, minArg_, maxArg_);
+        markers_ = std::make_unique<ChartMarkers>(chart_, minArg_, maxArg_, decimalSeparator_);
     else
         markers_.reset();
     report_ = std::make_unique<TReportManager>(chart_, GetMarksManager());
@@ -143,6 +173,36 @@ int TMarkersManager::Repaint()
 CMarkersManager* TMarkersManager::GetMarksManager()
 {
     return markers_ ? &markers_->Manager() : nullptr;
+}
+
+std::vector<ReportRelation> TMarkersManager::ReportRelations() const
+{
+    std::vector<ReportRelation> relations;
+    if (!markers_)
+        return relations;
+    const CMarkersManager& set = markers_->Manager();
+    for (int r = 0; r < set.RelationCount(); ++r) {
+        const CRelationMarker& relation = set.Relation(r);
+        if (relation.IsShown())
+            relations.push_back({set.IndexOf(*relation.MarkerA()),
+                                 set.IndexOf(*relation.MarkerB()), relation.GetLabelText()});
+    }
+    return relations;
+}
+
+int TMarkersManager::ResetStatistics()
+{
+    if (!markers_)
+        return -1;
+    markers_->Manager().ResetStatistics();
+    return CMarkersManager::count;
+}
+
+int TMarkersManager::SetLinkMarkPresetFileName(const std::string& fileName)
+{
+    if (!markers_)
+        return -1;
+    return markers_->LinkDialog().SetPresetFileName(fileName);
 }
 
 TZlvChart::TZlvChart(QWidget* parent)

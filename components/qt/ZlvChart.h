@@ -33,6 +33,7 @@
 //  need markers
 //    return -1 (or do nothing) while they are disabled.
 #include "components/core/CMarkersManager.h"
+#include "components/core/ReportModel.h"
 #include "components/core/XmlDocument.h"
 #include "components/core/ZlvChartState.h"
 #include "components/qt/QcpChartView.h"
@@ -46,22 +47,34 @@
 namespace components {
 
 class ChartMarkers;
+class TfrmReportManager;
 class TZlvChart;
 
-// The report manager of the chart's markers; the report form is shown through
-// `showForm`.
+// The report manager of the chart's markers. Once the markers are enabled, their report
+// (CMarkersManager::ShowReport) shows the report form through `showForm`; by default the form
+// ("Менеждер отчётов") is created at the first report, runs modally for the chart, its markers
+// and its shown relation markers, and lives as long as the markers. Any failure on the way is
+// said as "Error in QuickReport component".
 class TReportManager {
 public:
-    TReportManager(TZlvChart* chart, CMarkersManager* markers) : chart_(chart), markers_(markers) {}
-    // −1 without markers; otherwise shows the report form for the markers and
-    // returns 0.
+    TReportManager(TZlvChart* chart, CMarkersManager* markers);
+    ~TReportManager();
+    TReportManager(const TReportManager&) = delete;
+    TReportManager& operator=(const TReportManager&) = delete;
+
+    // −1 without markers; otherwise shows the report and returns 0.
     int ShowModal();
     CMarkersManager* Markers() const { return markers_; }
+    // The report form; null before the first report.
+    TfrmReportManager* Form() const { return form_.get(); }
     std::function<void(TZlvChart&, CMarkersManager&)> showForm;
 
 private:
+    void ShowForm();
+
     TZlvChart* chart_;
     CMarkersManager* markers_;
+    std::unique_ptr<TfrmReportManager> form_;
 };
 
 class TMarkersManager {
@@ -85,6 +98,8 @@ public:
     void SetActivated(bool activated);
     bool GetActivated() const { return activated_; }
     bool GetAutoUpdate() const { return autoUpdate_; }
+    // The markers' decimal separator (0: the system's); it takes effect at the next enabling.
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
     void SetAutoUpdate(bool autoUpdate) { autoUpdate_ = autoUpdate; }
 
     // The marker set file: 0; 1 when the save failed (the old file kept); −1 while disabled.
@@ -110,6 +125,13 @@ public:
     // 0, or −1 while disabled.
     int Repaint();
     CMarkersManager* GetMarksManager();
+    // The relation markers shown, in relation marker order; none while disabled.
+    std::vector<ReportRelation> ReportRelations() const;
+    // Empties the relation markers' statistics: 10, or −1 while disabled.
+    int ResetStatistics();
+    // Hands the relation preset file to the relation dialog: 0 when it was read, −1 when it
+    // was not or while disabled.
+    int SetLinkMarkPresetFileName(const std::string& fileName);
     ChartMarkers* GetChartMarkers() { return markers_.get(); }
     TReportManager* GetReport() { return report_.get(); }
 
@@ -121,6 +143,7 @@ private:
     int maxArg_ = 20000;
     bool activated_ = true;
     bool autoUpdate_ = true;
+    char decimalSeparator_ = 0;
 };
 
 class TZlvChart : public QCustomPlot, private IChartAxes {

@@ -1,5 +1,6 @@
 // The service tool's window against the emulator: connect, a parameter typed on the manual
 // page, a sweep drawn with its mean and extremum lists, disconnect.
+#include "FormControls.h"
 #include "client/TfK5T04.h"
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
@@ -30,31 +31,18 @@ K5T_QT_LEAK_SUPPRESSIONS
 using namespace client;
 using test_support::Application;
 using test_support::WaitUntil;
+using client_test::Control;
+using client_test::TypeInto;
 
 namespace {
 
 // Long enough for a loaded machine and the thread checker; a passing test does not wait it out.
 constexpr int kWaitMs = 20000;
 
-template <class T>
-T* Control(QWidget& form, const char* name)
-{
-    T* control = form.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
 QString Cell(QWidget& form, const char* grid, int row)
 {
     QTableWidgetItem* item = Control<QTableWidget>(form, grid)->item(row, 1);
     return item ? item->text() : QString();
-}
-
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 // Types a value into a cell of the request grid as a user does: select it, F2, type, Enter.

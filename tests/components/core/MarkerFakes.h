@@ -99,6 +99,17 @@ public:
     std::vector<MarkerMenuItem> menu;
 };
 
+class FakeRelationFace : public IRelationFace {
+public:
+    IRMObject& Bar() override { return bar; }
+    IMarkerLabel& Label() override { return label; }
+    void PopupMenu(const std::vector<MarkerMenuItem>& value) override { menu = value; }
+
+    FakeObject bar;
+    FakeLabel label;
+    std::vector<MarkerMenuItem> menu;
+};
+
 class FakeTrace : public ITraceView {
 public:
     FakeTrace(std::string title, std::vector<double> xs, std::vector<double> ys,
@@ -152,13 +163,16 @@ public:
 };
 
 // A chart 0 … 1000 with "Левый" (a valley of −20 at 300, 10 at 0) and "Правый" (a ramp 0 … 10), and a
-// marker set whose faces are kept for inspection.
+// marker set whose faces (of markers and relation markers) are kept for inspection.
 struct MarkerSet {
     FakeChart chart;
     std::vector<FakeFace*> faces;
+    std::vector<FakeRelationFace*> relationFaces;
+    std::vector<std::string> warnings;
     std::unique_ptr<CMarkersManager> set;
 
-    explicit MarkerSet(char separator = ',')
+    explicit MarkerSet(char separator = ',',
+                       InterpreterFactory makeInterpreter = MakeMuParserInterpreter)
     {
         std::vector<double> x, left, right;
         for (int i = 0; i <= 20; ++i) {
@@ -175,11 +189,20 @@ struct MarkerSet {
                 faces.insert(faces.begin(), face.get()); // created from 9 down to 0
                 return face;
             },
-            separator);
+            separator,
+            RelationSetup{[this](CRelationMarker&) {
+                 auto face = std::make_unique<FakeRelationFace>();
+                 relationFaces.push_back(face.get());
+                 return face;
+             },
+             std::move(makeInterpreter),
+             [this](const std::string& text) { warnings.push_back(text); }});
         set->RegisterChartTraces();
     }
     CMarker& Marker(int i) { return set->Marker(i); }
     FakeFace& Face(int i) { return *faces[i]; }
+    CRelationMarker& Relation(int i) { return set->Relation(i); }
+    FakeRelationFace& RelationFace(int i) { return *relationFaces[i]; }
 };
 
 } // namespace test_markers

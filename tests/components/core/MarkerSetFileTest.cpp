@@ -248,3 +248,92 @@ TEST(MarkerSetFile, TheShippedRelationPresetsRead)
         TempFolder::Read(std::string(K5T_SOURCE_DIR) + "/app/Data/RelationPreset.xml");
     EXPECT_NE(bytes.find("\xD0\xE0\xF1\xF1"), std::string::npos) << "Расс in Windows-1251";
 }
+
+TEST(MarkerSetFile, RelationsRoundTripThroughFilesNodesAndSnapshots)
+{
+    MarkerSet s;
+    for (int i : {2, 5}) {
+        s.Marker(i).Activate();
+        s.Marker(i).SetOnFreq(100.0 * i, false);
+    }
+    s.set->Join(s.Marker(5), s.Marker(2), 150);
+    s.set->Join(s.Marker(2), s.Marker(5), 250);
+    s.Relation(0).MenuClick(RelationDelete); // only relation marker 1 is written
+    SRelationParams p = s.Relation(1).GetParams();
+    p.expression = "б.арг-а.арг";
+    p.print = "%зн МГц %ср";
+    p.description = "Полоса";
+    p.lock = true;
+    ASSERT_EQ(s.Relation(1).SetParams(p), 0);
+    s.Relation(1).Update(nullptr);
+    const SRelationParams written = s.Relation(1).GetParams();
+
+    const auto expectRestored = [&](MarkerSet& other, const char* how) {
+        EXPECT_FALSE(other.Relation(1).IsActive()) << how;
+        const CRelationMarker& read = other.Relation(0);
+        ASSERT_TRUE(read.IsActive()) << how;
+        SRelationParams r = read.GetParams();
+        EXPECT_TRUE(r.fromDocument) << how;
+        r.fromDocument = false;
+        EXPECT_EQ(r, written) << how;
+        EXPECT_EQ(read.MarkerA(), &other.Marker(2)) << how;
+        EXPECT_EQ(read.MarkerB(), &other.Marker(5)) << how;
+        EXPECT_EQ(read.GetLabelText(), "300,000 МГц NAN") << how; // statistics start empty
+    };
+    TempFolder folder;
+    SaveMarkerSet(*s.set, folder / "set.mrk");
+    MarkerSet fromFile;
+    LoadMarkerSet(*fromFile.set, folder / "set.mrk");
+    expectRestored(fromFile, "file");
+
+    MarkerSet fromText;
+    ReadMarksFromXMLText(*fromText.set, WriteMarksToXMLText(*s.set));
+    expectRestored(fromText, "snapshot");
+
+    XmlDocument doc = XmlDocument::Parse("<window/>");
+    WriteMarksToXMLNode(*s.set, doc.root());
+    EXPECT_EQ(ElementCount(select_single_node(doc.root(), "relationList")), 1);
+    MarkerSet fromNode;
+    ReadMarksFromXMLNode(*fromNode.set, doc.root());
+    expectRestored(fromNode, "node");
+}
+
+TEST(MarkerSetFile, RelationsNameTheirMarkersById)
+{
+    const auto relation = [](const std::string& attributes) {
+        return "<relation " + attributes + "><expression value='б.арг-а.арг'/></relation>";
+    };
+    struct Case {
+        std::string markers;
+        std::string relations;
+        int slot; // the relation marker filled, −1 for none
+        int markerA, markerB;
+    };
+    const Case cases[] = {
+        // ids 7 and 3 are markers 0 and 1
+        {"<marker id='7' enabled='true'/><marker id='3' enabled='true'/>",
+         relation("markerA='3' markerB='7'"), 0, 1, 0},
+        // an unknown id skips the element, which still uses up relation marker 0
+        {"<marker id='7'/><marker id='3'/>",
+         relation("markerA='4' markerB='7'") + relation("markerA='7' markerB='3'"), 1, 0, 1},
+        // markers without ids read as 17: the first of them
+        {"<marker/><marker/>", relation("markerA='17' markerB='17'"), 0, 0, 0},
+        {"<marker id='1'/><marker id='2'/>", relation("markerB='2'"), -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MarkerSet s;
+        ReadMarksFromXMLText(*s.set,
+                             "<markerPreset><markerList>" + c.markers + "</markerList><relationList>" + c.relations
+                                 + "</relationList></markerPreset>");
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(s.Relation(r).IsActive(), r == c.slot) << c.relations;
+        if (c.slot < 0)
+            continue;
+        const SRelationParams p = s.Relation(c.slot).GetParams();
+        EXPECT_EQ(p.markerA, c.markerA) << c.relations;
+        EXPECT_EQ(p.markerB, c.markerB) << c.relations;
+        EXPECT_EQ(p.print, "Undefined");
+        EXPECT_EQ(s.Relation(c.slot).GetLabelText(), "Undefined");
+        EXPECT_DOUBLE_EQ(p.bandwidth, 0); // not locked: the distance of the markers (both at 0)
+    }
+}

@@ -1,13 +1,9 @@
+#include "ReportFormDriver.h"
 #include "components/qt/ChartMarkers.h"
-#include "components/qt/ReportManagerForm.h"
-#include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
-#include <QContextMenuEvent>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,45 +53,11 @@ struct ReportForm {
         graph->setName(name);
         graph->setData({1000, 10000}, y);
     }
-    QTableWidget* Grid() { return form->findChild<QTableWidget*>("StringGrid1"); }
-    QStringList Column(int c)
-    {
-        QStringList texts;
-        for (int r = 0; r < Grid()->rowCount(); ++r)
-            texts << Grid()->item(r, c)->text();
-        return texts;
-    }
-    QStringList MarkLabels()
-    {
-        QStringList names;
-        for (int i = 0; i < form->Chart()->itemCount(); ++i)
-            if (auto* text = qobject_cast<QCPItemText*>(form->Chart()->item(i)))
-                names << text->text();
-        return names;
-    }
-    // Clicks near the left edge, where a check box has its box.
-    void Click(const char* name)
-    {
-        auto* button = form->findChild<QAbstractButton*>(name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    }
-    void TypeEntry(const QString& text)
-    {
-        const int last = Grid()->rowCount() - 1;
-        Grid()->setFocus();
-        Grid()->setCurrentCell(last, 1);
-        QTest::keyClick(Grid(), Qt::Key_F2);
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(test_support::WaitUntil([&] {
-            for (QLineEdit* e : Grid()->viewport()->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-            return editor != nullptr;
-        }));
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);
-    }
+    QTableWidget* Grid() { return test_report::DataGrid(*form); }
+    QStringList Column(int c) { return test_report::Column(*Grid(), c); }
+    QStringList MarkLabels() { return test_report::MarkLabels(*form); }
+    void Click(const char* name) { test_report::Click(*form, name); }
+    void TypeEntry(const QString& text) { test_report::TypeEntry(*Grid(), text); }
 };
 
 } // namespace
@@ -104,19 +66,11 @@ TEST(ReportManagerForm, GridRowsDeleteEntryAndTheMarkersBox)
 {
     ReportForm f;
     EXPECT_EQ(f.Column(0), (QStringList{"М", "0", "1", "2", ""}));
-    QStringList header;
-    for (int c = 0; c < f.Grid()->columnCount(); ++c)
-        header << f.Grid()->item(0, c)->text();
-    EXPECT_EQ(header, (QStringList{"М", "Частота,МГц", "Модуль КП,дБ", "КСВН,"}));
+    EXPECT_EQ(test_report::Row(*f.Grid(), 0), (QStringList{"М", "Частота,МГц", "Модуль КП,дБ", "КСВН,"}));
     EXPECT_EQ(f.Grid()->item(1, 1)->text(), "2000,000");
 
     // "Удалить" from the context menu of the middle marker row.
-    const QRect cell = f.Grid()->visualItemRect(f.Grid()->item(2, 1));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), f.Grid()->viewport()->mapToGlobal(cell.center()));
-    QApplication::sendEvent(f.Grid()->viewport(), &event);
-    auto* menu = f.form->findChild<QMenu*>("PopupMenu2");
-    ASSERT_TRUE(test_support::WaitUntil([&] { return menu->isVisible(); }));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+    test_report::DeleteRow(*f.form, 2);
     EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 4; }));
     EXPECT_EQ(f.Column(0), (QStringList{"М", "0", "2", ""}));
     EXPECT_EQ(f.MarkLabels(), (QStringList{"0", "2"}));
@@ -154,19 +108,14 @@ TEST(ReportManagerForm, PrintsIntoAPdf)
     };
     f.Click("CheckBoxDate");
     f.Click("ButtonPrint");
-    QProcess process;
-    process.start("pdftotext", {"-enc", "UTF-8", file, "-"});
-    ASSERT_TRUE(process.waitForFinished(20000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString text = test_report::Run("pdftotext", {"-enc", "UTF-8", file, "-"});
     for (const char* expected : {"Отчет", "Фильтр", "Частота,МГц", "2000,000", "0,1", "ΔF = 3000 МГц"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains("14.12.2026"));
 
     f.Click("SpeedButtonLandscape");
     f.Click("ButtonPrint");
-    process.start("pdfinfo", {file});
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_TRUE(process.readAllStandardOutput().contains("842 x 595 pts (A4)"));
+    EXPECT_TRUE(test_report::Run("pdfinfo", {file}).contains("842 x 595 pts (A4)"));
 }
 
 TEST(ReportManagerForm, ExportsHtmlWithAJpegOfTheChart)

@@ -1,7 +1,6 @@
+#include "ReportFormDriver.h"
 #include "components/qt/ReportPage.h"
-#include "support/QtTestSupport.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <qcustomplot.h>
@@ -43,10 +42,7 @@ struct PdfReport {
     }
     static QString Run(const QString& program, const QStringList& arguments)
     {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(20000));
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return test_report::Run(program, arguments);
     }
     QString Info() { return Run("pdfinfo", {Print()}); }
     QString Text() { return Run("pdftotext", {"-enc", "UTF-8", Print(), "-"}); }

@@ -1,0 +1,124 @@
+#pragma once
+// The calibration page of the service tool's window: the calibration and normal modes, the
+// ADC offsets, the frequency list, reading and writing regulation curves, the calibration runs
+// and the sweep read-out, and the read-outs of the chart and its extremum list.
+//
+// The runs chain the developer page's requests: they set its fields by name and press its
+// request buttons through IRequestButtons, and wait on the packet exchange by the request's Id.
+// Errors leave the handlers as std::runtime_error with the message to show (the window shows
+// them); the guarded runs first put the four sweep edits back and enable the window again.
+// Files named by the runs lie in the data folder or under the file name prefix; the process's
+// current folder is never changed. Everything runs on the window's thread.
+#include "client/AnswerDispatch.h"
+#include "client/Controls.h"
+#include "client/PacketExchange.h"
+#include "client/SweepChart.h"
+#include "client/ToolHost.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace client {
+
+// The request buttons of the developer page as the runs press them: each sends the request of
+// the checked parameter and returns its Id (0 when nothing was sent); a field that cannot be
+// read throws. `Press` runs another button's click handler of the window; `WriteTableFile` is
+// the developer page's XR_SET of a table from a file the run chose and confirmed.
+class IRequestButtons {
+public:
+    virtual ~IRequestButtons() = default;
+    virtual std::uint32_t PressXrReset() = 0;
+    virtual std::uint32_t PressXrGet() = 0;
+    virtual std::uint32_t PressXrSet() = 0;
+    virtual std::uint32_t PressXrRun() = 0;
+    virtual void Press(std::string_view button) = 0;
+    virtual void WriteTableFile(std::uint16_t id, const std::string& fileName) = 0;
+};
+
+inline constexpr std::string_view kUnknownException = "Unrnown exception";
+inline constexpr std::string_view kCurvesRead = "Снято ";
+inline constexpr std::string_view kCurvesWritten = "Записанно ";
+inline constexpr std::string_view kCurvesTail = " характеристик";
+inline constexpr const char* kDetectorTableFile = "DetCalibr_Exp2Log_020.prn";
+inline constexpr const char* kSynthCoefFile = "SynthCoef.prn";
+
+class CalibrationPage {
+public:
+    // Waits the runs make beyond the answer timer, and their pauses.
+    struct Timing {
+        int curveWaitMs = kWriteAnswerWaitMs; // each curve read or written
+        std::function<void(int ms)> sleep;    // the runs' pauses; empty: the thread sleeps
+    };
+
+    CalibrationPage(IClientView& view, IRequestButtons& buttons, PacketExchange& exchange, SweepChart& chart,
+                    DialogNames& names);
+
+    // True when `name` is a button of the page (or a hidden one its runs use).
+    static bool Handles(std::string_view name);
+    void Click(std::string_view name);
+    // `cbCalibrMode` clicked: switches the instrument's mode when connected (after a Yes),
+    // then enables the buttons of the mode.
+    void cbCalibrModeClick(bool connected);
+    void cobProfileChange();
+    // The button that Enter in one of the page's edits presses; empty for other edits.
+    static std::string_view EnterButton(std::string_view edit);
+    // The extremum list clicked (`zoom` false) or double-clicked / Enter (`zoom` true).
+    void lbCalibrSelect(bool zoom);
+    // The chart drawn, showing x from `xLow` to `xHigh`.
+    void Chart1AfterDraw(double xLow, double xHigh);
+    // One of the two prefix edits changed.
+    void PrefixChanged(std::string_view edit);
+
+    Timing timing;
+
+private:
+    enum class Run { Range04, Range420, Cold, File };
+
+    template <class Steps>
+    void Guarded(Steps steps);
+    bool Confirm(const std::string& what);
+    void Sleep(int ms);
+    void Check(std::string_view radio);
+    // True when the answer to request `id` came within `ms`.
+    bool Answered(std::uint32_t id, int ms);
+    void AnswerWait(std::uint32_t id);
+    void CurveWait(std::uint32_t id);
+    bool CurveStatusBad();
+    void RfButtonCheck();
+    void FrequencyReset();
+    std::uint32_t SetRfOut(const std::string& power);
+    void SetAveraging(const std::string& count, bool wait);
+    std::uint32_t WriteCurve(const std::string& fileName);
+    std::string PrefixPathText() const;
+
+    bool ConfirmCalibrMode();
+    void btSetCalibrModeClick();
+    void SetCalibrMode();
+    void btClearCalibrClick();
+    void btSetUsualModeClick();
+    void btGetADCOffsetClick();
+    void btSetADCOffsetClick();
+    void GetFreqList(bool fromRun);
+    void GetRegulCurves(const std::string* fileName);
+    void SetRegulCurves(const std::string* fileName);
+    void StartCurveRun();
+    void PrepareCurves();
+    void QuietOutput();
+    void OneCurve(bool add);
+    void CalibrationRun(Run run);
+    void btGetAllRegulCurvesClick();
+    void OlderCalibration(bool range04);
+    void btMadeSweepClick();
+    void cbUseLogYClick();
+
+    IClientView& view_;
+    IRequestButtons& buttons_;
+    PacketExchange& exchange_;
+    SweepChart& chart_;
+    DialogNames& names_;
+    bool revertingMode_ = false;
+};
+
+} // namespace client

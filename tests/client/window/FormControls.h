@@ -1,0 +1,27 @@
+#pragma once
+// Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
+// user does.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+namespace client_test {
+
+template <class T>
+T* Control(QWidget& form, const char* name)
+{
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+inline void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace client_test

@@ -1,0 +1,148 @@
+#pragma once
+// Drives the report manager form as a user does: clicks on its buttons and check boxes, keys
+// typed into the entry cell of its data grid, its context menu, and the modal windows it opens.
+#include "components/qt/ReportManagerForm.h"
+#include "support/QtTestSupport.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace test_report {
+
+inline QTableWidget* DataGrid(QWidget& form)
+{
+    return form.findChild<QTableWidget*>("StringGrid1");
+}
+
+inline QTableWidget* RelationGrid(QWidget& form)
+{
+    return form.findChild<QTableWidget*>("StringGrid2");
+}
+
+inline QStringList Column(const QTableWidget& grid, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        texts << grid.item(r, c)->text();
+    return texts;
+}
+
+inline QStringList Row(const QTableWidget& grid, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        texts << grid.item(r, c)->text();
+    return texts;
+}
+
+// The marker numbers labelled on the form's chart.
+inline QStringList MarkLabels(const components::TfrmReportManager& form)
+{
+    QStringList names;
+    for (int i = 0; i < form.Chart()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(form.Chart()->item(i)))
+            names << text->text();
+    return names;
+}
+
+// Clicks near the left edge, where a check box has its box.
+inline void Click(QWidget& form, const char* name)
+{
+    auto* button = form.findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// Types the text key by key (any letters, not only those QTest::keyClicks knows).
+inline void TypeText(QWidget& widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &release);
+    }
+}
+
+// Types into the entry cell of the data grid and presses Enter.
+inline void TypeEntry(QTableWidget& grid, const QString& text)
+{
+    const int last = grid.rowCount() - 1;
+    grid.setFocus();
+    grid.setCurrentCell(last, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }));
+    const QPointer<QLineEdit> open = editor;
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The grid rebuilds once the editor has closed.
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !open || !open->isVisible(); }));
+    QTest::qWait(20);
+}
+
+// "Удалить" from the context menu of a data grid row.
+inline void DeleteRow(QWidget& form, int row)
+{
+    QTableWidget& grid = *DataGrid(form);
+    const QPoint at = grid.visualItemRect(grid.item(row, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    auto* menu = form.findChild<QMenu*>("PopupMenu2");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+}
+
+// Runs `body` on the next modal window that `open` shows (open returns when that window closes),
+// then closes the window unless the body did; false when no such window came within 30 s.
+inline bool OnModal(const std::function<void()>& open, const std::function<void(QWidget&)>& body)
+{
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    bool seen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (modal && modal != before && modal->isVisible()) {
+            poll.stop();
+            seen = true;
+            body(*modal);
+        } else if (clock.elapsed() < 30000) {
+            return;
+        }
+        poll.stop();
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
+}
+
+// The standard output of a program (poppler's tools) as UTF-8.
+inline QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace test_report
