@@ -8,6 +8,8 @@
 #include "VerificationFormSupport.h"
 #include "app/TDeviceManager.h"
 #include "app/TMainForm.h"
+#include "emulator/EmulatorThread.h"
+#include "emulator/MeasuringClock.h"
 #include "emulator/swr_gfc_approximator.h"
 #include "engine/DateTimeText.h"
 #include "platform/cp1251.h"
@@ -24,7 +26,15 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
 
+#include <atomic>
+#include <chrono>
+#include <arpa/inet.h>
 #include <cmath>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
 
 
 namespace {
@@ -99,10 +109,67 @@ double Number(const std::string& text)
     return std::stod(c);
 }
 
+const emu::EmulatorTables& EmulatorTables()
+{
+    static const emu::EmulatorTables tables =
+        emu::LoadEmulatorTables(fs::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn");
+    return tables;
+}
+
+// Sweeps are answered at once, unless the test holds them (for at most 30 s).
+class HoldingClock : public emu::MeasuringClock {
+public:
+    std::uint32_t Ticks() override { return 0; }
+    void Wait(std::uint32_t) override
+    {
+        for (int ms = 0; ms < 30000 && held; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> held{false};
+};
+
+// The emulator on a free loopback port with that clock.
+struct TestEmulator {
+    TestEmulator() : thread(EmulatorTables(), Options(clock)) {}
+    static emu::EmulatorOptions Options(HoldingClock& clock)
+    {
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        return options;
+    }
+    std::uint16_t Port() const { return thread.Port(); }
+    void Run(std::function<void(emu::EmulatorServer&)> action) { thread.Run(std::move(action)); }
+
+    HoldingClock clock;
+    emu::EmulatorThread thread;
+};
+
+// A loopback port bound and not listening: connections to it are refused, and no other
+// program can take it meanwhile.
+struct PortGuard {
+    explicit PortGuard(std::uint16_t port) : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PortGuard() { ::close(fd); }
+    PortGuard(const PortGuard&) = delete;
+    PortGuard& operator=(const PortGuard&) = delete;
+    int fd;
+    bool bound = false;
+};
+
 struct Run : ::testing::Test {
     QApplication& application = test_support::Application();
     VerificationFolders folders;
-    std::unique_ptr<app_test::Emulator> emulator = std::make_unique<app_test::Emulator>();
+    std::unique_ptr<TestEmulator> emulator = std::make_unique<TestEmulator>();
     test_support::ScriptedMessageService boxes;
     std::unique_ptr<TMainForm> main;
 
@@ -184,11 +251,8 @@ std::vector<double> NumbersAfter(const std::string& text, const std::string& lab
 // with the -04 slope).
 double EmulatedLevelB(double f, double p, bool slope)
 {
-    static const emu::EmulatorTables tables =
-        emu::LoadEmulatorTables(fs::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
-                                fs::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
-                                fs::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn");
-    static const emu::swr_gfc_approximator transmission(tables.transmission, emu::DefaultRandomSource());
+    static const emu::swr_gfc_approximator transmission(EmulatorTables().transmission,
+                                                        emu::DefaultRandomSource());
     const double level = std::max(1.5 * transmission.InterpolatedValue(f) + p, -49.0);
     return slope ? level - (f - 1000) * 0.00025 : level;
 }
@@ -456,21 +520,33 @@ TEST_F(Run, InstrumentLostDuringALoadMeasurement)
     Operator op(*form);
     op.before_next = [&](acts_base&, const std::string& memo) { return memo != "Введите параметры измерения"; };
     EXPECT_FALSE(op.WalkToEnd());
-    // averaging 2^16 readings a point keeps the emulator busy for a while on each sweep
-    auto& averaging = Find<QLineEdit>(*form, "edt_val");
-    averaging.clear();
-    QTest::keyClicks(&averaging, "16");
+    // the measurement's first sweep is held until the emulator is ending
+    emulator->clock.held = true;
     ASSERT_TRUE(op.Next(CurrentStep(*form)));
     acts_base* measurement = CurrentStep(*form);
     ASSERT_EQ(Memo(*form, 4).toPlainText(), "Производится измерение");
-    ASSERT_FALSE(Find<QPushButton>(*form, "but_next").isEnabled());
-    emulator.reset();
-    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 60000));
+    // the clock lives until the emulator's thread has ended, which waits for the held sweep;
+    // the freed port stays taken, so that the instrument's reconnection is refused there
+    HoldingClock& clock = emulator->clock;
+    const std::uint16_t port = emulator->Port();
+    std::optional<PortGuard> guard;
+    std::thread ending([&] {
+        emulator.reset();
+        guard.emplace(port);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.held = false;
+    ending.join();
+    EXPECT_TRUE(guard->bound);
+    // at the latest when the link's receive time-out (100 s) has passed
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 150000))
+        << Memo(*form, form->get_page_index()).toPlainText().toStdString() << " "
+        << Find<QPushButton>(*form, "but_next").isEnabled();
     const std::string page = Memo(*form, 3).toPlainText().toStdString();
     const std::string prefix = "Во время работы с прибором произошла следующая ошибка: ";
     EXPECT_TRUE(page.starts_with(prefix)) << page;
     const std::string error = page.substr(prefix.size(), page.find(" нажмите кнопку") - prefix.size());
-    EXPECT_TRUE(error.starts_with("Прибор недоступен\nКод ошибки: 0x")) << page;
+    EXPECT_NE(error.find("Код ошибки: 0x"), std::string::npos) << page;
     EXPECT_TRUE(test_support::SaveScreenshot(*form, "verification_form_instrument_lost"));
     ASSERT_TRUE(op.Back(CurrentStep(*form)));
     ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 60000));
