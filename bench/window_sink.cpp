@@ -1,12 +1,13 @@
 // A 5001-point two-trace frequency sweep from the emulator (measuring time zero) run by the
 // worker thread through the Qt invoker, drawn by the window's chart sink into an offscreen
-// QCustomPlot chart, against the same chain ending in a sink that draws nothing.
+// chart control, against the same chain ending in a sink that draws nothing.
 //  - sweeps_per_s: complete sweeps per second drawn; ratio: the bare chain's sweeps per
 //    second / ours (aim: at most 1.3).
 //  - gui_ms_per_pass: the GUI thread's busy time per pass (synchronised calls and replots);
 //    bare_pass_ms: one pass of the bare chain (the busy time must stay below it).
 #include "bench/SilentManager.h"
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/ZlvChart.h"
 #include "emulator/EmulatorThread.h"
 #include "engine/CFilterSplain.h"
 #include "engine/CalibDataManager.h"
@@ -156,7 +157,7 @@ void ChartSinkAgainstNullSink(benchmark::State& state)
 {
     Application();
     Station station;
-    QCustomPlot plot;
+    components::TZlvChart plot;
     plot.resize(1000, 600);
     plot.show();
     CountingChart chart(plot);

@@ -88,6 +88,8 @@ void ClientUnit::FormCreate()
 void ClientUnit::Click(std::string_view name)
 {
     try {
+        if (tuner_.Run(name) || service_.Run(name))
+            return;
         if (name == "btClientConnect")
             btClientConnectClick();
         else if (name == "cbUseHostName")
@@ -133,6 +135,13 @@ void ClientUnit::Click(std::string_view name)
     }
 }
 
+// A page handler runs directly, so its errors end the caller too; the others as clicks.
+void ClientUnit::Run(std::string_view name)
+{
+    if (!tuner_.Run(name) && !service_.Run(name))
+        Click(name);
+}
+
 void ClientUnit::CellEdited(std::string_view grid, int row)
 {
     HeadCellEdited(view_, grid == kReadSide.grid ? kReadSide : kWriteSide, row);
@@ -167,6 +176,9 @@ void ClientUnit::DoubleClicked(std::string_view memo)
 
 bool ClientUnit::KeyPress(std::string_view edit, char& key)
 {
+    for (const auto rules : {TunerPage::Keys(), ServicePage::Keys()})
+        if (const KeyRule* rule = FindKeyRule(rules, edit))
+            return PageKey(*rule, key);
     if (key == ',' && Contains(kAddressEdits, edit))
         key = '.';
     if ((key == ',' || key == '.') && Contains(kSeparatorEdits, edit))
@@ -187,6 +199,19 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
         return true;
     }
     return false;
+}
+
+// A number edit takes '.' and ',' as the decimal separator; Enter clicks the edit's button,
+// unless a wait runs.
+bool ClientUnit::PageKey(const KeyRule& rule, char& key)
+{
+    if (rule.decimal && (key == '.' || key == ','))
+        key = view_.DecimalSeparator();
+    if (key != '\r' && key != '\n')
+        return false;
+    if (!rule.enter.empty() && !exchange_.Waiting())
+        Click(rule.enter);
+    return true;
 }
 
 void ClientUnit::btClientConnectClick()
@@ -279,6 +304,24 @@ std::uint32_t ClientUnit::SendBareCommand(std::uint16_t command)
 std::uint32_t ClientUnit::btXR_RUNClick()
 {
     return exchange_.SendCommand(XR_RUN, 0, 4, view_.Checked("cbUse41Run") ? 1 : 0, {}, {});
+}
+
+void ClientUnit::ClearParameterAnswer()
+{
+    parameterAnswerSeen_ = false;
+    parameterAnswers_.clear();
+}
+
+const AnswerRecord* ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
+{
+    const auto answer = [&] { return parameterAnswers_.find(id); };
+    const WaitEnd end = exchange_.WaitUntil([&] { return answer() != parameterAnswers_.end(); }, ms);
+    return end == WaitEnd::Done ? &answer()->second : nullptr;
+}
+
+void ClientUnit::Pause(int ms)
+{
+    exchange_.WaitUntil([] { return false; }, ms);
 }
 
 std::uint32_t ClientUnit::SendParameter(std::uint16_t command, const ParameterRequest& request)
@@ -452,6 +495,9 @@ void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
         view_.SetText("edGetGPNDac", lines.front());
     if (header.Command != XR_SET && header.Command != XR_GET)
         return;
+    const AnswerRecord answer{header, {body.begin(), body.end()}};
+    if (const auto id = answer.Id())
+        parameterAnswers_[*id] = answer;
     parameterAnswerSeen_ = true;
     if (view_.Checked("cbUseSetAnswer"))
         EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);

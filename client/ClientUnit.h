@@ -13,10 +13,14 @@
 #include "client/DeveloperRequests.h"
 #include "client/IcmpEcho.h"
 #include "client/PacketExchange.h"
+#include "client/PageHost.h"
+#include "client/ServicePage.h"
 #include "client/SweepChart.h"
 #include "client/ToolHost.h"
+#include "client/TunerPage.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,7 +31,7 @@ inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
 inline constexpr int kDefaultPort = 5555;
 inline constexpr std::size_t kManualAreaSize = 65535;
 
-class ClientUnit : private IPacketView, private IToolHost, private IRequestButtons {
+class ClientUnit : private IPacketView, private IPageHost, private IRequestButtons {
 public:
     ClientUnit(IClientView& view, IClientSocket& socket);
 
@@ -71,6 +75,8 @@ public:
     SweepChart& Chart() { return chart_; }
     DialogNames& Names() { return names_; }
     CalibrationPage& Calibration() { return calibration_; }
+    TunerPage& Tuner() { return tuner_; }
+    ServicePage& Service() { return service_; }
 
 private:
     void ShowSentHead(const CommandHeader& header) override;
@@ -85,9 +91,15 @@ private:
     std::string LocalAddress() const override { return socket_.LocalAddress(); }
     void SetBusy(bool busy) override;
     void Restart() override;
-    void ClearParameterAnswer() override { parameterAnswerSeen_ = false; }
+    void ClearParameterAnswer() override;
     int WriteWaitMs() const override { return writeWaitMs_; }
     void cbKeepConnectClick();
+
+    void Run(std::string_view name) override;
+    void RunSweepAndWait() override { exchange_.WaitForAnswer(btXR_RUNClick()); }
+    const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
+    void Pause(int ms) override;
+    bool PageKey(const KeyRule& rule, char& key);
 
     void btClientConnectClick();
     void cbUseHostNameClick();
@@ -122,6 +134,9 @@ private:
     bool parameterAnswerSeen_ = false;
     std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
     int writeWaitMs_ = kWriteAnswerWaitMs;
+    std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
+    TunerPage tuner_{*this};
+    ServicePage service_{*this};
 };
 
 } // namespace client

@@ -18,6 +18,8 @@ QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
     });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         connectTimer_.stop();
+        // A request leaves in several writes (header, identifier, data): none may wait for an ACK.
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (unit_)
             unit_->csClientConnect(true);
     });

@@ -4,10 +4,12 @@
 #include "client/Series.h"
 #include "client/TextLines.h"
 #include "components/qt/MessageService.h"
+#include "platform/paths.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,10 +221,15 @@ void QtControls::SetVisible(std::string_view name, bool visible)
 {
     QWidget& w = At(name);
     const int tab = pages_.indexOf(&w);
-    if (tab >= 0)
+    if (tab >= 0) {
         pages_.setTabVisible(tab, visible);
-    else
-        w.setVisible(visible);
+        return;
+    }
+    w.setVisible(visible);
+    // An edit's label goes with it.
+    auto* form = w.parentWidget() ? qobject_cast<QFormLayout*>(w.parentWidget()->layout()) : nullptr;
+    if (QWidget* label = form ? form->labelForField(&w) : nullptr)
+        label->setVisible(visible);
 }
 
 void QtControls::ShowMessage(const std::string& text)
@@ -246,7 +253,7 @@ std::string QtControls::AskSaveFileName(const std::string& proposed)
     components::FileDialogRequest request;
     request.save = true;
     request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
-    request.folder = ".";
+    request.folder = platform::DataDir().string();
     request.fileName = proposed;
     request.defaultSuffix = "prn";
     return components::MessageService().AskFileName(request).value_or(std::string());

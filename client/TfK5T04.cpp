@@ -274,6 +274,8 @@ void TfK5T04::Bind(QWidget* widget)
         });
     else if (qobject_cast<QLineEdit*>(widget))
         widget->installEventFilter(this);
+    else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
         memo->viewport()->installEventFilter(this);
 }

@@ -43,6 +43,19 @@ public:
     virtual void Repaint() = 0;
     // Recomputes the markers from the traces.
     virtual void UpdateMarkers() = 0;
+    // Creates the markers over the titled series, their argument range minArg … maxArg.
+    virtual void EnableMarkers(int minArg, int maxArg) = 0;
+    // The markers' readouts on the series with this tag (its index + 1) shown or hidden.
+    virtual void SetLabelState(int tag, bool show) = 0;
+    // The smallest span a zoom may leave on the axis (the chart's LimitLeft, LimitRight …).
+    virtual double AxisLimit(Axis axis) const = 0;
+    virtual void SetAxisLimit(Axis axis, double limit) = 0;
+    virtual void SetAxisVisible(Axis axis, bool visible) = 0;
+    virtual void SetGridVisible(Axis axis, bool visible) = 0;
+    // 0: free grid; 10: ten divisions on each vertical axis placed by its reference level.
+    virtual void SetDivisions(int divisions) = 0;
+    // Units per division, the reference level and its division from the bottom (Left or Right).
+    virtual void SetRefLevel(Axis axis, double scale, double level, int position) = 0;
 };
 
 class IProgressBar {

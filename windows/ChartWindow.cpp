@@ -49,10 +49,20 @@ ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSe
       leftIndicator(MakeIndicator(controls, "cmbLeftMode", "cmbLeftChannel", nullptr, 1, 1, kind)),
       rightIndicator(MakeIndicator(controls, "cmbRightMode", "cmbRightChannel", leftIndicator.get(), 0, 2, kind)),
       exchange(controls, *leftIndicator, *rightIndicator, powerCalib,
-               {[this](double min, double max) { chart.SetAxisRange(Axis::Bottom, min, max); },
+               {[this](double min, double max) {
+                    chart.SetAxisRange(Axis::Bottom, min, max);
+                    display->ApplyTopAxisControls();
+                    display->ApplyTopAxisRange();
+                },
                 [this] { RestartHolders(); }})
 {
     leftIndicator->SetOther(rightIndicator.get());
+    display = std::make_unique<DisplayChannels>(
+        controls, chart, *leftIndicator, *rightIndicator, kind == DynMeas,
+        DisplayHooks{[this](int side) { ShowCalibState(side); }, [this] { OnSyncButtonClicked(); },
+                     [this] { TakeUndoSnapshot(); }});
+    memories = std::make_unique<TraceMemories>(
+        chart, controls, TraceMemoryHooks{[this] { OnParamGroupChanged(); }, [this] { TakeUndoSnapshot(); }});
     BuildKind(setup);
     rightHolder = std::make_unique<MinMaxHolder>(chart.Series(1), chart.Series(5), chart.Series(4));
     leftHolder = std::make_unique<MinMaxHolder>(chart.Series(0), chart.Series(3), chart.Series(2));
@@ -79,6 +89,11 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
     for (const char* name : {"gb_interframe_processing", "gbFreqParams", "gb_calib_freq_band", "grb_att_clb"})
         controls.SetVisible(name, !dynamic);
     controls.SetVisible("gb_delay", false);
+    // The markers range over the sweep: power in dBm, or frequency in MHz.
+    if (dynamic)
+        chart.EnableMarkers(-30, 15);
+    else
+        chart.EnableMarkers(10, info.upperFrequency > 0 ? static_cast<int>(info.upperFrequency) : 4000);
     if (dynamic)
         for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
             IComboBox& units = controls.Combo(name);
@@ -117,10 +132,8 @@ bool ChartWindow::ShowFilterParams(const std::string& filterName, ParamsList& pa
 
 void ChartWindow::RestartHolders()
 {
-    for (MinMaxHolder* holder : {leftHolder.get(), rightHolder.get()}) {
-        holder->ResetMax();
-        holder->ResetMin();
-    }
+    ResetHolding(0);
+    ResetHolding(1);
 }
 
 void ChartWindow::SendChangeParameters(const std::string& filterName)
@@ -148,7 +161,7 @@ void ChartWindow::OnSyncButtonClicked()
     NotifyParamsChanged();
 }
 
-void ChartWindow::OnChartZoom()
+void ChartWindow::SweepFollowsView()
 {
     // The dynamic window's bottom axis is in dBm: the frequency edits stay as they are.
     if (kind == SwrAndGfc) {
@@ -156,19 +169,29 @@ void ChartWindow::OnChartZoom()
         controls.SetValue("edtMinFreq", chart.AxisMin(Axis::Bottom));
     }
     OnSyncButtonClicked();
-    controls.SetValue("edtMaxL", chart.AxisMax(Axis::Left));
-    controls.SetValue("edtMinL", chart.AxisMin(Axis::Left));
-    controls.SetValue("edtMaxR", chart.AxisMax(Axis::Right));
-    controls.SetValue("edtMinR", chart.AxisMin(Axis::Right));
 }
 
-void ChartWindow::OnChannelChanged(int side)
+void ChartWindow::OnChartZoom()
 {
-    const char* input = side == 0 ? "cmbLeftChannel" : "cmbRightChannel";
-    (side == 0 ? leftIndicator : rightIndicator)->OnInputChanged(controls.Text(input));
-    ShowCalibState(side);
-    OnSyncButtonClicked();
+    SweepFollowsView();
+    display->UpdateMinMaxBounds();
 }
+
+void ChartWindow::OnChartMouseUp(bool rightButton)
+{
+    display->UpdateMinMaxBounds();
+    if (runState == GuiRunState::Running && rightButton)
+        SweepFollowsView();
+}
+
+void ChartWindow::ResetHolding(int side)
+{
+    MinMaxHolder& holder = side == 0 ? *leftHolder : *rightHolder;
+    holder.ResetMax();
+    holder.ResetMin();
+}
+
+void ChartWindow::OnChannelChanged(int side) { display->OnChannelChanged(side, true); }
 
 // --- First draw, activation -----------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 #pragma once
 // The measurement window's logic (the form TfrmChartForm only binds its widgets to it): its
-// kind, indicators, holders, run state, calibration display and parameter exchange, the faces
-// the window controller drives, and its first draw and teardown. It owns its form. Window kind
+// kind, indicators, holders, run state, calibration display and parameter exchange, its display
+// channels (DisplayChannels) and memories (TraceMemories), the faces the window controller
+// drives, and its first draw and teardown. It owns its form. Window kind
 // 0 "swr_and_gfc" sweeps frequency, kind 1 "dyn_meas" sweeps power at one frequency. All
 // calls on the GUI thread; FillFilterParams and ShowFilterParams inside the worker thread's
 // synchronised calls.
@@ -12,7 +13,9 @@
 #include "link/sDeviceInfo.h"
 #include "windows/ChannelAndModeIndicator.h"
 #include "windows/ChartParamsExchange.h"
+#include "windows/DisplayChannels.h"
 #include "windows/MinMaxHolder.h"
+#include "windows/TraceMemories.h"
 #include "windows/WindowInterfaces.h"
 
 #include <cstdint>
@@ -135,6 +138,13 @@ public:
     void OnParamGroupChanged() { OnSyncButtonClicked(); }
     // The chart's zoom or undo-zoom.
     void OnChartZoom();
+    // A mouse button released over the chart: the limit edits follow the axes; the right
+    // (panning) button while running moves the sweep with the view.
+    void OnChartMouseUp(bool rightButton);
+    // "Сброс" of a side's holding.
+    void ResetHolding(int side);
+    DisplayChannels& Display() { return *display; }
+    TraceMemories& Memories() { return *memories; }
     void OnCalibChannelClicked();
     void OnCalibPageShown();
     void OnCalibStartPressed() { calibStartPressed = true; }
@@ -157,6 +167,8 @@ private:
     void ApplyToolbarStep(GuiRunState state);
     void ApplySaveCalibRule();
     void ShowCalibState(int side);
+    // The sweep edits take the bottom axis's range, and the change is announced.
+    void SweepFollowsView();
     void SendChangeParameters(const std::string& filterName);
     const char* DeviceFilterName() const { return kind == DynMeas ? "dyn_meas_filter" : "K5TDeviceFilter"; }
     void RestartHolders();
@@ -192,9 +204,13 @@ private:
     bool counted = false; // counted as an open window of its kind at its first draw
     bool dynamicCalibLoaded[2] = {false, false};
     ChartParamsExchange exchange;
+    std::unique_ptr<DisplayChannels> display;
+    std::unique_ptr<TraceMemories> memories;
 };
 
 // The kind's text, which is also its profile client type.
 const char* WindowKindText(WindowKind kind);
+// The frequency decimals a profile's text gives: its leading integer, held to 0 … 15.
+int FrequencyDecimals(const char* text);
 
 } // namespace windows

@@ -11,6 +11,9 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace windows {
 
 namespace {
@@ -26,6 +29,13 @@ std::vector<std::string> RegisteredNames()
 }
 
 } // namespace
+
+int FrequencyDecimals(const char* text)
+{
+    // A profile from elsewhere must not ask for an absurd number of decimals.
+    const long decimals = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp(decimals, 0L, 15L));
+}
 
 std::filesystem::path ChartWindow::BeforeExitFile() const
 {
@@ -46,14 +56,15 @@ NewXmlNode ChartWindow::write_profile()
 void ChartWindow::read_profile(xmlNode* item)
 {
     load_controls_from_profile(view->ProfileControls(), RegisteredNames(), item);
-    for (int side = 0; side < 2; ++side) {
-        (side == 0 ? leftIndicator : rightIndicator)
-            ->OnInputChanged(controls.Text(side == 0 ? "cmbLeftChannel" : "cmbRightChannel"));
-        ShowCalibState(side);
-    }
+    // A fixed grid places its axes by the reference levels: the hidden limit edits would undo it.
+    const bool fixedGrid = controls.Checked("RadioButtonScaleFixed");
+    for (int side : {1, 0})
+        fixedGrid ? display->OnRefLevelValidated(side) : display->OnLimitsValidated(side);
+    for (int side : {0, 1})
+        display->OnChannelChanged(side, false);
     if (xmlNode* precision = find_named_item(item, "frequency_fract"))
         if (xmlChar* value = xmlGetProp(precision, BAD_CAST "Value")) {
-            frequencyPrecision = std::atoi(reinterpret_cast<const char*>(value));
+            frequencyPrecision = FrequencyDecimals(reinterpret_cast<const char*>(value));
             xmlFree(value);
         }
     if (kind == DynMeas)

@@ -1,7 +1,8 @@
 #include "windows/QtChartPanel.h"
 
+#include "components/qt/ZlvChart.h"
+
 #include <QTimer>
-#include <qcustomplot.h>
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ const SeriesSpec SeriesSpecs[] = {
     {"Series16", "", 't', Qt::white},
 };
 
-QCPAxis* AxisOf(QCustomPlot& plot, Axis axis)
+QCPAxis* AxisOf(const QCustomPlot& plot, Axis axis)
 {
     switch (axis) {
     case Axis::Left: return plot.yAxis;
@@ -52,22 +53,23 @@ QCPAxis* AxisOf(QCustomPlot& plot, Axis axis)
     return plot.xAxis;
 }
 
-void SetUpAxes(QCustomPlot& plot)
+void SetUpAxes(components::TZlvChart& plot)
 {
     plot.xAxis->setLabel("Частота, МГц");
-    plot.xAxis->setRange(10, 4000);
+    plot.SetMinMaxBottom(10, 4000);
     plot.yAxis->setLabel("Модуль коэффициента передачи (КП), дБ");
     plot.yAxis->setLabelColor(SeriesSpecs[0].colour);
     plot.yAxis2->setLabel("Модуль коэффициента отражения (КО), дБ");
     plot.yAxis2->setLabelColor(SeriesSpecs[1].colour);
     plot.yAxis2->setVisible(true);
     plot.yAxis2->grid()->setVisible(false);
+    plot.SetMinMaxLeft(-60, 20);
+    plot.SetMinMaxRight(-60, 20);
     for (QCPAxis* axis : {plot.yAxis, plot.yAxis2}) {
-        axis->setRange(-60, 20);
         axis->ticker()->setTickStepStrategy(QCPAxisTicker::tssReadability);
         axis->ticker()->setTickCount(8);
     }
-    plot.xAxis2->setRange(10, 4000);
+    plot.SetMinMaxTop(10, 4000);
     plot.xAxis2->setVisible(false);
     plot.legend->setVisible(false);
 }
@@ -97,7 +99,7 @@ std::uint32_t QtTrace::Colour() const { return graph->pen().color().rgb() & 0xFF
 
 // --- Chart ----------------------------------------------------------------------------------------
 
-QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
+QtChartPanel::QtChartPanel(components::TZlvChart& plot) : plot(plot)
 {
     SetUpAxes(plot);
     for (const SeriesSpec& spec : SeriesSpecs) {
@@ -113,9 +115,11 @@ QtChartPanel::QtChartPanel(QCustomPlot& plot) : plot(plot)
     for (int i = 2; i < 15; ++i) // holds and memories start hidden
         traces[i]->SetActive(false);
     traces[15]->SetActive(false);
+    plot.GetMarkers()->SetAutoUpdate(false);
 }
 
-QtChartPanel::QtChartPanel(QCustomPlot& plot, const std::vector<QCPGraph*>& graphs) : plot(plot)
+QtChartPanel::QtChartPanel(components::TZlvChart& plot, const std::vector<QCPGraph*>& graphs)
+    : plot(plot)
 {
     for (QCPGraph* graph : graphs)
         traces.push_back(std::make_unique<QtTrace>(graph));
@@ -136,7 +140,76 @@ void QtChartPanel::SetAxisTitleColour(Axis axis, std::uint32_t rgb)
 double QtChartPanel::AxisMin(Axis axis) const { return AxisOf(plot, axis)->range().lower; }
 double QtChartPanel::AxisMax(Axis axis) const { return AxisOf(plot, axis)->range().upper; }
 
-void QtChartPanel::SetAxisRange(Axis axis, double min, double max) { AxisOf(plot, axis)->setRange(min, max); }
+void QtChartPanel::SetAxisRange(Axis axis, double min, double max)
+{
+    switch (axis) {
+    case Axis::Left: return plot.SetMinMaxLeft(min, max);
+    case Axis::Right: return plot.SetMinMaxRight(min, max);
+    case Axis::Top: return plot.SetMinMaxTop(min, max);
+    case Axis::Bottom: break;
+    }
+    plot.SetMinMaxBottom(min, max);
+}
+
+void QtChartPanel::UpdateMarkers() { plot.GetMarkers()->Update(); }
+
+void QtChartPanel::EnableMarkers(int minArg, int maxArg)
+{
+    components::TMarkersManager& markers = *plot.GetMarkers();
+    markers.SetMinArg(minArg);
+    markers.SetMaxArg(maxArg);
+    markers.SetEnabled(true);
+}
+
+void QtChartPanel::SetLabelState(int tag, bool show) { plot.GetMarkers()->SetLabelState(tag, show); }
+
+double QtChartPanel::AxisLimit(Axis axis) const
+{
+    switch (axis) {
+    case Axis::Left: return plot.GetLimitLeft();
+    case Axis::Right: return plot.GetLimitRight();
+    case Axis::Top: return plot.GetLimitTop();
+    case Axis::Bottom: break;
+    }
+    return plot.GetLimitBottom();
+}
+
+void QtChartPanel::SetAxisLimit(Axis axis, double limit)
+{
+    switch (axis) {
+    case Axis::Left: return plot.SetLimitLeft(limit);
+    case Axis::Right: return plot.SetLimitRight(limit);
+    case Axis::Top: return plot.SetLimitTop(limit);
+    case Axis::Bottom: break;
+    }
+    plot.SetLimitBottom(limit);
+}
+
+void QtChartPanel::SetAxisVisible(Axis axis, bool visible)
+{
+    AxisOf(plot, axis)->setVisible(visible);
+    Repaint();
+}
+
+void QtChartPanel::SetGridVisible(Axis axis, bool visible)
+{
+    AxisOf(plot, axis)->grid()->setVisible(visible);
+    Repaint();
+}
+
+void QtChartPanel::SetDivisions(int divisions)
+{
+    plot.SetDivisions(divisions);
+    Repaint();
+}
+
+void QtChartPanel::SetRefLevel(Axis axis, double scale, double level, int position)
+{
+    if (axis == Axis::Right)
+        plot.SetRefLevelRight(scale, level, position);
+    else
+        plot.SetRefLevelLeft(scale, level, position);
+}
 
 void QtChartPanel::Repaint()
 {

@@ -1,8 +1,10 @@
 #pragma once
-// The chart of a measurement window over QCustomPlot: 21 line graphs (the window's series, in
-// their order) on the bottom, left, right and top axes. Traces are edited in the graphs' data
-// in place; Repaint asks for one replot, run once the current call has returned and at most
-// every 20 ms, however many portions arrive meanwhile. GUI thread only.
+// The chart of a measurement window over its chart control (TZlvChart): 21 line graphs (the
+// window's series, in their order) on the bottom, left, right and top axes, then the markers
+// over the titled ones. Traces are edited in the graphs' data in place; Repaint asks for one
+// replot, run once the current call has returned and at most every 20 ms, however many
+// portions arrive meanwhile. Axis ranges are set through the control, so a refused zoom
+// returns to them. GUI thread only.
 #include "windows/ChartView.h"
 
 #include <QElapsedTimer>
@@ -10,8 +12,11 @@
 #include <memory>
 #include <vector>
 
-class QCustomPlot;
 class QCPGraph;
+
+namespace components {
+class TZlvChart;
+}
 
 namespace windows {
 
@@ -38,10 +43,10 @@ private:
 
 class QtChartPanel : public IChartPanel {
 public:
-    // Sets the plot up with the window's series (the plot stays the form's).
-    explicit QtChartPanel(QCustomPlot& plot);
-    // Another chart's graphs as its traces, in that order; the plot's axes stay as they are.
-    QtChartPanel(QCustomPlot& plot, const std::vector<QCPGraph*>& graphs);
+    // Sets the chart up with the window's series (the chart stays the form's).
+    explicit QtChartPanel(components::TZlvChart& chart);
+    // Another chart's graphs as its traces, in that order; the chart's axes stay as they are.
+    QtChartPanel(components::TZlvChart& chart, const std::vector<QCPGraph*>& graphs);
     ~QtChartPanel() override;
 
     int SeriesCount() const override { return static_cast<int>(traces.size()); }
@@ -52,13 +57,20 @@ public:
     double AxisMax(Axis axis) const override;
     void SetAxisRange(Axis axis, double min, double max) override;
     void Repaint() override;
-    // The markers join with the chart control; until then there is nothing to recompute.
-    void UpdateMarkers() override {}
+    void UpdateMarkers() override;
+    void EnableMarkers(int minArg, int maxArg) override;
+    void SetLabelState(int tag, bool show) override;
+    double AxisLimit(Axis axis) const override;
+    void SetAxisLimit(Axis axis, double limit) override;
+    void SetAxisVisible(Axis axis, bool visible) override;
+    void SetGridVisible(Axis axis, bool visible) override;
+    void SetDivisions(int divisions) override;
+    void SetRefLevel(Axis axis, double scale, double level, int position) override;
 
-    QCustomPlot& Plot() { return plot; }
+    components::TZlvChart& Chart() { return plot; }
 
 private:
-    QCustomPlot& plot;
+    components::TZlvChart& plot;
     std::vector<std::unique_ptr<QtTrace>> traces;
     QElapsedTimer sinceReplot;
     bool replotPending = false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <stdexcept>
 
@@ -138,10 +139,19 @@ void QtFormControls::SetEnabled(const std::string& name, bool enabled)
 void QtFormControls::SetVisible(const std::string& name, bool visible)
 {
     QObject& object = Find(name);
-    if (auto* action = qobject_cast<QAction*>(&object))
+    if (auto* action = qobject_cast<QAction*>(&object)) {
         action->setVisible(visible);
-    else
-        qobject_cast<QWidget*>(&object)->setVisible(visible);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(&object);
+    // A toolbar shows its widgets through their actions.
+    if (auto* bar = qobject_cast<QToolBar*>(widget->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == widget) {
+                action->setVisible(visible);
+                return;
+            }
+    widget->setVisible(visible);
 }
 
 IComboBox& QtFormControls::Combo(const std::string& name)

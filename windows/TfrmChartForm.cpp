@@ -1,10 +1,12 @@
 #include "windows/TfrmChartForm.h"
 
 #include "app/Tfrm_synchro_wait.h"
+#include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
+#include "windows/DisplayChannels.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +28,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 namespace windows {
 
@@ -101,10 +102,13 @@ public:
         return bar;
     }
     QLabel* Label(const char* name, const char* text = "") { return Add<QLabel>(name, text); }
+    // A label takes its control's name with the prefix "lb_".
     void Row(const char* label, QWidget* widget)
     {
         if (label && *label) {
-            grid->addWidget(new QLabel(Q(label), box), row, 0);
+            auto* caption = new QLabel(Q(label), box);
+            caption->setObjectName("lb_" + widget->objectName());
+            grid->addWidget(caption, row, 0);
             grid->addWidget(widget, row++, 1);
         } else {
             grid->addWidget(widget, row++, 0, 1, 2);
@@ -203,22 +207,26 @@ void BuildGraphPage(QWidget* page)
         auto* shown = channel.Make<QCheckBox>(left ? "chbEnabledL" : "chbEnabledR", "Отображать");
         shown->setChecked(true);
         auto* grid = channel.Make<QCheckBox>(left ? "chb_left_grid_enabled" : "chb_right_grid_enabled", "Сетка");
-        grid->setChecked(true);
+        grid->setChecked(left); // the right axis starts without a grid
         channel.Pair(shown, grid);
         channel.Add<QPushButton>(left ? "btn_left_grid_autoscale" : "btn_right_grid_autoscale", "Автомасштаб");
         channel.Spin(left ? "edtMaxL" : "edtMaxR", "Верхняя граница");
         channel.Spin(left ? "edtMinL" : "edtMinR", "Нижняя граница");
         static const char* const reference[2][3] = {{"edtRefLevelL", "edtRefScaleL", "edtRefPosL"},
                                                     {"edtRefLevelR", "edtRefScaleR", "edtRefPosR"}};
-        for (const char* name : reference[left ? 0 : 1])
-            NewSpin(channel.box, SpinSpec(name))->hide();
+        const char* captions[3] = {"Опорный ур.", "Ед./дел.", "Смещение"};
+        for (int i = 0; i < 3; ++i) {
+            channel.Spin(reference[left ? 0 : 1][i], captions[i])->hide();
+            channel.box->findChild<QLabel*>(QString("lb_") + reference[left ? 0 : 1][i])->hide();
+        }
     }
     Group s2p(page, "gb_s2p", "S2P");
     s2p.Pair(s2p.Make<QPushButton>("but_save_2p_data", "Сохранить"), s2p.Make<QPushButton>("but_load_s2p_data", "Загрузить"));
     Group top(page, "gb_top_axis", "Верхняя ось");
     top.Add<QCheckBox>("chb_use_top_axis", "Использовать");
-    top.Pair(top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение"),
-             top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
+    auto* offset = top.Make<QRadioButton>("rbt_top_axis_offset", "Смещение");
+    offset->setChecked(true);
+    top.Pair(offset, top.Make<QRadioButton>("rbt_top_axis_limits", "Указать пределы"));
     top.Spin("edt_top_axis_offset", "Смещение, МГц");
     top.Spin("edt_top_axis_min", "Нижний предел, МГц");
     top.Spin("edt_top_axis_max", "Верхний предел, МГц");
@@ -357,14 +365,17 @@ TfrmChartForm::TfrmChartForm(QMdiArea* area)
 
 TfrmChartForm::~TfrmChartForm()
 {
+    // The logic that the chart's hooks call is going.
+    plot->onAfterDraw = nullptr;
+    plot->onZoom = plot->onUndoZoom = nullptr;
+    plot->onMouseUp = nullptr;
     SaveToolsState(saveState());
 }
 
 void TfrmChartForm::BuildChart()
 {
-    plot = new QCustomPlot(this);
+    plot = new components::TZlvChart(this);
     plot->setObjectName("Chart");
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot->setMinimumSize(200, 150);
     setCentralWidget(plot);
     chart = std::make_unique<QtChartPanel>(*plot);
@@ -390,6 +401,7 @@ void TfrmChartForm::BuildMenuAndToolbars()
         else if (stop->isEnabled())
             stop->trigger();
     });
+    memoryBar = new QtMemoryToolbar(*this);
     QMenu* settings = menuBar()->addMenu(Q("Настройки"));
     settings->addAction(Q("Выбрать калибровочные данные детектороа"))->setObjectName("mi_load_detector_calib_data");
 }
@@ -529,28 +541,33 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();
     });
-    connect(plot, &QCustomPlot::afterReplot, this, [&logic] { logic.ChartAfterDraw(); });
+    plot->onAfterDraw = [&logic] { logic.ChartAfterDraw(); };
+    plot->onMouseUp = [&logic](Qt::MouseButton button) { logic.OnChartMouseUp(button == Qt::RightButton); };
+    plot->onZoom = [&logic] { logic.OnChartZoom(); };
+    plot->onUndoZoom = [&logic] { logic.OnChartZoom(); };
     BindChecks(logic);
+    BindDisplay(logic);
+    memoryBar->Bind(logic.Memories(), *chart);
+    // A profile or the display dialog may recolour the traces.
+    connect(plot, &QCustomPlot::afterReplot, memoryBar, [this] { memoryBar->UpdateMemoryButtonImages(); });
 }
 
 void TfrmChartForm::BindChecks(ChartWindow& logic)
 {
     using components::TZlvSpinEdit;
-    static const char* const group[] = {
-        "chb_use_adaptive_average", "chb_use_filter", "chb_use_calib_interp", "chb_sbtr_clb",
-        "chbAccountLeftChanCalib", "chbAccountRightChanCalib", "chb_acc_lft_att_clb", "chb_sync_out_inversion",
-        "chb_use_ramp_gen", "chb_sync_in_inversion", "chb_use_ext_ref_gen", "chb_sync_in_internal_synchrogenerator",
-        "chb_sync_in_drop_previous_synchroimpulse"};
-    for (const char* name : group)
+    for (const char* name : ParamChangeChecks())
         connect(&controls->Get<QCheckBox>(name), &QCheckBox::toggled, this, [&logic] { logic.OnParamGroupChanged(); });
-    for (const char* name : {"edt_internal_synchrogenerator_low_time", "edt_internal_synchrogenerator_high_time"})
+    for (const char* name : ParamChangeEdits())
         connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamGroupChanged(); });
     for (int side = 0; side < 2; ++side)
         connect(&controls->Get<QCheckBox>(side ? "chbEnabledR" : "chbEnabledL"), &QCheckBox::toggled, this,
-                [this, &logic, side](bool on) {
-                    chart->Series(side).SetActive(on);
-                    logic.OnParamGroupChanged();
-                });
+                [&logic, side](bool on) { logic.Memories().OnShowChannel(side, on); });
+    for (const TraceMemories::HoldCheck& hold : TraceMemories::HoldChecks())
+        connect(&controls->Get<QCheckBox>(hold.name), &QCheckBox::toggled, this,
+                [&logic, index = hold.index](bool on) { logic.Memories().OnShowHold(index, on); });
+    for (int side = 0; side < 2; ++side)
+        connect(&controls->Get<QPushButton>(side ? "Button2" : "Button4"), &QPushButton::clicked, this,
+                [&logic, side] { logic.ResetHolding(side); });
     connect(&controls->Get<QCheckBox>("chb_use_synth_frequency"), &QCheckBox::toggled, this, [this, &logic](bool on) {
         controls->SetEnabled("edt_fixed_frequency", !on);
         logic.NotifyParamsChanged();

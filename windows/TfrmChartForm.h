@@ -8,6 +8,7 @@
 #include "app/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"
+#include "windows/QtMemoryToolbar.h"
 #include "windows/WindowInterfaces.h"
 
 #include <QMainWindow>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QCustomPlot;
 class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
@@ -53,10 +53,12 @@ private:
     void BuildMenuAndToolbars();
     void BuildPages();
     void BindChecks(ChartWindow& window);
+    void BindDisplay(ChartWindow& window);
     void RequestClose();
 
-    QCustomPlot* plot = nullptr;
+    components::TZlvChart* plot = nullptr;
     QTabWidget* pages = nullptr;
+    QtMemoryToolbar* memoryBar = nullptr; // a child of the form
     QMdiSubWindow* subWindow = nullptr;
     std::unique_ptr<QtChartPanel> chart;
     std::unique_ptr<QtFormControls> controls;

@@ -34,12 +34,16 @@ void QtGuiInvoker::invokeBlocking(const std::function<void()>& fn)
 
 void QtGuiInvoker::serveUntil(const std::function<bool()>& done)
 {
-    // A wake-up posted while Qt is still delivering the posted event this wait runs inside is
-    // held back until that delivery ends; the tick makes the loop look at done() regardless.
+    // While Qt delivers the posted event this wait runs inside, the events queued behind it
+    // (a worker's call among them) and the wake-ups are held back: the loop delivers the queue
+    // itself, and the tick makes it look again at least every 10 ms.
     QTimer tick;
     tick.start(10);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done()) {
+        QCoreApplication::sendPostedEvents();
+        if (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void QtGuiInvoker::wake()

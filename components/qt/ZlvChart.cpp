@@ -411,11 +411,12 @@ void TZlvChart::mouseMoveEvent(QMouseEvent* event)
 
 void TZlvChart::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton && scrolling_) {
+    if (event->button() == Qt::RightButton && scrolling_)
         scrolling_ = false;
-        return;
-    }
-    QCustomPlot::mouseReleaseEvent(event);
+    else
+        QCustomPlot::mouseReleaseEvent(event);
+    if (onMouseUp)
+        onMouseUp(event->button());
 }
 
 void TZlvChart::ScrollBy(const QPoint& to)

@@ -195,6 +195,8 @@ public:
     std::function<void()> onUndoZoom;
     std::function<void()> onResize;
     std::function<void(ChartAxis axis, double& min, double& max, bool& allow)> onAllowScroll;
+    // A mouse button released over the chart, after the control's zoom or scroll.
+    std::function<void(Qt::MouseButton button)> onMouseUp;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -44,6 +44,39 @@ inline Bytes ResetRequest(std::uint32_t id = 1)
     return ToolRequest(XR_RESET, id, 1, 0x20);
 }
 
+// A reset answered at once.
+inline scripted::Step ResetStep(std::uint32_t id)
+{
+    return scripted::Answer(ResetRequest(id), Answer(XR_RESET, id, 0, 1, 0x20));
+}
+
+// The body of a request through the instrument's RAM window: identifier, address, byte count
+// and the words.
+inline Bytes RamBody(std::uint32_t address, std::uint32_t count, const Bytes& words = {})
+{
+    return Le(P_RAM, 2) + Le(address, 4) + Le(count, 4) + words;
+}
+
+// A write through the RAM window, answered as sent.
+inline scripted::Step RamSetStep(std::uint32_t id, const Bytes& body)
+{
+    return scripted::Answer(ToolRequest(XR_SET, id, 0, 0x40, body), Answer(XR_SET, id, 0, 0, 0x40, body));
+}
+
+// The ADC logic's answer to a register read: `value` in the data register.
+inline std::vector<scripted::Chunk> PldValue(std::uint32_t id, std::uint16_t value)
+{
+    return {scripted::Chunk{Answer(XR_GET, id, 0, 5, 0x20, RamBody(0xFE0022, 2, Le(value, 2)))}};
+}
+
+// A register read of the ADC logic from Id `id` on: reset, select, read; the read answered
+// with `reply` (none: silence).
+inline std::vector<scripted::Step> PldReadSteps(std::uint32_t id, std::uint16_t reg, std::vector<scripted::Chunk> reply)
+{
+    return {ResetStep(id), RamSetStep(id + 1, RamBody(0xFE0020, 2, Le(reg, 2))),
+            scripted::Step{ToolRequest(XR_GET, id + 2, 2, 0x40, RamBody(0xFE0022, 2, Le(0, 2))), std::move(reply)}};
+}
+
 // The window's logic, started as the form starts it.
 struct Tool {
     Tool()

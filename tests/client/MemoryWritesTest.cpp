@@ -41,7 +41,8 @@ Bytes EpromAnswer(std::uint32_t id, std::int16_t status, std::uint32_t address, 
 TEST(MemoryWritesTest, EpromOfAThousandPointsGoesOutAsThreeAcknowledgedChunks)
 {
     ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer),
-               scripted::Answer(EpromChunk(2, 0x100, 498), EpromAnswer(2, 0, 0x100, 498)),
+               // A late answer: the wait turns at least once.
+               Step{EpromChunk(2, 0x100, 498), {Chunk{EpromAnswer(2, 0, 0x100, 498), 30ms}}},
                scripted::Answer(EpromChunk(3, 0x100 + 996, 498), EpromAnswer(3, 0, 0x100 + 996, 498)),
                scripted::Answer(EpromChunk(4, 0x100 + 1992, 4), EpromAnswer(4, 0, 0x100 + 1992, 4))});
     Tool& tool = f.tool;

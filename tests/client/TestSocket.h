@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -38,6 +39,8 @@ public:
             pendingError_ = true;
             return;
         }
+        const int on = 1; // as the program's socket: no fragment of a request waits for an ACK
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         pendingConnect_ = true;
     }
     void Close() override

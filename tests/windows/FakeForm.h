@@ -62,6 +62,17 @@ public:
     void SetAxisRange(windows::Axis axis, double min, double max) override { ranges[axis] = {min, max}; }
     void Repaint() override { ++repaints; }
     void UpdateMarkers() override { ++markerUpdates; }
+    void EnableMarkers(int min, int max) override { markerRange = {min, max}; }
+    void SetLabelState(int tag, bool show) override { labels[tag] = show; }
+    double AxisLimit(windows::Axis axis) const override { return limits.count(axis) ? limits.at(axis) : 1; }
+    void SetAxisLimit(windows::Axis axis, double limit) override { limits[axis] = limit; }
+    void SetAxisVisible(windows::Axis axis, bool visible) override { axisVisible[axis] = visible; }
+    void SetGridVisible(windows::Axis axis, bool visible) override { gridVisible[axis] = visible; }
+    void SetDivisions(int d) override { divisions = d; }
+    void SetRefLevel(windows::Axis axis, double scale, double level, int position) override
+    {
+        refLevels[axis] = {scale, level, position};
+    }
 
     std::vector<std::unique_ptr<FakeTrace>> series;
     std::map<windows::Axis, std::string> titles;
@@ -69,6 +80,16 @@ public:
     std::map<windows::Axis, std::pair<double, double>> ranges;
     int repaints = 0;
     int markerUpdates = 0;
+    std::pair<int, int> markerRange{0, 0};
+    std::map<int, bool> labels;
+    std::map<windows::Axis, double> limits;
+    std::map<windows::Axis, bool> axisVisible, gridVisible;
+    int divisions = 0;
+    struct Ref {
+        double scale, level;
+        int position;
+    };
+    std::map<windows::Axis, Ref> refLevels;
 };
 
 class FakeProgressBar : public windows::IProgressBar {

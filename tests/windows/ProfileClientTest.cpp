@@ -4,6 +4,8 @@
 #include "WindowFixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 using namespace windows;
@@ -167,4 +169,68 @@ TEST_F(Station, ProfileNamedOnTheCommandLineIsLoadedWithItsPrefix)
     controller = windows::StartMeasurementMode(SwrAndGfc, context, std::make_unique<FakeView>(parts));
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back().text.rfind(nsK5TGraph::CommandLineProfilePrefix, 0), 0u);
+}
+
+TEST(FrequencyDecimals, HeldToZeroToFifteen)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"3", 3}, {"15", 15}, {"40", 15}, {"-3", 0}, {"abc", 0}, {"99999999999999999999999", 15}};
+    for (auto [text, decimals] : cases)
+        EXPECT_EQ(FrequencyDecimals(text), decimals) << text;
+}
+
+TEST_F(ProfileClient, OpeningAProfileAppliesTheLimitsAndKeepsTheUnitsOfTheMode)
+{
+    auto source = Window();
+    source->controls().combos["cmbLeftMode"].SetCurrentIndex(1); // "Модуль КП"
+    source->window->OnChannelChanged(0);
+    source->controls().combos["cmbLeftUnits"].SetCurrentIndex(1); // "раз"
+    source->controls().SetValue("edtMinL", 0.25);
+    source->controls().SetValue("edtMaxL", 0.75);
+    source->controls().SetValue("edtMinR", -33);
+    source->window->SaveProfileToFile(folder / "p.xml", "");
+
+    auto target = Window();
+    target->parts.chart.SetAxisRange(Axis::Left, -60, 20);
+    target->window->LoadProfileFromFile(folder / "p.xml", "");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_EQ(target->parts.chart.ranges[Axis::Left], std::make_pair(0.25, 0.75));
+    EXPECT_EQ(target->parts.chart.ranges[Axis::Right].first, -33);
+    EXPECT_EQ(target->controls().Text("cmbLeftUnits"), "раз");
+    EXPECT_TRUE(target->controls().combos["cmbLeftUnits"].enabled);
+}
+
+TEST_F(ProfileClient, AnAbsurdFrequencyDecimalsInAProfileIsHeld)
+{
+    auto window = Window();
+    window->window->SaveProfileToFile(folder / "p.xml", "");
+    std::string text;
+    {
+        std::ifstream in(folder / "p.xml", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string stored = "Name=\"frequency_fract\" Value=\"3\"";
+    const auto at = text.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, stored.size(), "Name=\"frequency_fract\" Value=\"400\"");
+    std::ofstream(folder / "p.xml", std::ios::binary) << text;
+    window->window->LoadProfileFromFile(folder / "p.xml", "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(window->window->GetFrequencyPrecision(), 15);
+}
+
+TEST_F(ProfileClient, AProfileWithTheFixedGridPlacesTheAxesByItsReferenceLevels)
+{
+    auto source = Window();
+    source->controls().CheckRadio({"RadioButtonScaleAdaptive", "RadioButtonScaleFixed"}, "RadioButtonScaleFixed");
+    source->controls().SetValue("edtRefLevelL", -20);
+    source->controls().SetValue("edtRefScaleR", 2);
+    source->window->SaveProfileToFile(folder / "p.xml", "");
+
+    auto target = Window();
+    target->window->LoadProfileFromFile(folder / "p.xml", "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(target->parts.chart.refLevels[Axis::Left].level, -20);
+    EXPECT_EQ(target->parts.chart.refLevels[Axis::Right].scale, 2);
+    EXPECT_EQ(target->parts.chart.ranges.count(Axis::Left), 0u); // the hidden limits stay out
 }

@@ -3,6 +3,7 @@
 // filters and an instrument on loopback (the emulator, or a recording instrument), its
 // synchronised calls served by the test's thread, and every box answered by a script.
 #include "FakeForm.h"
+#include "TestEmulator.h"
 #include "chain/RecordingInstrument.h"
 #include "emulator/EmulatorThread.h"
 #include "link/CommandExchanger.h"
@@ -39,14 +40,7 @@ protected:
     // The emulator (no measuring time, no noise) on a free loopback port.
     void StartEmulator(bool syncAllowed = false)
     {
-        emu::EmulatorOptions options;
-        options.syncAllowed = syncAllowed;
-        options.clock = &clock;
-        options.random = [] { return 16383; };
-        emulator = std::make_unique<emu::EmulatorThread>(
-            emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat", K5T_SOURCE_DIR "/emulator/data/gfc.dat",
-                                    K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
-            options);
+        emulator = StartTestEmulator(clock, syncAllowed);
         Connect(emulator->Port());
         ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
     }

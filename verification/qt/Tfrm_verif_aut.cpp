@@ -58,11 +58,11 @@ public:
     using QtChartPanel::QtChartPanel;
     void Repaint() override
     {
-        QCPGraph* trace = Plot().graph(0);
+        QCPGraph* trace = Chart().graph(0);
         bool found = false;
         const QCPRange keys = trace->getKeyRange(found);
         if (found) {
-            Plot().xAxis->setRange(keys);
+            Chart().xAxis->setRange(keys);
             trace->rescaleValueAxis();
         }
         QtChartPanel::Repaint();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -34,6 +37,37 @@ TEST(QtGuiInvoker, RunsAWorkersCallOnTheGuiThreadAndPassesItsException)
     worker.join();
     EXPECT_EQ(ranOn, gui);
     EXPECT_TRUE(rethrown);
+}
+
+TEST(QtGuiInvoker, AWaitInsideAPostedEventRunsACallQueuedBehindIt)
+{
+    // A window closed from a queued call waits there for its worker, whose drawing call was
+    // queued just after the close.
+    test_support::Application();
+    QtGuiInvoker invoker;
+    std::atomic<bool> finished{false};
+    bool ran = false;
+    bool waited = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            QElapsedTimer clock;
+            clock.start();
+            invoker.serveUntil([&] { return finished.load() || clock.elapsed() > 5000; });
+            waited = finished;
+        },
+        Qt::QueuedConnection);
+    std::thread worker([&] {
+        invoker.invokeBlocking([&] { ran = true; });
+        finished = true;
+        invoker.wake();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the call is queued by now
+    EXPECT_TRUE(test_support::WaitUntil([&] { return finished.load(); }, 20000));
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(waited);
 }
 
 TEST(QtGuiInvoker, OnTheGuiThreadRunsAtOnce)

@@ -1,109 +1,15 @@
 // The measurement window's Qt form against the emulator: clicks and typing on the real widgets,
 // traces drawn live through the Qt invoker, and a grab of each window kind for review.
-#include <gtest/gtest.h>
-
-#include "components/qt/QtGuiInvoker.h"
-#include "components/qt/ZlvSpinEdit.h"
-#include "emulator/EmulatorThread.h"
-#include "link/CommandExchanger.h"
-#include "link/EthernetInterface.h"
-#include "support/QtTestSupport.h"
-#include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeBuilder.h"
-#include "windows/TfrmChartForm.h"
-
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
-#include <QToolBar>
+#include "ChartFormFixture.h"
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <qcustomplot.h>
 
 K5T_QT_LEAK_SUPPRESSIONS
 
 using namespace windows;
-
-namespace {
-
-class ChartForm : public ::testing::Test {
-protected:
-    ChartForm() : detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt")
-    {
-        invoker = std::make_unique<components::QtGuiInvoker>();
-        emu::EmulatorOptions options;
-        options.clock = &clock;
-        options.random = [] { return 16383; };
-        emulator = std::make_unique<emu::EmulatorThread>(
-            emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat", K5T_SOURCE_DIR "/emulator/data/gfc.dat",
-                                    K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
-            options);
-        exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
-        hardware = std::make_unique<K5THardWare>(exchanger.get());
-        EXPECT_EQ(hardware->ConnectAndIdentify(), 0);
-        main.resize(1200, 800);
-        main.setCentralWidget(area);
-    }
-    ~ChartForm() override { controller.reset(); }
-
-    void Open(WindowKind kind)
-    {
-        MeasurementModeContext context;
-        context.hardware = hardware.get();
-        context.a = context.b = context.r = &detector;
-        context.address = "127.0.0.1";
-        hardware->GetInfo(context.info);
-        context.modelName = "К5Т-04";
-        context.invoker = invoker.get();
-        context.controller.releaseDevice = [this] { ++releases; };
-        auto form = std::make_unique<TfrmChartForm>(area);
-        this->form = form.get();
-        controller = StartMeasurementMode(kind, context, std::move(form));
-        main.show();
-        form_sub()->showMaximized();
-    }
-    QMdiSubWindow* form_sub() { return form->SubWindow(); }
-    template <class T>
-    T* Find(const char* name) { return form->findChild<T*>(name); }
-    void Trigger(const char* action)
-    {
-        auto* a = Find<QAction>(action);
-        ASSERT_NE(a, nullptr) << action;
-        QWidget* button = nullptr;
-        for (QToolBar* bar : form->findChildren<QToolBar*>())
-            if (QWidget* w = bar->widgetForAction(a))
-                button = w;
-        ASSERT_NE(button, nullptr) << action;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    QCustomPlot* Plot() { return Find<QCustomPlot>("Chart"); }
-    int Points(int graph) { return Plot()->graph(graph)->data()->size(); }
-    bool Running() { return Find<QAction>("tbtStop")->isEnabled(); }
-
-    QApplication& application = test_support::Application();
-    CalculateData detector;
-    emu::InstantClock clock;
-    test_support::ScriptedMessageService messages;
-    std::unique_ptr<components::QtGuiInvoker> invoker;
-    std::unique_ptr<emu::EmulatorThread> emulator;
-    std::unique_ptr<CommandExchanger> exchanger;
-    std::unique_ptr<K5THardWare> hardware;
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea(&main);
-    TfrmChartForm* form = nullptr;
-    int releases = 0;
-    std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller;
-};
-
-} // namespace
+using windows_form_test::ChartForm;
 
 TEST_F(ChartForm, StartDrawsBothTracesTypingPointsTakesEffectStopParks)
 {

@@ -1,0 +1,75 @@
+#pragma once
+// What the handlers of a page use of the window's logic: besides what the long actions use,
+// the other handlers by name, waits for the answers of one parameter, and pauses. Pages run
+// on the window's thread inside a handler: an exception ends the handler and is shown.
+#include "client/Controls.h"
+#include "client/PacketExchange.h"
+#include "client/ToolHost.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace client {
+
+// A complete answer as it came: its header and body.
+struct AnswerRecord {
+    CommandHeader head;
+    std::vector<std::uint8_t> body;
+    // The parameter identifier (the first word); nothing for a shorter body.
+    std::optional<std::uint16_t> Id() const;
+    // The number of values after the identifier, as FlagB sizes them.
+    std::size_t ValueCount() const;
+    // Value `index` after the identifier, unsigned, in the size FlagB gives (up to 8 bytes).
+    std::uint64_t Value(std::size_t index) const;
+};
+
+// How an edit of a page takes keys: '.' and ',' become the decimal separator in a number edit;
+// Enter clicks `enter`, or does nothing where there is none.
+struct KeyRule {
+    std::string_view edit;
+    bool decimal = false;
+    std::string_view enter = {};
+};
+const KeyRule* FindKeyRule(std::span<const KeyRule> rules, std::string_view edit);
+
+// The window as the long actions reach it, and what a page's handlers need besides.
+class IPageHost : public IToolHost {
+public:
+    // Runs another handler as a click by code does; its errors leave to the caller.
+    virtual void Run(std::string_view name) = 0;
+    // A sweep request that waits for its answer (the answer time of the exchange).
+    virtual void RunSweepAndWait() = 0;
+    // Waits up to `ms` for an XR_SET or XR_GET answer of parameter `id` after the flag was
+    // cleared: that answer, nothing when none came in time, the connection dropped or the
+    // program ends.
+    virtual const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) = 0;
+    // Lets `ms` pass while the window keeps taking in answers.
+    virtual void Pause(int ms) = 0;
+};
+
+// Runs the handler that `handlers` names for `name`: false when none does.
+template <class Page, std::size_t N>
+bool RunNamed(Page& page, const std::pair<std::string_view, void (Page::*)()> (&handlers)[N], std::string_view name)
+{
+    for (const auto& [control, handler] : handlers)
+        if (control == name) {
+            (page.*handler)();
+            return true;
+        }
+    return false;
+}
+
+// Writes one request with the exchange's header as it stands (its Id and Status kept):
+// Command, FlagA, FlagB and Length set, then the identifier and the data.
+void WriteRequest(PacketExchange& exchange, std::uint16_t command, std::uint8_t flagA, std::uint8_t flagB,
+                  std::uint16_t id, std::span<const std::uint8_t> data = {});
+
+// The four bytes of an LVDS command (P_LVDS_COMMAND), written directly.
+void WriteLvdsCommand(PacketExchange& exchange, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+
+} // namespace client

@@ -1,0 +1,327 @@
+#include "client/TunerPage.h"
+
+#include "client/DeveloperRequests.h"
+#include "client/NumberText.h"
+#include "platform/float_format.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace client {
+
+namespace {
+
+constexpr double kHzPerMHz = 1e6;
+constexpr double kHzLimit = 281474976710656.0; // 2^48
+constexpr int kDacLimit = 4095;
+
+constexpr KeyRule kKeys[] = {
+    {"edSetFrequency", true, "btSetFrequency"}, {"edSetPower", true, "btSetPower"},
+    {"edMinFreq", true}, {"edMaxFreq", true}, {"edMinPower", true}, {"edMaxPower", true}, {"ed24GHzPower", true},
+    {"edSetGPNDac", false, "btSetGPNDac"}, {"edSetRefDac", false, "btSetRefDac"},
+    {"edGetGPNDac", false, "btGetGPNDac"}, {"edRefDac", false, "btSaveRefDac"},
+    {"edUnlevel420Dac", false, "btSaveUnlevel420Dac"},
+};
+
+// The name a refusal gives each field of the limits group.
+std::string FieldName(std::string_view edit)
+{
+    constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"edMinFreq", "Мин. частота, МГц"},   {"edMaxFreq", "Макс. частота, МГц"},
+        {"edMinPower", "Мин. мощность, дБм"}, {"edMaxPower", "Макс. мощность, дБм"},
+        {"ed24GHzPower", "Мощн. 2-4ГГц, дБм"}, {"edRefDac", "Значение ЦАП ОГ"},
+        {"edUnlevel420Dac", "Значение ЦАП Ф420"}};
+    for (const auto& [name, caption] : names)
+        if (name == edit)
+            return std::string(caption);
+    return std::string(edit);
+}
+
+[[noreturn]] void Refuse(std::string_view edit)
+{
+    throw std::runtime_error("Неправильно задано значение \"" + FieldName(edit) + "\"");
+}
+
+double Number(const IControls& c, std::string_view edit, char separator)
+{
+    const auto value = platform::StrToFloat(c.Text(edit), separator);
+    if (!value)
+        Refuse(edit);
+    return *value;
+}
+
+std::int64_t Frequency(const IControls& c, std::string_view edit, char separator)
+{
+    const double hz = Number(c, edit, separator) * kHzPerMHz;
+    if (!(hz >= 0 && hz < kHzLimit))
+        Refuse(edit);
+    return static_cast<std::int64_t>(hz);
+}
+
+std::uint16_t Power(const IControls& c, std::string_view edit, char separator)
+{
+    const double word = std::trunc(Number(c, edit, separator) * 256);
+    if (!(word >= -32768 && word <= 32767))
+        Refuse(edit);
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(word));
+}
+
+std::uint16_t Dac(const IControls& c, std::string_view edit)
+{
+    const auto value = ParseEditInteger(c.Text(edit));
+    if (!value || *value < 0 || *value > kDacLimit)
+        Refuse(edit);
+    return static_cast<std::uint16_t>(*value);
+}
+
+} // namespace
+
+std::array<std::uint16_t, kMinMaxWords> MinMaxWords(const IControls& c, char separator)
+{
+    std::array<std::uint16_t, kMinMaxWords> words{};
+    const std::int64_t frequencies[] = {Frequency(c, "edMinFreq", separator), Frequency(c, "edMaxFreq", separator)};
+    for (int f = 0; f < 2; ++f)
+        for (int w = 0; w < 3; ++w)
+            words[static_cast<std::size_t>(3 * f + w)] = static_cast<std::uint16_t>(frequencies[f] >> (16 * w));
+    words[6] = Power(c, "edMinPower", separator);
+    words[7] = Power(c, "edMaxPower", separator);
+    words[8] = Power(c, "ed24GHzPower", separator);
+    words[9] = Dac(c, "edRefDac");
+    words[10] = 0;
+    words[11] = static_cast<std::uint16_t>(Dac(c, "edUnlevel420Dac") << 4);
+    return words;
+}
+
+std::span<const KeyRule> TunerPage::Keys()
+{
+    return kKeys;
+}
+
+bool TunerPage::Run(std::string_view name)
+{
+    using Handler = void (TunerPage::*)();
+    static constexpr std::pair<std::string_view, Handler> handlers[] = {
+        {"btSetFrequency", &TunerPage::btSetFrequency},
+        {"btSetPower", &TunerPage::btSetPower},
+        {"btSetGPNDac", &TunerPage::btSetGPNDac},
+        {"btGetGPNDac", &TunerPage::Reset},
+        {"btSetRefDac", &TunerPage::btSetRefDac},
+        {"btGetTemperature", &TunerPage::btGetTemperature},
+        {"cbSyncOutInvers", &TunerPage::cbSyncOutInvers},
+        {"cbExtRefGen", &TunerPage::cbExtRefGen},
+        {"btSetZeroAllWorkTime", &TunerPage::btSetZeroAllWorkTime},
+        {"btSetZeroRepairWorkTime", &TunerPage::btSetZeroRepairWorkTime},
+        {"btGetSerial", &TunerPage::btGetSerial},
+        {"btSetSerial", &TunerPage::btSetSerial},
+        {"btGetDates", &TunerPage::btGetDates},
+        {"btSetDates", &TunerPage::btSetDates},
+        {"btGetParams", &TunerPage::btGetParams},
+    };
+    if (RunNamed(*this, handlers, name))
+        return true;
+    if (name == "btSetParams")
+        btSetParams();
+    else if (name == "btSaveRefDac")
+        SaveDac("edRefDac");
+    else if (name == "btSaveUnlevel420Dac")
+        SaveDac("edUnlevel420Dac");
+    else
+        return false;
+    return true;
+}
+
+// Every button begins with a reset of the instrument's exchange.
+void TunerPage::Reset()
+{
+    host_.Run("btXR_RESET");
+}
+
+bool TunerPage::Confirm(const std::string& question)
+{
+    return host_.View().AskYesNo(question);
+}
+
+void TunerPage::btSetFrequency()
+{
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_FREQUENCY", true);
+    const double mhz = NumberOr(v.Text("edSetFrequency"), v.DecimalSeparator());
+    v.SetText("edFREQUENCY_FreqStart", std::to_string(TruncToInt64(mhz * kHzPerMHz)));
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::btSetPower()
+{
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_RF_OUT", true);
+    v.SetItemIndex("rgRF_OUT_mode", 1);
+    v.SetText("edRF_OUT_power", v.Text("edSetPower"));
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::btSetGPNDac()
+{
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_SYNC_OUT2", true);
+    v.SetChecked("cbSYNC_OUT2_use", true);
+    v.SetText("edSYNC_OUT2_start", v.Text("edSetGPNDac"));
+    host_.Run("btXR_SET");
+    host_.Run("btGetGPNDac");
+}
+
+void TunerPage::btSetRefDac()
+{
+    Reset();
+    IClientView& v = host_.View();
+    const std::int64_t n = EditInteger(v.Text("edSetRefDac"));
+    v.SetText("edSetRefDac", std::to_string(n));
+    v.SetText("edRefDac", std::to_string(n));
+    WriteLvdsCommand(host_.Exchange(), static_cast<std::uint8_t>(n & 0xFF), 0, 7, 1);
+}
+
+void TunerPage::btGetTemperature()
+{
+    Reset();
+    WriteRequest(host_.Exchange(), XR_GET, 1, 0x10, P_TEMPERATURE);
+}
+
+void TunerPage::cbSyncOutInvers()
+{
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_SYNC_OUT", true);
+    v.SetItemIndex("rgSYNC_OUT_mode", 1);
+    v.SetChecked("cbSYNC_OUT_invert", v.Checked("cbSyncOutInvers"));
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::cbExtRefGen()
+{
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_EXT_REF_GEN", true);
+    v.SetChecked("cbEXT_REF_GEN_on", v.Checked("cbExtRefGen"));
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::btSetZeroAllWorkTime()
+{
+    if (!Confirm("Обнулить общее время наработки и время наработки после ремонта?"))
+        return;
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_RUN_TIME", true);
+    v.SetText("edRUN_TIME_total", "0");
+    v.SetText("edRUN_TIME_repair", "0");
+    host_.Run("btXR_SET");
+}
+
+// Reads the counters and writes them back with the repair time 0: the total as just read.
+void TunerPage::btSetZeroRepairWorkTime()
+{
+    if (!Confirm("Обнулить время наработки после ремонта?"))
+        return;
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked("rbP_RUN_TIME", true);
+    host_.ClearParameterAnswer();
+    host_.Run("btXR_GET");
+    const AnswerRecord* answer = host_.WaitParameterAnswer(P_RUN_TIME, host_.Exchange().AnswerWaitMs());
+    if (!answer || answer->head.Status < 0 || answer->ValueCount() < 2)
+        throw std::runtime_error(kAnswerTimeout);
+    v.SetText("edRUN_TIME_total", std::to_string(answer->Value(0)));
+    v.SetText("edRUN_TIME_repair", "0");
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::btGetSerial()
+{
+    ReadText("rbP_SER_NUM");
+}
+
+void TunerPage::btSetSerial()
+{
+    WriteText("rbP_SER_NUM", "mSER_NUM", "mTuner_serial", "Записать в прибор серийный номер?");
+}
+
+void TunerPage::btGetDates()
+{
+    ReadText("rbP_DATES");
+}
+
+void TunerPage::btSetDates()
+{
+    WriteText("rbP_DATES", "mDATES", "mTuner_dates", "Записать в прибор дополнительную информацию?");
+}
+
+void TunerPage::ReadText(std::string_view parameter)
+{
+    Reset();
+    host_.View().SetChecked(parameter, true);
+    host_.Run("btXR_GET");
+}
+
+// A text parameter written from the page's memo through the developer page's one.
+void TunerPage::WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+                          const std::string& question)
+{
+    if (!Confirm(question))
+        return;
+    Reset();
+    IClientView& v = host_.View();
+    v.SetChecked(parameter, true);
+    v.SetLines(memo, v.Lines(source));
+    host_.Run("btXR_SET");
+}
+
+void TunerPage::btGetParams()
+{
+    Reset();
+    host_.View().SetChecked("cbSignedFigers", false);
+    WriteRequest(host_.Exchange(), XR_GET, 1, 0x20, P_MINMAX);
+}
+
+// Writes the limits only when every field reads and the user agrees; true when sent.
+bool TunerPage::btSetParams()
+{
+    IClientView& v = host_.View();
+    const auto words = MinMaxWords(v, v.DecimalSeparator());
+    if (!Confirm("Записать в прибор МинМакс параметры?"))
+        return false;
+    Reset();
+    v.SetChecked("cbSignedFigers", false);
+    std::vector<std::uint8_t> data;
+    for (const std::uint16_t word : words) {
+        data.push_back(static_cast<std::uint8_t>(word));
+        data.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    WriteRequest(host_.Exchange(), XR_SET, 1, 0x20, P_MINMAX, data);
+    return true;
+}
+
+// Keeps the user's DAC value, reads the other limits, writes them all back and sets the
+// output power again.
+void TunerPage::SaveDac(std::string_view edit)
+{
+    IClientView& v = host_.View();
+    const std::string dac = std::to_string(Dac(v, edit));
+    Reset();
+    host_.ClearParameterAnswer();
+    host_.Run("btGetParams");
+    const AnswerRecord* answer = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
+    if (!answer)
+        throw std::runtime_error(kAnswerTimeout);
+    if (answer->head.Status < 0 || answer->ValueCount() < kMinMaxWords)
+        throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
+    v.SetText(edit, dac);
+    if (!btSetParams())
+        return;
+    host_.Pause(500);
+    host_.Run("btSetPower");
+}
+
+} // namespace client

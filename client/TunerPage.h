@@ -1,0 +1,67 @@
+#pragma once
+// The tuner page ("Настройка"): frequency, output power and the DACs set, the temperatures
+// read, the external reference and the synchronisation output switched, and an instrument
+// prepared for shipping: its limits and DAC constants (P_MINMAX), run-time counters, serial
+// number and dates. Most buttons fill the developer page's fields and run its requests; every
+// button sends XR_RESET first. Writes that change the instrument for good ask first, and the
+// limits go out only when every field reads and lies in its range.
+#include "client/PageHost.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace client {
+
+inline constexpr std::size_t kMinMaxWords = 12;
+
+// The P_MINMAX words from the group's fields: the frequencies in Hz (MHz × 10^6, whole part,
+// 0 ≤ Hz < 2^48) as three words each, the powers × 256 (whole part, a signed word), the
+// reference DAC, 0 and the 4-20 GHz DAC shifted left by 4 (both 0..4095). Throws the message
+// naming the first field that does not read or lies outside its range.
+std::array<std::uint16_t, kMinMaxWords> MinMaxWords(const IControls& controls, char separator);
+
+class TunerPage {
+public:
+    static constexpr int kReadWaitMs = 30000;
+
+    explicit TunerPage(IPageHost& host) : host_(host) {}
+
+    // Runs the page's handler for a click on `name`: false when the page has none.
+    bool Run(std::string_view name);
+    // How the page's edits take keys.
+    static std::span<const KeyRule> Keys();
+
+    // How long the DAC saves wait for the limits read.
+    void SetReadWaitMs(int ms) { readWaitMs_ = ms; }
+
+private:
+    void Reset();
+    void btSetFrequency();
+    void btSetPower();
+    void btSetGPNDac();
+    void btSetRefDac();
+    void btGetTemperature();
+    void cbSyncOutInvers();
+    void cbExtRefGen();
+    void btSetZeroAllWorkTime();
+    void btSetZeroRepairWorkTime();
+    void btGetSerial();
+    void btSetSerial();
+    void btGetDates();
+    void btSetDates();
+    void ReadText(std::string_view parameter);
+    void WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+                   const std::string& question);
+    void btGetParams();
+    bool btSetParams();
+    void SaveDac(std::string_view edit);
+    bool Confirm(const std::string& question);
+
+    IPageHost& host_;
+    int readWaitMs_ = kReadWaitMs;
+};
+
+} // namespace client

@@ -1,0 +1,166 @@
+// The tuner and service pages of the service tool's window, driven through their widgets
+// against a scripted instrument: the bytes each control sends and the controls the answers fill.
+#include "FormControls.h"
+#include "client/ClientFixtures.h"
+#include "client/TfK5T04.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace client_test;
+using namespace scripted;
+using test_support::WaitUntil;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class PagesTest : public ::testing::Test {
+protected:
+    void Start(std::vector<Step> script)
+    {
+        instrument = std::make_unique<ScriptedInstrument>(std::move(script));
+        form.show();
+        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument->Port()));
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));
+    }
+    void ShowPage(const char* name)
+    {
+        auto* pages = Control<QTabWidget>(form, "PageControl1");
+        auto* page = Control<QWidget>(form, name);
+        pages->setTabVisible(pages->indexOf(page), true);
+        pages->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    std::uint32_t AnswerId() { return form.Unit().Exchange().State().LastAnswerId; }
+    QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
+
+    QApplication& application = test_support::Application();
+    test_support::ScriptedMessageService messages;
+    std::unique_ptr<ScriptedInstrument> instrument;
+    client::TfK5T04 form;
+};
+
+TEST_F(PagesTest, TunerSetsTheFrequencyWritesAndReadsTheLimits)
+{
+    const Bytes frequency = Le(P_FREQUENCY, 2) + Le(20001500000, 6) + Le(0, 6) + Le(0, 6);
+    const Bytes minMax = Le(P_MINMAX, 2) + Le(10000000, 6) + Le(20001000000, 6) + Le(static_cast<std::uint16_t>(-2739), 2) +
+                         Le(2560, 2) + Le(256, 2) + Le(2000, 2) + Le(0, 2) + Le(300 << 4, 2);
+    const Bytes temperatureId = Le(P_TEMPERATURE, 2);
+    Start({
+        ResetStep(1), ResetStep(2),
+        scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x60, frequency), client_test::Answer(XR_SET, 3, 0, 3, 0x60, frequency)),
+        ResetStep(4), Step{ToolRequest(XR_SET, 4, 1, 0x20, minMax), {}},
+        ResetStep(5), scripted::Answer(ToolRequest(XR_GET, 5, 1, 0x20, Le(P_MINMAX, 2)),
+                                       client_test::Answer(XR_GET, 5, 0, 12, 0x20, minMax)),
+        ResetStep(6), scripted::Answer(ToolRequest(XR_GET, 6, 1, 0x10, temperatureId),
+                                       client_test::Answer(XR_GET, 6, 0, 2, 0x10, temperatureId + Bytes{35, 41})),
+    });
+    ShowPage("tsTuner");
+    // Enter in the frequency edit sets it; a typed '.' is the decimal separator.
+    auto* edit = Control<QLineEdit>(form, "edSetFrequency");
+    TypeInto(edit, "20001.5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 3; }, kWaitMs));
+    EXPECT_EQ(Text("edFREQUENCY_FreqStart"), "20001500000");
+
+    const std::pair<const char*, const char*> limits[] = {{"edMinFreq", "10"},     {"edMaxFreq", "20001"},
+                                                          {"edMinPower", "-10.7"}, {"edMaxPower", "10"},
+                                                          {"ed24GHzPower", "1"},   {"edRefDac", "2000"},
+                                                          {"edUnlevel420Dac", "300"}};
+    for (const auto& [name, text] : limits)
+        TypeInto(Control<QLineEdit>(form, name), text);
+    QTest::mouseClick(Control<QPushButton>(form, "btSetParams"), Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].buttons, components::Buttons::YesNo);
+
+    for (const auto& [name, text] : limits)
+        Control<QLineEdit>(form, name)->clear();
+    // The read carries the Id of the reset before it: wait for the fields.
+    QTest::mouseClick(Control<QPushButton>(form, "btGetParams"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Text("edMaxFreq") == "20001"; }, kWaitMs));
+    EXPECT_EQ(Text("edRefDac"), "2000");
+    EXPECT_EQ(Text("edUnlevel420Dac"), "300");
+
+    QTest::mouseClick(Control<QPushButton>(form, "btGetTemperature"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return Text("edGetTemperature") == "35;41"; }, kWaitMs));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    // The reference DAC's row is hidden, label and all.
+    auto* refDac = Control<QWidget>(form, "edSetRefDac");
+    QWidget* refDacLabel = qobject_cast<QFormLayout*>(refDac->parentWidget()->layout())->labelForField(refDac);
+    ASSERT_NE(refDacLabel, nullptr);
+    EXPECT_TRUE(refDacLabel->isHidden());
+    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(Control<QWidget>(form, "btSaveUnlevel420Dac"));
+    test_support::SaveScreenshot(form, "client_tuner");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
+{
+    std::vector<Step> script{ResetStep(1)};
+    const auto add = [&](std::vector<Step> steps) {
+        for (Step& step : steps)
+            script.push_back(std::move(step));
+    };
+    // The logic register 10 written twice with the value 255, then read back.
+    const Bytes pld = RamBody(0xFE0000 + 2 * 10, 2, Le(255, 2));
+    add({ResetStep(2), RamSetStep(3, pld), ResetStep(4), RamSetStep(5, pld)});
+    // A register of the ADC logic that does not answer.
+    add(PldReadSteps(6, 7, {}));
+    // The result registers 15 .. 8.
+    const std::uint16_t result[] = {0, 0, 0, 0, 0, 1, 0, 0};
+    for (std::uint32_t i = 0; i < 8; ++i)
+        add(PldReadSteps(9 + 3 * i, static_cast<std::uint16_t>(15 - i), PldValue(11 + 3 * i, result[i])));
+    // SELFCAL to the three channels.
+    add({ResetStep(33), RamSetStep(34, RamBody(0xFE0020, 8, Le(0, 6) + Le(240, 2))),
+         RamSetStep(35, RamBody(0xFE0038, 8, Le(1, 2) + Le(7, 2) + Le(0, 4)))});
+    Start(std::move(script));
+    form.Unit().Exchange().SetAnswerWaitMs(300);
+    ShowPage("tsService");
+
+    TypeInto(Control<QLineEdit>(form, "edPLDAddressSend"), "10");
+    TypeInto(Control<QLineEdit>(form, "edPLDDataSend"), "255");
+    QTest::mouseClick(Control<QPushButton>(form, "btPLDSend"), Qt::LeftButton);
+    EXPECT_EQ(Text("edPLDAddressSend"), "0x0A");
+    EXPECT_EQ(Text("edPLDDataSend"), "0xFF");
+    // Enter in the data edit sends again: the same register and value.
+    QTest::keyClick(Control<QLineEdit>(form, "edPLDDataSend"), Qt::Key_Return);
+
+    TypeInto(Control<QLineEdit>(form, "edADC_PLDAddressReceive"), "7");
+    QTest::mouseClick(Control<QPushButton>(form, "btADC_PLDReceive"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{client::kAnswerTimeout});
+    EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
+
+    QTest::mouseClick(Control<QPushButton>(form, "btGetResult"), Qt::LeftButton);
+    EXPECT_EQ(Text("edResult"), "65536");
+    EXPECT_TRUE(Text("edResultLog10").startsWith("4"));
+
+    auto* commands = Control<QGroupBox>(form, "rgADS1256Commands");
+    QRadioButton* selfcal = commands->findChildren<QRadioButton*>().at(6);
+    ASSERT_EQ(selfcal->text(), "SELFCAL");
+    Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(selfcal);
+    // On its indicator: a radio button takes clicks there and on its text only.
+    QTest::mouseClick(selfcal, Qt::LeftButton, {}, QPoint(8, selfcal->height() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 35; }, kWaitMs));
+    EXPECT_EQ(Text("edADCWrite4byte"), "0xF0");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(Control<QWidget>(form, "gbLVDS"));
+    test_support::SaveScreenshot(form, "client_service");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+} // namespace

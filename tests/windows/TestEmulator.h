@@ -1,0 +1,22 @@
+#pragma once
+// The emulator the window tests measure against: its shipped tables, no measuring time and no
+// noise, on a free loopback port.
+#include "emulator/EmulatorThread.h"
+
+#include <memory>
+
+namespace windows_test {
+
+inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::InstantClock& clock, bool syncAllowed = false)
+{
+    emu::EmulatorOptions options;
+    options.syncAllowed = syncAllowed;
+    options.clock = &clock;
+    options.random = [] { return 16383; };
+    return std::make_unique<emu::EmulatorThread>(
+        emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat", K5T_SOURCE_DIR "/emulator/data/gfc.dat",
+                                K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
+        options);
+}
+
+} // namespace windows_test

@@ -1,0 +1,370 @@
+// The measurement window's display channels, axes, panning, memories and trace visibility on
+// the real widgets against the emulator, and a grab of a window measuring with a memory shown.
+#include "ChartFormFixture.h"
+
+#include "link/GraphEvent.h"
+#include "windows/ChartWindow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace windows;
+
+namespace {
+
+// Records the "ChangeParameters" events of the window in place of its worker thread.
+class ChangeRecorder : public EventProcessor {
+public:
+    void ProcessEvent(GraphEvent* event) override
+    {
+        auto* name = static_cast<std::string*>(event->GetEventData());
+        filters.push_back(*name);
+        delete name;
+        delete event;
+    }
+    std::vector<std::string> filters;
+};
+
+class DisplayForm : public windows_form_test::ChartForm {
+protected:
+    ChartWindow& Window() { return controller->Window(); }
+    void ShowPage(int index) { Find<QTabWidget>("tcParams")->setCurrentIndex(index); }
+    // Clicks a check box or radio button on its box, where a click toggles it.
+    void Click(const char* name)
+    {
+        auto* button = Find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    QCPRange Range(QCPAxis* axis) { return axis->range(); }
+    // A drag with the right (panning) button over the chart, then its release.
+    void PanBy(QPoint by)
+    {
+        QWidget* chart = Chart();
+        const QPoint from = Chart()->axisRect()->rect().center();
+        const auto send = [chart](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), chart->mapToGlobal(QPointF(at)), Qt::RightButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(chart, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::RightButton);
+        send(QEvent::MouseMove, from + by / 2, Qt::RightButton);
+        send(QEvent::MouseMove, from + by, Qt::RightButton);
+        send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+    }
+    bool SweepSpans(double min, double max, int points)
+    {
+        const auto data = Plot()->graph(0)->data();
+        return data->size() == points && std::abs(data->at(0)->key - min) < 0.01 &&
+               std::abs(data->at(points - 1)->key - max) < 0.01;
+    }
+    QToolButton* MemoryButton(int number) { return Find<QToolButton>(("ToolButton" + std::to_string(number + 5)).c_str()); }
+    bool Shown(QToolButton* button)
+    {
+        auto* bar = Find<QToolBar>("ToolbarMemo");
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == button)
+                return action->isVisible();
+        return false;
+    }
+    // Opens the memory menu from a button's arrow and picks an item of it.
+    void PickFromMemoryMenu(QToolButton* button, const QString& item)
+    {
+        auto* menu = Find<QMenu>("pumMemory");
+        bool picked = false;
+        QTimer::singleShot(50, menu, [&] {
+            for (QAction* action : menu->actions())
+                if (action->text() == item) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    picked = true;
+                }
+            if (!picked)
+                menu->close();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+        EXPECT_TRUE(picked) << item.toStdString();
+    }
+    // The readout line of a trace (its series index + 1) in the first marker.
+    bool ReadoutInUse(int series)
+    {
+        return Chart()->GetMarkers()->GetMarksManager()->Marker(0).Frame().Lines().InUse(series + 1);
+    }
+    bool AllWithin(int graph, double low, double high)
+    {
+        const auto data = Plot()->graph(graph)->data();
+        if (data->size() != 501)
+            return false;
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+            if (!(it->value >= low && it->value <= high))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(DisplayForm, EveryMemberOfTheParameterChangeGroupAnnouncesTheDeviceFilterThenTheChange)
+{
+    Open(SwrAndGfc);
+    ChangeRecorder recorder;
+    Window().SetManager(&recorder);
+    const std::vector<std::string> announced{"K5TDeviceFilter", "SmoothingFilter", "K5TDeviceFilter"};
+    const char* const checks[] = {
+        "chb_use_adaptive_average", "chb_use_filter", "chb_use_calib_interp", "chb_sbtr_clb",
+        "chbAccountLeftChanCalib", "chbAccountRightChanCalib", "chb_acc_lft_att_clb", "chb_acc_rht_att_clb",
+        "chb_sync_out_inversion", "chb_use_ramp_gen", "chb_sync_in_inversion", "chb_use_ext_ref_gen",
+        "chb_sync_in_internal_synchrogenerator", "chb_sync_in_drop_previous_synchroimpulse", "chbEnabledL",
+        "chbEnabledR", "chb_power_calibration_enabled"};
+    for (const char* name : checks) {
+        auto* box = Find<QCheckBox>(name);
+        ASSERT_NE(box, nullptr) << name;
+        box->setEnabled(true);
+        recorder.filters.clear();
+        box->click();
+        EXPECT_EQ(recorder.filters, announced) << name;
+    }
+    for (const char* name : {"edt_internal_synchrogenerator_low_time", "edt_internal_synchrogenerator_high_time"}) {
+        recorder.filters.clear();
+        Type(name, "2");
+        EXPECT_EQ(recorder.filters, announced) << name;
+    }
+    for (const char* name : {"chb_use_top_axis", "chb_left_frame_aver_max"}) {
+        recorder.filters.clear();
+        Find<QCheckBox>(name)->click();
+        EXPECT_TRUE(recorder.filters.empty()) << name;
+    }
+    Window().SetManager(nullptr);
+}
+
+TEST_F(DisplayForm, AGroupChangeMakesTheRunningSweepTakeItsParametersAgain)
+{
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    Spin("edtPointsNumber")->SetValue(201); // shown, not yet announced
+    Click("chb_use_filter");
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Points(0) == 201 && Points(1) == 201; }, 20000));
+}
+
+TEST_F(DisplayForm, ChannelsOfferTheRatioModesAndUnitsBringTheirRangeToTheNextSweep)
+{
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    Choose("cmbRightChannel", "A/R");
+    auto* rightMode = Find<QComboBox>("cmbRightMode");
+    ASSERT_EQ(rightMode->count(), 3);
+    EXPECT_EQ(rightMode->itemText(0), "Модуль КО");
+    EXPECT_EQ(rightMode->itemText(2), "КСВ");
+    Choose("cmbRightUnits", "раз");
+    Choose("cmbRightUnits", "дБ");
+    EXPECT_EQ(Range(Plot()->yAxis2), QCPRange(-45, 5));
+
+    Choose("cmbLeftMode", "Модуль КП");
+    auto* leftUnits = Find<QComboBox>("cmbLeftUnits");
+    EXPECT_EQ(leftUnits->currentText(), "дБ");
+    EXPECT_TRUE(leftUnits->isEnabled());
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(-60, 20));
+    Choose("cmbLeftUnits", "раз");
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(0, 1.1));
+    EXPECT_DOUBLE_EQ(Chart()->GetLimitLeft(), 0.001);
+    EXPECT_DOUBLE_EQ(Spin("edtMaxL")->GetValue(), 1.1);
+    // The trace was in dB below zero; the next sweep measures the ratio.
+    EXPECT_TRUE(test_support::WaitUntil([&] { return AllWithin(0, 0, 1.1); }, 20000));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DisplayForm, DynamicWindowKeepsBothUnitsAtDbmDisabled)
+{
+    Open(DynMeas);
+    Choose("cmbLeftChannel", "B");
+    Choose("cmbRightChannel", "A");
+    for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
+        auto* units = Find<QComboBox>(name);
+        EXPECT_EQ(units->count(), 1) << name;
+        EXPECT_EQ(units->currentText(), "дБм") << name;
+        EXPECT_FALSE(units->isEnabled()) << name;
+    }
+}
+
+TEST_F(DisplayForm, LimitsFixedGridAutoscaleAndGridsChangeTheChart)
+{
+    Open(SwrAndGfc);
+    ShowPage(1);
+    Type("edtMaxL", "5");
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(-55, 5));
+
+    Click("RadioButtonScaleFixed");
+    EXPECT_EQ(Chart()->GetDivisions(), 10);
+    EXPECT_TRUE(Spin("edtRefLevelL")->isVisibleTo(form));
+    EXPECT_TRUE(Find<QLabel>("lb_edtRefScaleR")->isVisibleTo(form));
+    EXPECT_FALSE(Spin("edtMaxL")->isVisibleTo(form));
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(-50, 50)); // level 0 at division 5 of 10, 10 per division
+    Type("edtRefLevelL", "-20");
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(-70, 30));
+    Click("RadioButtonScaleAdaptive");
+    EXPECT_EQ(Chart()->GetDivisions(), 0);
+    EXPECT_TRUE(Spin("edtMaxL")->isVisibleTo(form));
+    EXPECT_EQ(Range(Plot()->yAxis), QCPRange(-55, 5));
+
+    Click("chb_left_grid_enabled");
+    EXPECT_FALSE(Plot()->yAxis->grid()->visible());
+    Click("chb_right_grid_enabled");
+    EXPECT_TRUE(Plot()->yAxis2->grid()->visible());
+
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    Trigger("tbtStop");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 20000));
+    QCPRange values;
+    bool found = false;
+    values = Plot()->graph(0)->getValueRange(found);
+    ASSERT_TRUE(found);
+    QTest::mouseClick(Find<QPushButton>("btn_left_grid_autoscale"), Qt::LeftButton);
+    const double margin = 0.05 * values.size();
+    EXPECT_DOUBLE_EQ(Plot()->yAxis->range().lower, values.lower - margin);
+    EXPECT_DOUBLE_EQ(Plot()->yAxis->range().upper, values.upper + margin);
+    EXPECT_NEAR(Spin("edtMinL")->GetValue(), values.lower - margin, 0.01);
+}
+
+TEST_F(DisplayForm, TopAxisInOffsetModeMovesOnlyWithItsOwnControls)
+{
+    Open(SwrAndGfc);
+    ShowPage(1);
+    EXPECT_FALSE(Spin("edt_top_axis_offset")->isEnabled());
+    Click("chb_use_top_axis");
+    EXPECT_TRUE(Plot()->xAxis2->visible());
+    EXPECT_TRUE(Spin("edt_top_axis_offset")->isEnabled());
+    EXPECT_FALSE(Spin("edt_top_axis_min")->isEnabled());
+    const double stop = Spin("edtMaxFreq")->GetValue();
+    Type("edt_top_axis_offset", "100");
+    EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(110, stop + 100));
+    Type("edtMinFreq", "500");
+    EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(110, stop + 100));
+    Spin("edt_top_axis_offset")->clear(); // unreadable: the axis stays
+    EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(110, stop + 100));
+    Type("edt_top_axis_offset", "50");
+    EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(550, stop + 50));
+    Click("rbt_top_axis_limits");
+    EXPECT_TRUE(Spin("edt_top_axis_max")->isEnabled());
+    EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(Spin("edt_top_axis_min")->GetValue(), Spin("edt_top_axis_max")->GetValue()));
+}
+
+TEST_F(DisplayForm, CentreAndSpanMoveStartAndStopWithoutComingBack)
+{
+    Open(SwrAndGfc);
+    Type("edtMaxFreq", "4000");
+    Type("edtMinFreq", "10");
+    EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 2005);
+    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 3990);
+    // A start below the edit's range is held there; had start and stop handed back, the centre
+    // would have moved to their middle.
+    Type("edt_cnt_freq", "100");
+    EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 3990);
+    EXPECT_DOUBLE_EQ(Spin("edtMaxFreq")->GetValue(), 2095);
+    EXPECT_NEAR(Spin("edtMinFreq")->GetValue(), 0, 0.001);
+    Type("edtMinFreq", "1095");
+    EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 1595);
+    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 1000);
+}
+
+TEST_F(DisplayForm, RightButtonPanWhileRunningMovesTheSweptRange)
+{
+    Open(SwrAndGfc);
+    Spin("edtMinFreq")->SetValue(1000);
+    Spin("edtMaxFreq")->SetValue(2000);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return SweepSpans(1000, 2000, 501); }, 20000));
+    PanBy({-Chart()->axisRect()->width() / 4, 0});
+    const QCPRange moved = Range(Plot()->xAxis);
+    EXPECT_GT(moved.lower, 1200);
+    EXPECT_NEAR(moved.size(), 1000, 1e-6);
+    EXPECT_NEAR(Spin("edtMinFreq")->GetValue(), moved.lower, 0.001);
+    EXPECT_NEAR(Spin("edtMaxFreq")->GetValue(), moved.upper, 0.001);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return SweepSpans(Spin("edtMinFreq")->GetValue(), Spin("edtMaxFreq")->GetValue(), 501); }, 20000));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DisplayForm, RightButtonPanWhileStoppedOnlyRefreshesTheLimitEdits)
+{
+    Open(SwrAndGfc);
+    const double start = Spin("edtMinFreq")->GetValue();
+    PanBy({-100, 60});
+    EXPECT_NE(Range(Plot()->xAxis).lower, start);
+    EXPECT_EQ(Spin("edtMinFreq")->GetValue(), start);
+    EXPECT_NEAR(Spin("edtMaxL")->GetValue(), Plot()->yAxis->range().upper, 0.01);
+    EXPECT_NEAR(Spin("edtMinR")->GetValue(), Plot()->yAxis2->range().lower, 0.01);
+    EXPECT_NE(Spin("edtMaxL")->GetValue(), 20);
+}
+
+TEST_F(DisplayForm, RightButtonPanInTheDynamicWindowLeavesTheFrequencyEdits)
+{
+    Open(DynMeas);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 15; }, 20000));
+    const double start = Spin("edtMinFreq")->GetValue();
+    const double stop = Spin("edtMaxFreq")->GetValue();
+    PanBy({-100, 0});
+    EXPECT_EQ(Spin("edtMinFreq")->GetValue(), start);
+    EXPECT_EQ(Spin("edtMaxFreq")->GetValue(), stop);
+}
+
+TEST_F(DisplayForm, MemoriesCopyRevealHideAndTakeTheirSourcesAxis)
+{
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
+    EXPECT_TRUE(Shown(MemoryButton(1)));
+    EXPECT_FALSE(Shown(MemoryButton(2)));
+    QTest::mouseClick(MemoryButton(1), Qt::LeftButton, {}, QPoint(4, MemoryButton(1)->height() / 2));
+    EXPECT_EQ(Points(6), 501);
+    EXPECT_TRUE(Plot()->graph(6)->visible());
+    EXPECT_EQ(Plot()->graph(6)->valueAxis(), Plot()->yAxis);
+    EXPECT_TRUE(Shown(MemoryButton(2)));
+    EXPECT_FALSE(Shown(MemoryButton(3)));
+
+    const QImage leftGlyph = MemoryButton(2)->icon().pixmap(20, 20).toImage();
+    PickFromMemoryMenu(MemoryButton(2), "Правый");
+    EXPECT_EQ(Points(7), 0); // choosing copies nothing
+    EXPECT_NE(MemoryButton(2)->icon().pixmap(20, 20).toImage(), leftGlyph); // drawn in the source's colour
+    QTest::mouseClick(MemoryButton(2), Qt::LeftButton, {}, QPoint(4, MemoryButton(2)->height() / 2));
+    EXPECT_EQ(Points(7), 501);
+    EXPECT_EQ(Plot()->graph(7)->valueAxis(), Plot()->yAxis2);
+
+    EXPECT_TRUE(ReadoutInUse(7));
+    PickFromMemoryMenu(MemoryButton(2), "Отобразить");
+    EXPECT_FALSE(Plot()->graph(7)->visible());
+    EXPECT_FALSE(ReadoutInUse(7));
+    EXPECT_TRUE(Plot()->graph(6)->visible());
+
+    ShowPage(1);
+    Click("chbEnabledR");
+    EXPECT_FALSE(Plot()->graph(1)->visible());
+    EXPECT_FALSE(ReadoutInUse(1));
+    ShowPage(0);
+    Click("chb_left_frame_aver_max");
+    EXPECT_TRUE(Plot()->graph(2)->visible());
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(2) == 501; }, 20000));
+    Find<QPushButton>("Button4")->click(); // "Сброс": holding starts again from the trace
+    EXPECT_EQ(Plot()->graph(2)->data()->at(100)->value, Plot()->graph(0)->data()->at(100)->value);
+
+    ShowPage(1);
+    Click("chbEnabledR");
+    EXPECT_TRUE(ReadoutInUse(1));
+    // The left channel measures the other input now; memory 1 keeps what it froze.
+    Choose("cmbLeftChannel", "A");
+    EXPECT_TRUE(test_support::WaitUntil([&] {
+        return Points(0) == 501 && std::abs(Plot()->graph(0)->data()->at(100)->value -
+                                            Plot()->graph(6)->data()->at(100)->value) > 3;
+    }, 20000));
+    test_support::WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_memory"));
+    EXPECT_TRUE(messages.shown.empty());
+}
