@@ -6,6 +6,7 @@
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
 #include "engine/CalculateData.h"
+#include "verification/qt/VerificationMode.h"
 #include "windows/MeasurementModeWindows.h"
 #include "windows/PowMesAndGenMode.h"
 
@@ -20,6 +21,7 @@ void RegisterModeWindows()
 {
     windows::RegisterMeasurementWindows();
     SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
+    verification_automation::RegisterVerificationWindows();
 }
 
 } // namespace

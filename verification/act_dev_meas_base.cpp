@@ -48,12 +48,15 @@ act_dev_meas_freq_points::act_dev_meas_freq_points(gui_chart_panel* panel, std::
 
 void act_dev_meas_freq_points::take_result()
 {
+    // The instrument's frequency grid ends a few hertz off the range it was given (18000 MHz
+    // is swept as 17999.999993): a frequency that close to an end is measured there.
+    constexpr double edge_tolerance = 1e-3; // MHz
     const std::vector<chart_point> trace = chart_panel->series_points(0);
     values.clear();
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
         const double f = frequencies[i];
-        const bool measured =
-            !trace.empty() && f >= trace.front().frequency && f <= trace.back().frequency;
+        const bool measured = !trace.empty() && f >= trace.front().frequency - edge_tolerance &&
+                              f <= trace.back().frequency + edge_tolerance;
         if (!measured) {
             values.emplace_back();
             continue;

@@ -19,6 +19,7 @@ public:
     act_dev_meas_base(gui_chart_panel* panel, std::string name, acts_base* error_step,
                       std::string item_text, int item_flag, int target_count,
                       IEventProcessor* sink, bool owns_thread);
+    int get_target_count() const { return target_count; }
 
 protected:
     virtual void on_measure_started() {}
@@ -45,6 +46,7 @@ public:
                              IEventProcessor* sink, bool owns_thread,
                              std::vector<double> frequencies);
     std::optional<double> value(std::size_t i) const override { return values.at(i); }
+    const std::vector<double>& get_frequencies() const { return frequencies; }
 
 protected:
     void take_result() override;

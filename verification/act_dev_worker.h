@@ -17,6 +17,14 @@ public:
     ~act_dev_worker() override;
 
     void set_owns_thread(bool owns) { owns_thread = owns; }
+    bool get_owns_thread() const { return owns_thread; }
+    // Stops and deletes the stage's thread now when this step owns it (see stop_thread); the
+    // form does this for every stage before it deletes panels and steps.
+    void release_thread()
+    {
+        if (owns_thread)
+            stop_thread();
+    }
 
 protected:
     virtual void on_worker_event(GraphEvent* event) {}

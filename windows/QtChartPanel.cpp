@@ -131,6 +131,13 @@ QtChartPanel::QtChartPanel(components::TZlvChart& plot) : plot(plot)
     plot.GetMarkers()->SetAutoUpdate(false);
 }
 
+QtChartPanel::QtChartPanel(components::TZlvChart& plot, const std::vector<QCPGraph*>& graphs)
+    : plot(plot)
+{
+    for (QCPGraph* graph : graphs)
+        traces.push_back(std::make_unique<QtTrace>(graph));
+}
+
 QtChartPanel::~QtChartPanel() = default;
 
 void QtChartPanel::SetAxisTitle(Axis axis, const std::string& text)

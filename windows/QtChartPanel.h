@@ -48,6 +48,8 @@ class QtChartPanel : public IChartPanel {
 public:
     // Sets the chart up with the window's series (the chart stays the form's).
     explicit QtChartPanel(components::TZlvChart& chart);
+    // Another chart's graphs as its traces, in that order; the chart's axes stay as they are.
+    QtChartPanel(components::TZlvChart& chart, const std::vector<QCPGraph*>& graphs);
     ~QtChartPanel() override;
 
     int SeriesCount() const override { return static_cast<int>(traces.size()); }

@@ -90,6 +90,16 @@ TEST_F(Measurement, TargetStopsTheThreadAndNextFollowsHaveStopped)
     EXPECT_TRUE(after.is_current());
 }
 
+// The instrument's frequency grid ends a few hertz short of the range it was given.
+TEST_F(Measurement, FrequencyAtTheEndOfTheSweptRangeIsMeasured)
+{
+    chart.points = {{0.5, 100.0}, {0.7, 249.999993}};
+    StartStage();
+    ASSERT_TRUE(Serve([&] { return form.next; }));
+    EXPECT_EQ(measure.value(1), 0.25);
+    EXPECT_EQ(measure.value(2), std::nullopt);
+}
+
 TEST_F(Measurement, BackWhileCountingTakesNoResult)
 {
     StartStage();

@@ -64,11 +64,15 @@ qt_clb_params_panel::qt_clb_params_panel(panel_host& host, QPlainTextEdit* memo,
 void qt_pic_panel::set_picture(const std::string& image_name)
 {
     if (image_name == image->objectName().toStdString())
-        return;
-    if (QLabel* source = host.image(image_name)) {
-        image->setPixmap(source->pixmap());
-        image->resize(source->pixmap().size());
-    }
+        show_picture(own_picture);
+    else if (QLabel* source = host.image(image_name))
+        show_picture(source->pixmap());
+}
+
+void qt_pic_panel::show_picture(const QPixmap& picture)
+{
+    image->setPixmap(picture);
+    image->resize(picture.size());
 }
 
 } // namespace verification_automation

@@ -152,16 +152,21 @@ private:
     QProgressBar* bar;
 };
 
+// The panel's own image keeps the picture it had when the panel was made: naming that image
+// shows it again after another picture.
 class qt_pic_panel : public qt_panel<gui_pic_panel> {
 public:
     qt_pic_panel(panel_host& host, QPlainTextEdit* memo, int page, QLabel* image)
-        : qt_panel(host, memo, page), image(image)
+        : qt_panel(host, memo, page), image(image), own_picture(image->pixmap())
     {
     }
     void set_picture(const std::string& image_name) override;
 
 private:
+    void show_picture(const QPixmap& picture);
+
     QLabel* image;
+    QPixmap own_picture;
 };
 
 class qt_rep_panel : public qt_panel<gui_rep_panel> {

@@ -115,14 +115,15 @@ TEST_F(Panels, CalibrationInputsAreCheckedInOrder)
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_panel"));
 }
 
-TEST_F(Panels, PictureIsCopiedFromTheNamedImage)
+TEST_F(Panels, PictureIsCopiedFromTheNamedImageAndItsOwnComesBack)
 {
     form.show();
     picture.set_picture("img_swr_clb");
     EXPECT_EQ(form.img_connect_sch->size(), QSize(320, 200));
     EXPECT_EQ(form.img_connect_sch->pixmap().toImage().pixelColor(5, 5), QColor(Qt::darkBlue));
-    picture.set_picture("img_connect_sch"); // its own picture: nothing changes
-    EXPECT_EQ(form.img_connect_sch->size(), QSize(320, 200));
+    picture.set_picture("img_connect_sch"); // its own picture comes back
+    EXPECT_EQ(form.img_connect_sch->size(), QSize(639, 243));
+    EXPECT_EQ(form.img_connect_sch->pixmap().toImage().pixelColor(5, 5), QColor(Qt::darkGreen));
     acts_base step(&picture, "Соберите слеедующую схему");
     step.activate();
     EXPECT_EQ(form.pages->currentIndex(), 4);

@@ -1,0 +1,620 @@
+// Whole verifications through Meltra's mode start ("-a127.0.0.1:<port>-mva04", and "va18" with
+// the emulator answering as a -18): the operator types counter and power-meter readings that
+// differ from the presets, answers the calibrator's questions Yes, and walks every step to
+// "Поверка завершена"; the report in the data folder is then read back (Windows-1251, libxml2's
+// HTML parser) and checked against values computed here. Also: Exit midway writes no report,
+// the instrument lost during a load measurement shows the link error, and a load measured again
+// shows its new values.
+#include "VerificationFormSupport.h"
+#include "app/TDeviceManager.h"
+#include "app/TMainForm.h"
+#include "emulator/EmulatorThread.h"
+#include "emulator/MeasuringClock.h"
+#include "emulator/swr_gfc_approximator.h"
+#include "engine/DateTimeText.h"
+#include "platform/cp1251.h"
+#include "support/ScriptedMessageService.h"
+#include "verification/act_dev_meas_base.h"
+#include "verification/freq_dep_load.h"
+#include "verification/qt/VerificationMode.h"
+
+#include <QMdiArea>
+#include <qcustomplot.h>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/xpath.h>
+
+#include <atomic>
+#include <chrono>
+#include <arpa/inet.h>
+#include <cmath>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+
+namespace {
+
+using namespace verif_form_test;
+
+// The report's texts and tables, in document order.
+struct Report {
+    std::string text;                                           // the whole text
+    std::vector<std::vector<std::vector<std::string>>> tables; // rows of cells
+};
+
+std::string NodeText(xmlNode* node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+std::vector<xmlNode*> Children(xmlNode* node, const char* name)
+{
+    std::vector<xmlNode*> found;
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            found.push_back(child);
+        else if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>("tbody")) == 0)
+            for (xmlNode* row : Children(child, name))
+                found.push_back(row);
+    }
+    return found;
+}
+
+void CollectTables(xmlNode* node, Report& report)
+{
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar*>("table")) == 0) {
+            auto& table = report.tables.emplace_back();
+            for (xmlNode* row : Children(child, "tr")) {
+                auto& cells = table.emplace_back();
+                for (xmlNode* cell : Children(row, "td"))
+                    cells.push_back(NodeText(cell));
+            }
+        } else {
+            CollectTables(child, report);
+        }
+    }
+}
+
+Report ReadReport(const fs::path& path)
+{
+    const std::string utf8 = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    htmlDocPtr doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    Report report;
+    if (!doc)
+        return report;
+    report.text = NodeText(xmlDocGetRootElement(doc));
+    CollectTables(xmlDocGetRootElement(doc), report);
+    xmlFreeDoc(doc);
+    return report;
+}
+
+double Number(const std::string& text)
+{
+    std::string c = text;
+    std::replace(c.begin(), c.end(), ',', '.');
+    return std::stod(c);
+}
+
+const emu::EmulatorTables& EmulatorTables()
+{
+    static const emu::EmulatorTables tables =
+        emu::LoadEmulatorTables(fs::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
+                                fs::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn");
+    return tables;
+}
+
+// Sweeps are answered at once, unless the test holds them (for at most 30 s).
+class HoldingClock : public emu::MeasuringClock {
+public:
+    std::uint32_t Ticks() override { return 0; }
+    void Wait(std::uint32_t) override
+    {
+        for (int ms = 0; ms < 30000 && held; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> held{false};
+};
+
+// The emulator on a free loopback port with that clock.
+struct TestEmulator {
+    TestEmulator() : thread(EmulatorTables(), Options(clock)) {}
+    static emu::EmulatorOptions Options(HoldingClock& clock)
+    {
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        return options;
+    }
+    std::uint16_t Port() const { return thread.Port(); }
+    void Run(std::function<void(emu::EmulatorServer&)> action) { thread.Run(std::move(action)); }
+
+    HoldingClock clock;
+    emu::EmulatorThread thread;
+};
+
+// A loopback port bound and not listening: connections to it are refused, and no other
+// program can take it meanwhile.
+struct PortGuard {
+    explicit PortGuard(std::uint16_t port) : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PortGuard() { ::close(fd); }
+    PortGuard(const PortGuard&) = delete;
+    PortGuard& operator=(const PortGuard&) = delete;
+    int fd;
+    bool bound = false;
+};
+
+struct Run : ::testing::Test {
+    QApplication& application = test_support::Application();
+    VerificationFolders folders;
+    std::unique_ptr<TestEmulator> emulator = std::make_unique<TestEmulator>();
+    test_support::ScriptedMessageService boxes;
+    std::unique_ptr<TMainForm> main;
+
+    Run() { RegisterVerificationWindows(); }
+    ~Run() override
+    {
+        main.reset();
+        SetModeWindowBuilder(DeviceMode::Verification04, {});
+        SetModeWindowBuilder(DeviceMode::Verification18, {});
+    }
+
+    // The mode started from the command line; the verification form.
+    Tfrm_verif_aut* Start(const std::string& mode)
+    {
+        main = std::make_unique<TMainForm>(std::vector<std::string>{
+            "-a127.0.0.1:" + std::to_string(emulator->Port()) + "-m" + mode});
+        main->SetEndProgram([] {});
+        main->resize(900, 700);
+        main->show();
+        if (!test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 1u; }))
+            return nullptr;
+        const auto windows = main->MdiArea().subWindowList();
+        return windows.size() == 1 ? qobject_cast<Tfrm_verif_aut*>(windows.at(0)) : nullptr;
+    }
+};
+
+// Counter readings 3 kHz above each set frequency; power-meter readings 0.07 dB above the
+// level, plus 0.01 dB per point.
+std::string OperatorReading(const std::string& memo, int n, const std::string& preset)
+{
+    if (memo == "Введите частоту, которую показывает частотомер.") {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", Number(preset) + 0.003);
+        return text;
+    }
+    if (memo == "Введите мощность, которую показывает измеритель мощности") {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", Number(preset) + 0.07 + 0.01 * n);
+        return text;
+    }
+    return {};
+}
+
+// The instruments table as the header shows it: rows of cells "|a||b||c|", a cell may hold a
+// line feed.
+std::vector<std::vector<std::string>> InstrumentsTable(const fs::path& path)
+{
+    std::string text = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '|'))
+        text.pop_back();
+    text.erase(0, 1);
+    const auto split = [](const std::string& whole, const std::string& by) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t at; (at = whole.find(by, from)) != std::string::npos; from = at + by.size())
+            parts.push_back(whole.substr(from, at - from));
+        parts.push_back(whole.substr(from));
+        return parts;
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& row : split(text, "|\n|"))
+        rows.push_back(split(row, "||"));
+    return rows;
+}
+
+// The number written after a label ("Ошибка КП: 0.331").
+std::vector<double> NumbersAfter(const std::string& text, const std::string& label)
+{
+    std::vector<double> numbers;
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+        const std::size_t from = at + label.size();
+        const std::size_t to = text.find('\n', from);
+        numbers.push_back(Number(text.substr(from, to - from)));
+    }
+    return numbers;
+}
+
+// The emulator's noiseless level on input B at f for the output level p (the transmission table,
+// with the -04 slope).
+double EmulatedLevelB(double f, double p, bool slope)
+{
+    static const emu::swr_gfc_approximator transmission(EmulatorTables().transmission,
+                                                        emu::DefaultRandomSource());
+    const double level = std::max(1.5 * transmission.InterpolatedValue(f) + p, -49.0);
+    return slope ? level - (f - 1000) * 0.00025 : level;
+}
+
+struct ModelCase {
+    const char* mode;
+    bool model18;
+    std::vector<double> set_frequencies;
+    std::vector<double> power_frequencies;
+    const char* type;
+};
+
+const ModelCase Model04{"va04", false, {10, 1000, 2000, 2000.001, 3000, 4000}, {50, 2000, 4000}, "К5Т-04"};
+const ModelCase Model18{"va18", true, {10, 3000, 5000, 5000.001, 10000, 17000},
+                        {50, 3000, 5000, 10000, 17500}, "К5Т-18"};
+
+// Header, instruments, frequency and power sections, common to both models; the tables from
+// the fourth on are the loads'.
+void CheckCommonSections(const Report& report, const ModelCase& c, const Operator& op,
+                         const fs::path& tables)
+{
+    const std::string& text = report.text;
+    EXPECT_NE(text.find(std::string("Поверка измерителя модуля коэффициента передачи и отражения ") +
+                        c.type + " №123456"),
+              std::string::npos);
+    EXPECT_NE(text.find("Дата поверки: " + engine::CurrentDateText()), std::string::npos);
+    for (const char* condition : {"температура 21 градусов Цельсия", "влажность 70 %",
+                                  "давление 775 мм рт. ст."})
+        EXPECT_NE(text.find(condition), std::string::npos) << condition;
+    EXPECT_NE(text.find(std::string("Заключение о соответствии ") + c.type + " №123456"),
+              std::string::npos);
+    ASSERT_GE(report.tables.size(), 4u);
+    EXPECT_EQ(report.tables[0], InstrumentsTable(tables / "devices.dat"));
+
+    const auto& frequency = report.tables[1];
+    const auto& counter = op.typed.at("Введите частоту, которую показывает частотомер.");
+    ASSERT_EQ(frequency.size(), 2u);
+    ASSERT_EQ(counter.size(), c.set_frequencies.size());
+    double max_error = -1e300;
+    for (std::size_t k = 0; k < c.set_frequencies.size(); ++k) {
+        EXPECT_DOUBLE_EQ(Number(frequency[0].at(k + 1)), c.set_frequencies[k]);
+        EXPECT_DOUBLE_EQ(Number(frequency[1].at(k + 1)), Number(counter[k]));
+        max_error = std::max(max_error, (Number(counter[k]) - c.set_frequencies[k]) / c.set_frequencies[k]);
+    }
+    const auto maxima = NumbersAfter(text, "Максимально значение погрешности 1/10Е6: ");
+    ASSERT_EQ(maxima.size(), 1u);
+    EXPECT_NEAR(maxima[0], max_error, 1e-12);
+
+    // power: the meter's readings, then the instrument's own at the same levels and points
+    const auto& meter = op.typed.at("Введите мощность, которую показывает измеритель мощности");
+    const std::size_t n = c.power_frequencies.size();
+    ASSERT_EQ(meter.size(), 3 * n);
+    const double levels[] = {-5, 0, 5};
+    for (int grid = 2; grid <= 3; ++grid) {
+        const auto& table = report.tables[static_cast<std::size_t>(grid)];
+        ASSERT_EQ(table.size(), 5u);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                const double value = Number(table[2 + i].at(j + 1));
+                if (grid == 2)
+                    EXPECT_DOUBLE_EQ(value, Number(meter[i * n + j]));
+                else
+                    EXPECT_NEAR(value, EmulatedLevelB(c.power_frequencies[j], levels[i], !c.model18), 0.05)
+                        << c.power_frequencies[j] << " " << levels[i];
+            }
+    }
+}
+
+// A -04 load table: the averaged trace's largest and smallest point against the load.
+void CheckLoadTable04(const std::vector<std::vector<std::string>>& table, const freq_dep_load& load,
+                      double reading, bool percents)
+{
+    ASSERT_EQ(table.size(), 5u);
+    for (std::size_t col = 1; col <= 2; ++col) {
+        const double f = Number(table[0].at(col));
+        const double r = Number(table[1].at(col));
+        const double m = Number(table[2].at(col));
+        EXPECT_NEAR(r, load.value_at(f), 0.0006) << f;
+        EXPECT_NEAR(m, reading, 0.05) << f;
+        EXPECT_NEAR(Number(table[3].at(col)), percents ? std::fabs(m - r) / r : std::fabs(m - r), 0.002);
+        EXPECT_EQ(Number(table[4].at(col)), 0.0);
+    }
+}
+
+double LargestError(const std::vector<std::vector<std::string>>& table)
+{
+    double largest = 0;
+    for (std::size_t col = 1; col < table[3].size(); ++col)
+        largest = std::max(largest, Number(table[3][col]));
+    return largest;
+}
+
+TEST_F(Run, Verification04WritesTheReport)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    form->showMaximized();
+    Operator op(*form);
+    op.reading = OperatorReading;
+    bool shot = false;
+    op.before_next = [&](acts_base&, const std::string& memo) {
+        if (memo == "Производится измерение" && !shot && form->get_page_index() == 4)
+            shot = test_support::SaveScreenshot(*main, "verification_form_measurement");
+        if (form->get_page_index() == 5 || form->get_page_index() == 6)
+            test_support::SaveScreenshot(*form, "verification_form_page_" + std::to_string(form->get_page_index()));
+        return true;
+    };
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_next").isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
+    const Report report = ReadReport(folders.Report());
+    CheckCommonSections(report, Model04, op, folders.Tables());
+    ASSERT_EQ(report.tables.size(), 9u);
+    struct Load {
+        const char* file;
+        double reading; // the calibrated reading of the emulator
+        bool percents;
+    };
+    const Load loads[] = {{"KSW1-04.dat", 13, true},
+                          {"KSW2-04.dat", 13, true},
+                          {"KO-04.dat", 1, false},
+                          {"KP1-04.dat", 0, false},
+                          {"KP2-04.dat", 0, false}};
+    std::vector<double> largest;
+    for (std::size_t i = 0; i < 5; ++i) {
+        CheckLoadTable04(report.tables[4 + i], freq_dep_load(folders.Tables() / loads[i].file, ""),
+                         loads[i].reading, loads[i].percents);
+        largest.push_back(LargestError(report.tables[4 + i]));
+    }
+    const auto swr = NumbersAfter(report.text, "Максимальное значение погрешности КСВН: ");
+    const auto reflection = NumbersAfter(report.text, "Максимальное значение погрешности КО: ");
+    const auto transmission = NumbersAfter(report.text, "Ошибка КП: ");
+    ASSERT_EQ(swr.size(), 2u);
+    ASSERT_EQ(reflection.size(), 1u);
+    ASSERT_EQ(transmission.size(), 2u);
+    EXPECT_NEAR(swr[0], largest[0], 0.0015);
+    EXPECT_NEAR(swr[1], largest[1], 0.0015);
+    EXPECT_NEAR(reflection[0], largest[2], 0.0015);
+    EXPECT_NEAR(transmission[0], largest[3], 0.0015);
+    EXPECT_NEAR(transmission[1], largest[4], 0.0015);
+    EXPECT_TRUE(test_support::SaveScreenshot(*main, "verification_finished"));
+}
+
+// A -18 load table: per frequency of the load, the certified value, the mean reading and the
+// error in percent.
+std::vector<double> CheckLoadTable18(const std::vector<std::vector<std::string>>& table,
+                                     const freq_dep_load& load, double reading)
+{
+    std::vector<double> errors;
+    const std::vector<double>& freqs = load.frequencies();
+    EXPECT_EQ(table.size(), 5u);
+    EXPECT_EQ(table.at(0).size(), freqs.size() + 1);
+    for (std::size_t k = 0; k < freqs.size() && k + 1 < table[0].size(); ++k) {
+        const double r = Number(table[1][k + 1]);
+        const double m = Number(table[2][k + 1]);
+        EXPECT_DOUBLE_EQ(Number(table[0][k + 1]), freqs[k]);
+        EXPECT_NEAR(r, load.value_at(freqs[k]), 0.0006);
+        EXPECT_NEAR(m, reading, 0.05) << freqs[k];
+        const double e = Number(table[3][k + 1]);
+        // r and m as written, to three decimals
+        EXPECT_NEAR(e, std::fabs(r - m) * 100 / std::fabs(r), 0.1 / std::fabs(r) + 0.001) << freqs[k];
+        errors.push_back(e);
+    }
+    return errors;
+}
+
+TEST_F(Run, Verification18WritesTheReport)
+{
+    emulator->Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+    Tfrm_verif_aut* form = Start("va18");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    op.reading = OperatorReading;
+    // a report name with a folder is refused and the report page stays
+    bool refused = false;
+    op.before_next = [&](acts_base& step, const std::string&) {
+        if (form->get_page_index() != 5 || refused)
+            return true;
+        auto& name = Find<QLineEdit>(*form, "edt_rep_file_name");
+        name.setText("../report.html");
+        QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+        refused = step.is_current() && boxes.shown.back().icon == components::Icon::Error &&
+                  boxes.Texts().back().find("../report.html") != std::string::npos;
+        name.setText("report.html");
+        return true;
+    };
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(fs::exists(folders.Root() / "report.html"));
+    const Report report = ReadReport(folders.Report());
+    CheckCommonSections(report, Model18, op, folders.Tables());
+    ASSERT_EQ(report.tables.size(), 9u);
+    const std::pair<const char*, double> loads[] = {
+        {"KSW1-18.dat", 13}, {"KSW2-18.dat", 13}, {"KO-18.dat", 0}, {"KP1-18.dat", 0}, {"KP2-18.dat", 0}};
+    std::vector<double> band_maxima;
+    std::vector<double> table_maxima;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const freq_dep_load load(folders.Tables() / loads[i].first, "");
+        const std::vector<double> errors = CheckLoadTable18(report.tables[4 + i], load, loads[i].second);
+        double low = -1e300, high = -1e300, all = -1e300;
+        for (std::size_t k = 0; k < errors.size(); ++k) {
+            const double f = load.frequencies()[k];
+            all = std::max(all, errors[k]);
+            if (f >= 10000 && f < 12000)
+                low = std::max(low, errors[k]);
+            else if (f >= 12000)
+                high = std::max(high, errors[k]);
+        }
+        if (i < 3) {
+            band_maxima.push_back(low);
+            band_maxima.push_back(high);
+        } else {
+            table_maxima.push_back(all);
+        }
+    }
+    const auto low = NumbersAfter(report.text, "диапазоне часто от 10 до 12 ГГц: ");
+    const auto high = NumbersAfter(report.text, "диапазоне часто от 12 до 18 ГГц: ");
+    const auto transmission = NumbersAfter(report.text, "Максимальное значение погрешности Ai: ");
+    ASSERT_EQ(low.size(), 3u);
+    ASSERT_EQ(high.size(), 3u);
+    ASSERT_EQ(transmission.size(), 2u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(low[i], band_maxima[2 * i], 0.0015) << i;
+        EXPECT_NEAR(high[i], band_maxima[2 * i + 1], 0.0015) << i;
+    }
+    EXPECT_NEAR(transmission[0], table_maxima[0], 0.0015);
+    EXPECT_NEAR(transmission[1], table_maxima[1], 0.0015);
+}
+
+const char* const Aborted = "Поверка прервана. Отчет не сформирован.";
+
+// Exit while the instrument runs for the counter: the procedure ends there and an earlier
+// report stays as it was.
+TEST_F(Run, ExitMidwayWritesNoReport)
+{
+    const std::string earlier = "<html>an earlier report</html>";
+    app_test::WriteBytes(folders.Report(), earlier);
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    int readings = 0;
+    op.before_next = [&](acts_base&, const std::string& memo) {
+        return memo != "Введите частоту, которую показывает частотомер." || ++readings < 3;
+    };
+    EXPECT_FALSE(op.WalkToEnd());
+    acts_base* getter = CurrentStep(*form);
+    ASSERT_EQ(Memo(*form, 2).toPlainText(), "Введите частоту, которую показывает частотомер.");
+    ASSERT_TRUE(op.Click("but_exit", getter));
+    EXPECT_EQ(boxes.Texts().back(), "Прервать поверку?");
+    EXPECT_EQ(Memo(*form, 3).toPlainText().toStdString(), Aborted);
+    for (const char* button : {"but_next", "but_prev"})
+        EXPECT_FALSE(Find<QPushButton>(*form, button).isEnabled()) << button;
+    EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
+    EXPECT_TRUE(dynamic_cast<act_dev_base*>(getter)->get_thread()->Suspended());
+    EXPECT_EQ(app_test::ReadBytes(folders.Report()), earlier);
+}
+
+// The emulator ends while a load is measured: the error page names the link error, Back tries
+// again and fails again, Exit ends the procedure with no report.
+TEST_F(Run, InstrumentLostDuringALoadMeasurement)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    op.before_next = [&](acts_base&, const std::string& memo) { return memo != "Введите параметры измерения"; };
+    EXPECT_FALSE(op.WalkToEnd());
+    // the measurement's first sweep is held until the emulator is ending
+    emulator->clock.held = true;
+    ASSERT_TRUE(op.Next(CurrentStep(*form)));
+    acts_base* measurement = CurrentStep(*form);
+    ASSERT_EQ(Memo(*form, 4).toPlainText(), "Производится измерение");
+    // the clock lives until the emulator's thread has ended, which waits for the held sweep;
+    // the freed port stays taken, so that the instrument's reconnection is refused there
+    HoldingClock& clock = emulator->clock;
+    const std::uint16_t port = emulator->Port();
+    std::optional<PortGuard> guard;
+    std::thread ending([&] {
+        emulator.reset();
+        guard.emplace(port);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.held = false;
+    ending.join();
+    EXPECT_TRUE(guard->bound);
+    // at the latest when the link's receive time-out (100 s) has passed
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 150000))
+        << Memo(*form, form->get_page_index()).toPlainText().toStdString() << " "
+        << Find<QPushButton>(*form, "but_next").isEnabled();
+    const std::string page = Memo(*form, 3).toPlainText().toStdString();
+    const std::string prefix = "Во время работы с прибором произошла следующая ошибка: ";
+    EXPECT_TRUE(page.starts_with(prefix)) << page;
+    const std::string error = page.substr(prefix.size(), page.find(" нажмите кнопку") - prefix.size());
+    EXPECT_NE(error.find("Код ошибки: 0x"), std::string::npos) << page;
+    EXPECT_TRUE(test_support::SaveScreenshot(*form, "verification_form_instrument_lost"));
+    ASSERT_TRUE(op.Back(CurrentStep(*form)));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 60000));
+    EXPECT_EQ(CurrentStep(*form)->get_prev(), measurement);
+    ASSERT_TRUE(op.Click("but_exit", CurrentStep(*form)));
+    const std::string aborted = Memo(*form, 3).toPlainText().toStdString();
+    EXPECT_TRUE(aborted.starts_with(Aborted)) << aborted;
+    EXPECT_NE(aborted.find("Прибор недоступен"), std::string::npos) << aborted;
+    EXPECT_FALSE(fs::exists(folders.Report()));
+}
+
+// The reflection load measured again after a new calibration with 30 points: the report's
+// extreme points lie on the new frequency grid.
+TEST_F(Run, LoadMeasuredAgainShowsItsNewValues)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    int calibrations = 0;
+    int measurements = 0;
+    bool again = false;
+    op.before_next = [&](acts_base& step, const std::string& memo) {
+        if (memo == "Введите параметры калибровки") {
+            ++calibrations;
+            measurements = 0;
+        } else if (memo == "Производится измерение" && calibrations == 2 && ++measurements == 3 && !again) {
+            again = true;
+            --calibrations;
+            acts_base* current = &step;
+            for (int i = 0; i < 12 && Memo(*form, form->get_page_index()).toPlainText() != "Введите параметры калибровки"; ++i) {
+                if (!op.Back(current))
+                    return false;
+                current = op.WaitForStep();
+            }
+            auto& points = Find<QLineEdit>(*form, "edt_clb_pn");
+            points.clear();
+            QTest::keyClicks(&points, "30");
+        }
+        return true;
+    };
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    ASSERT_TRUE(again);
+    const Report report = ReadReport(folders.Report());
+    ASSERT_EQ(report.tables.size(), 9u);
+    const auto& reflection = report.tables[6];
+    const double step = (4000.0 - 10.0) / 29;
+    for (std::size_t col = 1; col <= 2; ++col) {
+        const double index = (Number(reflection[0].at(col)) - 10) / step;
+        EXPECT_NEAR(index, std::round(index), 0.001) << reflection[0][col];
+    }
+    CheckLoadTable04(reflection, freq_dep_load(folders.Tables() / "KO-04.dat", ""), 1, false);
+}
+
+// The mode start fails on a missing reference-load table: both boxes name the file, and
+// neither a window nor a thread nor the device stays.
+TEST_F(Run, MissingLoadTableFailsTheModeStart)
+{
+    const fs::path missing = folders.Tables() / "KO-04.dat";
+    fs::remove(missing);
+    const int threads = ThreadCount();
+    EXPECT_EQ(Start("va04"), nullptr);
+    EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
+    EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
+    const std::string text = "Не удалось загрузить данные о нагрузке из файла " + missing.string();
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0], text);
+    EXPECT_TRUE(boxes.Texts()[1].ends_with(text)) << boxes.Texts()[1];
+    EXPECT_TRUE(test_support::WaitUntil([&] { return ThreadCount() == threads; }));
+}
+
+} // namespace
