@@ -31,10 +31,10 @@ public:
     // first and, as the conclusion, last) and is deleted once.
     void add(rep_gen* child) override;
     void gen(ns_report::report_class_fact& fact, ns_report::report& parent) override;
-    // Builds a fresh report and saves it in Windows-1251 through a temporary file renamed over
-    // the old one: a failure (a section's error, a text Windows-1251 cannot hold, the file not
-    // written) leaves any old file as it was and throws std::runtime_error. Every child is
-    // told first that a new report starts.
+    // Builds a fresh report and saves it in Windows-1251 (a character it lacks as a numeric
+    // character reference) through a temporary file renamed over the old one: a failure (a
+    // section's error, the file not written) leaves any old file as it was and throws
+    // std::runtime_error. Every child is told first that a new report starts.
     void save_rep_to_file(const std::filesystem::path& path);
 
 private:

@@ -131,6 +131,20 @@ TEST_F(ReportFile, HeaderFirstConclusionLastEachTimeInWindows1251)
     }
 }
 
+// The operator's texts may hold letters Windows-1251 lacks: they are written as numeric
+// character references, the others as Windows-1251 bytes.
+TEST_F(ReportFile, LettersWindows1251LacksAreCharacterReferences)
+{
+    auto compos = Composite(dir / "devices.dat");
+    head->set_number("Ω-12");
+    head->set_temperature("21±1");
+    compos->save_rep_to_file(dir / "report.html");
+    const std::string bytes = TempFolder::Read(dir / "report.html");
+    EXPECT_NE(bytes.find("\xB9&#937;-12<BR>"), std::string::npos); // "№" in Windows-1251
+    EXPECT_NE(bytes.find("\xB9&#937;-12 "), std::string::npos);    // the conclusion
+    EXPECT_NE(bytes.find("21\xB1""1 "), std::string::npos);
+}
+
 // A section whose reading fails the first time.
 struct flaky_section : rep_gen {
     bool failed = false;
