@@ -323,6 +323,30 @@ TEST(LoadSections18, BandsPerTableComputedAfreshEachReport)
     }
 }
 
+// The positions of a load read differently: each column shows their mean, its error and the
+// maxima follow the mean, and a frequency one position could not read has no value.
+TEST(LoadSections18, TableShowsTheMeanOfTheThreePositions)
+{
+    TempFolder dir;
+    fake_freq_values s1, s2, s3;
+    s1.values = {1.20, 1.30, 1.5};
+    s2.values = {1.30, 1.60, std::nullopt};
+    s3.values = {1.40, 1.30, 1.5};
+    rep_gen_swr_18 swr('.');
+    swr.add_table({&s1, &s2, &s3}, Load(dir, "11000 15000 16000\n1.25 1.50 1.5\n"));
+    const std::string html = Section(swr);
+    // means 1.3 and 1.4: e = 4 and 6.667
+    EXPECT_NE(html.find(Cell("Измеренное значение меры") + Cell("1.300") + Cell("1.400") +
+                        Cell("не удалось опрделить")),
+              std::string::npos);
+    EXPECT_NE(html.find(Cell("Погрешность измерений %") + Cell("4.000") + Cell("6.667") +
+                        Cell("не удалось опрделить")),
+              std::string::npos);
+    EXPECT_NE(html.find("от 10 до 12 ГГц: 4.000<BR>\nМаксимальное значение погрешности "
+                        "КСВНi (КО) в диапазоне часто от 12 до 18 ГГц: 6.667<BR>"),
+              std::string::npos);
+}
+
 TEST(LoadSections18, ZeroReferenceHasNoErrorAndTransmissionKeepsOneMaximum)
 {
     TempFolder dir;
