@@ -3,7 +3,6 @@
 #include "components/core/HtmlReport.h"
 #include "platform/files.h"
 #include "platform/float_format.h"
-#include "verification/act_dev_worker.h"
 
 #include <algorithm>
 #include <sstream>
@@ -45,11 +44,6 @@ void rep_gen_compos::save_rep_to_file(const std::filesystem::path& path)
     if (!platform::SaveFileAtomically(path, components::Utf8ToCp1251WithReferences(html.str()),
                                       &error))
         throw std::runtime_error("rep_gen_compos::save_rep_to_file не удалось создать файл");
-}
-
-double rep_one_val_reader_dev_getter_one_val::value()
-{
-    return step->get_value();
 }
 
 namespace {

@@ -59,17 +59,22 @@ public:
     virtual double value() = 0;
 };
 
+// The value a step holds (its get_value()): what the operator typed there, a reading or a value
+// to set, or the step's default until the operator confirmed one.
+template <class Step>
+class rep_one_val_reader_step : public i_rep_one_val_reader {
+public:
+    explicit rep_one_val_reader_step(const Step* step) : step(step) {}
+    double value() override { return step->get_value(); }
+
+private:
+    const Step* step;
+};
+
 class act_dev_getter_one_val;
 
 // The operator's typed reading of a getter step (its default until confirmed).
-class rep_one_val_reader_dev_getter_one_val : public i_rep_one_val_reader {
-public:
-    explicit rep_one_val_reader_dev_getter_one_val(act_dev_getter_one_val* step) : step(step) {}
-    double value() override;
-
-private:
-    act_dev_getter_one_val* step;
-};
+using rep_one_val_reader_dev_getter_one_val = rep_one_val_reader_step<act_dev_getter_one_val>;
 
 std::string rep_general(double value, char separator);
 std::string rep_fixed(double value, char separator);

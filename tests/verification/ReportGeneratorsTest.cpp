@@ -93,7 +93,7 @@ protected:
         head->set_pressure("775");
         head->set_number("1<2&3");
         auto* freq = new rep_gen_freq(',');
-        freq->add_point(1000.0, new fixed_reader(1000.5));
+        freq->add_point(new fixed_reader(1000.0), new fixed_reader(1000.5));
         compos->add(head);
         compos->add(freq);
         if (extra)
@@ -190,8 +190,8 @@ TEST_F(ReportFile, UnwritableFolderReportsTheFailure)
 TEST(FrequencySection, MaximumIsTheLargestSignedError)
 {
     rep_gen_freq freq('.');
-    freq.add_point(1000.0, new fixed_reader(999.0));  // -0.001
-    freq.add_point(2000.0, new fixed_reader(2001.0)); // +0.0005
+    freq.add_point(new fixed_reader(1000.0), new fixed_reader(999.0));  // -0.001
+    freq.add_point(new fixed_reader(2000.0), new fixed_reader(2001.0)); // +0.0005
     const std::string html = Section(freq);
     EXPECT_NE(html.find(Cell("1000") + Cell("2000")), std::string::npos);
     EXPECT_NE(html.find(Cell("999") + Cell("2001")), std::string::npos);
@@ -202,12 +202,15 @@ TEST(PowerSection, TwoGridsWithSpanningHeadersAndTheLargerError)
 {
     const std::vector<double> freqs = {100, 200, 300};
     const std::vector<double> levels = {0, -10, -20};
-    rep_gen_power power(freqs, levels, '.');
-    for (double level : levels)
+    rep_gen_power power(freqs, levels.size(), '.');
+    for (double level : levels) {
+        power.add_first_level(new fixed_reader(level));
+        power.add_second_level(new fixed_reader(level));
         for (double f : freqs) {
-            power.add_to_first(new fixed_reader(level + (f == 200 ? 0.25 : 0.0)));
+            power.add_to_first(new fixed_reader(level + (f == 200 ? 0.25 : 0.0)), new fixed_reader(f));
             power.add_to_second(new fixed_reader(level - (level == -20 && f == 300 ? 0.5 : 0.0)));
         }
+    }
     const std::string spanning =
         "<TR>\n<TD ROWSPAN = 2 COLSPAN = 1>Установленное значение<BR>\n мощности, дБм</TD>"
         "<TD ROWSPAN = 1 COLSPAN = 3>Измеренное значение мощности с помощью эталонного<BR>\n "
@@ -227,6 +230,36 @@ TEST(PowerSection, TwoGridsWithSpanningHeadersAndTheLargerError)
         EXPECT_TRUE(html.ends_with("</TABLE>\nМаксимально значение погрешности, дБм: 0.5<BR>\n<BR>\n"))
             << "pass " << pass;
     }
+}
+
+// The levels and frequencies the operator set are what the tables show and the errors take:
+// the power meter's point (-9 dBm, 200 MHz) was set at 210 MHz, the instrument's own second
+// level at -10.5 dBm.
+TEST(PowerSection, SetValuesAreReportedAndTakeTheErrors)
+{
+    rep_gen_power power({100, 200}, 2, '.');
+    const double meter[2][2] = {{0.125, 0.25}, {-9.5, -9.25}};
+    const double set[2][2] = {{100, 200}, {100, 210}};
+    const double instrument[2][2] = {{0.125, -0.125}, {-10.25, -10.75}};
+    const double levels[2][2] = {{0, 0}, {-9, -10.5}}; // meter, instrument
+    for (int r = 0; r < 2; ++r) {
+        power.add_first_level(new fixed_reader(levels[r][0]));
+        power.add_second_level(new fixed_reader(levels[r][1]));
+        for (int c = 0; c < 2; ++c) {
+            power.add_to_first(new fixed_reader(meter[r][c]), new fixed_reader(set[r][c]));
+            power.add_to_second(new fixed_reader(instrument[r][c]));
+        }
+    }
+    const std::string html = Section(power);
+    const std::size_t first = html.find("<TR>\n" + Cell("100") + Cell("200 / 210") + "\n</TR>");
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t second = html.find("<TR>\n" + Cell("100") + Cell("200") + "\n</TR>", first);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_GT(html.find("<TR>\n" + Cell("-9") + Cell("-9.5") + Cell("-9.25") + "\n</TR>", first), first);
+    EXPECT_GT(html.find("<TR>\n" + Cell("-10.5") + Cell("-10.25") + Cell("-10.75") + "\n</TR>", second),
+              second);
+    // |-9 - (-9.5)|; the presets -10 would give 0.75
+    EXPECT_TRUE(html.ends_with("</TABLE>\nМаксимально значение погрешности, дБм: 0.5<BR>\n<BR>\n"));
 }
 
 TEST(PowerSection, InstrumentReadingsComeFromTheFrequencyPointSteps)
