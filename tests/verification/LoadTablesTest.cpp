@@ -248,7 +248,7 @@ TEST(SampleTables, TheBuildKeepsTheOperatorsTables)
                         OperatorsTable::Replaced(OperatorsTable::ReadAll(SampleFolder / "KO-04.dat"),
                                                  " 0.99 ", " 0.991 "));
     const std::string build = std::string(K5T_CMAKE_COMMAND) + " --build " K5T_BINARY_DIR
-                              " --target verification_data > /dev/null";
+                              " --target meltra_data > /dev/null";
     ASSERT_EQ(std::system(build.c_str()), 0);
     for (const OperatorsTable* table : {&devices, &load}) {
         EXPECT_NE(table->edited, table->sample);
