@@ -127,10 +127,13 @@ public:
     std::uint32_t Ticks() override { return 0; }
     void Wait(std::uint32_t) override
     {
+        holding = held.load();
         for (int ms = 0; ms < 30000 && held; ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        holding = false;
     }
     std::atomic<bool> held{false};
+    std::atomic<bool> holding{false}; // an answer is held now
 };
 
 // The emulator on a free loopback port with that clock.
@@ -650,6 +653,7 @@ TEST_F(Run, InstrumentLostDuringALoadMeasurement)
     // the clock lives until the emulator's thread has ended, which waits for the held sweep;
     // the freed port stays taken, so that the instrument's reconnection is refused there
     HoldingClock& clock = emulator->clock;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return clock.holding.load(); }));
     const std::uint16_t port = emulator->Port();
     std::optional<PortGuard> guard;
     std::thread ending([&] {
