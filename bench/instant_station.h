@@ -94,7 +94,9 @@ public:
         unsigned s = 0;
         do {
             const unsigned p = PortionPoints(plan.points, s, portionSize);
-            text += (text.empty() ? "" : " ") + std::to_string(p);
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(p);
             s = NextPortionStart(s, p, plan.points);
         } while (s != 0);
         return text;
