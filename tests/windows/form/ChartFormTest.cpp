@@ -1,6 +1,9 @@
 // The measurement window's Qt form against the emulator: clicks and typing on the real widgets,
 // traces drawn live through the Qt invoker, and a grab of each window kind for review.
 #include "ChartFormFixture.h"
+#include "engine/FilterData.h"
+#include "windows/FilterChart.h"
+#include "windows/QtChartPanel.h"
 
 #include <unistd.h>
 
@@ -102,4 +105,41 @@ TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
     EXPECT_EQ(points->GetValue(), 201);
     EXPECT_TRUE(Find<QCheckBox>("chb_use_adaptive_average")->isChecked());
     std::filesystem::remove(path);
+}
+
+// The chart sink over the Qt chart: a sweep's first portion adds points, later portions rewrite
+// exactly their own range of the graph's values, leaving the rest and the x values alone.
+TEST(QtChartPanel, LaterPortionsRewriteTheirRangeOfTheGraph)
+{
+    test_support::Application();
+    components::TZlvChart plot;
+    QtChartPanel chart(plot);
+    FilterChart sink("ToChartGraphicsFilter", chart);
+    FilterData data;
+    DataChannel& left = data.Channel(0);
+    left.AllocPortion(6);
+    left.AllocXValues();
+    for (int i = 0; i < 6; ++i) {
+        left.Portion()[i] = i;
+        left.XValues()[i] = 100 + i;
+    }
+    left.SetXValuesWanted(true);
+    sink.Receive(data);
+
+    left.FreePortion();
+    left.AllocPortion(3);
+    for (int i = 0; i < 3; ++i)
+        left.Portion()[i] = -10 - i;
+    left.SetXValuesWanted(false);
+    left.SetStartIndex(2);
+    sink.Receive(data);
+
+    const auto graph = plot.graph(0)->data();
+    ASSERT_EQ(graph->size(), 6);
+    const double keys[] = {100, 101, 102, 103, 104, 105};
+    const double values[] = {0, 1, -10, -11, -12, 5};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(graph->at(i)->key, keys[i]) << i;
+        EXPECT_EQ(graph->at(i)->value, values[i]) << i;
+    }
 }
