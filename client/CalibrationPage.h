@@ -10,6 +10,7 @@
 // Files named by the runs lie in the data folder or under the file name prefix; the process's
 // current folder is never changed. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
+#include "client/PageHost.h"
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"
@@ -55,9 +56,9 @@ public:
     CalibrationPage(IClientView& view, IRequestButtons& buttons, PacketExchange& exchange, SweepChart& chart,
                     DialogNames& names);
 
-    // True when `name` is a button of the page (or a hidden one its runs use).
-    static bool Handles(std::string_view name);
-    void Click(std::string_view name);
+    // Runs the page's handler for a click on `name` (a button of the page, or a hidden one its
+    // runs use): false when the page has none.
+    bool Run(std::string_view name);
     // `cbCalibrMode` clicked: switches the instrument's mode when connected (after a Yes),
     // then enables the buttons of the mode.
     void cbCalibrModeClick(bool connected);
@@ -74,7 +75,7 @@ public:
     Timing timing;
 
 private:
-    enum class Run { Range04, Range420, Cold, File };
+    enum class CurveRun { Range04, Range420, Cold, File };
 
     template <class Steps>
     void Guarded(Steps steps);
@@ -107,7 +108,7 @@ private:
     void PrepareCurves();
     void QuietOutput();
     void OneCurve(bool add);
-    void CalibrationRun(Run run);
+    void CalibrationRun(CurveRun run);
     void btGetAllRegulCurvesClick();
     void OlderCalibration(bool range04);
     void btMadeSweepClick();

@@ -28,8 +28,7 @@ std::string HexText(std::uint64_t value, int digits);
 std::int64_t RoundToInt64(double value);
 std::int64_t TruncToInt64(double value);
 
-// The message of the class library's conversion error for a text that is not a number.
+// The message of the class library's conversion error for a text that is not an integer.
 std::string NotAnIntegerMessage(std::string_view text);
-std::string NotANumberMessage(std::string_view text);
 
 } // namespace client
