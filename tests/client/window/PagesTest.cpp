@@ -193,6 +193,7 @@ TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
         EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
         EXPECT_EQ(Text("edROM_RAM_size"), "0x00000010");
     }
+    Control<QScrollArea>(form, "tsDeveloper")->ensureWidgetVisible(Control<QWidget>(form, "edROM_RAM_size"));
     test_support::SaveScreenshot(form, "client_developer_memory_read");
 
     ShowPage("tsService");
