@@ -1,6 +1,7 @@
 #include "client/DeveloperRequests.h"
 
 #include "client/AddressText.h"
+#include "client/ControlList.h"
 #include "client/NumberText.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
@@ -26,6 +27,15 @@ constexpr std::pair<std::string_view, std::uint16_t> kParameterButtons[] = {
     {"rbP_CALIBR_FREQ", P_CALIBR_FREQ}, {"rbP_GEN_SYNC", P_GEN_SYNC},
 };
 constexpr std::uint16_t kNoParameter = 0xFFFF;
+
+// How a message names a control: its caption, its name when it has none.
+std::string_view Caption(std::string_view name)
+{
+    for (const ControlSpec& spec : ControlList())
+        if (spec.name == name)
+            return spec.caption.empty() ? name : spec.caption;
+    return name;
+}
 
 // Little-endian values appended in the width of their field (truncated).
 class Data {
@@ -88,7 +98,8 @@ Data TextData(const IControls& c, std::string_view memo)
     try {
         bytes = platform::Utf8ToCp1251(text).substr(0, kMaxTextBytes);
     } catch (const platform::EncodingError&) {
-        throw std::runtime_error(kTextNotCp1251);
+        throw std::runtime_error("«" + std::string(Caption(memo)) + "»: " + kTextNotCp1251 +
+                                 "; в прибор ничего не отправлено");
     }
     Data data;
     for (const char ch : bytes)
@@ -203,12 +214,17 @@ std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback)
     return ParseEditInteger(text).value_or(fallback);
 }
 
-std::int64_t EditInteger(std::string_view text)
+std::int64_t EditInteger(std::string_view text, std::string_view edit)
 {
     const auto value = ParseEditInteger(text);
     if (!value)
-        throw std::runtime_error(NotAnIntegerMessage(text));
+        throw std::runtime_error(NotAnIntegerMessage(Caption(edit), text));
     return *value;
+}
+
+std::int64_t EditInteger(const IControls& controls, std::string_view edit)
+{
+    return EditInteger(controls.Text(edit), edit);
 }
 
 std::string CheckedParameter(const IControls& controls)
@@ -233,8 +249,8 @@ namespace {
 // The page's address and size in fields `width` bytes wide; a range they cannot hold is refused.
 Data MemoryRange(const IControls& c, int width)
 {
-    const std::int64_t address = EditInteger(c.Text("edROM_RAM_address"));
-    const std::int64_t size = EditInteger(c.Text("edROM_RAM_size"));
+    const std::int64_t address = EditInteger(c, "edROM_RAM_address");
+    const std::int64_t size = EditInteger(c, "edROM_RAM_size");
     CheckMemoryRange(address, size, width);
     return width == 4 ? std::move(Data().U32(address).U32(size)) : std::move(Data().U16(address).U16(size));
 }

@@ -29,8 +29,11 @@ struct ParameterRequest {
 std::optional<std::int64_t> ParseEditInteger(std::string_view text);
 // The edit's integer, `fallback` for other text.
 std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback);
-// The edit's integer; other text throws the conversion error.
-std::int64_t EditInteger(std::string_view text);
+// The integer `text` of the edit named `edit`; other text throws the message naming the edit's
+// caption.
+std::int64_t EditInteger(std::string_view text, std::string_view edit);
+// An edit read by name the same way.
+std::int64_t EditInteger(const IControls& controls, std::string_view edit);
 
 // The name of the first checked parameter radio button ("rbP_…"), empty when none is.
 std::string CheckedParameter(const IControls& controls);
@@ -94,7 +97,7 @@ inline constexpr const char* kBadMac = "Неправельно введен MAC-
 inline constexpr const char* kBadMask = "Неправильно задана маска подсети";
 inline constexpr const char* kBadIp = "Неправильно задан IP адрес";
 inline constexpr const char* kBadPort = "Неправильно задан номер порта";
-inline constexpr const char* kTextNotCp1251 = "Текст содержит символ, которого нет в кодировке Windows-1251";
+inline constexpr const char* kTextNotCp1251 = "текст содержит символ, которого нет в кодировке Windows-1251";
 inline constexpr const char* kBadGateway = "Неправильно задан IP-адрес шлюза";
 
 // The Store checks of the user page after the fields are read: a contiguous mask, the address

@@ -78,9 +78,9 @@ std::int64_t TruncToInt64(double value)
     return Saturate(value);
 }
 
-std::string NotAnIntegerMessage(std::string_view text)
+std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    return "«" + std::string(field) + "»: «" + std::string(text) + "» не целое число; в прибор ничего не отправлено";
 }
 
 } // namespace client

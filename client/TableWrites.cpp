@@ -55,7 +55,7 @@ std::vector<std::int64_t> ScaledValues(const TableKind& kind, const Series& seri
 
 std::uint32_t StartAddress(const TableKind& kind, std::string_view text, std::size_t valueCount)
 {
-    const std::int64_t address = EditInteger(text);
+    const std::int64_t address = EditInteger(text, "edROM_RAM_address");
     CheckMemoryRange(address, 2 * static_cast<std::int64_t>(valueCount), kind.addressBytes);
     return static_cast<std::uint32_t>(address);
 }

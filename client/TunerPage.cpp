@@ -170,7 +170,7 @@ void TunerPage::btSetRefDac()
 {
     Reset();
     IClientView& v = host_.View();
-    const std::int64_t n = EditInteger(v.Text("edSetRefDac"));
+    const std::int64_t n = EditInteger(v, "edSetRefDac");
     v.SetText("edSetRefDac", std::to_string(n));
     v.SetText("edRefDac", std::to_string(n));
     WriteLvdsCommand(host_.Exchange(), static_cast<std::uint8_t>(n & 0xFF), 0, 7, 1);

@@ -395,7 +395,8 @@ TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
     tool.view.SetLines("mDATES", {"2024 ✓"});
     tool.unit.Click("btXR_SET");
     EXPECT_TRUE(tool.socket.sent.empty());
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kTextNotCp1251});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"«Даты»: текст содержит символ, которого нет в кодировке "
+                                                         "Windows-1251; в прибор ничего не отправлено"});
 }
 
 } // namespace

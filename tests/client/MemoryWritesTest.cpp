@@ -127,7 +127,7 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
         {"rbP_EPROM", seventy, "0", true, {"Значение 70 в строке 3 не помещается в 16-битное слово"}},
         {"rbP_EPROM", " \r\n", "0", true, {"В файле нет точек"}},
         {"rbP_BOOTROM", Prn(10, 1), "65530", true, {"Адрес и число байт выходят за пределы памяти"}},
-        {"rbP_RAM", Prn(10, 1), "0x1G", true, {"'0x1G' is not a valid integer value"}},
+        {"rbP_RAM", Prn(10, 1), "0x1G", true, {"«Адрес»: «0x1G» не целое число; в прибор ничего не отправлено"}},
         {"rbP_EPROM", "", "0", true, {}},
         {"rbP_EPROM", Prn(10, 1), "0", false, {}},
         {"rbP_CALIBR", Prn(10, 1), "0", false, {}},
