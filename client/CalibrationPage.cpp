@@ -5,6 +5,7 @@
 #include "client/MemoryWrites.h"
 #include "client/NumberText.h"
 #include "client/PacketDisplay.h"
+#include "client/PageHost.h"
 #include "client/SeriesFile.h"
 #include "platform/paths.h"
 

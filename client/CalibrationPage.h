@@ -10,7 +10,6 @@
 // Files named by the runs lie in the data folder or under the file name prefix; the process's
 // current folder is never changed. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
-#include "client/PageHost.h"
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"

@@ -65,10 +65,14 @@ std::int64_t Field(const IControls& c, std::string_view name)
     return EditIntegerOr(c.Text(name), 0);
 }
 
+// The values of P_FREQUENCY: start, count, step.
+constexpr std::string_view kFrequencyEdits[] = {"edFREQUENCY_FreqStart", "edFREQUENCY_FreqQuantity",
+                                                "edFREQUENCY_FreqStep"};
+
 // Frequencies go in 6-byte values when one of the page's three needs more than 32 bits.
 bool WideFrequencies(const IControls& c)
 {
-    for (const std::string_view name : {"edFREQUENCY_FreqStart", "edFREQUENCY_FreqQuantity", "edFREQUENCY_FreqStep"})
+    for (const std::string_view name : kFrequencyEdits)
         if (Field(c, name) > 0xFFFFFFFFLL)
             return true;
     return false;
@@ -118,7 +122,7 @@ ParameterRequest FrequencySet(const IControls& c)
 {
     const bool wide = WideFrequencies(c);
     Data data;
-    for (const std::string_view name : {"edFREQUENCY_FreqStart", "edFREQUENCY_FreqQuantity", "edFREQUENCY_FreqStep"})
+    for (const std::string_view name : kFrequencyEdits)
         wide ? data.U48(Field(c, name)) : data.U32(Field(c, name));
     return Request(c, P_FREQUENCY, data);
 }
