@@ -129,8 +129,10 @@ void Temperature(Context& c)
         return a.Number(a.fraction == 1 ? word / 256 : word);
     };
     std::string text = t(0);
-    for (std::size_t i = 1; i < a.Words(); ++i)
-        text += ";" + t(i);
+    for (std::size_t i = 1; i < a.Words(); ++i) {
+        text += ';';
+        text += t(i);
+    }
     a.Set("edGetTemperature", text);
     a.Set("Label_Temperature", text + "°C");
 }

@@ -102,8 +102,12 @@ Data TextData(const IControls& c, std::string_view memo)
     try {
         bytes = platform::Utf8ToCp1251(text).substr(0, kMaxTextBytes);
     } catch (const platform::EncodingError&) {
-        throw std::runtime_error("«" + std::string(Caption(memo)) + "»: " + kTextNotCp1251 +
-                                 "; в прибор ничего не отправлено");
+        std::string message = "«";
+        message += Caption(memo);
+        message += "»: ";
+        message += kTextNotCp1251;
+        message += "; в прибор ничего не отправлено";
+        throw std::runtime_error(message);
     }
     Data data;
     for (const char ch : bytes)

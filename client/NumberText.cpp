@@ -78,9 +78,16 @@ std::int64_t TruncToInt64(double value)
     return Saturate(value);
 }
 
+// Built by appending: GCC 12 reports a false overlap (-Wrestrict) for a literal put in front of
+// a string.
 std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
 {
-    return "«" + std::string(field) + "»: «" + std::string(text) + "» не целое число; в прибор ничего не отправлено";
+    std::string message = "«";
+    message += field;
+    message += "»: «";
+    message += text;
+    message += "» не целое число; в прибор ничего не отправлено";
+    return message;
 }
 
 } // namespace client

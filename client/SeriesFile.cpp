@@ -147,9 +147,17 @@ SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Ser
     }
     std::size_t line = 0;
     const SeriesLoad result = ParseSeriesText(*text, series, nullptr, &line);
-    if (result == SeriesLoad::Incomplete)
-        view.ShowError("В строке " + std::to_string(line) + " файла " + name + " не число: «" + LineText(*text, line) +
-                       "»" + std::string(whenIncomplete));
+    if (result != SeriesLoad::Incomplete)
+        return result;
+    std::string message = "В строке ";
+    message += std::to_string(line);
+    message += " файла ";
+    message += name;
+    message += " не число: «";
+    message += LineText(*text, line);
+    message += "»";
+    message += whenIncomplete;
+    view.ShowError(message);
     return result;
 }
 
