@@ -154,7 +154,7 @@ TEST_F(ProgramSettingsDialog, AFileFarTooLargeIsRefusedUnreadWithItsReason)
                       settings + "<!--" + std::string(platform::kLargestSettingsFile, ' ') + "-->\n");
     Create();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Ошибка при загрузке настроек программы\nФайл «" + (folder / "settings.xml").string()
+    EXPECT_EQ(boxes.shown[0].text, "Ошибка при загрузке настроек программы\nФайл «" + std::string(folder / "settings.xml")
                                        + "» слишком велик (" + std::to_string(settings.size() + platform::kLargestSettingsFile + 8)
                                        + " байт при допустимых " + std::to_string(platform::kLargestSettingsFile)
                                        + "); он не прочитан.");

@@ -215,8 +215,9 @@ TEST_F(S2PCommands, TwoOfThreeTracesGoOutThroughTheSelectorAndComeBack)
     EXPECT_EQ(i21, 0);
     ASSERT_EQ(a.points.size(), 3u);
     EXPECT_DOUBLE_EQ(a.points[1].first, 12345.678);
-    EXPECT_DOUBLE_EQ(a.points[1].second, -0.25); // the trace "S11" went out as S11
-    EXPECT_DOUBLE_EQ(b.points[2].second, -9);
+    // The trace "S11" went out as S11; decibels come back through the linear magnitude.
+    EXPECT_NEAR(a.points[1].second, -0.25, 1e-12);
+    EXPECT_NEAR(b.points[2].second, -9, 1e-12);
 }
 
 TEST_F(S2PCommands, CancelsAndFailures)

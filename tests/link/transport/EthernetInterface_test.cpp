@@ -284,10 +284,12 @@ TEST(EthernetInterface, RefusedConnectLeavesAnUnconnectedObject)
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(link.LastError(), WSAEHOSTUNREACH);
 
-    // A send tries to connect first and reports why it could not; a read never connects.
+    // A send tries to connect first and reports why it could not; a read never connects and
+    // finds the connection gone.
     Bytes b(4, 0);
     int len = 4;
     EXPECT_EQ(link.Send(b.data(), len), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.Receive(b.data(), len), WSAECONNRESET);
     EXPECT_EQ(link.Receive(b.data(), len), WSAENOTCONN);
     EXPECT_EQ(link.Close(), 0);
     EXPECT_EQ(link.Close(), 0);
