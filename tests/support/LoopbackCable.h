@@ -3,7 +3,7 @@
 // port of its own whose connections are carried byte for byte to the instrument's port. Cut()
 // makes the instrument vanish the way a killed one does: the next request the program sends is
 // swallowed unanswered, both ends of the connection close and nothing listens on the port any
-// more, so a reconnection is refused.
+// more, so a reconnection is refused. CutNow() does the same at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,6 +43,8 @@ public:
     std::uint16_t Port() const { return port_; }
     // The instrument vanishes at the program's next request.
     void Cut() { cutting_ = true; }
+    // The instrument vanishes now, while the program may be reading (a reply it waits for).
+    void CutNow() { cuttingNow_ = true; }
     // True once the cut has happened.
     bool IsCut() const { return cut_; }
 
@@ -61,6 +63,8 @@ private:
     void Carry()
     {
         while (!stopping_ && !cut_) {
+            if (cuttingNow_)
+                return Vanish();
             pollfd fds[3] = {{listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, POLLIN, 0}};
             if (::poll(fds, 3, 20) <= 0)
                 continue;
@@ -111,7 +115,7 @@ private:
     void Vanish()
     {
         char bytes[65536];
-        while (::recv(program_, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+        while (program_ >= 0 && ::recv(program_, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
         }
         CloseAll();
         cut_ = true;
@@ -142,6 +146,7 @@ private:
     int instrument_ = -1;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> cutting_{false};
+    std::atomic<bool> cuttingNow_{false};
     std::atomic<bool> cut_{false};
     std::thread thread_;
 };

@@ -290,7 +290,7 @@ TEST_F(Station, AnInstrumentLostDuringTheSyncWaitTakesTheWaitWindowAway)
     controls().CheckRadio({std::begin(SyncInButtons), std::end(SyncInButtons)}, "rbt_sync_in_start_interval");
     ASSERT_TRUE(parts.Click("tbtStart"));
     ASSERT_TRUE(Serve([&] { return parts.syncWait.IsVisible(); }));
-    cable.Cut();
+    cable.CutNow();
     ASSERT_TRUE(Serve([&] { return ErrorShown(); }));
     EXPECT_FALSE(parts.syncWait.IsVisible());
     EXPECT_EQ(window().GetSyncWaitForm(), nullptr);
