@@ -72,7 +72,7 @@ private:
                 Accept();
             if (program_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 if (cutting_)
-                    return Vanish();
+                    return VanishWhileMeasuring();
                 if (!Forward(program_, instrument_))
                     CloseConnection();
             }
@@ -108,6 +108,19 @@ private:
             sent += n;
         }
         return true;
+    }
+
+    // The instrument takes the request and dies while it works on it: the program is waiting
+    // for the reply by then.
+    void VanishWhileMeasuring()
+    {
+        char bytes[65536];
+        for (int round = 0; round < 10; ++round) {
+            pollfd p{program_, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && ::recv(program_, bytes, sizeof bytes, 0) <= 0)
+                break;
+        }
+        Vanish();
     }
 
     // The request is taken and dropped, and the connection closed in order: the program's end

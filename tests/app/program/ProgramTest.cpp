@@ -81,7 +81,7 @@ bool Idle(pid_t pid)
 
 } // namespace
 
-// SIGTERM while a start-up box waits for the user (the settings file is missing): the box goes
+// SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
 // and Meltra ends as at any end, writing its settings and its device list.
 TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
 {
@@ -92,6 +92,7 @@ TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
     const fs::path data = root / "data";
     WriteBytes(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
     WriteBytes(data / "IP_List.prn", "10.1.2.3\n");
+    WriteBytes(data / "settings.xml", "damaged");
     const std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
                                                        {"QT_QPA_PLATFORM", "offscreen"},
                                                        {"K5T_DATA_DIR", data.string()},
@@ -99,12 +100,11 @@ TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
     test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables);
     EXPECT_TRUE(Within(20000, [&] { return CatchesSigterm(meltra.Pid()); }));
     EXPECT_TRUE(Within(20000, [&] { return Idle(meltra.Pid()); }));
-    EXPECT_FALSE(fs::exists(data / "settings.xml"));
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fs::exists(data / "settings.xml"));
+    EXPECT_NE(ReadBytes(data / "settings.xml").find("DefaultSettings"), std::string::npos);
     EXPECT_EQ(ReadBytes(data / "IP_List.prn"), "10.1.2.3\r\n");
     fs::remove_all(root);
 }
