@@ -96,10 +96,19 @@ TEST_F(S2P, OptionLinesAndRows)
         {"default MA", "# khz s\n! note\n\n2000 0.5 0 0.5 0", 0, {{2, ma}}, {{2, ma}}},
         {"RI", "# Hz S RI R 50\n1e6 0.3 0.4 0 0.5 0 0 0 0\n", 0, {{1, ma}}, {{1, ma}}},
         {"THz", "# THZ S DB\n+1e-3 -1 0 -2 0 0 0 0 0 ! end\n", 0, {{1e3, -1}}, {{1e3, -2}}},
-        {"parameter first", "# S GHZ DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"parameter first", "# S GHZ DB R 50\n1 -3 0 -6 0 0 0 0 0\n", 0, {{1000, -3}}, {{1000, -6}}},
+        {"MHz RI, no parameter", "# MHz RI\n10 0.3 0.4 0.5 0 0 0 0 0\n", 0, {{10, ma}}, {{10, ma}}},
+        {"GHz dB, no parameter", "# GHz DB\n2 -3 0 -6 0 0 0 0 0\n", 0, {{2000, -3}}, {{2000, -6}}},
+        {"lone CR line ends", "! c\r# HZ S DB R 50\r5e6 -1 0 -2 0 0 0 0 0\r6e6 -3 0 -4 0 0 0 0 0",
+         0, {{5, -1}, {6, -3}}, {{5, -2}, {6, -4}}},
+        {"zero magnitude", "# GHZ S MA\n1 0 0 1 0\n", 0, {{1000, -200}}, {{1000, 0}}},
         {"not S", "# GHZ Y DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"unknown option word", "# GHZ S DB R 50 XX\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"Touchstone 2", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"no option line", "1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3,5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0\n2 nan 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0\n2 1e308 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3x5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"short row", "# GHZ S DB\n1 -3 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {}},
     };
@@ -206,8 +215,9 @@ TEST_F(S2PCommands, TwoOfThreeTracesGoOutThroughTheSelectorAndComeBack)
     EXPECT_EQ(i21, 0);
     ASSERT_EQ(a.points.size(), 3u);
     EXPECT_DOUBLE_EQ(a.points[1].first, 12345.678);
-    EXPECT_DOUBLE_EQ(a.points[1].second, -0.25); // the trace "S11" went out as S11
-    EXPECT_DOUBLE_EQ(b.points[2].second, -9);
+    // The trace "S11" went out as S11; decibels come back through the linear magnitude.
+    EXPECT_NEAR(a.points[1].second, -0.25, 1e-12);
+    EXPECT_NEAR(b.points[2].second, -9, 1e-12);
 }
 
 TEST_F(S2PCommands, CancelsAndFailures)

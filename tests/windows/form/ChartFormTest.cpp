@@ -2,6 +2,7 @@
 // traces drawn live through the Qt invoker, and a grab of each window kind for review.
 #include "ChartFormFixture.h"
 #include "engine/FilterData.h"
+#include "support/LoopbackCable.h"
 #include "windows/FilterChart.h"
 #include "windows/QtChartPanel.h"
 
@@ -40,6 +41,28 @@ TEST_F(ChartForm, StartDrawsBothTracesTypingPointsTakesEffectStopParks)
     EXPECT_TRUE(controller->Thread().Suspended());
     EXPECT_TRUE(Find<QPushButton>("btSatrtCalib")->isEnabled());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The instrument vanishes while a sweep is being read, leaving its connection closed: that is a
+// lost connection at once, so the window reports it and stops within moments, instead of
+// showing the last sweep as live until the receive time-out (100 s, kept here) runs out.
+TEST_F(ChartForm, AnInstrumentKilledMidSweepIsReportedAtOnceAndTheRunStops)
+{
+    test_support::LoopbackCable cable(emulator->Port());
+    hardware.reset();
+    exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", cable.Port()));
+    hardware = std::make_unique<K5THardWare>(exchanger.get());
+    ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    cable.Cut();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
+    EXPECT_TRUE(cable.IsCut());
+    EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+    EXPECT_EQ(messages.shown[0].text.find("Вышло время ожидания"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }));
+    EXPECT_FALSE(Running());
 }
 
 TEST_F(ChartForm, DynamicWindowShowsThePowerSweep)
