@@ -1,6 +1,6 @@
 #include "app/ProgramSettings.h"
 
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "components/qt/MessageService.h"
 #include "engine/CalculateData.h"
 #include "verification/qt/VerificationMode.h"
-#include "windows/MeasurementModeWindows.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/MeasurementModeWindows.h"
+#include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 
 #include "engine/DateTimeText.h"
 #include "platform/files.h"

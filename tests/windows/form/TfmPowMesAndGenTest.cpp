@@ -26,7 +26,7 @@
 #include "link/EthernetInterface.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
 
