@@ -46,8 +46,11 @@ std::unique_ptr<ModeWindow> BuildPowMesAndGenWindow(const ModeContext& context)
                                             &context.detectorB, &context.detectorR, context.info};
     auto form = std::make_unique<TfmPowMesAndGen>(instrument, context.address, Services(context),
                                                   context.invoker);
-    if (TMainForm* main = MainForm())
+    TMainForm* main = MainForm();
+    if (main)
         main->MdiArea().addSubWindow(form.get());
     form->show();
+    if (main)
+        form->move(0, 0); // the frame's top left corner: the window shows whole in a frame its size
     return std::make_unique<PowMesAndGenModeWindow>(form.release());
 }

@@ -91,11 +91,16 @@ public:
     }
     QComboBox* Combo(const char* name, const char* label, std::initializer_list<const char*> items = {})
     {
+        QComboBox* combo = NewCombo(name, items);
+        Row(label, combo);
+        return combo;
+    }
+    QComboBox* NewCombo(const char* name, std::initializer_list<const char*> items = {})
+    {
         auto* combo = new QComboBox(box);
         combo->setObjectName(name);
         for (const char* item : items)
             combo->addItem(Q(item));
-        Row(label, combo);
         return combo;
     }
     QProgressBar* Progress(const char* name)
@@ -125,6 +130,15 @@ public:
         grid->addWidget(a, row, 0);
         grid->addWidget(b, row++, 1);
     }
+    // A label and the left and right side's controls in one row.
+    void Sides(const char* label, QWidget* left, QWidget* right)
+    {
+        auto* caption = new QLabel(Q(label), box);
+        caption->setObjectName("lb_" + left->objectName());
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(left, row, 1);
+        grid->addWidget(right, row++, 2);
+    }
     template <class T>
     T* Make(const char* name, const char* caption)
     {
@@ -132,6 +146,7 @@ public:
         widget->setObjectName(name);
         return widget;
     }
+
 
     QGroupBox* box;
 
@@ -253,23 +268,21 @@ void BuildCalibratePage(QWidget* page)
                calib.Make<QCheckBox>("chb_sbtr_clb", "Вычесть калиб."));
 
     Group state(page, "gbCurrentCalubState", "Текущее состояние");
-    state.Add<QCheckBox>("chbAccountLeftChanCalib", "Левый");
-    state.Label("lbLeftFileNameAndPowerLevel", "Некалиброванный");
+    // Each side's check box beside its first state line, so that the page fits a laptop's screen.
+    state.Pair(state.Make<QCheckBox>("chbAccountLeftChanCalib", "Левый"),
+               state.Make<QLabel>("lbLeftFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbLeftMode");
     state.Label("lb_left_chan_range");
-    state.Add<QCheckBox>("chbAccountRightChanCalib", "Правый");
-    state.Label("lbRightFileNameAndPowerLevel", "Некалиброванный");
+    state.Pair(state.Make<QCheckBox>("chbAccountRightChanCalib", "Правый"),
+               state.Make<QLabel>("lbRightFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbRightMode");
     state.Label("lb_right_chan_range");
     state.Pair(state.Make<QPushButton>("btSaveCalib", "Сохранить"), state.Make<QPushButton>("btLoadCalib", "Загрузить"));
 
-    Group mode(page, "gb_mode", "Режимы работы");
-    mode.Combo("cmbLeftChannel", "Левый: вход");
-    mode.Combo("cmbLeftMode", "Левый: режим");
-    mode.Combo("cmbLeftUnits", "Левый: ед.", {"дБ", "раз"});
-    mode.Combo("cmbRightChannel", "Правый: вход");
-    mode.Combo("cmbRightMode", "Правый: режим");
-    mode.Combo("cmbRightUnits", "Правый: ед.", {"дБ", "раз"});
+    Group mode(page, "gb_mode", "Режимы работы (левый, правый)");
+    mode.Sides("Вход", mode.NewCombo("cmbLeftChannel"), mode.NewCombo("cmbRightChannel"));
+    mode.Sides("Режим", mode.NewCombo("cmbLeftMode"), mode.NewCombo("cmbRightMode"));
+    mode.Sides("Ед.", mode.NewCombo("cmbLeftUnits", {"дБ", "раз"}), mode.NewCombo("cmbRightUnits", {"дБ", "раз"}));
 
     Group band(page, "gb_calib_freq_band", "Частотный диапазон");
     band.Spin("edt_min_calib_freq", "Начальная, МГц");
