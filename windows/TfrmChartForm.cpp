@@ -1,6 +1,5 @@
 #include "windows/TfrmChartForm.h"
 
-#include "windows/Tfrm_synchro_wait.h"
 #include "components/qt/ReportManagerForm.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -72,7 +71,7 @@ public:
         box->setObjectName(name);
         grid = new QGridLayout(box);
         grid->setContentsMargins(6, 4, 6, 4);
-        grid->setVerticalSpacing(3);
+        grid->setVerticalSpacing(2);
         page->layout()->addWidget(box);
     }
     TZlvSpinEdit* Spin(const char* name, const char* label)
@@ -130,12 +129,14 @@ public:
         grid->addWidget(a, row, 0);
         grid->addWidget(b, row++, 1);
     }
-    // A label and the left and right side's controls in one row.
+    // A label and the left and right side's controls in one row (no label: none).
     void Sides(const char* label, QWidget* left, QWidget* right)
     {
-        auto* caption = new QLabel(Q(label), box);
-        caption->setObjectName("lb_" + left->objectName());
-        grid->addWidget(caption, row, 0);
+        if (*label) {
+            auto* caption = new QLabel(Q(label), box);
+            caption->setObjectName("lb_" + left->objectName());
+            grid->addWidget(caption, row, 0);
+        }
         grid->addWidget(left, row, 1);
         grid->addWidget(right, row++, 2);
     }
@@ -146,7 +147,6 @@ public:
         widget->setObjectName(name);
         return widget;
     }
-
 
     QGroupBox* box;
 
@@ -279,7 +279,9 @@ void BuildCalibratePage(QWidget* page)
     state.Label("lb_right_chan_range");
     state.Pair(state.Make<QPushButton>("btSaveCalib", "Сохранить"), state.Make<QPushButton>("btLoadCalib", "Загрузить"));
 
-    Group mode(page, "gb_mode", "Режимы работы (левый, правый)");
+    Group mode(page, "gb_mode", "Режимы работы");
+    // The two sides in columns, so that the page fits a laptop's screen.
+    mode.Sides("", mode.Make<QLabel>("lb_mode_left", "Левый"), mode.Make<QLabel>("lb_mode_right", "Правый"));
     mode.Sides("Вход", mode.NewCombo("cmbLeftChannel"), mode.NewCombo("cmbRightChannel"));
     mode.Sides("Режим", mode.NewCombo("cmbLeftMode"), mode.NewCombo("cmbRightMode"));
     mode.Sides("Ед.", mode.NewCombo("cmbLeftUnits", {"дБ", "раз"}), mode.NewCombo("cmbRightUnits", {"дБ", "раз"}));
