@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 
 namespace {

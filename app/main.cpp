@@ -10,8 +10,8 @@
 #include "engine/CalculateData.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
-#include "windows/MeasurementModeWindows.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/MeasurementModeWindows.h"
+#include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // What the window logic, the sinks and the holders see of the chart: its traces (line series)
 // by index and its axes. The Qt chart implements it over QCustomPlot graphs; tests use plain
 // vectors. Everything here runs on the GUI thread.
-#include "app/IParamsControlWindow.h"
+#include "windows/IParamsControlWindow.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include "windows/QtChartPanel.h"
 
-#include "app/ColorValue.h"
+#include "documents/qt/ColorValue.h"
 #include "components/qt/ZlvChart.h"
 
 #include <QTimer>

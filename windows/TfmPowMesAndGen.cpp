@@ -1,7 +1,7 @@
 #include "windows/TfmPowMesAndGen.h"
 
-#include "app/QtProfileControls.h"
-#include "app/profile_controls.h"
+#include "documents/qt/QtProfileControls.h"
+#include "documents/profile_controls.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <QAction>

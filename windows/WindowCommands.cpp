@@ -1,6 +1,6 @@
 #include "windows/WindowCommands.h"
 
-#include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "documents/S2PTraceCommands.h"
 #include "components/qt/MessageService.h"
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"

@@ -5,8 +5,8 @@
 // implemented here (titled series only, counted in series order). Part of the window logic:
 // the window owns it and its form binds menus, toolbar buttons and keys to the On… handlers.
 // Failures are shown in the program's boxes and leave the window as it was. GUI thread only.
-#include "app/HotProfiles.h"
-#include "app/IParamsControlWindow.h"
+#include "documents/HotProfiles.h"
+#include "windows/IParamsControlWindow.h"
 #include "windows/WindowInterfaces.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Touchstone export and import: rows, header, file names, formats of the option line, failures,
 // the commands through the real trace selector, and a reading by scikit-rf.
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
 
 #include "components/core/TempFolder.h"

@@ -10,7 +10,7 @@
 #include "link/EthernetInterface.h"
 #include "platform/QueueGuiInvoker.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeBuilder.h"
+#include "app/MeasurementModeBuilder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -27,7 +27,7 @@
 #include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
 

@@ -12,7 +12,7 @@
 #include "components/qt/ZlvSpinEdit.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeWindows.h"
+#include "app/MeasurementModeWindows.h"
 #include "windows/TfrmChartForm.h"
 #include "windows/TraceMemories.h"
 

@@ -1,4 +1,4 @@
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 
 #include "components/core/SParamMatrix.h"
 #include "engine/DateTimeText.h"

@@ -1,6 +1,6 @@
-#include "app/HotProfiles.h"
+#include "documents/HotProfiles.h"
 
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 #include "components/qt/MessageService.h"
 #include "platform/paths.h"

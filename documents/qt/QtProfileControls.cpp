@@ -1,6 +1,6 @@
-#include "app/QtProfileControls.h"
+#include "documents/qt/QtProfileControls.h"
 
-#include "app/ColorValue.h"
+#include "documents/qt/ColorValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "documents/profile.h"
 
 #include "components/core/XmlHelpers.h"
 #include "platform/files.h"
