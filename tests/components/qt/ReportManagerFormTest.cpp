@@ -1,4 +1,4 @@
-#include "ReportFormDriver.h"
+#include "support/ReportFormDriver.h"
 #include "components/qt/ChartMarkers.h"
 #include "support/ScriptedMessageService.h"
 
