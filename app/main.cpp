@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
+#include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
 #include "verification/qt/VerificationMode.h"
 #include "windows/MeasurementModeWindows.h"
@@ -29,6 +30,7 @@ void RegisterModeWindows()
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Meltra"));
     CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });

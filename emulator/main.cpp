@@ -1,6 +1,7 @@
 // The emulator program: one running instance per port, the key "-d" (synchronisation and error
 // controls) or "-m" (start minimised) as the first argument, the tables loaded at start, and the
 // instrument served on TCP port 8888 to any number of clients.
+#include "components/qt/QtTranslation.h"
 #include "emulator/EmulatorServer.h"
 #include "emulator/InstanceLock.h"
 #include "emulator/Tfrm_main.h"
@@ -28,6 +29,7 @@ int Refuse(const QString& text)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    components::InstallQtTranslation(application);
     application.setApplicationName(QStringLiteral("Имитатор К5Т"));
     application.setApplicationVersion(QStringLiteral("1.0.1.14"));
 
