@@ -9,7 +9,6 @@
 #include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_synchro_wait.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
-#include "components/qt/ReportManagerForm.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 
@@ -567,14 +566,7 @@ public:
     int LoadFromFile(const std::string& path) override { return Markers().LoadFromFile(path); }
     bool Activated() const override { return chart.GetMarkers()->GetActivated(); }
     void SetActivated(bool activated) override { Markers().SetActivated(activated); }
-    void ShowReport() override
-    {
-        components::TReportManager* report = Markers().GetReport();
-        report->showForm = [](components::TZlvChart& source, components::CMarkersManager& marks) {
-            components::TfrmReportManager(source.window()).Execute(source, marks, {});
-        };
-        report->ShowModal();
-    }
+    void ShowReport() override { Markers().GetReport()->ShowModal(); }
     void WriteToXml(xmlNode* item) override { Markers().WriteMarksToXMLNode(item); }
     void ReadFromXml(xmlNode* item) override { Markers().ReadMarksFromXMLNode(item); }
 
