@@ -1,4 +1,4 @@
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
