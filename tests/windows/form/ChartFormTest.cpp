@@ -3,6 +3,7 @@
 #include "ChartFormFixture.h"
 #include "platform/cp1251.h"
 #include "support/ReportFormDriver.h"
+#include "support/WidgetEvents.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -115,18 +116,12 @@ TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
 
 namespace {
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+// A left-button drag on the widget from `from` to `to` (its own coordinates), released there.
+void DragTo(QWidget* widget, QPoint from, QPoint to)
 {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// A left-button drag on the widget from `from` to `to` (its own coordinates).
-void Drag(QWidget* widget, QPoint from, QPoint to)
-{
-    SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    test_widgets::Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    test_widgets::Send(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    test_widgets::Send(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 // The measurement window after one sweep, and its report manager opened from the toolbar.
@@ -178,13 +173,13 @@ TEST_F(ChartReport, ListsTheRelationMarkersAndKeepsItsSettings)
     components::TZlvChart* chart = Chart();
     for (int marker : {0, 1})
         QTest::mouseClick(MarkerPart("MarkerKnob", marker), Qt::LeftButton);
-    Drag(MarkerPart("MarkerKnob", 1), {10, 10}, {210, 10});
+    test_widgets::Drag(MarkerPart("MarkerKnob", 1), 200, 0);
     components::CMarkersManager& set = *chart->GetMarkers()->GetMarksManager();
     ASSERT_TRUE(set.Marker(0).GetActivated() && set.Marker(1).GetActivated());
     ASSERT_GT(set.Marker(1).GetLeft(), set.Marker(0).GetLeft() + 100);
     QWidget* icon = MarkerPart("MarkerIcon", 0);
     ASSERT_TRUE(icon && icon->isVisible());
-    Drag(icon, {4, 4}, icon->mapFrom(chart, QPoint(set.Marker(1).GetLeft(), chart->height() / 2)));
+    DragTo(icon, {4, 4}, icon->mapFrom(chart, QPoint(set.Marker(1).GetLeft(), chart->height() / 2)));
     auto* label = chart->findChild<QLabel*>("RelationLabel0");
     ASSERT_TRUE(label && label->isVisible());
     const QString relation = label->text();
