@@ -427,8 +427,9 @@ TEST(CommandExchanger, ConnectionLostDuringAWaitingReadFails)
         std::vector<std::uint8_t> buffer(200);
         DevCommand start;
         start.header = run;
-        if (c.stream)
+        if (c.stream) {
             ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK) << c.name;
+        }
         int result = ERR_REPLY_INCOMPLETE;
         for (int poll = 0; poll < 20 && result == ERR_REPLY_INCOMPLETE; ++poll) {
             DevCommand p = RunPacket(buffer);
