@@ -7,6 +7,7 @@
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/qt/MessageService.h"
+#include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     if (std::string error; !platform::FillDataDir(&error))
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
+    components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Meltra"));
     CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });

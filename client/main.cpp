@@ -1,6 +1,7 @@
 // The service tool: one window that connects to one instrument ("--help" prints a line of
 // usage). A data folder of the user's own ($K5T_DATA_DIR) is made on first use.
 #include "client/TfK5T04.h"
+#include "components/qt/QtTranslation.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     if (std::string error; !platform::FillDataDir(&error))
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
+    components::InstallQtTranslation(application);
     client::TfK5T04 form;
     QApplication::setApplicationName(form.windowTitle());
     form.show();

@@ -2,6 +2,7 @@
 // controls) or "-m" (start minimised) as the first argument ("--help" prints a line of usage),
 // the tables loaded at start from the program's folder, and the instrument served on TCP port
 // 8888 to any number of clients.
+#include "components/qt/QtTranslation.h"
 #include "emulator/EmulatorServer.h"
 #include "emulator/InstanceLock.h"
 #include "emulator/Tfrm_main.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication application(argc, argv);
+    components::InstallQtTranslation(application);
     application.setApplicationName(QStringLiteral("Имитатор К5Т"));
     application.setApplicationVersion(QStringLiteral("1.0.1.14"));
 

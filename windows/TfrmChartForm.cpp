@@ -1,6 +1,5 @@
 #include "windows/TfrmChartForm.h"
 
-#include "components/qt/ReportManagerForm.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "documents/qt/HotProfilesMenu.h"
@@ -555,14 +554,7 @@ public:
     int LoadFromFile(const std::string& path) override { return Markers().LoadFromFile(path); }
     bool Activated() const override { return chart.GetMarkers()->GetActivated(); }
     void SetActivated(bool activated) override { Markers().SetActivated(activated); }
-    void ShowReport() override
-    {
-        components::TReportManager* report = Markers().GetReport();
-        report->showForm = [](components::TZlvChart& source, components::CMarkersManager& marks) {
-            components::TfrmReportManager(source.window()).Execute(source, marks, {});
-        };
-        report->ShowModal();
-    }
+    void ShowReport() override { Markers().GetReport()->ShowModal(); }
     void WriteToXml(xmlNode* item) override { Markers().WriteMarksToXMLNode(item); }
     void ReadFromXml(xmlNode* item) override { Markers().ReadMarksFromXMLNode(item); }
 

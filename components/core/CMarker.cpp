@@ -458,6 +458,16 @@ void CMarker::Move(int dx, int dy, bool moveFrameVertically)
         frame_.Lines().SetStatistics(true);
 }
 
+void CMarker::SetXY(unsigned x, unsigned y)
+{
+    if (x > static_cast<unsigned>(std::max(chart_.Width(), 0)) || y > static_cast<unsigned>(std::max(chart_.Height(), 0)))
+        return;
+    const int left = static_cast<int>(x), top = static_cast<int>(y);
+    face_->Line().SetLeft(left);
+    face_->Line().SetTop(top);
+    frame_.MoveBy(left - frame_.Left(), top - frame_.Top());
+}
+
 bool CMarker::PointBelongToMark(int x, int y) const
 {
     if (!frame_.IsVisible())

@@ -108,6 +108,9 @@ public:
     // Hides the marker outside the bottom axis (or not found), shows it back inside; Draw.
     void Repaint();
     void Move(int dx, int dy, bool moveFrameVertically);
+    // Puts the line and the frame at a chart point; a point beyond the chart's width or height
+    // moves nothing.
+    void SetXY(unsigned x, unsigned y);
     // True when the chart point lies in the visible frame or on the line.
     bool PointBelongToMark(int x, int y) const;
     void UpdateRangeLine();

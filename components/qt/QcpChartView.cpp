@@ -42,7 +42,9 @@ VertAxis QcpTraceView::Axis() const
 
 std::string QcpTraceView::AxisTitle() const
 {
-    return Axis() == VertAxis::None ? std::string() : graph_->valueAxis()->label().toStdString();
+    // A title broken into lines for a small chart is still one title.
+    return Axis() == VertAxis::None ? std::string()
+                                    : graph_->valueAxis()->label().replace('\n', ' ').toStdString();
 }
 
 TracePoints QcpTraceView::Points() const

@@ -3,10 +3,10 @@
 #include "components/core/CommonLibrary.h"
 #include "components/core/HtmlReport.h"
 #include "components/qt/MessageService.h"
+#include "engine/DateTimeText.h"
 #include "platform/paths.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,12 +19,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace components {
 
 namespace {
 
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
+// The on-screen chart at the page's zoom of 100; it is never drawn smaller, on screen, in the
+// HTML picture or on paper.
+constexpr QSize kChartMinimum(540, 355);
+// What the axes' tick labels and the other axes take from the chart's width or height.
+constexpr int kAxisMargins = 90;
+constexpr double kLargestTitlePoints = 9;
+constexpr double kReadableTitlePoints = 7.5;
+constexpr double kSmallestTitlePoints = 6;
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name)
@@ -66,6 +76,57 @@ void ShowGrid(QTableWidget& table, const ReportModel::Grid& grid,
     table.resizeColumnsToContents();
 }
 
+// The width of the widest line of a text.
+int TextWidth(const QFont& font, const QString& text)
+{
+    int width = 0;
+    for (const QString& line : text.split('\n'))
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+    return width;
+}
+
+// The font, from the largest size down to `smallest`, at which the text fits the length; none when
+// it does not fit even then.
+std::optional<QFont> FittingFont(QFont font, const QString& text, int length, double smallest)
+{
+    for (double points = kLargestTitlePoints; points >= smallest; points -= 0.5) {
+        font.setPointSizeF(points);
+        if (TextWidth(font, text) <= length)
+            return font;
+    }
+    return std::nullopt;
+}
+
+// The title in two lines, broken at the blank nearest its middle (unchanged without a blank).
+QString TwoLines(QString title)
+{
+    int best = -1;
+    for (int i = 0; i < title.size(); ++i)
+        if (title[i] == ' ' && (best < 0 || std::abs(i - title.size() / 2) < std::abs(best - title.size() / 2)))
+            best = i;
+    if (best >= 0)
+        title[best] = '\n';
+    return title;
+}
+
+// The axis title drawn whole at the chart's smallest size: in one line while a readable font
+// lets it fit the axis, otherwise in two lines, the font shrunk as far as needed.
+void FitAxisTitle(QCPAxis& axis)
+{
+    const int length = (axis.orientation() == Qt::Vertical ? kChartMinimum.height() : kChartMinimum.width())
+                       - kAxisMargins;
+    const QString title = axis.label();
+    if (const std::optional<QFont> font = FittingFont(axis.labelFont(), title, length, kReadableTitlePoints)) {
+        axis.setLabelFont(*font);
+        return;
+    }
+    const QString wrapped = TwoLines(title);
+    QFont font = axis.labelFont();
+    font.setPointSizeF(kSmallestTitlePoints);
+    axis.setLabelFont(FittingFont(font, wrapped, length, kSmallestTitlePoints).value_or(font));
+    axis.setLabel(wrapped);
+}
+
 } // namespace
 
 TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), model_(QLocale().decimalPoint().at(0).toLatin1())
@@ -76,7 +137,7 @@ TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), model_(
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    now = [] { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); };
+    now = [] { return QString::fromStdString(engine::CurrentDateText() + " " + engine::CurrentTimeText()); };
     templatePath = platform::DataPath("Report.dat").string();
     BuildControls();
     BindControls();
@@ -89,7 +150,14 @@ void TfrmReportManager::BuildControls()
     auto* page = Named(new QWidget, "QuickRep1");
     auto* pageLayout = new QVBoxLayout(page);
     chart_ = Named(new QCustomPlot(page), "Chart");
-    chart_->setMinimumSize(540, 355);
+    chart_->setMinimumSize(kChartMinimum);
+    // The legend goes in a row under the plot, where it hides no trace.
+    chart_->plotLayout()->addElement(1, 0, chart_->legend);
+    chart_->plotLayout()->setRowStretchFactor(1, 0.001);
+    chart_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    chart_->legend->setWrap(4);
+    chart_->legend->setMargins(QMargins(4, 2, 4, 2));
+    chart_->legend->setBorderPen(Qt::NoPen);
     grid1_ = Named(new QTableWidget(page), "StringGrid1");
     grid2_ = Named(new QTableWidget(page), "StringGrid2");
     for (QTableWidget* grid : {grid1_, grid2_}) {
@@ -142,6 +210,16 @@ QWidget* TfrmReportManager::BuildPanel()
     layout->addWidget(memo_ = Named(new QPlainTextEdit, "MemoInfo"));
     layout->addWidget(new QLabel("Трассы"));
     layout->addWidget(traces_ = Named(new QListWidget, "CheckListBoxMarks"));
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(zoomLabel_ = Named(new QLabel("Масштаб:"), "Label2"));
+    zoomRow->addWidget(zoomBox_ = Named(new QComboBox, "ComboBoxZoom"));
+    zoomBox_->addItems({"75", "100"});
+    zoomBox_->setCurrentText("100");
+    for (QWidget* hidden : {static_cast<QWidget*>(zoomLabel_), static_cast<QWidget*>(zoomBox_)}) {
+        hidden->setVisible(false);
+        hidden->setEnabled(false);
+    }
+    layout->addLayout(zoomRow);
     auto* group = new QGroupBox("Печать");
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(date_ = CheckBox("CheckBoxDate", "Дата"));
@@ -170,6 +248,7 @@ void TfrmReportManager::BindControls()
     connect(print_, &QPushButton::clicked, this, [this] { BuildPrintout(true); });
     connect(save_, &QPushButton::clicked, this, &TfrmReportManager::ExportHtml);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(zoomBox_, &QComboBox::currentTextChanged, this, &TfrmReportManager::ComboBoxZoomChange);
 }
 
 int TfrmReportManager::Execute(const QCustomPlot& chart, CMarkersManager& markers,
@@ -209,6 +288,7 @@ void TfrmReportManager::CopyChart(const QCustomPlot& source)
         to[i]->setVisible(from[i]->visible());
         to[i]->setRange(from[i]->range());
         to[i]->setLabel(from[i]->label());
+        FitAxisTitle(*to[i]);
     }
     chart_->xAxis2->setVisible(false);
     for (int i = 0; i < source.graphCount(); ++i) {
@@ -221,7 +301,6 @@ void TfrmReportManager::CopyChart(const QCustomPlot& source)
         copy->setVisible(graph->visible());
     }
     chart_->setBackground(Qt::white);
-    chart_->legend->setVisible(true);
     chart_->setInteractions({});
 }
 
@@ -237,7 +316,6 @@ void TfrmReportManager::ListTraces()
             continue;
         if (graph->name().isEmpty()) {
             graph->setVisible(false);
-            graph->removeFromLegend();
             continue;
         }
         auto view = std::make_unique<QcpTraceView>(graph);
@@ -258,6 +336,12 @@ void TfrmReportManager::ApplyTraceChecks()
         printed.push_back(traces_->item(i)->checkState() == Qt::Checked);
         listed_[i]->setVisible(printed.back());
     }
+    // The legend names the printed traces only.
+    chart_->legend->clearItems();
+    for (QCPGraph* graph : listed_)
+        if (graph->visible())
+            graph->addToLegend();
+    chart_->legend->setVisible(chart_->legend->itemCount() > 0);
     model_.SetPrinted(printed);
     UpdateTables();
     UpdateMarkerLabels();
@@ -343,6 +427,20 @@ void TfrmReportManager::DeletePopupRow()
     model_.DeleteRow(popupRow_);
     UpdateTables();
     UpdateMarkerLabels();
+}
+
+void TfrmReportManager::ComboBoxZoomChange(const QString& text)
+{
+    bool number = false;
+    const int zoom = text.toInt(&number);
+    if (!number || zoom <= 0)
+        return;
+    QFont font = grid1_->font();
+    font.setPointSizeF(font.pointSizeF() * zoom / zoom_);
+    grid1_->setFont(font);
+    chart_->setMinimumSize(kChartMinimum * zoom / 100);
+    zoom_ = zoom;
+    UpdateTables();
 }
 
 void TfrmReportManager::SetOrientation(bool landscape)

@@ -11,7 +11,9 @@
 #include "components/qt/ReportPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -41,7 +43,7 @@ public:
 
     // Where "Печать" prints: the printer dialog by default; tests print into a PDF. False cancels.
     std::function<bool(QPrinter&)> choosePrinter;
-    // The date and time of the report (the system locale's short form by default).
+    // The date and time of the report, "14.12.2026 22:14:11" by default.
     std::function<QString()> now;
     // The report template's path ("Data/Report.dat" beside the program by default).
     std::string templatePath;
@@ -64,6 +66,9 @@ private:
     void GridItemChanged(QTableWidgetItem* item);
     void GridContextMenu(const QPoint& pos);
     void DeletePopupRow();
+    // The page's zoom in percent, from the hidden zoom box: the data grid and the chart are
+    // scaled from the old zoom to the new.
+    void ComboBoxZoomChange(const QString& text);
     void SetOrientation(bool landscape);
     void BuildPrintout(bool print);
     void ExportHtml();
@@ -75,6 +80,7 @@ private:
     std::vector<QCPAbstractItem*> markLabels_;
     int popupRow_ = -1;
     bool landscape_ = false;
+    int zoom_ = 100;
 
     QCustomPlot* chart_;
     QTableWidget* grid1_;
@@ -93,6 +99,8 @@ private:
     QPushButton* print_;
     QPushButton* save_;
     QPushButton* close_;
+    QLabel* zoomLabel_;
+    QComboBox* zoomBox_;
     QMenu* popup_;
     QAction* delete_;
 };

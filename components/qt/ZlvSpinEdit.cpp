@@ -213,17 +213,25 @@ void TZlvSpinEdit::keyPressEvent(QKeyEvent* event)
             QLineEdit::keyPressEvent(event);
         return;
     }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        lastPrefixKey_.clear();
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
     if (!KeyDown(event))
         return;
-    if (event->text().isEmpty() || event->key() == Qt::Key_Delete)
-        QLineEdit::keyPressEvent(event);
-    else
+    if (TypesCharacter(*event))
         KeyPress(event);
+    else
+        QLineEdit::keyPressEvent(event);
+}
+
+// A key that brings a character to the edit, whatever modifiers produced it; the copy, select
+// all, undo and redo shortcuts and the keys without text edit rather than type.
+bool TZlvSpinEdit::TypesCharacter(const QKeyEvent& event)
+{
+    if (event.text().isEmpty() || event.key() == Qt::Key_Delete)
+        return false;
+    for (QKeySequence::StandardKey shortcut :
+         {QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo})
+        if (event.matches(shortcut))
+            return false;
+    return true;
 }
 
 // The key before translation; false when the key is used up here.
@@ -264,7 +272,7 @@ bool TZlvSpinEdit::UnitsKeyDown(QKeyEvent* event)
         return true;
     }
     const std::string character = event->text().toStdString();
-    if (!IsPrefixKey(character))
+    if (!TypesCharacter(*event) || !IsPrefixKey(character))
         return false;
     if (character != lastPrefixKey_) {
         SetText(logic_.SetPrefix(Text(), cursorPosition(), hasSelectedText(),

@@ -129,6 +129,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static bool TypesCharacter(const QKeyEvent& event);
     bool KeyDown(QKeyEvent* event);
     bool UnitsKeyDown(QKeyEvent* event);
     void KeyPress(QKeyEvent* event);

@@ -308,3 +308,32 @@ TEST(CMarker, LinkLineFindsTheMarkerUnderTheMouse)
     EXPECT_EQ(s.set->FindTraceByTitle("Правый"), 2);
     EXPECT_EQ(s.set->FindTraceByTitle("Нет"), -1);
 }
+
+// SetXY puts the line and the frame (with its labels) at a point of the chart, up to its width
+// and height inclusive; a point outside the chart moves nothing.
+TEST(CMarker, SetXYMovesLineAndFrameToAPointOfTheChart)
+{
+    struct Case {
+        unsigned x, y;
+        bool moves;
+    };
+    const Case cases[] = {{300, 200, true}, {0, 0, true}, {700, 460, true}, {701, 200, false},
+                          {300, 461, false}};
+    for (const Case& c : cases) {
+        MarkerSet s;
+        CMarker& marker = s.Marker(2);
+        marker.Activate();
+        marker.SetOnFreq(500, false);
+        FakeFace& face = s.Face(2);
+        const FakeObject line = face.line, frame = face.frame;
+        const int labelBelowFrame = face.labels[1].top - face.frame.top;
+        marker.SetXY(c.x, c.y);
+        const int x = c.moves ? static_cast<int>(c.x) : 0, y = c.moves ? static_cast<int>(c.y) : 0;
+        EXPECT_EQ(face.line.left, c.moves ? x : line.left) << c.x << "," << c.y;
+        EXPECT_EQ(face.line.top, c.moves ? y : line.top) << c.x << "," << c.y;
+        EXPECT_EQ(face.frame.left, c.moves ? x : frame.left) << c.x << "," << c.y;
+        EXPECT_EQ(face.frame.top, c.moves ? y : frame.top) << c.x << "," << c.y;
+        EXPECT_EQ(face.labels[1].top - face.frame.top, labelBelowFrame) << c.x << "," << c.y;
+        EXPECT_EQ(face.labels[1].left, face.frame.left + 5) << c.x << "," << c.y;
+    }
+}

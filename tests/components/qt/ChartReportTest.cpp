@@ -1,5 +1,5 @@
 #include "ChartGraphs.h"
-#include "ReportFormDriver.h"
+#include "support/ReportFormDriver.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "support/ScriptedMessageService.h"

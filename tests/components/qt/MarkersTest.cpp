@@ -3,7 +3,7 @@
 #include "components/qt/MarkerImages.h"
 #include "components/qt/QtMarkerFace.h"
 #include "ChartGraphs.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>

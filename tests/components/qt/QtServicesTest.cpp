@@ -1,10 +1,17 @@
+#include "support/WidgetEvents.h"
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/QtMessageService.h"
+#include "components/qt/QtTranslation.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
 
 #include <atomic>
 #include <chrono>
@@ -95,4 +102,40 @@ TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
         EXPECT_EQ(MessageService().AskFileName({}), std::nullopt);
     }
     EXPECT_EQ(&MessageService(), qtService);
+}
+
+// A question box of the programs with Qt's translation as the programs install it at start, and
+// with a translations folder that lacks it: Russian buttons, or Qt's English ones.
+TEST(QtTranslation, AQuestionBoxSaysYesAndNoInRussianWhenTheTranslationIsThere)
+{
+    QApplication& application = test_support::Application();
+    const QTemporaryDir empty;
+    struct Case {
+        QString folder;
+        bool installed;
+        QString yes, no;
+    };
+    const Case cases[] = {{QLibraryInfo::path(QLibraryInfo::TranslationsPath), true, "Да", "Нет"},
+                          {empty.path(), false, "Yes", "No"}};
+    for (const Case& c : cases) {
+        QTranslator* translator = InstallQtTranslation(application, c.folder);
+        ASSERT_EQ(translator != nullptr, c.installed) << c.folder.toStdString();
+        QStringList buttons;
+        test_widgets::WithModalDialog(
+            [] {
+                QtMessageService().Show({"Сохранить изменения?", "Вопрос", Buttons::YesNo, Icon::Question});
+            },
+            [&](QDialog& dialog) {
+                auto& box = dynamic_cast<QMessageBox&>(dialog);
+                for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No})
+                    buttons << box.button(button)->text().remove('&');
+                test_support::SaveScreenshot(box, c.installed ? "question_box_ru" : "question_box_en");
+                box.button(QMessageBox::No)->click();
+            });
+        EXPECT_EQ(buttons, (QStringList{c.yes, c.no}));
+        if (translator) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
 }

@@ -5,7 +5,7 @@
 #include "components/qt/QtRelationFace.h"
 #include "platform/float_format.h"
 #include "support/ScriptedMessageService.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "ZlvChartFixture.h"
 
 #include <QComboBox>

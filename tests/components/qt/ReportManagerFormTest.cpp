@@ -1,8 +1,10 @@
-#include "ReportFormDriver.h"
+#include "support/ReportFormDriver.h"
 #include "components/qt/ChartMarkers.h"
 #include "support/ScriptedMessageService.h"
 
+#include <QComboBox>
 #include <QImageReader>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,33 @@ TEST(ReportManagerForm, GridRowsDeleteEntryAndTheMarkersBox)
     auto* relations = f.form->findChild<QTableWidget*>("StringGrid2");
     EXPECT_EQ(relations->item(1, 0)->text(), "0,1");
     EXPECT_EQ(relations->item(2, 0)->text(), "");
+}
+
+// The page zoom box stays hidden and disabled; a zoom set on it scales the data grid and the
+// chart from the old zoom to the new.
+TEST(ReportManagerForm, TheHiddenZoomBoxScalesTheGridAndTheChart)
+{
+    ReportForm f;
+    auto* zoom = f.form->findChild<QComboBox*>("ComboBoxZoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_FALSE(zoom->isEnabled());
+    auto* label = f.form->findChild<QLabel*>("Label2");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible() || label->isEnabled());
+    ASSERT_EQ(zoom->count(), 2);
+    EXPECT_EQ(zoom->itemText(0), "75");
+    EXPECT_EQ(zoom->itemText(1), "100");
+    EXPECT_EQ(zoom->currentText(), "100");
+
+    const double points = f.Grid()->font().pointSizeF();
+    const QSize chart = f.form->Chart()->minimumSize();
+    zoom->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(f.Grid()->font().pointSizeF(), points * 0.75);
+    EXPECT_EQ(f.form->Chart()->minimumSize(), chart * 0.75);
+    zoom->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(f.Grid()->font().pointSizeF(), points);
+    EXPECT_EQ(f.form->Chart()->minimumSize(), chart);
 }
 
 TEST(ReportManagerForm, PrintsIntoAPdf)

@@ -1,4 +1,4 @@
-#include "ReportFormDriver.h"
+#include "support/ReportFormDriver.h"
 #include "components/qt/ReportPage.h"
 
 #include <QRegularExpression>

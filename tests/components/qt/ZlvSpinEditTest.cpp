@@ -128,6 +128,50 @@ TEST(ZlvSpinEdit, ArrowsWheelAndButtonsStepAndValidate)
     EXPECT_EQ(w.beeps, 2);
 }
 
+// Up, Down and Enter act whatever modifier is held with them; a character typed with Ctrl and
+// Alt (the AltGr of some layouts) goes through the character filter like any other; the
+// editing shortcuts with Ctrl alone type nothing.
+TEST(ZlvSpinEdit, ModifierKeysStepValidateAndFilterCharacters)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString shown;
+        int validates;
+        int beeps;
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const Case cases[] = {
+        {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, "", "6", 1, 0},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, "", "6", 1, 0},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, "", "4", 1, 0},
+        {"Ctrl+Alt+Down", Qt::Key_Down, ctrlAlt, "", "4", 1, 0},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\r", "100", 1, 1},
+        {"Alt+Enter", Qt::Key_Enter, Qt::AltModifier, "\r", "100", 1, 1},
+        {"Ctrl+Alt+x", Qt::Key_X, ctrlAlt, "x", "500", 0, 1},
+        {"Alt+x", Qt::Key_X, Qt::AltModifier, "x", "500", 0, 1},
+        {"Ctrl+Alt+7", Qt::Key_7, ctrlAlt, "7", "5007", 0, 0},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01", "500", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SpinWindow w;
+        w.spin->SetMinValue(0);
+        w.spin->SetMaxValue(100);
+        w.spin->SetValue(5);
+        if (c.key == Qt::Key_Return || c.key == Qt::Key_Enter || c.text.size() == 1) {
+            w.spin->setText("500");
+            w.spin->setCursorPosition(3);
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(w.spin, &press);
+        EXPECT_EQ(w.spin->text(), c.shown) << c.name;
+        EXPECT_EQ(w.validates, c.validates) << c.name;
+        EXPECT_EQ(w.beeps, c.beeps) << c.name;
+    }
+}
+
 TEST(ZlvSpinEdit, EnterClampsWithValidateFocusLossSilently)
 {
     SpinWindow w;

@@ -2,9 +2,19 @@
 // traces drawn live through the Qt invoker, and a grab of each window kind for review.
 #include "ChartFormFixture.h"
 #include "engine/FilterData.h"
+#include "platform/cp1251.h"
 #include "support/LoopbackCable.h"
+#include "support/ReportFormDriver.h"
+#include "support/WidgetEvents.h"
 #include "windows/FilterChart.h"
 #include "windows/QtChartPanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -165,4 +175,158 @@ TEST(QtChartPanel, LaterPortionsRewriteTheirRangeOfTheGraph)
         EXPECT_EQ(graph->at(i)->key, keys[i]) << i;
         EXPECT_EQ(graph->at(i)->value, values[i]) << i;
     }
+}
+
+namespace {
+
+// A left-button drag on the widget from `from` to `to` (its own coordinates), released there.
+void DragTo(QWidget* widget, QPoint from, QPoint to)
+{
+    test_widgets::Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    test_widgets::Send(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    test_widgets::Send(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// The measurement window after one sweep, and its report manager opened from the toolbar.
+class ChartReport : public ChartForm {
+protected:
+    void OpenAfterOneSweep()
+    {
+        Open(SwrAndGfc);
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
+        Trigger("tbtStop");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 20000));
+    }
+    QWidget* MarkerPart(const char* kind, int marker)
+    {
+        return Chart()->findChild<QWidget*>(QString("%1%2").arg(kind).arg(marker));
+    }
+    // Runs `body` on the report manager while it is shown, then closes it with "Закрыть".
+    void WithReport(const std::function<void(components::TfrmReportManager&)>& body)
+    {
+        const bool shown = test_report::OnModal([&] { Trigger("tbt_report_manager"); }, [&](QWidget& window) {
+            auto* form = qobject_cast<components::TfrmReportManager*>(&window);
+            ASSERT_NE(form, nullptr);
+            body(*form);
+            test_report::Click(*form, "ButtonClose");
+        });
+        EXPECT_TRUE(shown);
+    }
+};
+
+// The names in the legend of the report's chart, joined by "|".
+std::string LegendNames(QCustomPlot& chart)
+{
+    QStringList names;
+    for (int i = 0; i < chart.legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(chart.legend->item(i)))
+            names << item->plottable()->name();
+    return names.join('|').toStdString();
+}
+
+} // namespace
+
+// Markers 0 and 1 switched on by a click on their knobs, marker 1 dragged to the right, and
+// marker 0's frame icon dropped on marker 1: the report manager of the toolbar lists that
+// relation, exports it, and keeps what the user set from one opening to the next.
+TEST_F(ChartReport, ListsTheRelationMarkersAndKeepsItsSettings)
+{
+    OpenAfterOneSweep();
+    components::TZlvChart* chart = Chart();
+    for (int marker : {0, 1})
+        QTest::mouseClick(MarkerPart("MarkerKnob", marker), Qt::LeftButton);
+    test_widgets::Drag(MarkerPart("MarkerKnob", 1), 200, 0);
+    components::CMarkersManager& set = *chart->GetMarkers()->GetMarksManager();
+    ASSERT_TRUE(set.Marker(0).GetActivated() && set.Marker(1).GetActivated());
+    ASSERT_GT(set.Marker(1).GetLeft(), set.Marker(0).GetLeft() + 100);
+    QWidget* icon = MarkerPart("MarkerIcon", 0);
+    ASSERT_TRUE(icon && icon->isVisible());
+    DragTo(icon, {4, 4}, icon->mapFrom(chart, QPoint(set.Marker(1).GetLeft(), chart->height() / 2)));
+    auto* label = chart->findChild<QLabel*>("RelationLabel0");
+    ASSERT_TRUE(label && label->isVisible());
+    const QString relation = label->text();
+    ASSERT_FALSE(relation.isEmpty());
+
+    QTemporaryDir folder;
+    const QString page = folder.filePath("report.html");
+    const auto relationRowShown = [&](components::TfrmReportManager& form) {
+        const QTableWidget& relations = *test_report::RelationGrid(form);
+        ASSERT_EQ(relations.rowCount(), 2);
+        EXPECT_EQ(test_report::Row(relations, 1), (QStringList{"0,1", relation}));
+    };
+    WithReport([&](components::TfrmReportManager& form) {
+        relationRowShown(form);
+        test_report::TypeText(*form.findChild<QLineEdit*>("EditTitle"), "Фильтр");
+        test_report::Click(form, "CheckBoxDate");
+        messages.fileNames.push_back(page.toStdString());
+        test_report::Click(form, "ButtonSave");
+    });
+    QFile html(page);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const std::string text = platform::Cp1251ToUtf8(html.readAll().toStdString());
+    EXPECT_NE(text.find("<td>0,1</td>\r<td>" + relation.toStdString() + "</td>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<h1>Фильтр</h1>"), std::string::npos);
+    // The date and time in the system's own form: "14.12.2026 22:14:11".
+    EXPECT_TRUE(QString::fromStdString(text).contains(
+        QRegularExpression("<td align=right>\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d</td>")))
+        << text;
+
+    WithReport([&](components::TfrmReportManager& form) {
+        relationRowShown(form);
+        EXPECT_EQ(form.findChild<QLineEdit*>("EditTitle")->text(), "Фильтр");
+        EXPECT_FALSE(form.findChild<QCheckBox*>("CheckBoxDate")->isChecked());
+    });
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+// The legend of the report's chart names the printed traces only, below the plot where it
+// hides none of them, and the long axis titles of the window are drawn whole.
+TEST_F(ChartReport, TheChartsLegendNamesThePrintedTracesOutsideThePlot)
+{
+    OpenAfterOneSweep();
+    QTemporaryDir folder;
+    WithReport([&](components::TfrmReportManager& form) {
+        QCustomPlot& chart = *form.Chart();
+        EXPECT_EQ(LegendNames(chart), "Модуль КП|Модуль КО");
+        EXPECT_TRUE(chart.legend->visible());
+        EXPECT_FALSE(chart.legend->outerRect().intersects(chart.axisRect()->outerRect()));
+        for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2}) {
+            const int length = axis->orientation() == Qt::Vertical ? chart.axisRect()->height()
+                                                                   : chart.axisRect()->width();
+            for (const QString& line : axis->label().split('\n'))
+                EXPECT_LE(QFontMetrics(axis->labelFont()).horizontalAdvance(line), length) << line.toStdString();
+            EXPECT_GE(axis->labelFont().pointSizeF(), 6) << axis->label().toStdString();
+        }
+        EXPECT_EQ(test_report::Row(*test_report::DataGrid(form), 0),
+                  (QStringList{"М", "Частота,МГц", "Модуль КП,дБ", "Модуль КО,дБ"}));
+        test_support::SaveScreenshot(form, "measurement_window_report");
+
+        // "Трассы": the second trace unticked leaves the legend.
+        auto* traces = form.findChild<QListWidget*>("CheckListBoxMarks");
+        ASSERT_EQ(traces->count(), 2);
+        QStyleOptionViewItem option;
+        option.initFrom(traces);
+        option.rect = traces->visualItemRect(traces->item(1));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = traces->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, traces);
+        QTest::mouseClick(traces->viewport(), Qt::LeftButton, {}, box.center());
+        ASSERT_EQ(traces->item(1)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(LegendNames(chart), "Модуль КП");
+
+        // The printed page, as a picture for review.
+        const QString pdf = folder.filePath("report.pdf");
+        form.choosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        test_report::Click(form, "ButtonPrint");
+        const QString words = test_report::Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        EXPECT_TRUE(words.contains(QRegularExpression("\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d")))
+            << words.toStdString();
+        test_report::Run("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf,
+                                      QStringLiteral(K5T_BINARY_DIR "/screenshots/measurement_window_report_page")});
+        EXPECT_TRUE(QFile::exists(QStringLiteral(K5T_BINARY_DIR "/screenshots/measurement_window_report_page.png")));
+    });
 }
