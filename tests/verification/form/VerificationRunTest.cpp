@@ -14,7 +14,7 @@
 #include "engine/DateTimeText.h"
 #include "platform/cp1251.h"
 #include "support/ScriptedMessageService.h"
-#include "tests/components/qt/ReportFormDriver.h"
+#include "support/ReportFormDriver.h"
 #include "verification/act_dev_meas_base.h"
 #include "verification/freq_dep_load.h"
 #include "verification/qt/VerificationMode.h"
