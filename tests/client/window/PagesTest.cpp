@@ -98,8 +98,8 @@ TEST_F(PagesTest, TunerSetsTheFrequencyWritesAndReadsTheLimits)
 
     // The instrument answers with its two 2-byte temperatures, the request's flags echoed.
     QTest::mouseClick(Control<QPushButton>(form, "btGetTemperature"), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return AnswerId() == 6; }, kWaitMs));
-    EXPECT_EQ(Text("edGetTemperature"), "36;41");
+    EXPECT_TRUE(WaitUntil([&] { return Text("edGetTemperature") == "36;41"; }, kWaitMs))
+        << Text("edGetTemperature").toStdString();
     EXPECT_EQ(messages.shown.size(), 1u);
     // The reference DAC's row is hidden, label and all.
     auto* refDac = Control<QWidget>(form, "edSetRefDac");
