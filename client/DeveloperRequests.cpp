@@ -1,7 +1,7 @@
 #include "client/DeveloperRequests.h"
 
 #include "client/AddressText.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
 

@@ -1,6 +1,6 @@
 // The device-information dialog, the about box and the data files the build puts beside the
 // program.
-#include "app/DeviceInfo.h"
+#include "app/DeviceInfoTexts.h"
 #include "app/HotProfiles.h"
 #include "app/ProgramSettings.h"
 #include "app/TAboutBox.h"
