@@ -2,7 +2,7 @@
 
 #include "app/TDeviceManager.h"
 #include "app/command_line_keys.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 void RunCommandLine(const std::vector<std::string>& arguments, TDeviceManager& manager,
                     const std::function<void()>& endProgram)

@@ -8,7 +8,7 @@
 #include "app/TfrmParamsControl.h"
 #include "app/Tfrm_prog_set.h"
 #include "app/TfrmSelectDevice.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QAction>
 #include <QCloseEvent>

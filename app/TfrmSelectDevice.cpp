@@ -1,6 +1,6 @@
 #include "app/TfrmSelectDevice.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

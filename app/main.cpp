@@ -4,7 +4,7 @@
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/CalculateData.h"
 #include "verification/qt/VerificationMode.h"
 #include "windows/MeasurementModeWindows.h"

@@ -3,7 +3,7 @@
 #include "client/CalibrationPlan.h"
 #include "client/Series.h"
 #include "client/TextLines.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "verification/freq_dep_load.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/FileNumbers.h"
 #include "link/MathHelpers.h"
 #include "link/ResultCodes.h"

@@ -5,7 +5,7 @@
 #include "app/profile.h"
 #include "app/profile_controls.h"
 #include "components/core/XmlHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 #include "windows/ChartFormLayout.h"
 

@@ -1,7 +1,7 @@
 #include "windows/WindowCommands.h"
 
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"
 

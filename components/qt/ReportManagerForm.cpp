@@ -2,7 +2,7 @@
 
 #include "components/core/CommonLibrary.h"
 #include "components/core/HtmlReport.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 
 #include <QButtonGroup>

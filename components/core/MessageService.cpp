@@ -1,4 +1,4 @@
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include "components/qt/QtMessageService.h"
 
