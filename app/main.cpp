@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/core/MessageService.h"
+#include "components/qt/QtMessageService.h"
 #include "engine/CalculateData.h"
 #include "verification/qt/VerificationMode.h"
 #include "windows/MeasurementModeWindows.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Meltra"));
+    components::QtMessageService boxes;
+    components::SetMessageService(&boxes);
     CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });
     RegisterModeWindows();
 

@@ -9,6 +9,7 @@
 #include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_synchro_wait.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "components/qt/QtHelpers.h"
 #include "components/qt/ReportManagerForm.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -45,7 +46,8 @@ namespace windows {
 
 namespace {
 
-QString Q(const char* text) { return QString::fromUtf8(text); }
+using components::Q;
+
 
 const SpinEditSpec& SpinSpec(const char* name)
 {

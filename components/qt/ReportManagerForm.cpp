@@ -3,6 +3,7 @@
 #include "components/core/CommonLibrary.h"
 #include "components/core/HtmlReport.h"
 #include "components/core/MessageService.h"
+#include "components/qt/QtHelpers.h"
 #include "platform/paths.h"
 
 #include <QButtonGroup>
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QCheckBox* CheckBox(const char* name, const QString& caption)
 {

@@ -1,4 +1,5 @@
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/QtMessageService.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -82,7 +83,11 @@ TEST(QtGuiInvoker, OnTheGuiThreadRunsAtOnce)
 TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
 {
     test_support::Application();
+    EXPECT_THROW(MessageService(), std::logic_error); // the program installs one at its start
+    QtMessageService qt;
+    EXPECT_EQ(SetMessageService(&qt), nullptr);
     IMessageService* qtService = &MessageService();
+    EXPECT_EQ(qtService, &qt);
     {
         test_support::ScriptedMessageService boxes;
         boxes.answers = {Answer::No};
@@ -95,4 +100,5 @@ TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
         EXPECT_EQ(MessageService().AskFileName({}), std::nullopt);
     }
     EXPECT_EQ(&MessageService(), qtService);
+    EXPECT_EQ(SetMessageService(nullptr), &qt);
 }
