@@ -1,7 +1,7 @@
 #pragma once
 // Touchstone export and import of two traces as a two-port file (".s2p", magnitudes in dB):
 // the file writer and reader with their result codes (the window commands that ask for the file
-// and the traces are in Tfrm_to_s2p_save_lines_selector.h).
+// and the traces are in windows/WindowCommands.h).
 //
 // Traces hold frequencies in MHz and values in dB; the file holds frequencies in Hz. A written
 // file has five header lines ("! Network Analyzer K5T ", "! Zelvar ", "! " + date and time,

@@ -1,12 +1,8 @@
 #pragma once
 // The trace selector "Выбирите графики": which trace plays S11 and which S21 in a Touchstone
-// export or import, and the window commands that export and import. Built for one choice; GUI
-// thread only.
-#include "app/S2PFile.h"
-
+// export or import. Built for one choice; GUI thread only.
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,18 +30,3 @@ private:
 
 // Shows a selector over the titles; the (S11, S21) indexes, or nothing when cancelled.
 std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles);
-
-// Asks which trace plays S11 and which S21 among the titles; nothing when cancelled.
-using S2PTraceChooser =
-    std::function<std::optional<std::pair<int, int>>(const std::vector<std::string>& titles)>;
-
-// The export command: a save-file dialog (cancelled: true, nothing written), the traces
-// (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
-// false).
-bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces,
-                     const S2PTraceChooser& choose = ChooseS2PTraces);
-// The import command, the same way with an open-file dialog and the error box "Не удалось
-// прочитать данные из файла"; the chosen indexes go to s11Index and s21Index.
-bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
-                       IS2PTrace& s21Target, int& s11Index, int& s21Index,
-                       const S2PTraceChooser& choose = ChooseS2PTraces);
