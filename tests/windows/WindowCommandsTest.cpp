@@ -67,7 +67,7 @@ protected:
     }
 
     TestDataFolder data{"k5t_commands_"};
-    const std::filesystem::path& folder = data.path;
+    const std::filesystem::path& folder = data.path();
     StatusBar status;
     test_support::ScriptedMessageService messages;
 };

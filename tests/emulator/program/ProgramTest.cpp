@@ -46,7 +46,7 @@ std::unique_ptr<TestClient> Connect(int ms = 20000)
 
 TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
 {
-    TempDir runtime;
+    TempFolder runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all);
     Program program(runtime.path(), {"-m"});
     auto client = Connect();
