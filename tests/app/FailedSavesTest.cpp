@@ -4,9 +4,10 @@
 #include "app/ProgramSettings.h"
 #include "app/profile.h"
 #include "components/core/HtmlReport.h"
-#include "components/core/MarkerSetFile.h"
 #include "components/core/MarkerFakes.h"
+#include "components/core/MarkerSetFile.h"
 #include "engine/CalibData.h"
+#include "link/ResultCodes.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>

@@ -159,7 +159,7 @@ TEST(DataFiles, TheBuildAddsMissingFilesAndKeepsTheUsers)
     test_support::WriteFile(folder / "settings.xml", "the user's");
     for (const char* name : {"settings.xml", "hotprof.xml"}) {
         const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DSOURCE=" K5T_SOURCE_DIR "/app/Data/"
-                                    + name + " -DTARGET=" + folder / name
+                                    + name + " -DTARGET=" + (folder / name).string()
                                     + " -P " K5T_SOURCE_DIR "/app/CopyIfMissing.cmake";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }

@@ -124,7 +124,7 @@ TEST_F(S2P, ScikitRfReadsTheFileUnchanged)
     TestTrace t21("S21", {{1000, -1}, {12345.678, -40.5}, {20000, -60}});
     ASSERT_EQ(WriteS2P(s11, t21, folder / "sk.s2p"), 0);
     const std::string command = std::string(python) + " " K5T_SOURCE_DIR "/tests/app/read_s2p.py "
-                                + folder / "sk.s2p" + " 2>/dev/null";
+                                + (folder / "sk.s2p").string() + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -204,3 +204,210 @@ TEST(DeveloperRequestsTest, EthernetFieldsAcceptedReadAsWritten)
     const auto body = [](const EthernetTexts& texts) { return client::EthernetBody(client::ReadEthernet(texts)); };
     EXPECT_EQ(body(with(&T::ip, "192,168,0,1")), body(kGoodEthernet));
 }
+
+TEST(DeveloperRequestsTest, StoreAddressChecks)
+{
+    struct Case {
+        const char* ip;
+        const char* mask;
+        const char* message;
+    };
+    const std::uint32_t computer = 0xC0A80102; // 192.168.1.2
+    const Case cases[] = {
+        {"192.168.1.5", "255.255.0.255", "Неправильно задана маска подсети"},
+        {"192.168.1.5", "255.255.255.255", "Неправильно заданы IP/маска подсети \nIP-адрес равен номеру подсети"},
+        {"192.168.1.5", "0.0.0.0", ""},
+        {"192.168.1.0", "255.255.255.0", "Неправильно заданы IP/маска подсети \nIP-адрес равен номеру подсети"},
+        {"192.168.1.255", "255.255.255.0", "Неправильно заданы IP/маска подсети \nIP-адрес равен широковещательному"},
+        {"192.168.1.2", "255.255.255.0", "Неправильно заданы IP адреса \nIP адреса прибора и локального компьютера равны"},
+        {"192,168,1,5", "255.255.255.0", ""},
+    };
+    for (const Case& c : cases) {
+        EthernetTexts texts = kGoodEthernet;
+        texts.ip = c.ip;
+        texts.mask = c.mask;
+        EXPECT_EQ(client::AddressCheckMessage(client::ReadEthernet(texts), computer), c.message) << c.ip << " " << c.mask;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
+{
+    Tool tool;
+    tool.unit.Click("btXR_RESET");
+    tool.unit.Click("btGetAllParams");
+    ASSERT_EQ(tool.socket.sent.size(), 16u + 270);
+    EXPECT_EQ(Bytes(tool.socket.sent.begin() + 16, tool.socket.sent.begin() + 34), ToolRequest(XR_GET, 1, 1, 0x20, Le(0, 2)));
+
+    tool.socket.sent.clear();
+    tool.view.SetChecked("cbSignedFigers", true);
+    tool.view.SetChecked("rbP_CALIBR_FREQ", true);
+    tool.view.SetText("edCALIBR_FREQ_index", "-1");
+    tool.unit.Click("btXR_GET");
+    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_GET, 2, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0xFFFF, 2) + Le(0, 4)));
+    EXPECT_EQ(tool.view.Text("edCALIBR_FREQ_index"), "65535");
+    EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+
+    // A field that cannot be sent sends nothing and says why.
+    tool.socket.sent.clear();
+    tool.view.SetChecked("rbP_ETHERNET", true);
+    tool.view.SetText("edETHERNET_ip", "192.168.0.1");
+    tool.view.SetText("edETHERNET_mask", "255.255.255.0");
+    tool.view.SetText("edETHERNET_port", "8888");
+    tool.view.SetText("edETHERNET_mac", "0.17.34.51.68.256");
+    tool.view.SetText("edETHERNET_gateway", "0.0.0.0");
+    tool.unit.Click("btXR_SET");
+    EXPECT_TRUE(tool.socket.sent.empty());
+    EXPECT_EQ(tool.view.errors, (std::vector<std::string>{client::kBadMac}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_AVERAGING", true);
+    tool.view.SetText("edAVERAGING", "3");
+    char key = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
+    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_SET, 1, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)));
+    key = '\r';
+    EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
+{
+    Tool tool;
+    tool.view.SetChecked("cbUseSetAnswer", false);
+    tool.view.SetChecked("cbSignedFigers", true);
+    tool.unit.Click("btUserGetParams");
+    Bytes expected = ResetRequest();
+    for (const std::uint16_t id : {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME})
+        expected = expected + ToolRequest(XR_GET, 1, 1, 0x20, Le(id, 2));
+    EXPECT_EQ(tool.socket.sent, expected);
+    EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
+    EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+
+    tool.view.SetText("edUser_mac", "0.17.34.51.68.85");
+    tool.unit.Click("btUserDefEthernet");
+    const EthernetTexts texts{tool.view.Text("edUser_ip"), tool.view.Text("edUser_mask"), tool.view.Text("edUser_port"),
+                              tool.view.Text("edUser_mac"), tool.view.Text("edUser_gateway")};
+    const Bytes defaults =
+        Le(0xA9FE00FE, 4) + Le(0xFFFF0000, 4) + Le(8888, 2) + Bytes{0x55, 0x44, 0x33, 0x22, 0x11, 0x00} + Le(0, 4);
+    EXPECT_EQ(client::EthernetBody(client::ReadEthernet(texts)), defaults);
+
+    // A double click on the dates clears the page.
+    tool.view.SetLines("mUser_serial", {"123"});
+    tool.unit.DoubleClicked("mUser_dates");
+    EXPECT_EQ(tool.view.Text("edUser_ip"), "");
+    EXPECT_EQ(tool.view.Text("edUser_mac"), "");
+    EXPECT_TRUE(tool.view.Lines("mUser_serial").empty());
+}
+
+} // namespace
+
+namespace {
+
+// Serial number and dates go out in Windows-1251, cut at 252 bytes; a character that encoding
+// cannot hold is refused with nothing sent.
+TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_SER_NUM", true);
+    tool.view.SetLines("mSER_NUM", {"№ Ж"});
+    EXPECT_EQ(client::XrSetRequest(tool.view)->data, (std::vector<std::uint8_t>{0xB9, 0x20, 0xC6, 0x00}));
+    tool.view.SetLines("mSER_NUM", {std::string(300, 'x')});
+    const auto request = client::XrSetRequest(tool.view);
+    ASSERT_EQ(request->data.size(), 253u);
+    EXPECT_EQ(request->data[251], 'x');
+    EXPECT_EQ(request->data[252], 0);
+
+    tool.view.SetChecked("rbP_DATES", true);
+    tool.view.SetLines("mDATES", {"2024 ✓"});
+    tool.unit.Click("btXR_SET");
+    EXPECT_TRUE(tool.socket.sent.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kTextNotCp1251});
+}
+
+} // namespace
+
+namespace {
+
+// Get-all and the user page's read go out as 18-byte requests with one Id and wait for
+// nothing: an answer fills the pages, an error status is shown, silence leaves the fields, a
+// dropped connection brings the disconnected state.
+TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
+{
+    using namespace scripted;
+    const Bytes ethernet = Answer(XR_GET, 1, 0, 10, 0x20, kEthernetBody);
+    struct Outcome {
+        const char* name;
+        std::vector<Chunk> reply;
+        After after;
+        std::vector<std::string> messages;
+        const char* ip; // edUser_ip afterwards; null: not looked at
+    };
+    const Outcome outcomes[] = {
+        {"answered", {Chunk{ethernet}}, After::Keep, {}, "192.168.0.1"},
+        {"error status", {Chunk{Answer(XR_GET, 1, -32766, 10, 0x20, Le(P_ETHERNET, 2))}}, After::Keep,
+         {"Критическая ошибка в ответе -32766"}, nullptr},
+        {"silence", {}, After::Keep, {}, "нет данных"},
+        {"dropped connection", {}, After::Close, {}, "нет данных"},
+    };
+    struct Read {
+        const char* button;
+        std::vector<std::uint16_t> ids;
+        std::uint32_t id; // the Id the reads carry
+    };
+    const Read reads[] = {
+        {"btGetAllParams", std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1},
+        {"btUserGetParams", {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME}, 2},
+    };
+    for (const Read& read : reads) {
+        for (const Outcome& outcome : outcomes) {
+            SCOPED_TRACE(std::string(read.button) + " " + outcome.name);
+            std::vector<Step> script = {scripted::Answer(ResetRequest(), Answer(XR_RESET, 1, 0, 1, 0x20))};
+            if (read.id == 2)
+                script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
+            Bytes all;
+            for (const std::uint16_t id : read.ids) {
+                script.push_back(Step{ToolRequest(XR_GET, read.id, 1, 0x20, Le(id, 2)), {}});
+                all = all + script.back().request;
+            }
+            EXPECT_EQ(all.size(), 18 * read.ids.size());
+            // The instrument answers once it has every request.
+            Bytes reply;
+            for (const Chunk& chunk : outcome.reply)
+                reply = reply + chunk.bytes;
+            if (!reply.empty()) {
+                reply[12] = static_cast<std::uint8_t>(read.id);
+                script.back().reply.push_back(Chunk{reply});
+            }
+            script.back().after = outcome.after;
+            ScriptedInstrument instrument(script);
+            Tool tool;
+            tool.Connect(instrument.Port());
+            ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+            tool.unit.Click(read.button);
+            tool.socket.ServeUntil([&] { return !tool.view.messages.empty() || tool.view.Text("edUser_ip") != "нет данных" ||
+                                                !tool.unit.IsConnected(); }, 500);
+            EXPECT_EQ(tool.view.messages, outcome.messages);
+            if (outcome.ip) {
+                EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
+            }
+            EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);
+            EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace

@@ -37,7 +37,7 @@ protected:
     }
     std::filesystem::path BeforeExit() const { return folder / "swr_gfc_before_exit_settins.xml"; }
 
-    TestDataFolder data{"k5t_profiles_"};
+    TestDataFolder data;
     const std::filesystem::path& folder = data.path();
     Counter counter;
     test_support::ScriptedMessageService messages;

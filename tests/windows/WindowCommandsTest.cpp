@@ -66,7 +66,7 @@ protected:
         window.c().OnSaveProfile();
     }
 
-    TestDataFolder data{"k5t_commands_"};
+    TestDataFolder data;
     const std::filesystem::path& folder = data.path();
     StatusBar status;
     test_support::ScriptedMessageService messages;

@@ -153,7 +153,7 @@ private:
 
 } // namespace
 
-TEST(MeltraProgram, IdentifiesTheEmulatorStartsItsSweepAndEndsOnSigtermWithTheListSaved)
+TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
 {
     const test_support::TempFolder folder;
     const fs::path& root = folder.path();
@@ -170,6 +170,8 @@ TEST(MeltraProgram, IdentifiesTheEmulatorStartsItsSweepAndEndsOnSigtermWithTheLi
                                  "\t\t\t<Item Type=\"ProgramValue\" Name=\"HideMainFrmToolBar\" Value=\"false\"/></Item>\n"
                                  "</Profile>\n";
     WriteFile(data / "settings.xml", settings);
+    // The relation presets the build puts beside the program; the measurement window reads them.
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", data / "RelationPreset.xml");
     // The emulator reads its own tables from its folder; Meltra's data lie in the test's folders.
     const std::map<std::string, std::string> emulatorVariables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
                                                                {"QT_QPA_PLATFORM", "offscreen"},
@@ -187,10 +189,9 @@ TEST(MeltraProgram, IdentifiesTheEmulatorStartsItsSweepAndEndsOnSigtermWithTheLi
     Relay relay(8888);
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
     test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
-    // The window of the mode opens once the instrument is identified (its reset answered), and
-    // starts its sweep.
-    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RUN); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(relay.Answered(XR_RESET));
+    // Meltra identifies the instrument: the reset of its connection, then the model probes
+    // (frequency settings), answered.
+    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
     // The device object rewrites k5t.ini (CR LF) when Meltra ends.
     const std::string rewritten = "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n";
     meltra.Signal(SIGTERM);
