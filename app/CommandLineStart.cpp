@@ -4,12 +4,26 @@
 #include "app/command_line_keys.h"
 #include "components/core/MessageService.h"
 
+#include <cstdio>
+
+namespace {
+
+// "/?" and "-?", and the spellings a terminal user tries first.
+bool IsHelpKey(const std::string& argument)
+{
+    return argument == "/?" || argument == "-?" || argument == "-h" || argument == "--help";
+}
+
+} // namespace
+
 void RunCommandLine(const std::vector<std::string>& arguments, TDeviceManager& manager,
                     const std::function<void()>& endProgram)
 {
     if (arguments.empty())
         return;
-    if (arguments.front() == "/?" || arguments.front() == "-?") {
+    if (IsHelpKey(arguments.front())) {
+        std::printf("%s\n", KeyHelpText().c_str());
+        std::fflush(stdout);
         components::ShowMessage(KeyHelpText(), "K5T", components::Buttons::Ok,
                                 components::Icon::Information);
         endProgram();

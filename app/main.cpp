@@ -1,5 +1,7 @@
 // Meltra, the measurement station: the main window with its device manager, the key groups of
-// the command line, and the mode windows plugged into the device objects.
+// the command line, and the mode windows plugged into the device objects. A data folder of the
+// user's own ($K5T_DATA_DIR) gets the starting files it lacks from the folder Data beside the
+// program.
 #include "app/ModeWindow.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
@@ -7,11 +9,14 @@
 #include "components/core/MessageService.h"
 #include "components/qt/QtMessageService.h"
 #include "engine/CalculateData.h"
+#include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
 #include "windows/MeasurementModeWindows.h"
 #include "windows/PowMesAndGenMode.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +34,8 @@ void RegisterModeWindows()
 
 int main(int argc, char** argv)
 {
+    if (std::string error; !platform::FillDataDir(&error))
+        std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Meltra"));

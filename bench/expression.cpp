@@ -31,7 +31,9 @@ std::vector<std::string> Names()
 // The reference names are identifiers muparser takes as they are.
 std::string Identifier(std::size_t i)
 {
-    return "v" + std::to_string(i);
+    std::string name(1, 'v');
+    name += std::to_string(i);
+    return name;
 }
 
 void RelationEvaluation(benchmark::State& state)

@@ -47,8 +47,11 @@ std::vector<std::int64_t> DottedParts(const std::string& text, int count)
 std::string NormaliseAddress(const std::string& text)
 {
     std::string address;
-    for (const std::int64_t part : DottedParts(text, 4))
-        address += (address.empty() ? "" : ".") + std::to_string(part);
+    for (const std::int64_t part : DottedParts(text, 4)) {
+        if (!address.empty())
+            address += '.';
+        address += std::to_string(part);
+    }
     return address;
 }
 

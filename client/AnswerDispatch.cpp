@@ -105,8 +105,10 @@ void Temperature(Context& c)
     const Answer& a = c.a;
     const auto t = [&](int i) { return a.Number(a.fraction == 1 ? a.d(i) / 256 : a.d(i)); };
     std::string text = t(1);
-    for (int i = 2; i < a.lines; ++i)
-        text += ";" + t(i);
+    for (int i = 2; i < a.lines; ++i) {
+        text += ';';
+        text += t(i);
+    }
     a.Set("edGetTemperature", text);
     a.Set("Label_Temperature", text + "°C");
 }

@@ -66,6 +66,16 @@ std::int64_t Saturate(double value)
     return static_cast<std::int64_t>(value);
 }
 
+// The text in single quotes, built by appending: GCC 12 reports a false overlap (-Wrestrict) for
+// a literal put in front of a string.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 } // namespace
 
 std::int64_t RoundToInt64(double value)
@@ -80,12 +90,12 @@ std::int64_t TruncToInt64(double value)
 
 std::string NotAnIntegerMessage(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    return Quoted(text) + " is not a valid integer value";
 }
 
 std::string NotANumberMessage(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid floating point value";
+    return Quoted(text) + " is not a valid floating point value";
 }
 
 } // namespace client

@@ -262,7 +262,7 @@ std::string QtControls::AskOpenFileName(const std::string& filter, const std::st
 {
     components::FileDialogRequest request;
     request.filter = filter;
-    request.folder = ".";
+    request.folder = std::string("."); // GCC 12 sees a false overlap (-Wrestrict) in assigning the literal
     request.defaultSuffix = suffix;
     return components::MessageService().AskFileName(request).value_or(std::string());
 }

@@ -1,11 +1,23 @@
-// The service tool: one window that connects to one instrument.
+// The service tool: one window that connects to one instrument ("--help" prints a line of
+// usage). A data folder of the user's own ($K5T_DATA_DIR) is made on first use.
 #include "client/TfK5T04.h"
 #include "components/qt/QtMessageService.h"
+#include "platform/paths.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Использование: client — сервисная программа К5Т; адрес и порт прибора задаются "
+                  "на странице \"Пользователь\", таблицы прибора лежат в папке данных ($K5T_DATA_DIR)");
+        return 0;
+    }
+    if (std::string error; !platform::FillDataDir(&error))
+        std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
     components::QtMessageService boxes;
     components::SetMessageService(&boxes);

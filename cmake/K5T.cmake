@@ -7,11 +7,25 @@ function(k5t_subdirectory dir)
   endif()
 endfunction()
 
-# A static library of every .cpp file in the current folder.
-#   k5t_library(name [DEPS lib...])
+# A static library, by default of every .cpp file in the current folder.
+#   k5t_library(name [ONLY file...] [EXCEPT file...] [ALSO file...] [DEPS lib...])
+# ONLY takes just these files of the folder, EXCEPT leaves these out, ALSO adds files from
+# elsewhere; names are relative to the current folder. A library without sources is an
+# interface library carrying its dependencies.
 function(k5t_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ONLY;EXCEPT;ALSO;DEPS" ${ARGN})
+  if(ARG_ONLY)
+    set(sources ${ARG_ONLY})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  set(except ${ARG_EXCEPT})
+  list(TRANSFORM except PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  if(except)
+    list(REMOVE_ITEM sources ${except})
+  endif()
+  list(APPEND sources ${ARG_ALSO})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -21,6 +35,30 @@ function(k5t_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# Data files a program or test reads, copied into DESTINATION at every build unless a file of
+# that name is there already (a user's edited file is never replaced); the folder is made even
+# without FILES. UPDATE is for files that belong to the program and that no user edits (the
+# emulator's tables): they follow their sources. The target `target` (built by default)
+# collects every call naming it.
+#   k5t_data_files(target DESTINATION folder [FILES file...] [UPDATE])
+function(k5t_data_files target)
+  cmake_parse_arguments(ARG "UPDATE" "DESTINATION" "FILES" ${ARGN})
+  if(NOT TARGET ${target})
+    add_custom_target(${target} ALL)
+  endif()
+  get_property(part TARGET ${target} PROPERTY K5T_DATA_PARTS)
+  math(EXPR part "${part} + 1")
+  set_property(TARGET ${target} PROPERTY K5T_DATA_PARTS ${part})
+  set(files ${ARG_FILES})
+  list(TRANSFORM files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  string(REPLACE ";" "$<SEMICOLON>" files "${files}")
+  add_custom_target(${target}_${part}
+    COMMAND ${CMAKE_COMMAND} -DDESTINATION=${ARG_DESTINATION} -DFILES=${files} -DUPDATE=${ARG_UPDATE}
+      -P ${PROJECT_SOURCE_DIR}/cmake/CopyIfMissing.cmake
+    COMMENT "Data files in ${ARG_DESTINATION}" VERBATIM)
+  add_dependencies(${target} ${target}_${part})
 endfunction()
 
 # One GoogleTest program of every .cpp file in the current folder.

@@ -14,6 +14,12 @@ RandomSource DefaultRandomSource()
     return [generator] { return static_cast<int>(((*generator)() >> 8) & 0x7FFF); };
 }
 
+// GCC 12 at -O2 takes the value of an engaged std::optional for possibly uninitialised
+// (-Wmaybe-uninitialized, a known false positive of its optional); `x` is read only when set.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool LoadApproximationPoints(const std::filesystem::path& fileName, approximation_data& points,
                              std::string& message)
 {
@@ -49,5 +55,8 @@ bool LoadApproximationPoints(const std::filesystem::path& fileName, approximatio
     }
     return true;
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace emu

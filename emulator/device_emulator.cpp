@@ -119,7 +119,8 @@ EmulatorTables LoadEmulatorTables(const std::filesystem::path& reflection,
 
 EmulatorTables LoadEmulatorTables()
 {
-    return LoadEmulatorTables("data/swr.dat", "data/gfc.dat", platform::DataPath("Calibr.prn"));
+    const std::filesystem::path folder = platform::ProgramDir();
+    return LoadEmulatorTables(folder / "data/swr.dat", folder / "data/gfc.dat", folder / "Data/Calibr.prn");
 }
 
 device_emulator::device_emulator(bool syncAllowed, const EmulatorTables& tables,

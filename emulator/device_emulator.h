@@ -31,12 +31,12 @@ public:
 struct EmulatorTables {
     approximation_data reflection;   // "data/swr.dat"
     approximation_data transmission; // "data/gfc.dat"
-    CalculateData detector;          // "Calibr.prn" in the data folder
+    CalculateData detector;          // "Data/Calibr.prn"
 };
 
-// Loads the tables from the folders the program uses: the point tables relative to the current
-// folder, the detector table from the data folder beside the program. Throws std::runtime_error
-// with the message for the user when a table cannot be loaded.
+// Loads the tables from the program's own folder (the folder of the program file), whatever the
+// working folder and the main program's data folder ($K5T_DATA_DIR) are: they belong to the
+// emulator. Throws std::runtime_error with the message for the user when a table cannot be loaded.
 EmulatorTables LoadEmulatorTables();
 EmulatorTables LoadEmulatorTables(const std::filesystem::path& reflection,
                                   const std::filesystem::path& transmission,

@@ -1,6 +1,7 @@
 // The emulator program: one running instance per port, the key "-d" (synchronisation and error
-// controls) or "-m" (start minimised) as the first argument, the tables loaded at start, and the
-// instrument served on TCP port 8888 to any number of clients.
+// controls) or "-m" (start minimised) as the first argument ("--help" prints a line of usage),
+// the tables loaded at start from the program's folder, and the instrument served on TCP port
+// 8888 to any number of clients.
 #include "emulator/EmulatorServer.h"
 #include "emulator/InstanceLock.h"
 #include "emulator/Tfrm_main.h"
@@ -11,6 +12,7 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +29,11 @@ int Refuse(const QString& text)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Использование: emulator [-d | -m] — имитатор К5Т-04/-18 на TCP-порту 8888; "
+                  "-d: управление синхронизацией и ошибками, -m: запуск в свёрнутом окне");
+        return 0;
+    }
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Имитатор К5Т"));
     application.setApplicationVersion(QStringLiteral("1.0.1.14"));

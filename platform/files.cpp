@@ -71,6 +71,33 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
     return true;
 }
 
+bool CopyMissingFiles(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec)
+        return Fail(error, "cannot make " + to.string(), ec.value());
+    if (!fs::is_directory(from, ec))
+        return true;
+    for (fs::recursive_directory_iterator entry(from, ec), end; !ec && entry != end; entry.increment(ec)) {
+        const fs::path target = to / entry->path().lexically_relative(from);
+        if (entry->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            if (ec)
+                return Fail(error, "cannot make " + target.string(), ec.value());
+        } else if (!fs::exists(fs::symlink_status(target, ec))) {
+            const std::optional<std::string> bytes = ReadWholeFile(entry->path());
+            if (!bytes)
+                return Fail(error, "cannot read " + entry->path().string(), errno);
+            if (!SaveFileAtomically(target, *bytes, error))
+                return false;
+        }
+    }
+    return !ec || Fail(error, "cannot read " + from.string(), ec.value());
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;

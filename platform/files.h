@@ -16,6 +16,12 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 bool SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                         std::string* error = nullptr);
 
+// Copies into `to` every file and folder of `from` that `to` lacks, each file saved atomically;
+// a file that is there is never replaced. `to` is made when missing; a missing `from` copies
+// nothing. False with the reason in `error` when a folder or file cannot be made.
+bool CopyMissingFiles(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::string* error = nullptr);
+
 // The lines of a text, LF or CR LF ended, the last one with or without a line end.
 std::vector<std::string_view> SplitLines(std::string_view text);
 

@@ -44,7 +44,8 @@ Decimal ToDecimal(double value)
     const std::string_view s(text, static_cast<size_t>(result.ptr - text)); // d.ddd…e±xx
     Decimal d;
     d.negative = std::signbit(value);
-    d.digits = std::string(1, s[0]) + std::string(s.substr(2, ExtendedDigits - 1));
+    d.digits.assign(1, s[0]);
+    d.digits.append(s.substr(2, ExtendedDigits - 1));
     const size_t e = s.find('e') + 1;
     const size_t sign = s[e] == '+' ? 1 : 0; // from_chars takes '-' but not '+'
     std::from_chars(s.data() + e + sign, s.data() + s.size(), d.exponent);

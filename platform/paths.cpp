@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/files.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +28,16 @@ std::filesystem::path DataDir()
     if (const char* dir = NonEmptyEnv("K5T_DATA_DIR"))
         return dir;
     return ProgramDir() / "Data";
+}
+
+bool FillDataDir(std::string* error)
+{
+    const std::filesystem::path own = ProgramDir() / "Data";
+    const std::filesystem::path data = DataDir();
+    std::error_code ec;
+    if (data == own || std::filesystem::equivalent(data, own, ec))
+        return true;
+    return CopyMissingFiles(own, data, error);
 }
 
 std::string ToNativeSeparators(std::string_view path)

@@ -1,10 +1,12 @@
 #pragma once
 // The folders the programs keep their files in.
 //  - The data folder ("Data\x" on Windows): the folder "Data" beside the program, or
-//    $K5T_DATA_DIR when set.
+//    $K5T_DATA_DIR when set; such a folder gets the program's starting files it lacks from the
+//    folder "Data" beside the program (FillDataDir).
 //  - The common program files folder: $K5T_SHARED_DIR when set, else $XDG_DATA_HOME,
 //    else ~/.local/share. Detector characteristics lie in "Zelvar Shared/Detectors" under it.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,6 +15,10 @@ std::filesystem::path ProgramDir();
 std::filesystem::path DataDir();
 // A path written the Windows way relative to the data folder ("Profiles\\a.xml").
 std::filesystem::path DataPath(std::string_view relative);
+// Gives a data folder other than the program's own (set by $K5T_DATA_DIR) the starting files
+// of the folder "Data" beside the program that it lacks, making it when missing; a file there is
+// never replaced. False with the reason in `error` when the folder cannot be filled.
+bool FillDataDir(std::string* error = nullptr);
 std::filesystem::path SharedDir();
 std::filesystem::path DetectorsDir();
 // Turns '\\' separators into '/' (paths named in files and on command lines).

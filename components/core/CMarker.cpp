@@ -17,6 +17,15 @@ constexpr int StatisticsFrameWidth = 200;
 constexpr double RangeTolerance = 1e-10;
 const std::string NoValueText = "n/a";
 
+// Units as a line shows them, after a space; appended, since GCC 12 reports a false overlap
+// (-Wrestrict) for a literal put in front of a temporary string.
+std::string Spaced(const std::string& units)
+{
+    std::string text(1, ' ');
+    text += units;
+    return text;
+}
+
 } // namespace
 
 CMarker::CMarker(CMarkersManager& manager, const IChartView& chart, std::string name,
@@ -293,12 +302,12 @@ void CMarker::UpdateList()
             argument = FormatMarkerValue(current_, params_.freqFraction, separator);
         }
     }
-    SetLine(MarkerArgumentLine, argument, " " + BottomAxisUnits(chart_));
+    SetLine(MarkerArgumentLine, argument, Spaced(BottomAxisUnits(chart_)));
     for (int line = 1; line < MarkerLineCount; ++line) {
         if (!lines.Visible(line) || !(line == MarkerDifferenceLine || GetSeries(line)))
             continue;
         if (line != MarkerDifferenceLine) {
-            SetLine(line, LineValueText(line), " " + GetSeriesUnits(line));
+            SetLine(line, LineValueText(line), Spaced(GetSeriesUnits(line)));
             continue;
         }
         const std::string units = GetSeriesUnits(params_.linkTrace);
@@ -308,7 +317,7 @@ void CMarker::UpdateList()
                 a == MarkerNoValue || b == MarkerNoValue
                     ? NoValueText
                     : "d " + FormatMarkerValue(std::fabs(a - b), params_.valueFraction, separator),
-                units == GetSeriesUnits(params_.deltaTrace) ? " " + units : std::string());
+                units == GetSeriesUnits(params_.deltaTrace) ? Spaced(units) : std::string());
     }
 }
 

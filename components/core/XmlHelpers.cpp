@@ -112,6 +112,25 @@ void InsertTextBefore(xmlNode* sibling, const std::string& text)
 
 std::string Tabs(int depth) { return std::string(depth > 0 ? static_cast<size_t>(depth) : 0, '\t'); }
 
+// The texts below are built by appending: GCC 12 reports a false overlap (-Wrestrict) for a
+// literal put in front of a temporary string.
+
+// A line break followed by the indent.
+std::string LineBreak(std::string_view indent)
+{
+    std::string text(1, '\n');
+    text += indent;
+    return text;
+}
+
+std::string Enclosed(std::string_view text, char quote)
+{
+    std::string out(1, quote);
+    out += text;
+    out += quote;
+    return out;
+}
+
 enum class AttribKind { Text, Int, Double, Bool };
 
 std::vector<AttribKind> ParseAttribFormat(std::string_view format)
@@ -235,15 +254,15 @@ std::optional<double> parse_xml_double(std::string_view text) { return ParseWhol
 std::string xpath_literal(std::string_view text)
 {
     if (text.find('\'') == std::string_view::npos)
-        return "'" + std::string(text) + "'";
+        return Enclosed(text, '\'');
     if (text.find('"') == std::string_view::npos)
-        return "\"" + std::string(text) + "\"";
+        return Enclosed(text, '"');
     // Both quotes: concat('...', "'", '...').
     std::string out = "concat(";
     size_t start = 0;
     while (true) {
         const size_t quote = text.find('\'', start);
-        out += "'" + std::string(text.substr(start, quote - start)) + "'";
+        out += Enclosed(text.substr(start, quote - start), '\'');
         if (quote == std::string_view::npos)
             break;
         out += ", \"'\", ";
@@ -325,8 +344,8 @@ xmlNode* format_xml_node(xmlNode* node, std::string_view indent, std::string_vie
     if (!node)
         return node;
     const std::string tab = step.empty() ? std::string("\t") : std::string(step);
-    const std::string inner = "\n" + std::string(indent) + tab;
     const std::string deeper = std::string(indent) + tab;
+    const std::string inner = LineBreak(deeper);
     // A document holds no text: only its element is indented.
     const bool holdsText = node->type != XML_DOCUMENT_NODE;
 
@@ -343,7 +362,7 @@ xmlNode* format_xml_node(xmlNode* node, std::string_view indent, std::string_vie
     }
     xmlNode* last = node->last;
     if (holdsText && last && last->type == XML_ELEMENT_NODE)
-        append_child(node, NewText(node->doc, "\n" + std::string(indent)));
+        append_child(node, NewText(node->doc, LineBreak(indent)));
     return node;
 }
 
@@ -361,7 +380,7 @@ xmlNode* AddElementWithAttrib(int depth, xmlNode* parent, std::string_view forma
     for (size_t i = 0; i < kinds.size(); ++i)
         SetAttribArg(element.get(), kinds[i], std::get<std::string_view>(args[2 * i]), args[2 * i + 1]);
 
-    append_child(parent, NewText(parent->doc, "\n" + Tabs(depth)));
+    append_child(parent, NewText(parent->doc, LineBreak(Tabs(depth))));
     return append_child(parent, std::move(element));
 }
 

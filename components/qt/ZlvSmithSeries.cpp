@@ -162,6 +162,12 @@ void TZlvSmithSeries::DrawGrid(QCPPainter* painter, const SmithGeometry& geometr
     painter->drawEllipse(ToQRect(geometry.OuterCircle()));
 }
 
+// GCC 12 at -O2 takes the value of an engaged std::optional for possibly uninitialised
+// (-Wmaybe-uninitialized, a known false positive of its optional); `last` is read only when set.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void TZlvSmithSeries::DrawValues(QCPPainter* painter, const SmithGeometry& geometry) const
 {
     QPen line = pen();
@@ -180,6 +186,9 @@ void TZlvSmithSeries::DrawValues(QCPPainter* painter, const SmithGeometry& geome
         last = here;
     }
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 void TZlvSmithSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
 {

@@ -152,15 +152,16 @@ TEST(DataFiles, TheShippedFilesAreWhatTheProgramWrites)
 TEST(DataFiles, TheBuildAddsMissingFilesAndKeepsTheUsers)
 {
     EXPECT_TRUE(std::filesystem::is_directory(K5T_BINARY_DIR "/app/Data/Profiles"));
-    for (const char* name : {"settings.xml", "hotprof.xml"})
+    for (const char* name : {"k5t.ini", "IP_List.prn", "settings.xml", "hotprof.xml", "RelationPreset.xml", "Report.dat",
+                             "verif_aut/devices.dat"})
         EXPECT_TRUE(std::filesystem::exists(std::string(K5T_BINARY_DIR "/app/Data/") + name)) << name;
 
     TempFolder folder;
     test_support::WriteFile(folder / "settings.xml", "the user's");
     for (const char* name : {"settings.xml", "hotprof.xml"}) {
-        const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DSOURCE=" K5T_SOURCE_DIR "/app/Data/"
-                                    + name + " -DTARGET=" + (folder / name).string()
-                                    + " -P " K5T_SOURCE_DIR "/app/CopyIfMissing.cmake";
+        const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DFILES=" K5T_SOURCE_DIR "/app/Data/"
+                                    + name + " -DDESTINATION=" + folder.path().string()
+                                    + " -P " K5T_SOURCE_DIR "/cmake/CopyIfMissing.cmake";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     EXPECT_EQ(test_support::ReadFile(folder / "settings.xml"), "the user's");

@@ -5,6 +5,7 @@
 #include "app/TDeviceManager.h"
 #include "app/TMainForm.h"
 #include "app/TfrmSelectDevice.h"
+#include "app/command_line_keys.h"
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -325,14 +326,25 @@ TEST_F(MainWindow, AFaultyGroupEndsTheProgramBeforeAnythingIsConnected)
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
 }
 
-TEST_F(MainWindow, TheHelpKeyShowsTheKeysAndEndsTheProgram)
+// The help keys, also in the spellings a terminal user types: the keys in a box and on standard
+// output, then the program ends; what follows the key is not parsed.
+TEST_F(MainWindow, TheHelpKeysShowAndPrintTheKeysAndEndTheProgram)
 {
-    auto form = Form({"-?", "-a-bad"});
-    form->show();
-    ASSERT_TRUE(WaitUntil([&] { return endRequests == 1; }));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.starts_with("Ключи:\n"));
-    EXPECT_EQ(boxes.shown[0].icon, components::Icon::Information);
+    for (const char* key : {"-?", "/?", "-h", "--help"}) {
+        SCOPED_TRACE(key);
+        testing::internal::CaptureStdout();
+        auto form = Form({key, "-a-bad"});
+        form->show();
+        const bool ended = WaitUntil([&] { return endRequests == 1; });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, KeyHelpText());
+        EXPECT_EQ(boxes.shown[0].icon, components::Icon::Information);
+        EXPECT_EQ(printed, KeyHelpText() + "\n");
+        boxes.shown.clear();
+        endRequests = 0;
+    }
 }
 
 TEST_F(MainWindow, ExitClosesTheWindowAndEndsTheProgram)

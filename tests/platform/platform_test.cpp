@@ -57,6 +57,43 @@ TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// A user's data folder filled from the program's starting files: what is missing is added,
+// folders included; what the user has is kept byte for byte.
+TEST(Files, CopyMissingFilesAddsWhatIsMissingAndKeepsWhatIsThere)
+{
+    const fs::path dir = fs::temp_directory_path() / ("k5t_fill_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path from = dir / "program/Data";
+    const fs::path to = dir / "home/Meltra";
+    fs::create_directories(from / "Profiles");
+    fs::create_directories(to);
+    ASSERT_TRUE(platform::SaveFileAtomically(from / "settings.xml", "shipped settings"));
+    ASSERT_TRUE(platform::SaveFileAtomically(from / "IP_List.prn", "127.0.0.1\r\n"));
+    fs::create_directories(from / "verif_aut");
+    ASSERT_TRUE(platform::SaveFileAtomically(from / "verif_aut/devices.dat", "shipped table"));
+    ASSERT_TRUE(platform::SaveFileAtomically(to / "settings.xml", "the user's settings"));
+    fs::create_directories(to / "verif_aut");
+    ASSERT_TRUE(platform::SaveFileAtomically(to / "verif_aut/devices.dat", "the user's table"));
+
+    std::string error;
+    ASSERT_TRUE(platform::CopyMissingFiles(from, to, &error)) << error;
+    EXPECT_EQ(platform::ReadWholeFile(to / "settings.xml"), "the user's settings");
+    EXPECT_EQ(platform::ReadWholeFile(to / "verif_aut/devices.dat"), "the user's table");
+    EXPECT_EQ(platform::ReadWholeFile(to / "IP_List.prn"), "127.0.0.1\r\n");
+    EXPECT_TRUE(fs::is_directory(to / "Profiles"));
+    // Nothing but the files: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(to), fs::recursive_directory_iterator()), 5);
+
+    // A folder that does not exist yet is made; a missing source gives an empty folder.
+    ASSERT_TRUE(platform::CopyMissingFiles(dir / "nothing", dir / "new/Meltra", &error)) << error;
+    EXPECT_TRUE(fs::is_directory(dir / "new/Meltra"));
+    // A data folder that cannot be made is reported, not taken for filled.
+    ASSERT_TRUE(platform::SaveFileAtomically(dir / "plain", "a file"));
+    EXPECT_FALSE(platform::CopyMissingFiles(from, dir / "plain/Meltra", &error));
+    EXPECT_NE(error.find("plain/Meltra"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
 TEST(Paths, EnvironmentOverridesFolders)
 {
     ::setenv("K5T_DATA_DIR", "/tmp/k5t_data", 1);

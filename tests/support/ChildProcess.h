@@ -1,6 +1,8 @@
 #pragma once
 // A program of the build started by a test: its own working folder and environment variables
-// on top of the test's, ended with SIGTERM (then waited for) when the object goes.
+// on top of the test's, its standard output and error into a file when one is named, ended with
+// SIGTERM (then waited for) when the object goes.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +23,8 @@ namespace test_support {
 class ChildProcess {
 public:
     ChildProcess(const std::filesystem::path& program, std::vector<std::string> arguments,
-                 const std::filesystem::path& folder, const std::map<std::string, std::string>& variables)
+                 const std::filesystem::path& folder, const std::map<std::string, std::string>& variables,
+                 const std::filesystem::path& output = {})
     {
         arguments.insert(arguments.begin(), program.string());
         std::vector<char*> argv;
@@ -43,6 +46,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (!output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        }
         const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0)

@@ -4,17 +4,64 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Folder = fs::path(K5T_BINARY_DIR) / "client";
+
+// A fresh folder for one test, removed with the object.
+class TempDir {
+public:
+    TempDir() : path_(fs::temp_directory_path() / ("k5t_client_program_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 TEST(ProgramTest, StartsOffscreenAndStopsWhenTold)
 {
-    const std::filesystem::path folder = std::filesystem::path(K5T_BINARY_DIR) / "client";
-    test_support::ChildProcess program(folder / "client", {}, folder, {{"QT_QPA_PLATFORM", "offscreen"}});
+    test_support::ChildProcess program(Folder / "client", {}, Folder, {{"QT_QPA_PLATFORM", "offscreen"}});
     int status = 0;
     ASSERT_FALSE(program.Ended(1500, &status)) << "the program ended by itself with status " << status;
     program.Signal(SIGTERM);
     ASSERT_TRUE(program.Ended(10000, &status));
     EXPECT_EQ(status, -1); // ended by the signal
+}
+
+TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
+{
+    TempDir folder;
+    const fs::path output = folder.path() / "output.txt";
+    test_support::ChildProcess program(Folder / "client", {"--help"}, Folder, {{"QT_QPA_PLATFORM", "offscreen"}},
+                                       output);
+    int status = -1;
+    ASSERT_TRUE(program.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    std::ifstream in(output);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.starts_with("Использование: client")) << line;
+}
+
+// The user's data folder is made on first use, so that the tool's save dialogs open there.
+TEST(ProgramTest, MakesTheDataFolderOnFirstUse)
+{
+    TempDir home;
+    const fs::path data = home.path() / "share" / "Meltra";
+    test_support::ChildProcess program(Folder / "client", {}, Folder,
+                                       {{"QT_QPA_PLATFORM", "offscreen"}, {"K5T_DATA_DIR", data.string()}});
+    for (int waited = 0; !fs::is_directory(data) && waited < 20000; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_directory(data));
 }
 
 } // namespace

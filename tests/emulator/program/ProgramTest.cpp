@@ -28,6 +28,23 @@ public:
     bool Exited(int ms, int* status = nullptr) { return Ended(ms, status); }
 };
 
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// True once the file holds `text`, looked at every 50 ms for at most `ms`.
+bool Printed(const fs::path& file, const std::string& text, int ms = 20000)
+{
+    for (int waited = 0; ReadText(file).find(text) == std::string::npos; waited += 50) {
+        if (waited >= ms)
+            return false;
+        Pause(50);
+    }
+    return true;
+}
+
 // A client connected once the program listens (its start-up takes a moment).
 std::unique_ptr<TestClient> Connect(int ms = 20000)
 {
@@ -89,4 +106,52 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
     EXPECT_EQ(status, 0);
     client->Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(client->Receive(16).size(), 16u);
+}
+
+// The tables belong to the program: they are read from its own folder whatever the working
+// folder and the data folder of the main program ($K5T_DATA_DIR) are.
+TEST(EmulatorProgram, ReadsItsTablesFromItsOwnFolderWhateverTheDataFolderIs)
+{
+    TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    TempDir elsewhere; // neither "data/" nor "Data/" in it
+    test_support::ChildProcess program(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", {"-m"},
+                                       elsewhere.path(),
+                                       {{"XDG_RUNTIME_DIR", runtime.path().string()},
+                                        {"QT_QPA_PLATFORM", "offscreen"},
+                                        {"K5T_DATA_DIR", elsewhere.path().string()}});
+    auto client = Connect();
+    client->Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(client->Receive(16).size(), 16u);
+}
+
+// A program folder without the tables: the message names what failed, nothing listens.
+TEST(EmulatorProgram, AMissingTableIsReportedAndNothingListens)
+{
+    TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    TempDir folder;
+    const fs::path copy = folder.path() / "emulator";
+    fs::copy_file(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", copy);
+    const fs::path output = folder.path() / "output.txt";
+    test_support::ChildProcess program(copy, {"-m"}, folder.path(),
+                                       {{"XDG_RUNTIME_DIR", runtime.path().string()},
+                                        {"QT_QPA_PLATFORM", "offscreen"}},
+                                       output);
+    // The message goes to the terminal as well as into the box the user closes.
+    EXPECT_TRUE(Printed(output, "Не удалось прочитать данные из файла")) << ReadText(output);
+    EXPECT_THROW(TestClient client(kPort), std::runtime_error);
+    program.Signal(SIGKILL);
+}
+
+TEST(EmulatorProgram, HelpPrintsAUsageLineAndEnds)
+{
+    TempDir folder;
+    const fs::path output = folder.path() / "output.txt";
+    test_support::ChildProcess program(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", {"--help"},
+                                       folder.path(), {{"QT_QPA_PLATFORM", "offscreen"}}, output);
+    int status = -1;
+    ASSERT_TRUE(program.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadText(output).starts_with("Использование: emulator [-d | -m]")) << ReadText(output);
 }

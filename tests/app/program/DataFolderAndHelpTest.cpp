@@ -1,0 +1,94 @@
+// Meltra started as a user starts it from a terminal: with a data folder of the user's own
+// ($K5T_DATA_DIR, as scripts/run sets it), and with a help key.
+#include "app/command_line_keys.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteText(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// True once `condition` holds, looked at every 50 ms for at most 20 s.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    for (int waited = 0; !condition(); waited += 50) {
+        if (waited >= 20000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class MeltraStarted : public testing::Test {
+protected:
+    MeltraStarted() : root(fs::temp_directory_path() / ("k5t_meltra_start_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~MeltraStarted() override { fs::remove_all(root); }
+
+    std::unique_ptr<test_support::ChildProcess> Start(std::vector<std::string> arguments)
+    {
+        return std::make_unique<test_support::ChildProcess>(
+            fs::path(K5T_BINARY_DIR) / "app/meltra", std::move(arguments), root,
+            std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
+                                               {"K5T_DATA_DIR", data.string()},
+                                               {"K5T_SHARED_DIR", (root / "shared").string()}},
+            output);
+    }
+
+    const fs::path root;
+    const fs::path data = root / "share/Meltra";
+    const fs::path output = root / "output.txt";
+};
+
+// On first use the data folder gets the starting files it lacks; the user's own stay as they are.
+TEST_F(MeltraStarted, FillsTheUsersDataFolderAndKeepsTheUsersFiles)
+{
+    const fs::path build = fs::path(K5T_BINARY_DIR) / "app/Data";
+    WriteText(data / "IP_List.prn", "10.1.2.3\r\n");
+    WriteText(data / "verif_aut/devices.dat", "the user's instruments");
+    auto meltra = Start({});
+    ASSERT_TRUE(Eventually([&] { return fs::exists(data / "verif_aut/KO-04.dat"); }));
+    for (const char* name : {"k5t.ini", "settings.xml", "hotprof.xml", "RelationPreset.xml", "Report.dat"})
+        EXPECT_EQ(ReadText(data / name), ReadText(build / name)) << name;
+    EXPECT_TRUE(fs::is_directory(data / "Profiles"));
+    EXPECT_EQ(ReadText(data / "IP_List.prn"), "10.1.2.3\r\n");
+    EXPECT_EQ(ReadText(data / "verif_aut/devices.dat"), "the user's instruments");
+    meltra->Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra->Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+}
+
+// The help keys print the key help on standard output (the box with it waits for the user).
+TEST_F(MeltraStarted, HelpKeysPrintTheKeyHelp)
+{
+    for (const char* key : {"--help", "-h", "-?"}) {
+        SCOPED_TRACE(key);
+        auto meltra = Start({key});
+        EXPECT_TRUE(Eventually([&] { return ReadText(output).find(KeyHelpText()) != std::string::npos; }))
+            << ReadText(output);
+        meltra->Signal(SIGKILL);
+        meltra->Ended(20000);
+    }
+}
+
+} // namespace
