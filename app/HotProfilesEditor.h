@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the hot-profile editor, apart from its widgets: the list is edited in place
 // (whatever way the dialog closes) and the selection follows the buttons.
-#include "app/HotProfiles.h"
+#include "documents/HotProfiles.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #include "app/ProgramSettings.h"
 
-#include "app/profile.h"
+#include "platform/files.h"
+
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 
 namespace {
@@ -26,7 +28,7 @@ void AddFlag(xmlNode* settings, const char* name, bool value)
 } // namespace
 
 bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValues& values,
-                         MainFormPosition& position)
+                         MainFormPosition& position, std::string* reason)
 {
     try {
         profile file;
@@ -41,6 +43,10 @@ bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValue
         }
         values.hideMainFrmToolBar = ReadFlag(settings, "HideMainFrmToolBar");
         return true;
+    } catch (const platform::FileTooLarge& error) {
+        if (reason)
+            *reason = error.what();
+        return false;
     } catch (const std::exception&) {
         return false;
     }

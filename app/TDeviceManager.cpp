@@ -12,17 +12,30 @@ TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory mak
     : invoker_(invoker),
       makeDialog_(std::move(makeDialog)),
       post_(std::move(post)),
-      addresses_(LoadDeviceList(DeviceListPath())),
       self_(std::make_shared<TDeviceManager*>(this))
 {
+    std::string error;
+    addresses_ = LoadDeviceList(DeviceListPath(), &error);
+    if (!error.empty()) {
+        keepListFile_ = true;
+        components::ShowMessage(error, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    }
 }
 
+// A list file that could not be read stays as it is unless the user has changed the list.
 TDeviceManager::~TDeviceManager()
 {
     CloseAllDevices();
     std::string error;
-    if (!SaveDeviceList(DeviceListPath(), addresses_, &error))
+    if (!keepListFile_ && !SaveDeviceList(DeviceListPath(), addresses_, &error))
         components::ShowError("Не удалось сохранить список приборов: " + error);
+}
+
+void TDeviceManager::SetAddresses(std::vector<std::string> addresses)
+{
+    if (addresses != addresses_)
+        keepListFile_ = false;
+    addresses_ = std::move(addresses);
 }
 
 void TDeviceManager::AddDeviceInteractive()
@@ -31,7 +44,7 @@ void TDeviceManager::AddDeviceInteractive()
     dialog->SetAddressList(addresses_);
     // The list edited in the dialog is kept however the command ends.
     struct KeepAddresses {
-        ~KeepAddresses() { manager.addresses_ = dialog.GetAddressList(); }
+        ~KeepAddresses() { manager.SetAddresses(dialog.GetAddressList()); }
         TDeviceManager& manager;
         ISelectDeviceDialog& dialog;
     } keep{*this, *dialog};

@@ -3,7 +3,8 @@
 // connects an instrument and starts a mode on it interactively (the instrument selection dialog
 // of "&Новый") or from a command-line key group, removes a device when its window closes and
 // closes every device when the program ends. The list is loaded by the constructor and saved
-// by the destructor. GUI thread only.
+// by the destructor; a list file that could not be read is reported at once and kept as it is
+// unless the user changes the list. GUI thread only.
 #include "app/K5TDevice.h"
 
 #include <functional>
@@ -66,10 +67,13 @@ public:
     std::size_t DeviceCount() const { return devices_.size(); }
 
 private:
+    void SetAddresses(std::vector<std::string> addresses);
+
     platform::IGuiInvoker& invoker_;
     DialogFactory makeDialog_;
     Poster post_;
     std::vector<std::string> addresses_;
+    bool keepListFile_ = false; // the list file could not be read and the list is unchanged
     std::vector<std::unique_ptr<Device>> devices_;
     std::shared_ptr<TDeviceManager*> self_; // queued removals check that the manager still lives
 };

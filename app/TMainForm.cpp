@@ -214,7 +214,10 @@ void TMainForm::FormShow()
         move(work.left() + rect.left, work.top() + rect.top);
         resize(rect.width, rect.height);
     } else {
+        // Without a position of the user's the frame fills the screen, so that a measurement
+        // window or the verification form shows whole; restored, it takes the design size.
         setGeometry(work.left() + rect.left, work.top() + rect.top, rect.width, rect.height);
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
     SettingsChanged();
 }

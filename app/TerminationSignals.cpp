@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -53,3 +55,39 @@ TerminationSignals::~TerminationSignals()
         signalPipe[0] = signalPipe[1] = -1;
     }
 }
+
+StartUpTermination::StartUpTermination() : previous_(components::SetMessageService(this)) {}
+
+StartUpTermination::~StartUpTermination() { Done(); }
+
+void StartUpTermination::Done()
+{
+    if (installed_)
+        components::SetMessageService(previous_);
+    installed_ = false;
+}
+
+void StartUpTermination::Request()
+{
+    requested_ = true;
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        box->reject();
+}
+
+components::Answer StartUpTermination::Show(const components::MessageRequest& request)
+{
+    using components::Answer;
+    if (!requested_)
+        return Inner().Show(request);
+    return request.buttons == components::Buttons::Ok       ? Answer::Ok
+           : request.buttons == components::Buttons::YesNo ? Answer::No
+                                                            : Answer::Cancel;
+}
+
+std::optional<std::string> StartUpTermination::AskFileName(const components::FileDialogRequest& request)
+{
+    if (requested_)
+        return std::nullopt;
+    return Inner().AskFileName(request);
+}
+

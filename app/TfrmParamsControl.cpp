@@ -1,6 +1,6 @@
 #include "app/TfrmParamsControl.h"
 
-#include "app/ColorValue.h"
+#include "documents/qt/ColorValue.h"
 #include "app/FormHelpers.h"
 
 #include <QColorDialog>

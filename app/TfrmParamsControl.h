@@ -5,7 +5,7 @@
 // attached (every trace's pen and the precision). Hiding detaches the dialog (the window is
 // told); attaching to another window tells the previous one. One instance for the whole run,
 // owned by the main window; shown without being modal. GUI thread only.
-#include "app/IParamsControlWindow.h"
+#include "windows/IParamsControlWindow.h"
 
 #include <QDialog>
 

@@ -21,11 +21,12 @@ Tfrm_prog_set::Tfrm_prog_set(QWidget* owner, i_mediator* mediator, std::filesyst
                                  "получить указатель на mediator");
     BuildControls();
     ProgramSettingsValues values;
-    const bool read = ReadProgramSettings(path_, values, position_);
+    std::string reason;
+    const bool read = ReadProgramSettings(path_, values, position_, &reason);
     SetValues(values); // before the box: what was read before a failure stays
     if (!read)
-        components::ShowMessage("Ошибка при загрузке настроек программы", "Ошибка",
-                                components::Buttons::Ok, components::Icon::Error);
+        components::ShowMessage("Ошибка при загрузке настроек программы" + (reason.empty() ? "" : "\n" + reason),
+                                "Ошибка", components::Buttons::Ok, components::Icon::Error);
 }
 
 Tfrm_prog_set::~Tfrm_prog_set()

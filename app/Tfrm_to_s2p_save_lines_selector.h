@@ -1,6 +1,9 @@
 #pragma once
 // The trace selector "Выбирите графики": which trace plays S11 and which S21 in a Touchstone
-// export or import. Built for one choice; GUI thread only.
+// export or import (the commands themselves are in documents/S2PTraceCommands.h). Built for one
+// choice; GUI thread only.
+#include "documents/S2PTraceCommands.h"
+
 #include <QDialog>
 
 #include <optional>

@@ -11,8 +11,8 @@
 #include "engine/CalculateData.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
-#include "windows/MeasurementModeWindows.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/MeasurementModeWindows.h"
+#include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
 
@@ -48,9 +48,23 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
+    // SIGINT and SIGTERM are taken before the first start-up box can show: one that comes
+    // during the start-up ends the program as soon as its main window stands, saving as at any
+    // end; afterwards it closes the main window as "&Выход" does.
+    StartUpTermination startUp;
+    TMainForm* standing = nullptr;
+    TerminationSignals terminationSignals([&] {
+        if (standing)
+            standing->close();
+        else
+            startUp.Request();
+    });
     ProgramDialogs dialogs;
     TMainForm mainForm(std::move(arguments));
-    TerminationSignals terminationSignals([&mainForm] { mainForm.close(); });
+    if (startUp.Requested())
+        return 0;
+    startUp.Done();
+    standing = &mainForm;
     mainForm.show();
     return application.exec();
 }

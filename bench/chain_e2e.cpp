@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "emulator/EmulatorThread.h"
 #include "engine/CalibDataManager.h"
 #include "engine/FilterData.h"
 #include "engine/NewK5T4000Base.h"
@@ -26,11 +25,11 @@
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "bench/SilentManager.h"
+#include "bench/instant_station.h"
 #include "bench/loopback_instrument.h"
 
 namespace {
 
-const std::filesystem::path Source = K5T_SOURCE_DIR;
 constexpr unsigned Points = 5001;
 constexpr double MinFreq = 10.0;
 constexpr double MaxFreq = 4000.0;
@@ -55,99 +54,9 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The emulator without measuring time, on a free loopback port.
-class InstantEmulator {
-public:
-    InstantEmulator()
-        : thread(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
-                                         Source / "emulator/data/gfc.dat",
-                                         Source / "emulator/Data/Calibr.prn"),
-                 Options(clock))
-    {
-    }
-    std::uint16_t Port() const { return thread.Port(); }
-
-private:
-    static emu::EmulatorOptions Options(emu::InstantClock& clock)
-    {
-        emu::EmulatorOptions options;
-        options.clock = &clock;
-        return options;
-    }
-    emu::InstantClock clock;
-    emu::EmulatorThread thread;
-};
-
-// The instrument object over a connection of its own.
-struct Link {
-    explicit Link(std::uint16_t port)
-        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger)
-    {
-    }
-    CommandExchanger exchanger;
-    K5THardWare hardware;
-};
-
-// The instrument object alone, reading a sweep portion by portion as the filter does.
-class BareSweep {
-public:
-    explicit BareSweep(std::uint16_t port)
-        : link(port), hardware(link.hardware), portionSize(FrequencyPortionSize(Points, Averaging)),
-          buffer(Points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE)
-    {
-    }
-
-    // Programs and starts the first portion.
-    bool Start()
-    {
-        start = 0;
-        return StartPortion(RUN_FORMAT_FRACTIONAL);
-    }
-
-    // One sweep: every portion read, the next one started at once.
-    bool Sweep()
-    {
-        do {
-            int length = 0;
-            std::uint8_t format = 0;
-            if (hardware.get_data(buffer, length, &format) != 0 || hardware.SendResetCommand() != 0)
-                return false;
-            start = NextPortionStart(start, PortionPoints(Points, start, portionSize), Points);
-            if (!StartPortion(format))
-                return false;
-        } while (start != 0);
-        return true;
-    }
-
-    // The portions of one sweep, as text.
-    std::string Portions() const
-    {
-        std::string text;
-        unsigned s = 0;
-        do {
-            const unsigned p = PortionPoints(Points, s, portionSize);
-            text += (text.empty() ? "" : " ") + std::to_string(p);
-            s = NextPortionStart(s, p, Points);
-        } while (s != 0);
-        return text;
-    }
-
-private:
-    bool StartPortion(std::uint8_t format)
-    {
-        const double step = (MaxFreq - MinFreq) / (Points - 1);
-        int count = static_cast<int>(PortionPoints(Points, start, portionSize));
-        double first = MinFreq + start * step;
-        double last = first + (count - 1) * step;
-        return hardware.SetFrequencySweep(&last, &first, &count) == 0 && hardware.StartRun(format) == 0;
-    }
-
-    Link link;
-    K5THardWare& hardware;
-    unsigned portionSize;
-    unsigned start = 0;
-    std::vector<std::uint8_t> buffer;
-};
+using bench::BareSweep;
+using bench::InstantEmulator;
+using bench::Link;
 
 void ChainSweepAgainstBareSweep(benchmark::State& state)
 {
@@ -178,7 +87,7 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
         } while (!data.Channel(0).IsSweepComplete());
         return true;
     };
-    BareSweep bare(emulator.Port());
+    BareSweep bare(emulator.Port(), {Points, MinFreq, MaxFreq, Averaging});
     // Both sides reach their steady state outside the timing: the chain after its first sweep.
     if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start()) {
         state.SkipWithError("the set-up failed");

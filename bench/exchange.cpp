@@ -3,7 +3,8 @@
 // with one sendmsg, the bare socket one write of the joined bytes) and read the reply the same
 // way, from the same kind of peer; the two run alternately so that both meet the same machine
 // load. Both sockets send without delay (TCP_NODELAY), as the link does.
-// Counter "ratio" = EthernetInterface time / bare socket time (aim: at most 1.5).
+// Counter "ratio" = fastest EthernetInterface exchange / fastest bare socket exchange (aim: at
+// most 1.5); "mean_ratio" compares the means.
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
 #include "loopback_instrument.h"

@@ -1,8 +1,8 @@
 // Exchanges through CommandExchanger (over EthernetInterface) against the bare loopback ping-pong
 // of the same bytes over a blocking socket, each request in one write: an XR_SET of an output
 // power and an XR_RUN whose reply holds 5001 points. The two run alternately against the same
-// kind of peer, so that both meet the same machine load. Counter "ratio" = exchanger time / bare
-// socket time.
+// kind of peer, so that both meet the same machine load. Counter "ratio" = fastest exchanger
+// exchange / fastest bare socket exchange; "mean_ratio" compares the means.
 #include "link/CommandExchanger.h"
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"

@@ -1,9 +1,12 @@
 // The fast Fourier transform of 2^10 ... 2^20 complex points against FFTW (out of place, plan
-// made with FFTW_MEASURE before timing). The iteration time is ours; "fftw_ns" is FFTW's time
-// for the same transform and "ratio" ours / FFTW.
+// made with FFTW_MEASURE before timing, the same arrays), the two alternately. The iteration
+// time is ours; "fftw_ns" is FFTW's fastest time for the transform and "ratio" our fastest /
+// FFTW's fastest (aim: at most 2), which other programs on the machine disturb far less than
+// the means ("mean_ratio").
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <complex>
 #include <random>
 #include <vector>
@@ -31,19 +34,22 @@ void BM_Fft(benchmark::State& state)
 
     Fourier::CFourierTransform fft;
     fft.Run(in.data(), out.data(), size, false);   // tables built outside the timing
-    double ours = 0, reference = 0;
+    double ours = 0, reference = 0, fastestOurs = 1e9, fastestReference = 1e9;
     for (auto _ : state) {
         const double t = Seconds([&] { fft.Run(in.data(), out.data(), size, false); });
         benchmark::DoNotOptimize(out.data());
-        reference += Seconds([&] { fftw_execute(plan); });
+        const double r = Seconds([&] { fftw_execute(plan); });
         benchmark::DoNotOptimize(fftwOut.data());
         ours += t;
+        reference += r;
+        fastestOurs = std::min(fastestOurs, t);
+        fastestReference = std::min(fastestReference, r);
         state.SetIterationTime(t);
     }
     fftw_destroy_plan(plan);
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["fftw_ns"] = 1e9 * reference / iterations;
-    state.counters["ratio"] = ours / reference;
+    state.counters["fftw_ns"] = 1e9 * fastestReference;
+    state.counters["ratio"] = fastestOurs / fastestReference;
+    state.counters["mean_ratio"] = ours / reference;
 }
 
 } // namespace

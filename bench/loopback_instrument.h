@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -134,31 +135,40 @@ inline bool ExchangeThroughBareSocket(int fd, std::span<const uint8_t> request, 
 }
 
 // Runs the bare exchange and ours alternately, so that both meet the same machine load; ours gives
-// the iteration time. Counters: "reference_us" per bare exchange, "ratio" = ours / bare.
+// the iteration time. The ratio compares the fastest exchange of each side: the means also hold
+// the time a side's thread took to wake, which on an idle machine is longer for the bare
+// blocking socket than for the link and on a busy one depends on the other programs.
+// Counters: "reference_us" the fastest bare exchange, "ratio" = our fastest / the bare fastest,
+// "mean_ratio" = our mean / the bare mean.
 template <class Bare, class Own>
 void CompareAlternately(benchmark::State& state, Bare bare, Own own)
 {
     using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> reference{0}, ours{0};
+    using Seconds = std::chrono::duration<double>;
+    Seconds reference{0}, ours{0}, fastestReference = Seconds::max(), fastestOurs = Seconds::max();
     for (auto _ : state) {
         auto start = Clock::now();
         if (!bare()) {
             state.SkipWithError("bare exchange failed");
             break;
         }
-        reference += Clock::now() - start;
+        const Seconds bareTook = Clock::now() - start;
+        reference += bareTook;
+        fastestReference = std::min(fastestReference, bareTook);
         start = Clock::now();
         if (!own()) {
             state.SkipWithError("exchange failed");
             break;
         }
-        const std::chrono::duration<double> took = Clock::now() - start;
+        const Seconds took = Clock::now() - start;
         ours += took;
+        fastestOurs = std::min(fastestOurs, took);
         state.SetIterationTime(took.count());
     }
     if (state.iterations() > 0 && reference.count() > 0) {
-        state.counters["reference_us"] = reference.count() / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["ratio"] = ours / reference;
+        state.counters["reference_us"] = fastestReference.count() * 1e6;
+        state.counters["ratio"] = fastestOurs / fastestReference;
+        state.counters["mean_ratio"] = ours / reference;
     }
 }
 

@@ -1,37 +1,67 @@
-// A 5001-point two-trace frequency sweep from the emulator (measuring time zero) run by the
-// worker thread through the Qt invoker, drawn by the window's chart sink into an offscreen
-// chart control, against the same chain ending in a sink that draws nothing.
-//  - sweeps_per_s: complete sweeps per second drawn; ratio: the bare chain's sweeps per
-//    second / ours (aim: at most 1.3).
-//  - gui_ms_per_pass: the GUI thread's busy time per pass (synchronised calls and replots);
-//    bare_pass_ms: one pass of the bare chain (the busy time must stay below it).
+// Meltra's transmission/reflection chain ("sg": measurement device filter, smoothing, the chart
+// sink) run by its worker thread through the Qt invoker, drawing live sweeps into an offscreen
+// chart set up as the window sets it up (its 21 series, the markers enabled, both holds after
+// every redraw), against the bare client pulling the same sweeps, portion by portion, from the
+// same instrument that answers at once (the emulator without measuring time). The two run
+// alternately for a few seconds each. Argument: points per sweep.
+//  - ratio: the chain's sweeps per second / the bare client's (aim: at least 0.95);
+//  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
+//  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
+//    the time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points:
+//    at most 0.15); worker_switches: the worker's context switches per sweep.
 #include "bench/SilentManager.h"
+#include "bench/instant_station.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/ZlvChart.h"
-#include "emulator/EmulatorThread.h"
 #include "engine/CFilterSplain.h"
 #include "engine/CalibDataManager.h"
 #include "engine/EventingTackingThread.h"
-#include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/NewK5T4000Base.h"
-#include "link/CommandExchanger.h"
-#include "link/EthernetInterface.h"
 #include "windows/FilterChart.h"
+#include "windows/MinMaxHolder.h"
 #include "windows/QtChartPanel.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <qcustomplot.h>
 
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int Points = 5001;
+constexpr double MinFreq = 10.0;
+constexpr double MaxFreq = 4000.0;
+constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
+constexpr auto Span = std::chrono::milliseconds(2000);
+constexpr long WarmUpSweeps = 2;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Context switches of a thread of this process, voluntary and not.
+long Switches(pid_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos)
+            total += std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
 
 QApplication& Application()
 {
@@ -43,33 +73,16 @@ QApplication& Application()
     return *application;
 }
 
-// The Qt invoker, timing the synchronised calls it runs on the GUI thread.
-class TimingInvoker : public platform::IGuiInvoker {
-public:
-    void invokeBlocking(const std::function<void()>& fn) override
-    {
-        qt.invokeBlocking([&] {
-            const auto start = Clock::now();
-            fn();
-            busy += Clock::now() - start;
-        });
-    }
-    void serveUntil(const std::function<bool()>& done) override { qt.serveUntil(done); }
-    void wake() override { qt.wake(); }
-
-    components::QtGuiInvoker qt;
-    Clock::duration busy{};
-};
-
 // The window's place: the sweep settings of the measurement filter.
 class Settings : public IDeviceParamsControl {
 public:
+    explicit Settings(int points) : points(points) {}
     bool FillFilterParams(const std::string& name, ParamsList& params) override
     {
         if (name != "K5TDeviceFilter")
             return true;
         for (auto [key, value] : std::vector<std::pair<const char*, platform::Variant>>{
-                 {"PointsNumber", Points}, {"MinFreq", 10.0}, {"MaxFreq", 4000.0}, {"AverageValue", 1},
+                 {"PointsNumber", points}, {"MinFreq", MinFreq}, {"MaxFreq", MaxFreq}, {"AverageValue", 1},
                  {"LeftInputChan", 2}, {"LeftChanMeasMode", 1}, {"RightInputChan", 1},
                  {"RightChanMeasMode", 2}, {"LeftUnits", 2}, {"RightUnits", 2}, {"use_left_channel", true},
                  {"use_right_channel", true}, {"LeftFrameAverageValue", 1u}, {"RightFrameAverageValue", 1u}})
@@ -77,118 +90,169 @@ public:
         return true;
     }
     bool ShowFilterParams(const std::string&, ParamsList&) override { return true; }
+
+private:
+    int points;
 };
 
-// Counts what the chart sink asks of the chart: a repaint per pass, a marker update per sweep.
+// What one run of the chain measured after its warm-up sweeps.
+struct Sample {
+    long sweeps = 0;
+    double seconds = 0, guiCpu = 0, workerCpu = 0;
+    long workerSwitches = 0;
+};
+
+// The worker thread's CPU clock and id, as the sink's GetData (run on it) finds them.
+class ProbedSink : public windows::FilterChart {
+public:
+    using FilterChart::FilterChart;
+    int GetData(FilterData&) override
+    {
+        if (!known.load()) {
+            pthread_getcpuclockid(pthread_self(), &clock);
+            tid = gettid();
+            known = true;
+        }
+        return 0;
+    }
+    std::atomic<bool> known{false};
+    clockid_t clock{};
+    pid_t tid = 0;
+};
+
+// The readings at the start and the end of the measured sweeps.
+struct Readings {
+    Clock::time_point at;
+    double gui, worker;
+    long switches;
+    static Readings Take(const ProbedSink& sink)
+    {
+        return {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock), Switches(sink.tid)};
+    }
+};
+
+// The chart as the window has it; each completed sweep is counted, and the readings are taken
+// when the warm-up sweeps are done.
 class CountingChart : public windows::QtChartPanel {
 public:
     using QtChartPanel::QtChartPanel;
-    void Repaint() override
+    void UpdateMarkers() override
     {
-        ++passes;
-        QtChartPanel::Repaint();
+        QtChartPanel::UpdateMarkers();
+        if (++sweeps == WarmUpSweeps)
+            start = Readings::Take(*sink);
     }
-    void UpdateMarkers() override { ++sweeps; }
-    long passes = 0, sweeps = 0;
+    const ProbedSink* sink = nullptr;
+    long sweeps = 0;
+    Readings start{};
 };
 
-class NullSink : public Filter {
+class Station {
 public:
-    NullSink() : Filter("ToChartGraphicsFilter") {}
-    int Receive(FilterData& data) override
+    explicit Station(int points)
+        : link(emulator.Port()), detector(bench::InstantEmulator::Source() / "engine/Data/calibr.txt"),
+          device("K5TDeviceFilter", &link.hardware, &detector, &detector, &detector, &calibs, &attenuators),
+          settings(points), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1})
     {
-        ++passes;
-        sweeps += data.Channel(0).IsSweepComplete();
-        return 0;
-    }
-    long passes = 0, sweeps = 0;
-};
-
-struct Station {
-    Station()
-        : emulator(emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat",
-                                           K5T_SOURCE_DIR "/emulator/data/gfc.dat",
-                                           K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
-                   Options()),
-          exchanger(std::make_unique<EthernetInterface>("127.0.0.1", emulator.Port())), hardware(&exchanger),
-          detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt"),
-          device("K5TDeviceFilter", &hardware, &detector, &detector, &detector, &calibs, &attenuators)
-    {
-        hardware.ConnectAndIdentify();
-    }
-    emu::EmulatorOptions Options()
-    {
-        emu::EmulatorOptions options;
-        options.clock = &clock;
-        options.random = [] { return 16383; };
-        return options;
+        link.hardware.ConnectAndIdentify();
     }
 
-    // Runs the chain for `span`; the GUI thread's busy time is the invoker's plus `extraBusy`.
-    Clock::duration Run(Filter& sink, std::chrono::milliseconds span)
+    // The chain for a span, measured after its warm-up sweeps.
+    Sample RunChain()
     {
+        components::TZlvChart plot;
+        plot.resize(1000, 600);
+        plot.show();
+        CountingChart counted(plot);
+        ProbedSink sink("ToChartGraphicsFilter", counted);
+        counted.sink = &sink;
+        counted.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
+        MinMaxHolder left(counted.Series(0), counted.Series(3), counted.Series(2));
+        MinMaxHolder right(counted.Series(1), counted.Series(5), counted.Series(4));
+        plot.onAfterDraw = [&] {
+            left.Update();
+            right.Update();
+        };
         CFilterSplain smoothing("SmoothingFilter");
         nsETThread::EventingTackingThread thread(true, &settings, {&device, &smoothing, &sink}, invoker);
         thread.SetManager(&manager);
         thread.StartProcessing();
         thread.Resume();
-        const auto start = Clock::now();
-        invoker.serveUntil([&] { return Clock::now() - start > span; });
-        const auto elapsed = Clock::now() - start;
+        const auto begin = Clock::now();
+        invoker.serveUntil([&] { return Clock::now() - begin > Span; });
+        const Readings end = Readings::Take(sink);
+        const long sweeps = counted.sweeps;
         thread.StopProcessing();
         thread.Terminate();
         thread.WaitFor();
-        return elapsed;
+        if (sweeps <= WarmUpSweeps)
+            return {};
+        return {sweeps - WarmUpSweeps, Seconds(end.at - counted.start.at), end.gui - counted.start.gui,
+                end.worker - counted.start.worker, end.switches - counted.start.switches};
     }
 
-    emu::InstantClock clock;
-    emu::EmulatorThread emulator;
-    CommandExchanger exchanger;
-    K5THardWare hardware;
+    // The bare client for a span: sweeps and seconds.
+    std::pair<long, double> RunBare()
+    {
+        if (!bare.Start() || !bare.Sweep())
+            return {0, 1};
+        long sweeps = 0;
+        const auto begin = Clock::now();
+        while (Clock::now() - begin < Span && bare.Sweep())
+            ++sweeps;
+        bare.Sweep(); // reads the portion started last
+        return {sweeps, Seconds(Clock::now() - begin)};
+    }
+
+    std::string Portions() const { return bare.Portions(); }
+
+private:
+    bench::InstantEmulator emulator;
+    bench::Link link;
     CalculateData detector;
     CalibDataManager calibs, attenuators;
     NewK5T4000Base device;
     Settings settings;
     SilentManager manager;
-    TimingInvoker invoker;
+    components::QtGuiInvoker invoker;
+    bench::BareSweep bare;
 };
 
-void ChartSinkAgainstNullSink(benchmark::State& state)
+void ChainAgainstBareClient(benchmark::State& state)
 {
     Application();
-    Station station;
-    components::TZlvChart plot;
-    plot.resize(1000, 600);
-    plot.show();
-    CountingChart chart(plot);
-    Clock::duration replotting{};
-    Clock::time_point replotStart;
-    QObject::connect(&plot, &QCustomPlot::beforeReplot, [&] { replotStart = Clock::now(); });
-    QObject::connect(&plot, &QCustomPlot::afterReplot, [&] { replotting += Clock::now() - replotStart; });
-    windows::FilterChart sink("ToChartGraphicsFilter", chart);
-    NullSink bare;
-
-    double ours = 0, reference = 0, guiPerPass = 0, barePass = 0;
+    const int points = static_cast<int>(state.range(0));
+    Station station(points);
+    Sample chain;
+    long bareSweeps = 0;
+    double bareSeconds = 0;
     for (auto _ : state) {
-        chart.passes = chart.sweeps = 0;
-        station.invoker.busy = {};
-        replotting = {};
-        const auto drawn = station.Run(sink, std::chrono::milliseconds(3000));
-        ours = chart.sweeps / std::chrono::duration<double>(drawn).count();
-        guiPerPass = Ms(station.invoker.busy + replotting) / std::max(chart.passes, 1L);
-
-        bare.passes = bare.sweeps = 0;
-        const auto bareTime = station.Run(bare, std::chrono::milliseconds(3000));
-        reference = bare.sweeps / std::chrono::duration<double>(bareTime).count();
-        barePass = Ms(bareTime) / std::max(bare.passes, 1L);
+        const Sample s = station.RunChain();
+        chain.sweeps += s.sweeps;
+        chain.seconds += s.seconds;
+        chain.guiCpu += s.guiCpu;
+        chain.workerCpu += s.workerCpu;
+        chain.workerSwitches += s.workerSwitches;
+        const auto [sweeps, seconds] = station.RunBare();
+        bareSweeps += sweeps;
+        bareSeconds += seconds;
     }
-    state.counters["sweeps_per_s"] = ours;
-    state.counters["ratio"] = ours > 0 ? reference / ours : 0;
-    state.counters["gui_ms_per_pass"] = guiPerPass;
-    state.counters["bare_pass_ms"] = barePass;
+    if (chain.sweeps == 0 || bareSweeps == 0) {
+        state.SkipWithError("no sweeps");
+        return;
+    }
+    const double sweeps = static_cast<double>(chain.sweeps);
+    state.counters["sweeps_per_s"] = sweeps / chain.seconds;
+    state.counters["bare_sweeps_per_s"] = static_cast<double>(bareSweeps) / bareSeconds;
+    state.counters["ratio"] = (sweeps / chain.seconds) / (static_cast<double>(bareSweeps) / bareSeconds);
+    state.counters["gui_busy"] = chain.guiCpu / chain.seconds;
+    state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
+    state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
+    state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
+    state.SetLabel("portions " + station.Portions());
 }
 
 } // namespace
 
-BENCHMARK(ChartSinkAgainstNullSink)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

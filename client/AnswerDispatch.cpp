@@ -24,7 +24,7 @@ class Answer {
 public:
     Answer(IClientView& view, std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command)
         : view(view), body(body), command(command), size(flagB >> 4), fraction(flagB & 15),
-          separator(view.DecimalSeparator())
+          separator(view.DecimalSeparator()), signedValues(view.Checked("cbSignedFigers"))
     {
         const std::vector<std::string> memo = view.Lines("mReadBody");
         lines = static_cast<int>(std::min<std::size_t>(memo.size(), kMaxAnswerValues));
@@ -39,6 +39,25 @@ public:
     std::string Decimal(int i) const { return std::to_string(v(i)); }
     std::string Number(double value) const { return NumberText(value, separator); }
     std::string MHz(double hz) const { return Number(hz * 0.000001); }
+    // The unsigned little-endian field of `width` bytes at `offset` after the identifier, read
+    // from the bytes as they came (so whatever value size FlagB gives); 0 beyond the body.
+    std::uint64_t Field(std::size_t offset, int width) const
+    {
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i) {
+            const std::size_t at = 2 + offset + static_cast<std::size_t>(i);
+            value = value << 8 | (at < body.size() ? body[at] : 0);
+        }
+        return value;
+    }
+    // The 16-bit word `index` after the identifier, signed as the display reads values.
+    std::int64_t Word(std::size_t index) const
+    {
+        const auto word = static_cast<std::int64_t>(Field(2 * index, 2));
+        return signedValues && word >= 0x8000 ? word - 0x10000 : word;
+    }
+    // The number of whole 16-bit words after the identifier.
+    std::size_t Words() const { return body.size() > 2 ? (body.size() - 2) / 2 : 0; }
     // Body text after the identifier, up to its first zero byte.
     std::string Text() const
     {
@@ -57,6 +76,7 @@ public:
     int size;
     int fraction;
     char separator;
+    bool signedValues;
     int lines = 0;
     std::vector<std::int64_t> values;
 };
@@ -100,12 +120,16 @@ void Frequency(Context& c)
     a.Set("edNumOfPoints", a.Decimal(2));
 }
 
+// The temperatures are 16-bit words whatever value size the answer's FlagB gives.
 void Temperature(Context& c)
 {
     const Answer& a = c.a;
-    const auto t = [&](int i) { return a.Number(a.fraction == 1 ? a.d(i) / 256 : a.d(i)); };
-    std::string text = t(1);
-    for (int i = 2; i < a.lines; ++i) {
+    const auto t = [&](std::size_t i) {
+        const auto word = static_cast<double>(a.Word(i));
+        return a.Number(a.fraction == 1 ? word / 256 : word);
+    };
+    std::string text = t(0);
+    for (std::size_t i = 1; i < a.Words(); ++i) {
         text += ';';
         text += t(i);
     }
@@ -172,14 +196,23 @@ void Ethernet(Context& c)
     both("gateway", WordText(a.v(10)) + "." + WordText(a.v(9)));
 }
 
-void TextParameter(Context& c, std::string_view developer, std::string_view user, std::string_view tuner)
+// A text parameter's fields; a text with a byte Windows-1251 does not define leaves them as
+// they were, with `refused` shown.
+void TextParameter(Context& c, std::string_view developer, std::string_view user, std::string_view tuner,
+                   std::string_view refused)
 {
     const Answer& a = c.a;
+    std::string text;
+    try {
+        text = a.Text();
+    } catch (const platform::EncodingError&) {
+        a.view.ShowError(std::string(refused));
+        return;
+    }
     a.Set(developer, "");
     a.Set(user, "");
     if (a.lines <= 1)
         return;
-    const std::string text = a.Text();
     a.Set(developer, text);
     a.Set(user, text);
     a.Set(tuner, text);
@@ -200,10 +233,11 @@ void ExtRefGen(Context& c)
     c.a.Check("cbExtRefGen", c.a.v(1) != 0);
 }
 
-void AddressAndSize(Context& c)
+// A memory range of fields `width` bytes wide: address, then size.
+void AddressAndSize(Context& c, int width)
 {
-    c.a.Set("edROM_RAM_address", c.a.Decimal(1));
-    c.a.Set("edROM_RAM_size", c.a.Decimal(2));
+    c.a.Set("edROM_RAM_address", std::to_string(c.a.Field(0, width)));
+    c.a.Set("edROM_RAM_size", std::to_string(c.a.Field(static_cast<std::size_t>(width), width)));
 }
 
 void AdcParam(Context& c)
@@ -226,21 +260,23 @@ void Config(Context& c)
     a.Check("cbENABLE_R", a.v(1) & config_bits::ENABLE_R);
 }
 
+// A RAM answer: 4-byte address and byte count, then the 16-bit data words.
 void Ram(Context& c)
 {
     const Answer& a = c.a;
-    const std::int64_t byteAddress = a.v(1) + a.v(2) * 65536;
-    a.Set("edROM_RAM_address", HexText(static_cast<std::uint64_t>(byteAddress), 8));
-    a.Set("edROM_RAM_size", HexText(static_cast<std::uint64_t>(a.v(3) + a.v(4) * 65536), 8));
+    const std::uint64_t byteAddress = a.Field(0, 4);
+    const auto data = [&](std::size_t word) { return HexText(a.Field(8 + 2 * word, 2), 2); };
+    a.Set("edROM_RAM_address", HexText(byteAddress, 8));
+    a.Set("edROM_RAM_size", HexText(a.Field(4, 4), 8));
     // Registers of the instrument's logic lie at 2 × (0x7F0000 + register).
-    const std::int64_t registerNumber = (byteAddress >> 1) - 0x7F0000;
+    const std::int64_t registerNumber = static_cast<std::int64_t>(byteAddress >> 1) - 0x7F0000;
     if (registerNumber < 0)
         return;
     a.Set("edPLDAddressReceive", HexText(static_cast<std::uint64_t>(registerNumber), 2));
-    a.Set("edPLDDataReceive", HexText(static_cast<std::uint64_t>(a.v(5)), 2));
+    a.Set("edPLDDataReceive", data(0));
     if (registerNumber >= 16 && registerNumber <= 24)
-        for (int i = 0; i < 4; ++i)
-            a.Set("edADCRead" + std::to_string(i + 1) + "byte", HexText(static_cast<std::uint64_t>(a.v(5 + i)), 2));
+        for (std::size_t i = 0; i < 4; ++i)
+            a.Set("edADCRead" + std::to_string(i + 1) + "byte", data(i));
 }
 
 void LvdsCommand(Context& c)
@@ -363,12 +399,12 @@ void Dispatch(Context& c)
     case P_SYNC_OUT2: SyncOut2(c); break;
     case P_RF_OUT: RfOut(c); break;
     case P_ETHERNET: Ethernet(c); break;
-    case P_SER_NUM: TextParameter(c, "mSER_NUM", "mUser_serial", "mTuner_serial"); break;
-    case P_DATES: TextParameter(c, "mDATES", "mUser_dates", "mTuner_dates"); break;
+    case P_SER_NUM: TextParameter(c, "mSER_NUM", "mUser_serial", "mTuner_serial", kSerialNotCp1251); break;
+    case P_DATES: TextParameter(c, "mDATES", "mUser_dates", "mTuner_dates", kDatesNotCp1251); break;
     case P_RUN_TIME: RunTime(c); break;
     case P_EXT_REF_GEN: ExtRefGen(c); break;
-    case P_BOOTROM:
-    case P_EPROM: AddressAndSize(c); break;
+    case P_BOOTROM: AddressAndSize(c, 2); break;
+    case P_EPROM: AddressAndSize(c, 4); break;
     case P_ADC_PARAM: AdcParam(c); break;
     case P_CONFIG: Config(c); break;
     case P_RAM: Ram(c); break;

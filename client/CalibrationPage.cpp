@@ -5,6 +5,7 @@
 #include "client/MemoryWrites.h"
 #include "client/EditNumbers.h"
 #include "client/PacketDisplay.h"
+#include "client/PageHost.h"
 #include "client/SeriesFile.h"
 #include "platform/paths.h"
 
@@ -22,12 +23,6 @@ constexpr std::string_view kWindow = "fK5T04";
 constexpr std::uint16_t kListEnd = 0xFFFF; // the list index is a 16-bit field
 constexpr double kSecondSweepAboveMHz = 4000;
 constexpr int kRfButtonWaitMs = 3000;
-
-constexpr std::string_view kButtons[] = {
-    "btSetCalibrMode", "btClearCalibr", "btSetUsualMode", "btGetADCOffset", "btSetADCOffset", "btGetFreqList",
-    "btGetRegulCurves", "btSetRegulCurves", "btAddRegulCurve", "btGetRegCurve", "btAddRegCurve04",
-    "btAddRegCurve420", "btAddRegCurveCold", "btAddRegCurveFile", "btGetAllRegulCurves", "btCalibr04GHz",
-    "btCalibr420GHz", "btMadeSweep", "cbUseLogY"};
 
 std::string DataFile(const char* name)
 {
@@ -47,50 +42,31 @@ CalibrationPage::CalibrationPage(IClientView& view, IRequestButtons& buttons, Pa
 {
 }
 
-bool CalibrationPage::Handles(std::string_view name)
+bool CalibrationPage::Run(std::string_view name)
 {
-    for (std::string_view button : kButtons)
-        if (button == name)
-            return true;
-    return false;
-}
-
-void CalibrationPage::Click(std::string_view name)
-{
-    if (name == "btSetCalibrMode")
-        btSetCalibrModeClick();
-    else if (name == "btClearCalibr")
-        btClearCalibrClick();
-    else if (name == "btSetUsualMode")
-        btSetUsualModeClick();
-    else if (name == "btGetADCOffset")
-        btGetADCOffsetClick();
-    else if (name == "btSetADCOffset")
-        btSetADCOffsetClick();
-    else if (name == "btGetFreqList")
-        GetFreqList(false);
-    else if (name == "btGetRegulCurves")
-        GetRegulCurves(nullptr);
-    else if (name == "btSetRegulCurves")
-        SetRegulCurves(nullptr);
-    else if (name == "btAddRegulCurve" || name == "btGetRegCurve")
-        OneCurve(name == "btAddRegulCurve");
-    else if (name == "btAddRegCurve04")
-        CalibrationRun(Run::Range04);
-    else if (name == "btAddRegCurve420")
-        CalibrationRun(Run::Range420);
-    else if (name == "btAddRegCurveCold")
-        CalibrationRun(Run::Cold);
-    else if (name == "btAddRegCurveFile")
-        CalibrationRun(Run::File);
-    else if (name == "btGetAllRegulCurves")
-        btGetAllRegulCurvesClick();
-    else if (name == "btCalibr04GHz" || name == "btCalibr420GHz")
-        OlderCalibration(name == "btCalibr04GHz");
-    else if (name == "btMadeSweep")
-        btMadeSweepClick();
-    else if (name == "cbUseLogY")
-        cbUseLogYClick();
+    using P = CalibrationPage;
+    static constexpr std::pair<std::string_view, void (*)(P&)> handlers[] = {
+        {"btSetCalibrMode", [](P& p) { p.btSetCalibrModeClick(); }},
+        {"btClearCalibr", [](P& p) { p.btClearCalibrClick(); }},
+        {"btSetUsualMode", [](P& p) { p.btSetUsualModeClick(); }},
+        {"btGetADCOffset", [](P& p) { p.btGetADCOffsetClick(); }},
+        {"btSetADCOffset", [](P& p) { p.btSetADCOffsetClick(); }},
+        {"btGetFreqList", [](P& p) { p.GetFreqList(false); }},
+        {"btGetRegulCurves", [](P& p) { p.GetRegulCurves(nullptr); }},
+        {"btSetRegulCurves", [](P& p) { p.SetRegulCurves(nullptr); }},
+        {"btAddRegulCurve", [](P& p) { p.OneCurve(true); }},
+        {"btGetRegCurve", [](P& p) { p.OneCurve(false); }},
+        {"btAddRegCurve04", [](P& p) { p.CalibrationRun(CurveRun::Range04); }},
+        {"btAddRegCurve420", [](P& p) { p.CalibrationRun(CurveRun::Range420); }},
+        {"btAddRegCurveCold", [](P& p) { p.CalibrationRun(CurveRun::Cold); }},
+        {"btAddRegCurveFile", [](P& p) { p.CalibrationRun(CurveRun::File); }},
+        {"btGetAllRegulCurves", [](P& p) { p.btGetAllRegulCurvesClick(); }},
+        {"btCalibr04GHz", [](P& p) { p.OlderCalibration(true); }},
+        {"btCalibr420GHz", [](P& p) { p.OlderCalibration(false); }},
+        {"btMadeSweep", [](P& p) { p.btMadeSweepClick(); }},
+        {"cbUseLogY", [](P& p) { p.cbUseLogYClick(); }},
+    };
+    return RunNamed(*this, handlers, name);
 }
 
 // Keeps the sweep edits and disables the window while the steps run; puts both back on every
@@ -415,7 +391,7 @@ void CalibrationPage::OneCurve(bool add)
     });
 }
 
-void CalibrationPage::CalibrationRun(Run run)
+void CalibrationPage::CalibrationRun(CurveRun run)
 {
     if (!Confirm("Характеристики регулирования будут измерены и записаны в прибор."))
         return;
@@ -424,24 +400,24 @@ void CalibrationPage::CalibrationRun(Run run)
         PrepareCurves();
         QuietOutput();
         Sleep(1000);
-        const bool hot = run != Run::Cold;
+        const bool hot = run != CurveRun::Cold;
         view_.SetChecked("cbREGUL_CURVE_UseHotTable", hot);
         view_.SetText("edFileNamePrefix", view_.Text("edCalibrFileNamePrefix"));
         const std::string prefix = PrefixPathText();
         std::string list = names_.openDialog3;
-        if (run == Run::Range04)
+        if (run == CurveRun::Range04)
             list = DataFile("FreqList04.prn");
-        else if (run == Run::Range420)
+        else if (run == CurveRun::Range420)
             list = DataFile("FreqList420.prn");
-        else if (run == Run::Cold) {
+        else if (run == CurveRun::Cold) {
             names_.saveDialog1 = prefix + "_FreqList.prn";
             GetFreqList(true);
             list = names_.saveDialog1;
         }
-        GetRegulCurves(run == Run::File ? nullptr : &list);
+        GetRegulCurves(run == CurveRun::File ? nullptr : &list);
         const std::string curves = prefix + (hot ? "_Hot" : "_Cold") + "_*.prn";
         SetRegulCurves(&curves);
-        if (run == Run::Cold) {
+        if (run == CurveRun::Cold) {
             const std::string list420 = prefix + "_FreqList420.prn";
             GetRegulCurves(&list420);
             SetRegulCurves(&curves);

@@ -55,9 +55,9 @@ public:
     CalibrationPage(IClientView& view, IRequestButtons& buttons, PacketExchange& exchange, SweepChart& chart,
                     DialogNames& names);
 
-    // True when `name` is a button of the page (or a hidden one its runs use).
-    static bool Handles(std::string_view name);
-    void Click(std::string_view name);
+    // Runs the page's handler for a click on `name` (a button of the page, or a hidden one its
+    // runs use): false when the page has none.
+    bool Run(std::string_view name);
     // `cbCalibrMode` clicked: switches the instrument's mode when connected (after a Yes),
     // then enables the buttons of the mode.
     void cbCalibrModeClick(bool connected);
@@ -74,7 +74,7 @@ public:
     Timing timing;
 
 private:
-    enum class Run { Range04, Range420, Cold, File };
+    enum class CurveRun { Range04, Range420, Cold, File };
 
     template <class Steps>
     void Guarded(Steps steps);
@@ -107,7 +107,7 @@ private:
     void PrepareCurves();
     void QuietOutput();
     void OneCurve(bool add);
-    void CalibrationRun(Run run);
+    void CalibrationRun(CurveRun run);
     void btGetAllRegulCurvesClick();
     void OlderCalibration(bool range04);
     void btMadeSweepClick();

@@ -87,49 +87,31 @@ void ClientUnit::FormCreate()
 
 void ClientUnit::Click(std::string_view name)
 {
+    using U = ClientUnit;
+    static constexpr NamedHandler handlers[] = {
+        {"btClientConnect", [](U& u) { u.btClientConnectClick(); }},
+        {"cbUseHostName", [](U& u) { u.cbUseHostNameClick(); }},
+        {"cbCalibrMode", [](U& u) { u.cbCalibrModeClick(); }},
+        {"btXR_TEST", [](U& u) { u.SendBareCommand(XR_TEST); }},
+        {"btXR_RESET", [](U& u) { u.SendBareCommand(XR_RESET); }},
+        {"btXR_INIT", [](U& u) { u.SendBareCommand(XR_INIT); }},
+        {"btXR_GETLIST", [](U& u) { u.SendBareCommand(XR_GET_LIST); }},
+        {"btXR_RUN", [](U& u) { u.btXR_RUNClick(); }},
+        {"btXR_GET", [](U& u) { u.btXR_GETClick(); }},
+        {"btXR_SET", [](U& u) { u.btXR_SETClick(); }},
+        {"btGetAllParams", [](U& u) { u.btGetAllParamsClick(); }},
+        {"btUserGetParams", [](U& u) { u.btUserGetParamsClick(); }},
+        {"btUserDefEthernet", [](U& u) { u.btUserDefEthernetClick(); }},
+        {"btSend", [](U& u) { u.btSendClick(); }},
+        {"btUserSetEthernet", [](U& u) { btUserSetEthernetClick(u, *u.echo_); }},
+        {"btSetDefaultIPParams", [](U& u) { btSetDefaultIPParamsClick(u); }},
+        {"btDSPUpdate", [](U& u) { btDSPUpdateClick(u); }},
+        {"btKeybUpdate", [](U& u) { btKeybUpdateClick(u); }},
+        {"cbKeepConnect", [](U& u) { u.cbKeepConnectClick(); }},
+    };
     try {
-        if (tuner_.Run(name) || service_.Run(name))
-            return;
-        if (name == "btClientConnect")
-            btClientConnectClick();
-        else if (name == "cbUseHostName")
-            cbUseHostNameClick();
-        else if (name == "cbCalibrMode")
-            cbCalibrModeClick();
-        else if (name == "btXR_TEST")
-            SendBareCommand(XR_TEST);
-        else if (name == "btXR_RESET")
-            SendBareCommand(XR_RESET);
-        else if (name == "btXR_INIT")
-            SendBareCommand(XR_INIT);
-        else if (name == "btXR_GETLIST")
-            SendBareCommand(XR_GET_LIST);
-        else if (name == "btXR_RUN")
-            btXR_RUNClick();
-        else if (name == "btXR_GET")
-            btXR_GETClick();
-        else if (name == "btXR_SET")
-            btXR_SETClick();
-        else if (name == "btGetAllParams")
-            btGetAllParamsClick();
-        else if (name == "btUserGetParams")
-            btUserGetParamsClick();
-        else if (name == "btUserDefEthernet")
-            btUserDefEthernetClick();
-        else if (name == "btSend")
-            btSendClick();
-        else if (name == "btUserSetEthernet")
-            btUserSetEthernetClick(*this, *echo_);
-        else if (name == "btSetDefaultIPParams")
-            btSetDefaultIPParamsClick(*this);
-        else if (name == "btDSPUpdate")
-            btDSPUpdateClick(*this);
-        else if (name == "btKeybUpdate")
-            btKeybUpdateClick(*this);
-        else if (name == "cbKeepConnect")
-            cbKeepConnectClick();
-        else if (CalibrationPage::Handles(name))
-            calibration_.Click(name);
+        if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
+            RunNamed(*this, handlers, name);
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }
@@ -430,7 +412,7 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids)
     CommandHeader& head = exchange_.State().RequestHead;
     head.Command = XR_GET;
     head.Length = 2;
-    const std::vector<std::uint8_t> bytes = ReadRequestBytes(head, ids);
+    const std::vector<std::uint8_t> bytes = ReadRequestBytes(view_, head, ids);
     // Each header and identifier as a write of its own.
     for (std::size_t at = 0; at < bytes.size(); at += HEADER_SIZE + 2) {
         exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));
@@ -483,15 +465,19 @@ void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std
                    BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
 }
 
+// A refused answer (an error status, shown with its header) carries no values: it is shown
+// and waited for, but nothing of it goes into the chart or the page controls.
 void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const std::vector<std::string> lines = view_.Lines(kReadSide.body);
+    const bool refused = header.Status < 0;
     if (header.Command == XR_RUN) {
-        chart_.Draw(view_, body, header.FlagB);
+        if (!refused)
+            chart_.Draw(view_, body, header.FlagB);
         sweepAnswerSeen_ = true;
         view_.SetText("eStatusBody", lines.empty() ? std::string() : lines.back());
     }
-    if (header.Command == XR_RESET && body.size() >= 2 && !lines.empty())
+    if (header.Command == XR_RESET && body.size() >= 2 && !lines.empty() && !refused)
         view_.SetText("edGetGPNDac", lines.front());
     if (header.Command != XR_SET && header.Command != XR_GET)
         return;
@@ -499,7 +485,7 @@ void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     if (const auto id = answer.Id())
         parameterAnswers_[*id] = answer;
     parameterAnswerSeen_ = true;
-    if (view_.Checked("cbUseSetAnswer"))
+    if (view_.Checked("cbUseSetAnswer") && !refused)
         EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);
 }
 

@@ -101,6 +101,7 @@ private:
     void Pause(int ms) override;
     bool PageKey(const KeyRule& rule, char& key);
 
+    using NamedHandler = std::pair<std::string_view, void (*)(ClientUnit&)>;
     void btClientConnectClick();
     void cbUseHostNameClick();
     void cbCalibrModeClick();

@@ -1,6 +1,7 @@
 #include "client/DeveloperRequests.h"
 
 #include "client/AddressText.h"
+#include "client/ControlList.h"
 #include "client/EditNumbers.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
@@ -26,6 +27,15 @@ constexpr std::pair<std::string_view, std::uint16_t> kParameterButtons[] = {
     {"rbP_CALIBR_FREQ", P_CALIBR_FREQ}, {"rbP_GEN_SYNC", P_GEN_SYNC},
 };
 constexpr std::uint16_t kNoParameter = 0xFFFF;
+
+// How a message names a control: its caption, its name when it has none.
+std::string_view Caption(std::string_view name)
+{
+    for (const ControlSpec& spec : ControlList())
+        if (spec.name == name)
+            return spec.caption.empty() ? name : spec.caption;
+    return name;
+}
 
 // Little-endian values appended in the width of their field (truncated).
 class Data {
@@ -55,6 +65,26 @@ std::int64_t Field(const IControls& c, std::string_view name)
     return EditIntegerOr(c.Text(name), 0);
 }
 
+// The values of P_FREQUENCY: start, count, step.
+constexpr std::string_view kFrequencyEdits[] = {"edFREQUENCY_FreqStart", "edFREQUENCY_FreqQuantity",
+                                                "edFREQUENCY_FreqStep"};
+
+// Frequencies go in 6-byte values when one of the page's three needs more than 32 bits.
+bool WideFrequencies(const IControls& c)
+{
+    for (const std::string_view name : kFrequencyEdits)
+        if (Field(c, name) > 0xFFFFFFFFLL)
+            return true;
+    return false;
+}
+
+// A parameter's request in its own format (ParameterFormat) with `data` after the identifier.
+ParameterRequest Request(const IControls& c, std::uint16_t id, const Data& data)
+{
+    const ParameterFormat format = ParameterFormatOf(c, id);
+    return Request(id, format.valueCount, format.bytesPerValue, data, format.fractionBytes);
+}
+
 int Flag(const IControls& c, std::string_view name)
 {
     return c.Checked(name) ? 1 : 0;
@@ -72,7 +102,12 @@ Data TextData(const IControls& c, std::string_view memo)
     try {
         bytes = platform::Utf8ToCp1251(text).substr(0, kMaxTextBytes);
     } catch (const platform::EncodingError&) {
-        throw std::runtime_error(kTextNotCp1251);
+        std::string message = "«";
+        message += Caption(memo);
+        message += "»: ";
+        message += kTextNotCp1251;
+        message += "; в прибор ничего не отправлено";
+        throw std::runtime_error(message);
     }
     Data data;
     for (const char ch : bytes)
@@ -89,15 +124,11 @@ Data RegulCurveSelection(const IControls& c)
 
 ParameterRequest FrequencySet(const IControls& c)
 {
-    const std::int64_t values[] = {Field(c, "edFREQUENCY_FreqStart"), Field(c, "edFREQUENCY_FreqQuantity"),
-                                   Field(c, "edFREQUENCY_FreqStep")};
-    bool wide = false;
-    for (const std::int64_t v : values)
-        wide = wide || v > 0xFFFFFFFFLL;
+    const bool wide = WideFrequencies(c);
     Data data;
-    for (const std::int64_t v : values)
-        wide ? data.U48(v) : data.U32(v);
-    return Request(P_FREQUENCY, 3, wide ? 6 : 4, data);
+    for (const std::string_view name : kFrequencyEdits)
+        wide ? data.U48(Field(c, name)) : data.U32(Field(c, name));
+    return Request(c, P_FREQUENCY, data);
 }
 
 ParameterRequest RfOutSet(const IClientView& v)
@@ -105,14 +136,13 @@ ParameterRequest RfOutSet(const IClientView& v)
     const auto number = [&](std::string_view name) { return NumberOr(v.Text(name), v.DecimalSeparator()); };
     const int mode = v.ItemIndex("rgRF_OUT_mode");
     if (!v.Checked("cbUse4Bytes"))
-        return Request(P_RF_OUT, 2, 2, Data().U16(mode).U16(TruncToInt64(number("edRF_OUT_power") * 256)), 1);
-    return Request(P_RF_OUT, 4, 4,
+        return Request(v, P_RF_OUT, Data().U16(mode).U16(TruncToInt64(number("edRF_OUT_power") * 256)));
+    return Request(v, P_RF_OUT,
                    Data()
                        .U32(mode)
                        .U32(TruncToInt64(number("edRF_OUT_power") * 65536))
                        .U32(TruncToInt64(number("edRF_OUT_quantity") * 65536))
-                       .U32(TruncToInt64(number("edRF_OUT_powerstep") * 65536)),
-                   2);
+                       .U32(TruncToInt64(number("edRF_OUT_powerstep") * 65536)));
 }
 
 ParameterRequest EthernetSet(const IControls& c)
@@ -121,7 +151,7 @@ ParameterRequest EthernetSet(const IControls& c)
                               c.Text("edETHERNET_mac"), c.Text("edETHERNET_gateway")};
     Data data;
     data.bytes = EthernetBody(ReadEthernet(texts));
-    return Request(P_ETHERNET, 10, 2, data);
+    return Request(c, P_ETHERNET, data);
 }
 
 int ConfigWord(const IControls& c)
@@ -145,6 +175,13 @@ std::uint32_t AddressOrThrow(const std::string& text, const char* message)
 }
 
 } // namespace
+
+void CheckMemoryRange(std::int64_t address, std::int64_t bytes, int addressBytes)
+{
+    const std::int64_t end = std::int64_t{1} << (8 * addressBytes);
+    if (address < 0 || bytes < 0 || address >= end || bytes > end - address)
+        throw std::runtime_error(kOutsideMemory);
+}
 
 std::optional<std::uint32_t> ReadAddress(const std::string& text)
 {
@@ -185,12 +222,17 @@ std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback)
     return ParseEditInteger(text).value_or(fallback);
 }
 
-std::int64_t EditInteger(std::string_view text)
+std::int64_t EditInteger(std::string_view text, std::string_view edit)
 {
     const auto value = ParseEditInteger(text);
     if (!value)
-        throw std::runtime_error(NotAnIntegerMessage(text));
+        throw std::runtime_error(NotAnIntegerMessage(Caption(edit), text));
     return *value;
+}
+
+std::int64_t EditInteger(const IControls& controls, std::string_view edit)
+{
+    return EditInteger(controls.Text(edit), edit);
 }
 
 std::string CheckedParameter(const IControls& controls)
@@ -212,11 +254,13 @@ std::uint16_t CheckedId(const IControls& c)
 
 namespace {
 
-Data MemoryRange(const IControls& c, bool wide)
+// The page's address and size in fields `width` bytes wide; a range they cannot hold is refused.
+Data MemoryRange(const IControls& c, int width)
 {
-    const std::int64_t address = EditInteger(c.Text("edROM_RAM_address"));
-    const std::int64_t size = EditInteger(c.Text("edROM_RAM_size"));
-    return wide ? std::move(Data().U32(address).U32(size)) : std::move(Data().U16(address).U16(size));
+    const std::int64_t address = EditInteger(c, "edROM_RAM_address");
+    const std::int64_t size = EditInteger(c, "edROM_RAM_size");
+    CheckMemoryRange(address, size, width);
+    return width == 4 ? std::move(Data().U32(address).U32(size)) : std::move(Data().U16(address).U16(size));
 }
 
 } // namespace
@@ -225,9 +269,9 @@ ParameterRequest XrGetRequest(const IControls& c)
 {
     const std::uint16_t id = CheckedId(c);
     switch (id) {
-    case P_BOOTROM: return Request(id, 2, 2, MemoryRange(c, false));
+    case P_BOOTROM: return Request(id, 2, 2, MemoryRange(c, 2));
     case P_EPROM:
-    case P_RAM: return Request(id, 2, 4, MemoryRange(c, true));
+    case P_RAM: return Request(id, 2, 4, MemoryRange(c, 4));
     case P_REGUL_CURVE: return Request(id, 4, 2, RegulCurveSelection(c));
     case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(Field(c, "edCALIBR_FREQ_index")).U16(0).U16(0));
     default: return Request(id, 0, 2);
@@ -238,32 +282,29 @@ std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
 {
     const std::uint16_t id = CheckedId(v);
     const auto f = [&](std::string_view name) { return Field(v, name); };
+    const auto set = [&](const Data& data) { return Request(v, id, data); };
     switch (id) {
     case P_FREQUENCY: return FrequencySet(v);
-    case P_MODE: return Request(id, 1, 2, Data().U16(v.ItemIndex("rgMODE")));
-    case P_AVERAGING: return Request(id, 1, 1, Data().U8(f("edAVERAGING")));
-    case P_INTERVAL: return Request(id, 2, 4, Data().U32(f("edINTERVAL1")).U32(f("edINTERVAL2")));
+    case P_MODE: return set(Data().U16(v.ItemIndex("rgMODE")));
+    case P_AVERAGING: return set(Data().U8(f("edAVERAGING")));
+    case P_INTERVAL: return set(Data().U32(f("edINTERVAL1")).U32(f("edINTERVAL2")));
     case P_SYNC_IN:
-        return Request(id, 2, 1,
-                       Data().U8(v.ItemIndex("rgSYNC_IN_mode"))
-                           .U8(Flag(v, "cbSYNC_IN_invert") | 2 * Flag(v, "cbSYNC_IN_gen") | 4 * Flag(v, "cbSYNC_IN_pass")));
+        return set(Data().U8(v.ItemIndex("rgSYNC_IN_mode"))
+                       .U8(Flag(v, "cbSYNC_IN_invert") | 2 * Flag(v, "cbSYNC_IN_gen") | 4 * Flag(v, "cbSYNC_IN_pass")));
     case P_SYNC_OUT:
-        return Request(id, 3, 1,
-                       Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(f("edSYNC_OUT_Duration")));
+        return set(Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(f("edSYNC_OUT_Duration")));
     case P_SYNC_OUT2:
-        return Request(id, 3, 2,
-                       Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(f("edSYNC_OUT2_start")).U16(f("edSYNC_OUT2_step")));
+        return set(Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(f("edSYNC_OUT2_start")).U16(f("edSYNC_OUT2_step")));
     case P_RF_OUT: return RfOutSet(v);
     case P_ETHERNET: return EthernetSet(v);
-    case P_SER_NUM: return Request(id, 0, 1, TextData(v, "mSER_NUM"));
-    case P_DATES: return Request(id, 0, 1, TextData(v, "mDATES"));
-    case P_RUN_TIME: return Request(id, 2, 4, Data().U32(f("edRUN_TIME_total")).U32(f("edRUN_TIME_repair")));
-    case P_EXT_REF_GEN: return Request(id, 1, 1, Data().U8(Flag(v, "cbEXT_REF_GEN_on")));
+    case P_SER_NUM: return set(TextData(v, "mSER_NUM"));
+    case P_DATES: return set(TextData(v, "mDATES"));
+    case P_RUN_TIME: return set(Data().U32(f("edRUN_TIME_total")).U32(f("edRUN_TIME_repair")));
+    case P_EXT_REF_GEN: return set(Data().U8(Flag(v, "cbEXT_REF_GEN_on")));
     case P_ADC_PARAM:
-        return Request(id, 3, 2,
-                       Data().U16(f("edADC_PARAM_Offset1")).U16(f("edADC_PARAM_Offset2")).U16(f("edADC_PARAM_Offset3")));
-    case P_CONFIG: return Request(id, 1, 2, Data().U16(ConfigWord(v)));
-    case P_GEN_SYNC: return Request(id, 2, 4, Data().U32(f("edGEN_SYNC_1")).U32(f("edGEN_SYNC_0")));
+        return set(Data().U16(f("edADC_PARAM_Offset1")).U16(f("edADC_PARAM_Offset2")).U16(f("edADC_PARAM_Offset3")));
+    case P_CONFIG: return set(Data().U16(ConfigWord(v)));
+    case P_GEN_SYNC: return set(Data().U32(f("edGEN_SYNC_1")).U32(f("edGEN_SYNC_0")));
     case P_BOOTROM:
     case P_EPROM:
     case P_RAM:
@@ -279,13 +320,39 @@ ParameterRequest RegulCurveSelectionSet(const IControls& c)
     return Request(P_REGUL_CURVE, 1, 2, RegulCurveSelection(c));
 }
 
-std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids)
+ParameterFormat ParameterFormatOf(const IControls& c, std::uint16_t id)
+{
+    switch (id) {
+    case P_FREQUENCY: return {3, static_cast<std::uint8_t>(WideFrequencies(c) ? 6 : 4), 0};
+    case P_MODE: return {1, 2, 0};
+    case P_AVERAGING: return {1, 1, 0};
+    case P_INTERVAL: return {2, 4, 0};
+    case P_SYNC_IN: return {2, 1, 0};
+    case P_SYNC_OUT: return {3, 1, 0};
+    case P_SYNC_OUT2: return {3, 2, 0};
+    case P_RF_OUT: return c.Checked("cbUse4Bytes") ? ParameterFormat{4, 4, 2} : ParameterFormat{2, 2, 1};
+    case P_ETHERNET: return {10, 2, 0};
+    case P_SER_NUM:
+    case P_DATES: return {0, 1, 0};
+    case P_RUN_TIME: return {2, 4, 0};
+    case P_EXT_REF_GEN: return {1, 1, 0};
+    case P_ADC_PARAM: return {3, 2, 0};
+    case P_CONFIG: return {1, 2, 0};
+    case P_GEN_SYNC: return {2, 4, 0};
+    default: throw std::logic_error("no format for parameter " + std::to_string(id));
+    }
+}
+
+std::vector<std::uint8_t> ReadRequestBytes(const IControls& c, CommandHeader head, std::span<const std::uint16_t> ids)
 {
     head.Command = XR_GET;
     head.Length = 2;
-    const HeaderBytes header = EncodeHeader(head);
     std::vector<std::uint8_t> bytes;
     for (const std::uint16_t id : ids) {
+        const ParameterFormat format = ParameterFormatOf(c, id);
+        head.FlagA = format.valueCount;
+        head.FlagB = static_cast<std::uint8_t>(format.bytesPerValue << 4 | format.fractionBytes);
+        const HeaderBytes header = EncodeHeader(head);
         bytes.insert(bytes.end(), header.begin(), header.end());
         bytes.push_back(static_cast<std::uint8_t>(id));
         bytes.push_back(static_cast<std::uint8_t>(id >> 8));

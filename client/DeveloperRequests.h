@@ -29,8 +29,11 @@ struct ParameterRequest {
 std::optional<std::int64_t> ParseEditInteger(std::string_view text);
 // The edit's integer, `fallback` for other text.
 std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback);
-// The edit's integer; other text throws the conversion error.
-std::int64_t EditInteger(std::string_view text);
+// The integer `text` of the edit named `edit`; other text throws the message naming the edit's
+// caption.
+std::int64_t EditInteger(std::string_view text, std::string_view edit);
+// An edit read by name the same way.
+std::int64_t EditInteger(const IControls& controls, std::string_view edit);
 
 // The name of the first checked parameter radio button ("rbP_…"), empty when none is.
 std::string CheckedParameter(const IControls& controls);
@@ -44,13 +47,30 @@ std::optional<ParameterRequest> XrSetRequest(const IClientView& view);
 // XR_SET of P_REGUL_CURVE without a file: selects the curve of the page's frequency and table.
 ParameterRequest RegulCurveSelectionSet(const IControls& controls);
 
-// Reads of several parameters at once: header (Command XR_GET, Length 2, the rest of `head` as
-// it stands) and identifier for each, back to back, all with the same Id.
-std::vector<std::uint8_t> ReadRequestBytes(CommandHeader head, std::span<const std::uint16_t> ids);
+// The format a parameter is written with (and read in): FlagA and the value format. Frequencies
+// and the output power follow the page (6-byte frequencies when one needs it, the power sweep
+// form when "4 байта" is checked). Only for the parameters XR_SET writes from fields.
+struct ParameterFormat {
+    std::uint8_t valueCount;
+    std::uint8_t bytesPerValue;
+    std::uint8_t fractionBytes;
+};
+ParameterFormat ParameterFormatOf(const IControls& controls, std::uint16_t id);
+
+// Reads of several parameters at once: header (Command XR_GET, Length 2, FlagA and FlagB the
+// parameter's own format, the rest of `head` as it stands) and identifier for each, back to
+// back, all with the same Id.
+std::vector<std::uint8_t> ReadRequestBytes(const IControls& controls, CommandHeader head,
+                                           std::span<const std::uint16_t> ids);
 // Get-all: each parameter the pages show.
 inline constexpr std::array<std::uint16_t, 15> kGetAllIds = {0, 3, 4, 5, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 23};
 // The user page's read: Ethernet settings, serial number, dates, run time.
 inline constexpr std::array<std::uint16_t, 4> kUserReadIds = {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME};
+
+inline constexpr const char* kOutsideMemory = "Адрес и число байт выходят за пределы памяти";
+// Refuses (kOutsideMemory) a range of `bytes` from `address` that does not lie within an
+// address field `addressBytes` wide.
+void CheckMemoryRange(std::int64_t address, std::int64_t bytes, int addressBytes);
 
 // A dotted address of four octets 0..255 (the first the most significant); nothing otherwise.
 std::optional<std::uint32_t> ReadAddress(const std::string& text);
@@ -77,7 +97,7 @@ inline constexpr const char* kBadMac = "Неправельно введен MAC-
 inline constexpr const char* kBadMask = "Неправильно задана маска подсети";
 inline constexpr const char* kBadIp = "Неправильно задан IP адрес";
 inline constexpr const char* kBadPort = "Неправильно задан номер порта";
-inline constexpr const char* kTextNotCp1251 = "Текст содержит символ, которого нет в кодировке Windows-1251";
+inline constexpr const char* kTextNotCp1251 = "текст содержит символ, которого нет в кодировке Windows-1251";
 inline constexpr const char* kBadGateway = "Неправильно задан IP-адрес шлюза";
 
 // The Store checks of the user page after the fields are read: a contiguous mask, the address

@@ -66,16 +66,6 @@ std::int64_t Saturate(double value)
     return static_cast<std::int64_t>(value);
 }
 
-// The text in single quotes, built by appending: GCC 12 reports a false overlap (-Wrestrict) for
-// a literal put in front of a string.
-std::string Quoted(std::string_view text)
-{
-    std::string quoted(1, '\'');
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 } // namespace
 
 std::int64_t RoundToInt64(double value)
@@ -88,14 +78,16 @@ std::int64_t TruncToInt64(double value)
     return Saturate(value);
 }
 
-std::string NotAnIntegerMessage(std::string_view text)
+// Built by appending: GCC 12 reports a false overlap (-Wrestrict) for a literal put in front of
+// a string.
+std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
 {
-    return Quoted(text) + " is not a valid integer value";
-}
-
-std::string NotANumberMessage(std::string_view text)
-{
-    return Quoted(text) + " is not a valid floating point value";
+    std::string message = "«";
+    message += field;
+    message += "»: «";
+    message += text;
+    message += "» не целое число; в прибор ничего не отправлено";
+    return message;
 }
 
 } // namespace client

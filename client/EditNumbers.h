@@ -28,8 +28,8 @@ std::string HexText(std::uint64_t value, int digits);
 std::int64_t RoundToInt64(double value);
 std::int64_t TruncToInt64(double value);
 
-// The message of the class library's conversion error for a text that is not a number.
-std::string NotAnIntegerMessage(std::string_view text);
-std::string NotANumberMessage(std::string_view text);
+// The message for a text of the field `field` (its caption) that is not an integer: nothing
+// goes to the instrument.
+std::string NotAnIntegerMessage(std::string_view field, std::string_view text);
 
 } // namespace client

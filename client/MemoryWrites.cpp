@@ -67,7 +67,7 @@ void Write(IToolHost& host, std::uint16_t id, const std::string& fileName, bool 
 {
     IClientView& view = host.View();
     Series series;
-    if (LoadSeriesFromPrn(view, fileName, series) != SeriesLoad::Complete)
+    if (LoadSeriesFromPrn(view, fileName, series, kNothingWritten) != SeriesLoad::Complete)
         return;
     const TablePlan plan = PlanTableWrite(id, series, view.Text("edROM_RAM_address"));
     if (ask && !view.AskYesNo(Question(plan, fileName, series.Count())))

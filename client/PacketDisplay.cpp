@@ -140,7 +140,7 @@ CommandHeader DecodeCommandHead(const IControls& controls, const HeadSide& side,
         const std::string text = controls.Cell(side.grid, row);
         const auto value = ParseInteger(text);
         if (!value)
-            throw std::runtime_error(NotAnIntegerMessage(text));
+            throw std::runtime_error(NotAnIntegerMessage(HeadRowLabels()[static_cast<std::size_t>(row)], text));
         return static_cast<std::uint64_t>(*value);
     };
     header.Command = static_cast<std::uint16_t>(read(kCommand));

@@ -7,6 +7,7 @@
 #include "client/ToolHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,13 +53,15 @@ public:
     virtual void Pause(int ms) = 0;
 };
 
-// Runs the handler that `handlers` names for `name`: false when none does.
-template <class Page, std::size_t N>
-bool RunNamed(Page& page, const std::pair<std::string_view, void (Page::*)()> (&handlers)[N], std::string_view name)
+// Runs the handler that `handlers` names for `name`: false when none does. A handler is a
+// member of the page without arguments, or a function taking the page (a handler that passes
+// an argument on).
+template <class Page, class Handler, std::size_t N>
+bool RunNamed(Page& page, const std::pair<std::string_view, Handler> (&handlers)[N], std::string_view name)
 {
     for (const auto& [control, handler] : handlers)
         if (control == name) {
-            (page.*handler)();
+            std::invoke(handler, page);
             return true;
         }
     return false;

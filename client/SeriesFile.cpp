@@ -50,6 +50,23 @@ std::optional<double> ReadNumber(std::string_view run)
     return platform::StrToFloat(number, '.');
 }
 
+// Line `number` (from 1) of a text, without its line end.
+std::string LineText(std::string_view text, std::size_t number)
+{
+    std::size_t begin = 0;
+    for (std::size_t line = 1; line < number; ++line) {
+        const std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos)
+            return {};
+        begin = end + 1;
+    }
+    std::string_view rest = text.substr(begin);
+    rest = rest.substr(0, rest.find('\n'));
+    if (!rest.empty() && rest.back() == '\r')
+        rest.remove_suffix(1);
+    return std::string(rest);
+}
+
 } // namespace
 
 std::string SeriesFileName(std::string name)
@@ -78,7 +95,7 @@ bool SaveSeriesToPrn(IClientView& view, const std::string& fileName, const Serie
     return false;
 }
 
-SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* bad)
+SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* bad, std::size_t* badLine)
 {
     series.Clear();
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
@@ -96,6 +113,8 @@ SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* b
         if (!number) {
             if (bad)
                 *bad = std::string(text.substr(begin, at - begin));
+            if (badLine)
+                *badLine = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin), '\n')) + 1;
             return false;
         }
         value = *number;
@@ -114,7 +133,8 @@ SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* b
     }
 }
 
-SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Series& series)
+SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Series& series,
+                             std::string_view whenIncomplete)
 {
     series.Clear();
     const std::string name = SeriesFileName(fileName);
@@ -125,10 +145,19 @@ SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Ser
         view.ShowMessage(std::string(kOpenFailed) + name);
         return SeriesLoad::Failed;
     }
-    std::string bad;
-    const SeriesLoad result = ParseSeriesText(*text, series, &bad);
-    if (result == SeriesLoad::Incomplete)
-        view.ShowError(NotANumberMessage(bad));
+    std::size_t line = 0;
+    const SeriesLoad result = ParseSeriesText(*text, series, nullptr, &line);
+    if (result != SeriesLoad::Incomplete)
+        return result;
+    std::string message = "В строке ";
+    message += std::to_string(line);
+    message += " файла ";
+    message += name;
+    message += " не число: «";
+    message += LineText(*text, line);
+    message += "»";
+    message += whenIncomplete;
+    view.ShowError(message);
     return result;
 }
 

@@ -8,7 +8,9 @@
 #include "client/Controls.h"
 #include "client/Series.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace client {
 
@@ -23,12 +25,18 @@ enum class SeriesLoad {
     Incomplete, // a text that is not a number stopped the reading: the points before it stay
     Complete,
 };
-// Replaces the series' points by the file's.
-SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Series& series);
+// What a caller does with the points of a file that a text stopped: the end of the message.
+inline constexpr std::string_view kPointsAboveTaken = "; взяты точки выше этой строки";
+inline constexpr std::string_view kNothingWritten = "; в прибор ничего не записано";
+
+// Replaces the series' points by the file's. A text that is not a number stops the reading
+// with a message naming the file and its line, ended by `whenIncomplete`.
+SeriesLoad LoadSeriesFromPrn(IClientView& view, const std::string& fileName, Series& series,
+                             std::string_view whenIncomplete = kPointsAboveTaken);
 
 // The file text of a series and the points of a file text (the number that stopped the reading
-// in `bad`, Incomplete then).
+// in `bad` and its line, from 1, in `badLine`, Incomplete then).
 std::string SeriesText(const Series& series);
-SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* bad);
+SeriesLoad ParseSeriesText(std::string_view text, Series& series, std::string* bad, std::size_t* badLine = nullptr);
 
 } // namespace client

@@ -238,7 +238,7 @@ void ServicePage::btADC_PLDReceive()
 // A register value typed as an integer; the edit shows the value taken.
 std::uint16_t ServicePage::FilterValue(std::string_view edit)
 {
-    const std::int64_t n = EditInteger(host_.View().Text(edit));
+    const std::int64_t n = EditInteger(host_.View(), edit);
     host_.View().SetText(edit, std::to_string(n));
     return static_cast<std::uint16_t>(n);
 }
@@ -341,7 +341,7 @@ void ServicePage::SendCanned(std::uint8_t averaging)
 
 void ServicePage::bSetDAC()
 {
-    SendLvdsCommand(EditInteger(host_.View().Text("eDACCode")));
+    SendLvdsCommand(EditInteger(host_.View(), "eDACCode"));
 }
 
 void ServicePage::bSetRefFreq()

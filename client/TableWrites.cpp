@@ -55,10 +55,8 @@ std::vector<std::int64_t> ScaledValues(const TableKind& kind, const Series& seri
 
 std::uint32_t StartAddress(const TableKind& kind, std::string_view text, std::size_t valueCount)
 {
-    const std::int64_t address = EditInteger(text);
-    const std::int64_t end = std::int64_t{1} << (8 * kind.addressBytes);
-    if (address < 0 || address + 2 * static_cast<std::int64_t>(valueCount) > end)
-        throw std::runtime_error("Адрес и число байт выходят за пределы памяти");
+    const std::int64_t address = EditInteger(text, "edROM_RAM_address");
+    CheckMemoryRange(address, 2 * static_cast<std::int64_t>(valueCount), kind.addressBytes);
     return static_cast<std::uint32_t>(address);
 }
 

@@ -117,18 +117,11 @@ bool TunerPage::Run(std::string_view name)
         {"btGetDates", &TunerPage::btGetDates},
         {"btSetDates", &TunerPage::btSetDates},
         {"btGetParams", &TunerPage::btGetParams},
+        {"btSetParams", &TunerPage::btSetParamsClick},
+        {"btSaveRefDac", &TunerPage::btSaveRefDac},
+        {"btSaveUnlevel420Dac", &TunerPage::btSaveUnlevel420Dac},
     };
-    if (RunNamed(*this, handlers, name))
-        return true;
-    if (name == "btSetParams")
-        btSetParams();
-    else if (name == "btSaveRefDac")
-        SaveDac("edRefDac");
-    else if (name == "btSaveUnlevel420Dac")
-        SaveDac("edUnlevel420Dac");
-    else
-        return false;
-    return true;
+    return RunNamed(*this, handlers, name);
 }
 
 // Every button begins with a reset of the instrument's exchange.
@@ -177,7 +170,7 @@ void TunerPage::btSetRefDac()
 {
     Reset();
     IClientView& v = host_.View();
-    const std::int64_t n = EditInteger(v.Text("edSetRefDac"));
+    const std::int64_t n = EditInteger(v, "edSetRefDac");
     v.SetText("edSetRefDac", std::to_string(n));
     v.SetText("edRefDac", std::to_string(n));
     WriteLvdsCommand(host_.Exchange(), static_cast<std::uint8_t>(n & 0xFF), 0, 7, 1);
@@ -301,6 +294,21 @@ bool TunerPage::btSetParams()
     }
     WriteRequest(host_.Exchange(), XR_SET, 1, 0x20, P_MINMAX, data);
     return true;
+}
+
+void TunerPage::btSetParamsClick()
+{
+    btSetParams();
+}
+
+void TunerPage::btSaveRefDac()
+{
+    SaveDac("edRefDac");
+}
+
+void TunerPage::btSaveUnlevel420Dac()
+{
+    SaveDac("edUnlevel420Dac");
 }
 
 // Keeps the user's DAC value, reads the other limits, writes them all back and sets the

@@ -57,6 +57,9 @@ private:
                    const std::string& question);
     void btGetParams();
     bool btSetParams();
+    void btSetParamsClick();
+    void btSaveRefDac();
+    void btSaveUnlevel420Dac();
     void SaveDac(std::string_view edit);
     bool Confirm(const std::string& question);
 

@@ -68,6 +68,22 @@ bool DataChannel::TakeNewXArray()
     return was;
 }
 
+DataChannel DataChannel::TakePortion()
+{
+    DataChannel taken;
+    taken.portion = std::move(portion);
+    taken.xValues = std::move(xValues);
+    taken.hasXValues = hasXValues;
+    taken.startIndex = startIndex;
+    taken.xValuesWanted = xValuesWanted;
+    taken.sweepComplete = sweepComplete;
+    taken.newXArray = TakeNewXArray();
+    taken.Caption = Caption;
+    taken.Note = Note;
+    FreePortion();
+    return taken;
+}
+
 void DataChannel::ResetChannel()
 {
     startIndex = 0;

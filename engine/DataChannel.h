@@ -34,6 +34,10 @@ public:
     bool TakeNewXArray();
     // Start index 0, x values wanted.
     void ResetChannel();
+    // A channel with this pass's portion, its flags and texts (no whole-sweep arrays), taken
+    // from this one as a sink takes it: this one is left without a portion and with its
+    // new-x-array flag cleared.
+    DataChannel TakePortion();
 
     StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)
     StringWithIndicatorOfChanging Note;    // calibration state or unit

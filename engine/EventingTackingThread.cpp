@@ -211,11 +211,23 @@ void EventingTackingThread::RunPass()
     if (result == FILTER_GO_ON) {
         Filter* sink = chain.back();
         sink->GetData(*data);
-        Synchronize([&] { sink->Receive(*data); });
+        if (sink->DrawsFromCopy())
+            HandOver(*sink);
+        else
+            Synchronize([&] { sink->Receive(*data); });
         sink->ReleaseData(data.get());
     }
     if (!IsGoOnResult(result))
         StopProcessing();
+}
+
+void EventingTackingThread::HandOver(Filter& sink)
+{
+    // Enough portions ahead to ride over a redraw of the chart; the drawing stays within about
+    // one sweep of the instrument.
+    constexpr unsigned PortionsAhead = 8;
+    std::shared_ptr<FilterData> portions = data->TakePortions();
+    SynchronizeLater([&sink, portions] { sink.Receive(*portions); }, PortionsAhead);
 }
 
 void EventingTackingThread::OnStopEdge()

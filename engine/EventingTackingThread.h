@@ -7,6 +7,8 @@
 // It is the device filter's event manager: the chain's events go to its own manager on the GUI
 // thread, except "ChangeParameters", which makes it re-apply the parameters before its next
 // pass. While stopped it sleeps until started or terminated.
+// The sink's Receive runs on the GUI thread in a synchronised call; a sink that draws from a
+// copy (Filter::DrawsFromCopy) is handed its copy without a wait, a few portions ahead at most.
 #include "engine/ThreadStateFlags.h"
 #include "link/EventProcessor.h"
 #include "platform/Thread.h"
@@ -65,6 +67,8 @@ private:
     void ApplyAllParams();
     void ApplyFilterParams(const std::string& name);
     void RunPass();
+    // Hands a copy of the pass's portions to a sink that draws from a copy.
+    void HandOver(Filter& sink);
     void OnStopEdge();
     void ReportCurrentException();
     // Hands an event of the thread's own to the manager; a failure to deliver is dropped.

@@ -27,6 +27,10 @@ public:
     virtual int ApplySettings(const ParamsList& params) { return FILTER_GO_ON; }
     // The filter's own parameters, in its order.
     virtual ParamsList GetParams() { return {}; }
+    // A sink that answers true draws from a copy of the pass's portions: the worker thread
+    // hands it the copy and goes on with its next pass without waiting for the drawing. The
+    // copies are drawn in their order, before anything the thread hands over after them.
+    virtual bool DrawsFromCopy() const { return false; }
 
 private:
     const std::string name;

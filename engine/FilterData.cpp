@@ -20,6 +20,14 @@ void FilterData::ResetAllChannels()
         channel->ResetChannel();
 }
 
+std::unique_ptr<FilterData> FilterData::TakePortions()
+{
+    auto taken = std::make_unique<FilterData>();
+    for (std::size_t i = 0; i < Channels.size(); ++i)
+        *taken->Channels[i] = Channels[i]->TakePortion();
+    return taken;
+}
+
 std::uint8_t InputChanFromText(const std::string& text)
 {
     static const char* const names[] = {"A", "B", "R", "A/R", "B/R"};

@@ -132,7 +132,7 @@ int EthernetInterface::CheckConnectFinished()
     return WSAENOTCONN;
 }
 
-// Every transfer first reconnects a connection that is gone.
+// A send first reconnects a connection that is gone.
 int EthernetInterface::PrepareTransfer()
 {
     if (!IsConnected())
@@ -224,34 +224,36 @@ int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
     return ReceiveWithin(buffer, len, timeouts_.receiveQuick);
 }
 
-// Reads `len` bytes. A peer that closed the connection sends nothing more: the call then waits
-// out its time-out like one on a silent peer.
+// Reads `len` bytes. A reply can only come over the connection its request went out on, so a
+// read never connects: on a connection that is gone, or that the peer closes while the read
+// waits, it fails at once as a reset connection would (the exchange is then repeated on a new
+// one). A peer that keeps the connection open and sends nothing has the whole time-out.
 int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
 {
-    if (const int error = PrepareTransfer(); error != 0)
-        return error;
+    if (socket_ < 0)
+        return WSAENOTCONN;
+    if (connectPending_)
+        if (const int error = CheckConnectFinished(); error != 0)
+            return error;
+    if (!IsConnected())
+        return WSAECONNRESET;
     const auto deadline = Clock::now() + milliseconds(timeoutMs);
     int done = 0;
-    bool peerClosed = false;
     while (done < len) {
         const ssize_t got = recv(socket_, buffer + done, static_cast<size_t>(len - done), 0);
-        if (got < 0 && !WouldBlock(errno)) {
-            const int error = platform::LastWinSockError();
+        if (got == 0 || (got < 0 && !WouldBlock(errno))) {
+            const int error = got == 0 ? WSAECONNRESET : platform::LastWinSockError();
             Close();
             return error;
         }
         if (got > 0)
             done += static_cast<int>(got);
-        peerClosed = peerClosed || got == 0;
         if (done < len) {
             if (Clock::now() >= deadline) {
                 len -= done;
                 return ERR_RECEIVE_TIMEOUT;
             }
-            if (peerClosed)
-                std::this_thread::sleep_until(deadline);
-            else
-                WaitReady(socket_, POLLIN, deadline);
+            WaitReady(socket_, POLLIN, deadline);
         }
     }
     len = 0;

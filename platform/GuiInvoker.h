@@ -1,7 +1,7 @@
 #pragma once
-// Runs work on the GUI thread on behalf of worker threads. The Qt implementation posts a
-// blocking queued call (inline when already on the GUI thread); QueueGuiInvoker is a plain
-// queue that its owning thread drains.
+// Runs work on the GUI thread on behalf of worker threads, in the order the calls were handed
+// over. The Qt implementation posts queued calls (a blocking call runs inline when already on
+// the GUI thread); QueueGuiInvoker is a plain queue that its owning thread drains.
 #include <functional>
 
 namespace platform {
@@ -12,6 +12,9 @@ public:
     // Runs fn on the GUI thread and returns once it has run; an exception from fn reaches the
     // caller. Called on the GUI thread itself, runs fn at once.
     virtual void invokeBlocking(const std::function<void()>& fn) = 0;
+    // Runs fn on the GUI thread after the calls handed over before it (blocking or not) and
+    // returns at once. fn must not throw.
+    virtual void invokeQueued(std::function<void()> fn) = 0;
     // On the GUI thread: keeps running invoked calls until done() is true. done() is checked
     // before and after every call and after every wake(); it must not call the invoker.
     virtual void serveUntil(const std::function<bool()>& done) = 0;

@@ -4,19 +4,35 @@ namespace platform {
 
 QueueGuiInvoker::QueueGuiInvoker() : guiThread(std::this_thread::get_id()) {}
 
+QueueGuiInvoker::~QueueGuiInvoker()
+{
+    for (Call* call : calls)
+        if (call->queued)
+            delete call;
+}
+
 void QueueGuiInvoker::invokeBlocking(const std::function<void()>& fn)
 {
     if (std::this_thread::get_id() == guiThread) {
         fn();
         return;
     }
-    Call call{&fn, nullptr, false};
+    Call call{&fn, nullptr, false, {}};
     std::unique_lock lock(mutex);
     calls.push_back(&call);
     queued.notify_all();
     finished.wait(lock, [&] { return call.done; });
     if (call.error)
         std::rethrow_exception(call.error);
+}
+
+void QueueGuiInvoker::invokeQueued(std::function<void()> fn)
+{
+    auto* call = new Call{nullptr, nullptr, false, std::move(fn)};
+    call->fn = &call->queued;
+    std::lock_guard lock(mutex);
+    calls.push_back(call);
+    queued.notify_all();
 }
 
 // Runs one call with the lock released; the caller's thread gets any exception back.
@@ -29,6 +45,10 @@ void QueueGuiInvoker::Run(Call& call, std::unique_lock<std::mutex>& lock)
         call.error = std::current_exception();
     }
     lock.lock();
+    if (call.queued) {
+        delete &call;
+        return;
+    }
     call.done = true;
     finished.notify_all();
 }

@@ -15,8 +15,10 @@ namespace platform {
 class QueueGuiInvoker : public IGuiInvoker {
 public:
     QueueGuiInvoker();
+    ~QueueGuiInvoker() override; // drops the queued calls that never ran
 
     void invokeBlocking(const std::function<void()>& fn) override;
+    void invokeQueued(std::function<void()> fn) override;
     void serveUntil(const std::function<bool()>& done) override;
     void wake() override;
 
@@ -28,6 +30,7 @@ private:
         const std::function<void()>* fn;
         std::exception_ptr error;
         bool done = false;
+        std::function<void()> queued; // a call nobody waits for owns its function and itself
     };
 
     void Run(Call& call, std::unique_lock<std::mutex>& lock);

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <utility>
+
 namespace platform {
 
 Thread::Thread(IGuiInvoker& invoker, std::string name) : invoker(invoker), name(std::move(name)) {}
@@ -92,6 +94,30 @@ void Thread::Wake()
     changed.notify_all();
 }
 
+void Thread::SynchronizeLater(std::function<void()> fn, unsigned ahead)
+{
+    {
+        std::unique_lock lock(mutex);
+        laterRan.wait(lock, [&] { return later < ahead; });
+        if (laterError)
+            std::rethrow_exception(std::exchange(laterError, nullptr));
+        ++later;
+    }
+    invoker.invokeQueued([this, fn = std::move(fn)] {
+        std::exception_ptr error;
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        if (error && !laterError)
+            laterError = error;
+        --later;
+        laterRan.notify_all();
+    });
+}
+
 void Thread::Run()
 {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -100,6 +126,11 @@ void Thread::Run()
         Execute();
     } catch (...) {
         // Execute reports its own failures; nothing may cross the thread's top.
+    }
+    {
+        // The calls handed over for later use the worker's objects: they run before it ends.
+        std::unique_lock lock(mutex);
+        laterRan.wait(lock, [this] { return later == 0; });
     }
     finished = true;
     invoker.wake();

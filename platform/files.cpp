@@ -1,22 +1,43 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace platform {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+namespace {
+
+[[noreturn]] void RefuseLarge(const std::filesystem::path& path, std::uintmax_t size, std::uintmax_t limit)
+{
+    throw FileTooLarge("Файл «" + path.string() + "» слишком велик (" + std::to_string(size)
+                       + " байт при допустимых " + std::to_string(limit) + "); он не прочитан.");
+}
+
+} // namespace
+
+// The size is checked before reading and again while reading, for a file that grows or whose
+// size the system does not tell.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > limit)
+        RefuseLarge(path, size, limit);
+    std::string bytes;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > limit)
+            RefuseLarge(path, bytes.size(), limit);
+    }
     if (in.bad())
         return std::nullopt;
     return bytes;
@@ -45,6 +66,26 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The temporary files of earlier saves of the same file that were cut short: "<name>.tmp" and
+// six more characters, untouched for a minute (a save in progress writes its file at once).
+void RemoveStaleTemporaries(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".tmp";
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+            continue;
+        std::error_code entryError;
+        const auto written = it->last_write_time(entryError);
+        if (!entryError && now - written >= std::chrono::minutes(1) && it->is_regular_file(entryError))
+            fs::remove(it->path(), entryError);
+    }
+}
+
 } // namespace
 
 bool SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error)
@@ -68,6 +109,7 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
         ::unlink(tmp.c_str());
         return Fail(error, "cannot write " + path.string(), err);
     }
+    RemoveStaleTemporaries(path);
     return true;
 }
 

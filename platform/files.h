@@ -1,18 +1,34 @@
 #pragma once
 // Whole-file reading and atomic saving: a save writes a temporary file in the same folder and
 // renames it over the old one, so a failed save leaves the old file as it was.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The settings, lists and profiles the program keeps hold some kilobytes; a file far beyond
+// that is damaged and is refused unread, so that it cannot take the program's memory.
+inline constexpr std::uintmax_t kLargestSettingsFile = 8u << 20;
+
+// A file refused for its size; the text names the file and its size.
+class FileTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file's bytes, or nothing when it cannot be read. A file larger than `limit` bytes is
+// refused unread with FileTooLarge.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::uintmax_t limit = UINTMAX_MAX);
 
 // True when the file now holds exactly `bytes`; otherwise false with the reason in `error`.
+// Temporary files of earlier saves of the same file that were cut short (the program killed
+// midway) are removed once they have lain untouched for a minute.
 bool SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                         std::string* error = nullptr);
 

@@ -37,7 +37,7 @@ private:
 };
 
 // Readings at given frequencies (at most ten, one marker each), replaced by each measurement.
-// A frequency outside the measured trace has no reading.
+// A frequency outside the measured trace, or one whose marker reads nothing, has no reading.
 class act_dev_meas_freq_points : public act_dev_meas_base, public i_meas_freq_values {
 public:
     // Throws std::invalid_argument for more than ten frequencies.

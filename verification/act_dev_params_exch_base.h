@@ -107,6 +107,8 @@ public:
                                      acts_base* error_step, std::string item_text, int item_flag,
                                      act_dev_base* next_device_step, double value,
                                      std::string input_name, std::string label);
+    // The value last sent to the instrument, or the default until then.
+    double get_value() const { return value; }
 
 protected:
     virtual void apply_value() = 0;

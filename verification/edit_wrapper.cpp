@@ -32,9 +32,15 @@ std::string number_text(int value, char)
 } // namespace
 
 template <class T>
-bool edit_wrapper_spec<T>::is_valid() const
+std::string edit_wrapper_spec<T>::fault() const
 {
-    return read_number(edit->text(), separator, static_cast<T*>(nullptr)).has_value();
+    const std::optional<T> value = read_number(edit->text(), separator, static_cast<T*>(nullptr));
+    if (!value)
+        return "Данные поля ввода \"" + name + "\" не корректны.";
+    if (least && *value < *least)
+        return "Значение поля ввода \"" + name + "\" должно быть не меньше " +
+               number_text(*least, separator) + ".";
+    return {};
 }
 
 template <class T>

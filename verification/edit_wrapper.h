@@ -1,10 +1,12 @@
 #pragma once
 // Typed inputs of the verification panels: an edit with a name (used in the messages) that
-// reads and writes a double or an int. Numbers are read from the whole text and written with
-// three decimals, with the system's decimal separator passed in. An input with a label keeps
+// reads and writes a double or an int, optionally not below a least value. Numbers are read
+// from the whole text and written with three decimals, with the system's decimal separator
+// passed in. An input with a label keeps
 // `label_gap` pixels between the label's caption and the edit. The edit and the label are
 // reached through small views (the Qt panels implement them); not owned.
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace verification_automation {
@@ -51,7 +53,10 @@ class edit_wrapper_base {
 public:
     explicit edit_wrapper_base(edit_view* edit) : edit(edit) {}
     virtual ~edit_wrapper_base() = default;
-    virtual bool is_valid() const = 0;
+    // What is wrong with the typed text, in the operator's words naming the input; empty when
+    // the text is a good value.
+    virtual std::string fault() const = 0;
+    bool is_valid() const { return fault().empty(); }
 
     edit_view* edit;
     std::string name = "имя не задано";
@@ -65,12 +70,14 @@ public:
         : edit_wrapper_base(edit), separator(decimal_separator)
     {
     }
-    // The whole text is a number of the type.
-    bool is_valid() const override;
+    // The whole text must be a number of the type, not below the least value when there is one.
+    std::string fault() const override;
     // Throws located_exception "Не корректное значение величины '<name>'" when it is not.
     virtual T get_val() const;
     // An int in decimal, a double in fixed form with three decimals.
     virtual void set_val(T value);
+
+    std::optional<T> least;
 
 private:
     char separator;

@@ -32,10 +32,14 @@ void gui_base_panel::click(int code)
 bool gui_panel_with_inputs::check_inputs()
 {
     for (const auto& input : inputs)
-        if (!input->is_valid()) {
-            components::ShowError("Данные поля ввода \"" + input->name + "\" не корректны.");
+        if (const std::string fault = input->fault(); !fault.empty()) {
+            components::ShowError(fault);
             return false;
         }
+    if (const std::string fault = disagreement(); !fault.empty()) {
+        components::ShowError(fault);
+        return false;
+    }
     return true;
 }
 
@@ -62,6 +66,16 @@ gui_clb_params_panel::gui_clb_params_panel(edit_lab_pair<double>* max_freq,
     add_input(points);
     add_input(power_level);
     add_input(averaging);
+    points->least = 1;
+    averaging->least = 1;
+}
+
+std::string gui_clb_params_panel::disagreement() const
+{
+    if (get_min_freq() < get_max_freq())
+        return {};
+    return "Значение поля ввода \"" + min_freq->name + "\" должно быть меньше значения поля \"" +
+           max_freq->name + "\".";
 }
 
 int gui_clb_params_panel::get_channel() const

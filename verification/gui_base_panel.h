@@ -40,13 +40,18 @@ private:
     void click(int code);
 };
 
-// A panel with typed inputs that it validates in order.
+// A panel with typed inputs that it validates in order, then together.
 class gui_panel_with_inputs : public gui_base_panel {
 public:
     // Takes the input over.
     void add_input(edit_wrapper_base* input) { inputs.emplace_back(input); }
-    // True when every input is valid; else names the first bad one in an error box.
+    // True when every input is valid and they agree; else names the first bad one (or the
+    // inputs that disagree) in an error box.
     bool check_inputs();
+
+protected:
+    // What is wrong with the valid inputs taken together; empty when nothing.
+    virtual std::string disagreement() const { return {}; }
 
 private:
     std::vector<std::unique_ptr<edit_wrapper_base>> inputs;
@@ -74,7 +79,8 @@ private:
 // The calibration parameters: five inputs (validated in this order: upper frequency, lower
 // frequency, points, power level, averaging; named for the messages "Максимальная частота",
 // "Минимальная частота", "Количество точек", "Уровень мощности", "Усреднение") and the input
-// channel list "A", "B", "R".
+// channel list "A", "B", "R". A sweep needs at least one point and one averaging, and a lower
+// frequency below the upper one.
 class gui_clb_params_panel : public gui_panel_with_inputs {
 public:
     // The inputs are taken over.
@@ -99,6 +105,7 @@ public:
 protected:
     virtual std::string channel_text() const = 0;
     virtual void select_channel(int index) = 0;
+    std::string disagreement() const override;
 
 private:
     edit_lab_pair<double>* max_freq;

@@ -5,6 +5,7 @@
 // enabled whenever these run. GUI thread only.
 #include "verification/gui_base_panel.h"
 
+#include <optional>
 #include <vector>
 
 namespace verification_automation {
@@ -19,8 +20,9 @@ public:
     // Marker i (0 to 9) made active and shown on trace 1 at the frequency, clamped to the
     // frequency axis.
     virtual void set_marker(int i, double frequency) = 0;
-    // Marker i's value on trace 1; the markers' no-value mark when it has none.
-    virtual double marker_value(int i) = 0;
+    // Marker i's value on trace 1; nothing when the marker has none (a trace of one point, or
+    // none at its frequency).
+    virtual std::optional<double> marker_value(int i) = 0;
     // The points of series k, in series order.
     virtual std::vector<chart_point> series_points(int k) = 0;
     // The value axis to the first series' range with a tenth of its span on both sides (a

@@ -1,9 +1,8 @@
 #include "verification/rep_gen.h"
 
-#include "platform/cp1251.h"
+#include "components/core/HtmlReport.h"
 #include "platform/files.h"
 #include "platform/float_format.h"
-#include "verification/act_dev_worker.h"
 
 #include <algorithm>
 #include <sstream>
@@ -42,13 +41,9 @@ void rep_gen_compos::save_rep_to_file(const std::filesystem::path& path)
     tree->write(html);
     html << "</body>";
     std::string error;
-    if (!platform::SaveFileAtomically(path, platform::Utf8ToCp1251(html.str()), &error))
+    if (!platform::SaveFileAtomically(path, components::Utf8ToCp1251WithReferences(html.str()),
+                                      &error))
         throw std::runtime_error("rep_gen_compos::save_rep_to_file не удалось создать файл");
-}
-
-double rep_one_val_reader_dev_getter_one_val::value()
-{
-    return step->get_value();
 }
 
 namespace {

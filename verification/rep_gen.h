@@ -31,10 +31,10 @@ public:
     // first and, as the conclusion, last) and is deleted once.
     void add(rep_gen* child) override;
     void gen(ns_report::report_class_fact& fact, ns_report::report& parent) override;
-    // Builds a fresh report and saves it in Windows-1251 through a temporary file renamed over
-    // the old one: a failure (a section's error, a text Windows-1251 cannot hold, the file not
-    // written) leaves any old file as it was and throws std::runtime_error. Every child is
-    // told first that a new report starts.
+    // Builds a fresh report and saves it in Windows-1251 (a character it lacks as a numeric
+    // character reference) through a temporary file renamed over the old one: a failure (a
+    // section's error, the file not written) leaves any old file as it was and throws
+    // std::runtime_error. Every child is told first that a new report starts.
     void save_rep_to_file(const std::filesystem::path& path);
 
 private:
@@ -59,17 +59,22 @@ public:
     virtual double value() = 0;
 };
 
+// The value a step holds (its get_value()): what the operator typed there, a reading or a value
+// to set, or the step's default until the operator confirmed one.
+template <class Step>
+class rep_one_val_reader_step : public i_rep_one_val_reader {
+public:
+    explicit rep_one_val_reader_step(const Step* step) : step(step) {}
+    double value() override { return step->get_value(); }
+
+private:
+    const Step* step;
+};
+
 class act_dev_getter_one_val;
 
 // The operator's typed reading of a getter step (its default until confirmed).
-class rep_one_val_reader_dev_getter_one_val : public i_rep_one_val_reader {
-public:
-    explicit rep_one_val_reader_dev_getter_one_val(act_dev_getter_one_val* step) : step(step) {}
-    double value() override;
-
-private:
-    act_dev_getter_one_val* step;
-};
+using rep_one_val_reader_dev_getter_one_val = rep_one_val_reader_step<act_dev_getter_one_val>;
 
 std::string rep_general(double value, char separator);
 std::string rep_fixed(double value, char separator);

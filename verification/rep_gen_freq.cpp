@@ -6,9 +6,10 @@
 
 namespace verification_automation {
 
-void rep_gen_freq::add_point(double set_frequency, i_rep_one_val_reader* reader)
+void rep_gen_freq::add_point(i_rep_one_val_reader* set_frequency, i_rep_one_val_reader* reader)
 {
-    points.push_back({set_frequency, std::unique_ptr<i_rep_one_val_reader>(reader)});
+    points.push_back({std::unique_ptr<i_rep_one_val_reader>(set_frequency),
+                      std::unique_ptr<i_rep_one_val_reader>(reader)});
 }
 
 void rep_gen_freq::gen(ns_report::report_class_fact& fact, ns_report::report& parent)
@@ -21,7 +22,7 @@ void rep_gen_freq::gen(ns_report::report_class_fact& fact, ns_report::report& pa
     table->set_cell(1, 0, fact.new_text("Измеренное значение, МГц"));
     double max_error = 0.0;
     for (int k = 1; k <= n; ++k) {
-        const double s = points[k - 1].set_frequency;
+        const double s = points[k - 1].set_frequency->value();
         const double m = points[k - 1].reader->value();
         table->set_cell(0, k, fact.new_text(rep_general(s, separator)));
         table->set_cell(1, k, fact.new_text(rep_general(m, separator)));

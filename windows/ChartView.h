@@ -2,9 +2,10 @@
 // What the window logic, the sinks and the holders see of the chart: its traces (line series)
 // by index and its axes. The Qt chart implements it over QCustomPlot graphs; tests use plain
 // vectors. Everything here runs on the GUI thread.
-#include "app/IParamsControlWindow.h"
+#include "windows/IParamsControlWindow.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace windows {
@@ -20,6 +21,12 @@ public:
     virtual double Y(int i) const = 0;
     // Point i's value; no repaint.
     virtual void SetY(int i, double y) = 0;
+    // The values of the points from `start` on, one per value; no repaint.
+    virtual void SetValues(int start, std::span<const double> values)
+    {
+        for (double y : values)
+            SetY(start++, y);
+    }
     virtual void Clear() = 0;
     virtual void Add(double x, double y) = 0;
     // Takes the source's points and its vertical axis.

@@ -224,6 +224,7 @@ void ChartWindow::OnActivated()
     commands->FollowParamsDialog(false);
     if (syncWaitForm && syncWaitForm->IsVisible())
         syncWaitForm->Show();
+    controls.ShowPage(controls.PageCaptions().front());
 }
 
 void ChartWindow::OnDeactivated()
@@ -245,6 +246,41 @@ void ChartWindow::SetStateStopped()
     ApplyState(GuiRunState::Stopped);
     if (status)
         status->ClearStatusInfo();
+}
+
+void ChartWindow::SetStartHandler(Handler handler)
+{
+    startHandler = handler;
+    view->BindClick("tbtStart", std::move(handler));
+}
+
+void ChartWindow::SetStopHandler(Handler handler)
+{
+    stopHandler = handler;
+    view->BindClick("tbtStop", std::move(handler));
+}
+
+void ChartWindow::OnStartMenu()
+{
+    controls.SetEnabled("mnuStart", false);
+    if (controls.Enabled("tbtStart")) {
+        if (startHandler)
+            startHandler();
+    } else if (controls.Enabled("tbtStop") && stopHandler) {
+        stopHandler();
+    }
+}
+
+void ChartWindow::OnSynthFrequencyClicked()
+{
+    controls.SetEnabled("edt_fixed_frequency", !controls.Checked("chb_use_synth_frequency"));
+    NotifyParamsChanged();
+}
+
+void ChartWindow::OnPowerCalibrationClicked()
+{
+    controls.SetEnabled("edtPowerLev", !controls.Checked("chb_power_calibration_enabled"));
+    OnParamGroupChanged();
 }
 
 void ChartWindow::SetCalibStartHandler(Handler handler)

@@ -7,7 +7,7 @@
 // 0 "swr_and_gfc" sweeps frequency, kind 1 "dyn_meas" sweeps power at one frequency. All
 // calls on the GUI thread; FillFilterParams and ShowFilterParams inside the worker thread's
 // synchronised calls.
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "engine/DataContainer.h"
 #include "engine/IDeviceParamsControl.h"
 #include "link/EventProcessor.h"
@@ -17,6 +17,7 @@
 #include "windows/DisplayChannels.h"
 #include "windows/MinMaxHolder.h"
 #include "windows/TraceMemories.h"
+#include "windows/UndoSnapshots.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowInterfaces.h"
 
@@ -74,8 +75,8 @@ public:
     // I_GUI_Control
     void SetStateRunning() override { ApplyState(GuiRunState::Running); }
     void SetStateStopped() override;
-    void SetStartHandler(Handler handler) override { view->BindClick("tbtStart", std::move(handler)); }
-    void SetStopHandler(Handler handler) override { view->BindClick("tbtStop", std::move(handler)); }
+    void SetStartHandler(Handler handler) override;
+    void SetStopHandler(Handler handler) override;
     IProgressBar& GetProgressBar() override { return view->ProgressBar("pbCalibration"); }
     // ICalibParamsControl
     void SetStateCalibrating() override { ApplyState(GuiRunState::Calibrating); }
@@ -105,9 +106,10 @@ public:
     void SaveProfileToFile(const std::filesystem::path& path, const std::string& prefix);
     // Records the window's profile text for undo (at most six, oldest first).
     void TakeUndoSnapshot();
-    const std::vector<std::string>& UndoSnapshots() const { return undoSnapshots; }
-    // Drops the newest snapshot and restores the one before; false with fewer than two. A
-    // snapshot that does not load again is dropped and the window stays as it is.
+    const std::vector<std::string>& UndoSnapshots() const { return undoSnapshots.Texts(); }
+    // Drops the newest snapshot and restores the one before, then announces the change; false
+    // with fewer than two. A snapshot that does not load again is dropped and the window goes
+    // back to the newest.
     bool Undo();
     int GetFrequencyPrecision() const { return frequencyPrecision; }
     // The decimals of the frequency edits and texts.
@@ -157,6 +159,15 @@ public:
     void ResetHolding(int side);
     DisplayChannels& Display() { return *display; }
     TraceMemories& Memories() { return *memories; }
+    // The menu command "Старт" / "Стоп" (F5): disables itself, then starts when Start is
+    // enabled, else stops when Stop is.
+    void OnStartMenu();
+    // `chb_use_synth_frequency` clicked: the correction frequency is typed only while the
+    // synthesiser's frequency is not used; the change is announced.
+    void OnSynthFrequencyClicked();
+    // `chb_power_calibration_enabled` clicked: the power level is typed only while the power
+    // calibration is off; then the parameter-change group's handling.
+    void OnPowerCalibrationClicked();
     void OnCalibChannelClicked();
     void OnCalibPageShown();
     void OnCalibStartPressed() { calibStartPressed = true; }
@@ -164,7 +175,7 @@ public:
     void OnChannelChanged(int side);
     // After every chart redraw.
     void ChartAfterDraw();
-    // The window became active or inactive.
+    // The window became active (the parameter panel shows its first page) or inactive.
     void OnActivated();
     void OnDeactivated();
 
@@ -188,12 +199,12 @@ private:
     std::filesystem::path BeforeExitFile() const;
     void LoadBeforeExitSettings();
     void SaveBeforeExitSettings(int remaining);
-    // Loads an undo snapshot into the window; false when it does not load.
-    bool RestoreSnapshot(const std::string& text);
 
     std::unique_ptr<IChartFormView> view;
+    Handler startHandler; // the controller's Start and Stop, also run by the menu command
+    Handler stopHandler;
     bool suppressSnapshot = false;
-    std::vector<std::string> undoSnapshots;
+    ::UndoSnapshots undoSnapshots;
     IFormControls& controls;
     IChartPanel& chart;
     const WindowKind kind;

@@ -2,8 +2,8 @@
 // profile files, undo snapshots and the before-exit settings.
 #include "windows/ChartWindow.h"
 
-#include "app/profile.h"
-#include "app/profile_controls.h"
+#include "documents/profile.h"
+#include "documents/profile_controls.h"
 #include "components/core/XmlHelpers.h"
 #include "components/core/MessageService.h"
 #include "platform/paths.h"
@@ -20,7 +20,6 @@ namespace {
 
 const char* const BeforeExitPrefix =
     "Во время загрузки сохраненных при выходе настроек возникла следующая ошибка: ";
-const std::size_t MaxSnapshots = 6;
 const char* const UndoItem = "mi_undo";
 
 std::vector<std::string> RegisteredNames()
@@ -127,44 +126,24 @@ void ChartWindow::TakeUndoSnapshot()
     } catch (...) {
         return; // a snapshot that cannot be taken is dropped
     }
-    if (undoSnapshots.size() >= MaxSnapshots)
-        undoSnapshots.erase(undoSnapshots.begin());
-    if (undoSnapshots.empty() || undoSnapshots.back() != text)
-        undoSnapshots.push_back(std::move(text));
-    if (undoSnapshots.size() > 1)
-        controls.SetEnabled(UndoItem, true);
-}
-
-bool ChartWindow::RestoreSnapshot(const std::string& text)
-{
-    try {
-        profile document;
-        document.add_client(this);
-        document.load_from_string(text);
-        document.set_profile();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    undoSnapshots.Take(std::move(text));
+    controls.SetEnabled(UndoItem, undoSnapshots.CanUndo());
 }
 
 bool ChartWindow::Undo()
 {
-    if (undoSnapshots.size() < 2)
-        return false;
-    const auto previous = undoSnapshots.end() - 2;
     suppressSnapshot = true;
-    if (RestoreSnapshot(*previous)) {
-        undoSnapshots.pop_back();
+    const bool undone = undoSnapshots.Undo([this](const std::string& text) {
+        profile document;
+        document.add_client(this);
+        document.load_from_string(text);
+        document.set_profile();
+    });
+    if (undone)
         NotifyParamsChanged();
-    } else {
-        // That state cannot come back: it is dropped and the window returns to the newest.
-        undoSnapshots.erase(previous);
-        RestoreSnapshot(undoSnapshots.back());
-    }
     suppressSnapshot = false;
-    controls.SetEnabled(UndoItem, undoSnapshots.size() > 1);
-    return true;
+    controls.SetEnabled(UndoItem, undoSnapshots.CanUndo());
+    return undone;
 }
 
 void ChartWindow::LoadBeforeExitSettings()

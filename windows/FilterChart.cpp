@@ -29,8 +29,8 @@ void ReplacePoints(ITrace& trace, DataChannel& channel, int start, int n)
 {
     const auto values = channel.Portion();
     const int end = std::min({n, static_cast<int>(values.size()), trace.PointCount() - start});
-    for (int i = 0; i < end; ++i)
-        trace.SetY(start + i, values[i]);
+    if (end > 0)
+        trace.SetValues(start, values.first(static_cast<std::size_t>(end)));
 }
 
 } // namespace

@@ -11,6 +11,9 @@ class FilterChartWithEvents : public FilterChart, public EventProcessor {
 public:
     FilterChartWithEvents(std::string name, IChartPanel& chart);
 
+    // Its event reaches the manager while the worker thread waits.
+    bool DrawsFromCopy() const override { return false; }
+
 protected:
     void AfterDraw(bool newSweep, int startIndex) override;
 };

@@ -47,6 +47,8 @@ public:
     virtual std::vector<std::string> PageCaptions() const = 0;
     virtual std::vector<std::string> PageControls(const std::string& caption) const = 0;
     virtual void SetPageEnabled(const std::string& caption, bool enabled) = 0;
+    // Brings the page to the front of the page control.
+    virtual void ShowPage(const std::string& caption) = 0;
 };
 
 } // namespace windows

@@ -146,12 +146,19 @@ void K5TGraphWithCalibrator::OnStart()
 
 void K5TGraphWithCalibrator::OnStop()
 {
+    HideSyncWait();
+    thread->StopProcessing();
+}
+
+// The wait window goes with the run, and a late request of the stopping run does not bring it
+// back.
+void K5TGraphWithCalibrator::HideSyncWait()
+{
     if (syncWait->IsVisible()) {
         window->SetSyncWaitForm(nullptr);
         syncWait->Hide();
     }
     syncWaitAllowed = false;
-    thread->StopProcessing();
 }
 
 void K5TGraphWithCalibrator::OnStopCalibration()
@@ -336,6 +343,7 @@ void K5TGraphWithCalibrator::OnHaveStopped()
 void K5TGraphWithCalibrator::ShowMessageEvent(GraphEvent* event)
 {
     const bool error = event->GetEventType() == graph_event::TypeError;
+    HideSyncWait();
     components::ShowMessage(event->GetEventName() + "\n\r" + Now(), error ? "Ошибка" : "Сообщение",
                             components::Buttons::Ok,
                             error ? components::Icon::Error : components::Icon::Information);

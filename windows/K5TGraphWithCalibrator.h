@@ -59,6 +59,7 @@ public:
 
     void OnStart();
     void OnStop();
+    void HideSyncWait();
     void OnStartCalibration() { StartCalibrationChain(false); }
     void OnStartPowerCalibration() { StartCalibrationChain(true); }
     void OnStopCalibration();

@@ -13,6 +13,8 @@ bool MinMaxHolder::SameGrid(const windows::ITrace& hold) const
 
 void MinMaxHolder::Update()
 {
+    if (!minimum.IsActive() && !maximum.IsActive())
+        return;
     const int n = source.PointCount();
     if (minimum.IsActive() && minimum.PointCount() != n)
         ResetMin();

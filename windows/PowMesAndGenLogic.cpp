@@ -1,7 +1,7 @@
 #include "windows/PowMesAndGenLogic.h"
 
-#include "app/profile.h"
 #include "components/core/MessageService.h"
+#include "documents/profile.h"
 #include "link/GraphEvent.h"
 #include "platform/float_format.h"
 #include "platform/paths.h"
@@ -266,19 +266,14 @@ void PowMesAndGenLogic::TakeUndoSnapshot()
 
 void PowMesAndGenLogic::OnUndo()
 {
-    const auto previous = snapshots.Undo();
-    if (!previous) {
-        view.Beep();
-        return;
-    }
     loading = true;
-    try {
-        host.LoadProfileFromString(*previous);
+    const bool undone = snapshots.Undo([this](const std::string& text) {
+        host.LoadProfileFromString(text);
         RepostIfRunning();
-    } catch (...) {
-        // The controls keep what was restored before the failure.
-    }
+    });
     loading = false;
+    if (!undone)
+        view.Beep();
     view.SetEnabled("Undo", snapshots.CanUndo());
 }
 

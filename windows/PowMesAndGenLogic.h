@@ -132,7 +132,7 @@ public:
 
     bool Running() const { return running; }
     bool Updating() const { return updating; }
-    std::size_t UndoCount() const { return snapshots.Count(); }
+    std::size_t UndoCount() const { return snapshots.Texts().size(); }
     TPowerMeterThread* Thread() { return thread.get(); }
 
     // The thread's events: stopped, messages and errors. Deletes each.

@@ -1,6 +1,6 @@
 #include "windows/QtChartPanel.h"
 
-#include "app/ColorValue.h"
+#include "documents/qt/ColorValue.h"
 #include "components/qt/ZlvChart.h"
 
 #include <QTimer>
@@ -83,6 +83,14 @@ int QtTrace::PointCount() const { return graph->data()->size(); }
 double QtTrace::X(int i) const { return graph->data()->at(i)->key; }
 double QtTrace::Y(int i) const { return graph->data()->at(i)->value; }
 void QtTrace::SetY(int i, double y) { (graph->data()->begin() + i)->value = y; }
+void QtTrace::SetValues(int start, std::span<const double> values)
+{
+    QCPGraphDataContainer& data = *graph->data();
+    auto point = data.begin() + start;
+    for (double y : values)
+        (point++)->value = y;
+}
+
 void QtTrace::Clear() { graph->data()->clear(); }
 void QtTrace::Add(double x, double y) { graph->addData(x, y); }
 

@@ -27,6 +27,7 @@ public:
     double X(int i) const override;
     double Y(int i) const override;
     void SetY(int i, double y) override;
+    void SetValues(int start, std::span<const double> values) override;
     void Clear() override;
     void Add(double x, double y) override;
     void CopyFrom(const ITrace& source) override;

@@ -201,4 +201,6 @@ void QtFormControls::SetPageEnabled(const std::string& caption, bool enabled)
     Page(caption)->setEnabled(enabled); // its tab stays selectable
 }
 
+void QtFormControls::ShowPage(const std::string& caption) { pages.setCurrentWidget(Page(caption)); }
+
 } // namespace windows

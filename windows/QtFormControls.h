@@ -62,6 +62,7 @@ public:
     std::vector<std::string> PageCaptions() const override;
     std::vector<std::string> PageControls(const std::string& caption) const override;
     void SetPageEnabled(const std::string& caption, bool enabled) override;
+    void ShowPage(const std::string& caption) override;
 
     QObject& Find(const std::string& name) const;
     template <class T>

@@ -1,8 +1,8 @@
 #include "windows/TfmPowMesAndGen.h"
 
-#include "app/QtProfileControls.h"
-#include "app/profile_controls.h"
 #include "components/qt/QtHelpers.h"
+#include "documents/qt/QtProfileControls.h"
+#include "documents/profile_controls.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <QAction>

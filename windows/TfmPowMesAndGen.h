@@ -4,8 +4,9 @@
 // does the work. Closing it ends the window's thread (the RF output goes off), counts the window
 // out and asks the device to release itself; the window never deletes itself: its device object
 // does, after the close.
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "windows/PowMesAndGenLogic.h"
+#include "windows/WindowServices.h"
 
 #include <QMdiSubWindow>
 
@@ -16,13 +17,10 @@
 class QAction;
 class QMenuBar;
 
-// What the window needs of its device object and of the program.
-struct PowMesAndGenServices {
-    std::function<void()> releaseDevice;               // after the close (queued by the shell)
-    std::function<void(QWidget*)> showDetectorDialog;  // "Выбрать калибровочные данные детектора"
-    std::function<void(QWidget*)> showProgramSettings; // "Настройки программы"
-    std::function<void(QWidget*)> showDeviceInfo;      // "Информация о приборе..."
-    std::function<void(QWidget*)> showAbout;           // "О программе..."
+// What the window needs of its device object and of the program, besides the program's dialogs.
+struct PowMesAndGenServices : ProgramDialogServices {
+    std::function<void()> releaseDevice;              // after the close (queued by the shell)
+    std::function<void(QWidget*)> showDetectorDialog; // "Выбрать калибровочные данные детектора"
     // The program settings: save on exit, and the count of open windows of a kind.
     std::function<bool()> saveSettingsOnExit;
     std::function<int(int kind)> addWindowOfKind;

@@ -1,22 +1,14 @@
 #include "windows/TfrmChartForm.h"
 
-#include "app/ProgramDialogs.h"
-#include "app/TAboutBox.h"
-#include "app/TMainForm.h"
-#include "app/TfrmDeviceInfo.h"
-#include "app/TfrmParamsControl.h"
-#include "app/Tfrm_hot_profiles.h"
-#include "app/Tfrm_prog_set.h"
-#include "app/Tfrm_synchro_wait.h"
-#include "app/Tfrm_to_s2p_save_lines_selector.h"
 #include "components/qt/QtHelpers.h"
 #include "components/qt/ReportManagerForm.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
-
+#include "documents/qt/HotProfilesMenu.h"
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
 #include "windows/DisplayChannels.h"
+#include "windows/Tfrm_synchro_wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +73,7 @@ public:
         box->setObjectName(name);
         grid = new QGridLayout(box);
         grid->setContentsMargins(6, 4, 6, 4);
-        grid->setVerticalSpacing(3);
+        grid->setVerticalSpacing(2);
         page->layout()->addWidget(box);
     }
     TZlvSpinEdit* Spin(const char* name, const char* label)
@@ -100,11 +92,16 @@ public:
     }
     QComboBox* Combo(const char* name, const char* label, std::initializer_list<const char*> items = {})
     {
+        QComboBox* combo = NewCombo(name, items);
+        Row(label, combo);
+        return combo;
+    }
+    QComboBox* NewCombo(const char* name, std::initializer_list<const char*> items = {})
+    {
         auto* combo = new QComboBox(box);
         combo->setObjectName(name);
         for (const char* item : items)
             combo->addItem(Q(item));
-        Row(label, combo);
         return combo;
     }
     QProgressBar* Progress(const char* name)
@@ -133,6 +130,17 @@ public:
     {
         grid->addWidget(a, row, 0);
         grid->addWidget(b, row++, 1);
+    }
+    // A label and the left and right side's controls in one row (no label: none).
+    void Sides(const char* label, QWidget* left, QWidget* right)
+    {
+        if (*label) {
+            auto* caption = new QLabel(Q(label), box);
+            caption->setObjectName("lb_" + left->objectName());
+            grid->addWidget(caption, row, 0);
+        }
+        grid->addWidget(left, row, 1);
+        grid->addWidget(right, row++, 2);
     }
     template <class T>
     T* Make(const char* name, const char* caption)
@@ -262,23 +270,23 @@ void BuildCalibratePage(QWidget* page)
                calib.Make<QCheckBox>("chb_sbtr_clb", "Вычесть калиб."));
 
     Group state(page, "gbCurrentCalubState", "Текущее состояние");
-    state.Add<QCheckBox>("chbAccountLeftChanCalib", "Левый");
-    state.Label("lbLeftFileNameAndPowerLevel", "Некалиброванный");
+    // Each side's check box beside its first state line, so that the page fits a laptop's screen.
+    state.Pair(state.Make<QCheckBox>("chbAccountLeftChanCalib", "Левый"),
+               state.Make<QLabel>("lbLeftFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbLeftMode");
     state.Label("lb_left_chan_range");
-    state.Add<QCheckBox>("chbAccountRightChanCalib", "Правый");
-    state.Label("lbRightFileNameAndPowerLevel", "Некалиброванный");
+    state.Pair(state.Make<QCheckBox>("chbAccountRightChanCalib", "Правый"),
+               state.Make<QLabel>("lbRightFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbRightMode");
     state.Label("lb_right_chan_range");
     state.Pair(state.Make<QPushButton>("btSaveCalib", "Сохранить"), state.Make<QPushButton>("btLoadCalib", "Загрузить"));
 
     Group mode(page, "gb_mode", "Режимы работы");
-    mode.Combo("cmbLeftChannel", "Левый: вход");
-    mode.Combo("cmbLeftMode", "Левый: режим");
-    mode.Combo("cmbLeftUnits", "Левый: ед.", {"дБ", "раз"});
-    mode.Combo("cmbRightChannel", "Правый: вход");
-    mode.Combo("cmbRightMode", "Правый: режим");
-    mode.Combo("cmbRightUnits", "Правый: ед.", {"дБ", "раз"});
+    // The two sides in columns, so that the page fits a laptop's screen.
+    mode.Sides("", mode.Make<QLabel>("lb_mode_left", "Левый"), mode.Make<QLabel>("lb_mode_right", "Правый"));
+    mode.Sides("Вход", mode.NewCombo("cmbLeftChannel"), mode.NewCombo("cmbRightChannel"));
+    mode.Sides("Режим", mode.NewCombo("cmbLeftMode"), mode.NewCombo("cmbRightMode"));
+    mode.Sides("Ед.", mode.NewCombo("cmbLeftUnits", {"дБ", "раз"}), mode.NewCombo("cmbRightUnits", {"дБ", "раз"}));
 
     Group band(page, "gb_calib_freq_band", "Частотный диапазон");
     band.Spin("edt_min_calib_freq", "Начальная, МГц");
@@ -354,7 +362,7 @@ void SaveToolsState(const QByteArray& state) { QSettings("Zelvar", "Meltra").set
 
 } // namespace
 
-TfrmChartForm::TfrmChartForm(QMdiArea* area)
+TfrmChartForm::TfrmChartForm(QMdiArea* area, ChartFormServices services) : services(std::move(services))
 {
     setObjectName("frmChartForm");
     setMinimumSize(450, 470);
@@ -409,13 +417,6 @@ void TfrmChartForm::BuildMenuAndToolbars()
     QAction* startMenu = run->addAction(Q("Старт"));
     startMenu->setObjectName("mnuStart");
     startMenu->setShortcut(Qt::Key_F5);
-    connect(startMenu, &QAction::triggered, this, [startMenu, start, stop] {
-        startMenu->setEnabled(false);
-        if (start->isEnabled())
-            start->trigger();
-        else if (stop->isEnabled())
-            stop->trigger();
-    });
     memoryBar = new QtMemoryToolbar(*this);
     QMenu* settings = menuBar()->addMenu(Q("Настройки"));
     settings->addAction(Q("Выбрать калибровочные данные детектороа"))->setObjectName("mi_load_detector_calib_data");
@@ -548,19 +549,6 @@ QAction* NewAction(QObject* owner, const char* name, const char* caption, QKeySe
     return action;
 }
 
-// The main window's display-parameters dialog.
-class ParamsDialogFace : public IParamsDialog {
-public:
-    explicit ParamsDialogFace(TfrmParamsControl& dialog) : dialog(dialog) {}
-    bool IsVisible() const override { return dialog.isVisible(); }
-    void SetVisible(bool visible) override { dialog.setVisible(visible); }
-    IParamsControlWindow* Attached() const override { return dialog.Window(); }
-    void Attach(IParamsControlWindow* window) override { dialog.SetTraceList(window); }
-
-private:
-    TfrmParamsControl& dialog;
-};
-
 // The chart control's markers.
 class ChartMarkersFace : public IWindowMarkers {
 public:
@@ -603,7 +591,7 @@ void TfrmChartForm::BuildCommandActions(QMenu* settings)
     params->setObjectName("mi_params_dialog");
     params->setCheckable(true);
     connect(view, &QMenu::aboutToShow, this, [this, params] {
-        params->setChecked(paramsDialog && paramsDialog->IsVisible());
+        params->setChecked(ParamsDialog() && ParamsDialog()->IsVisible());
     });
     QMenu* bars = view->addMenu(Q("Панели инструментов"));
     bars->setObjectName("mi_toolbars");
@@ -645,12 +633,8 @@ void TfrmChartForm::BuildCommandActions(QMenu* settings)
     profiles->addWidget(hot);
     hotProfileActions = new QObject(this);
 
-    if (TMainForm* main = MainForm())
-        paramsDialog = std::make_unique<ParamsDialogFace>(main->ParamsControl());
-    findChild<QAction*>("mi_params_dialog")->setEnabled(paramsDialog != nullptr);
-    findChild<QAction*>("mi_program_settings")->setEnabled(MainForm() != nullptr);
-    findChild<QAction*>("mi_about")->setEnabled(ProgramDialogs::Current() != nullptr);
-    findChild<QAction*>("mi_hot_profiles_setup")->setEnabled(ProgramDialogs::Current() != nullptr);
+    findChild<QAction*>("mi_params_dialog")->setEnabled(ParamsDialog() != nullptr);
+    findChild<QAction*>("mi_hot_profiles_setup")->setEnabled(static_cast<bool>(services.editHotProfiles));
 }
 
 void TfrmChartForm::FillToolbarsMenu(QMenu* menu)
@@ -693,16 +677,19 @@ void TfrmChartForm::BindCommands(ChartWindow& logic)
     bind("tbt_open_markers", [&c] { c.OnOpenMarkers(); });
     bind("tbt_markers_on_off", [&c] { c.OnToggleMarkers(); });
     bind("tbt_report_manager", [&c] { c.OnReport(); });
-    bind("mi_program_settings", [] { MainForm()->ProgramSettings().exec(); });
-    bind("mi_about", [] { ProgramDialogs::Current()->AboutBox().exec(); });
-    bind("mi_device_info", [this] { ShowDeviceInfo(); });
-    connect(&controls->Get<QPushButton>("but_save_2p_data"), &QPushButton::clicked, this, [&c] { c.OnSaveS2P(); });
-    connect(&controls->Get<QPushButton>("but_load_s2p_data"), &QPushButton::clicked, this, [&c] { c.OnLoadS2P(); });
-}
-
-void TfrmChartForm::ShowDeviceInfo()
-{
-    TfrmDeviceInfo(this, chartWindow->DeviceInfo(), chartWindow->Address()).exec();
+    for (const auto& [name, dialog] : {std::pair{"mi_program_settings", &ProgramDialogServices::showProgramSettings},
+                                       std::pair{"mi_about", &ProgramDialogServices::showAbout},
+                                       std::pair{"mi_device_info", &ProgramDialogServices::showDeviceInfo}}) {
+        auto* action = findChild<QAction*>(name);
+        action->setEnabled(static_cast<bool>(services.dialogs.*dialog));
+        connect(action, &QAction::triggered, this, [this, dialog] { (services.dialogs.*dialog)(this); });
+    }
+    for (const auto& [name, command] : {std::pair{"but_save_2p_data", &WindowCommands::OnSaveS2P},
+                                        std::pair{"but_load_s2p_data", &WindowCommands::OnLoadS2P}}) {
+        auto& button = controls->Get<QPushButton>(name);
+        button.setEnabled(static_cast<bool>(services.chooseS2PTraces));
+        connect(&button, &QPushButton::clicked, this, [&c, command] { (c.*command)(); });
+    }
 }
 
 void TfrmChartForm::Beep() { QApplication::beep(); }
@@ -715,13 +702,12 @@ void TfrmChartForm::BuildHotProfilesMenu(const THotProfilesList& list, std::func
 
 void TfrmChartForm::EditHotProfiles(THotProfilesList& list)
 {
-    if (ProgramDialogs* dialogs = ProgramDialogs::Current())
-        dialogs->HotProfiles().Edit(list);
+    services.editHotProfiles(list);
 }
 
 std::optional<std::pair<int, int>> TfrmChartForm::ChooseS2PTraces(const std::vector<std::string>& titles)
 {
-    return ::ChooseS2PTraces(titles);
+    return services.chooseS2PTraces(titles);
 }
 
 void TfrmChartForm::Bind(ChartWindow& logic)
@@ -747,6 +733,7 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         for (const char* name : {side ? "cmbRightChannel" : "cmbLeftChannel", side ? "cmbRightMode" : "cmbLeftMode"})
             connect(&controls->Get<QComboBox>(name), &QComboBox::activated, this, [&logic, side] { logic.OnChannelChanged(side); });
     connect(&controls->Get<QPushButton>("btSatrtCalib"), &QPushButton::pressed, this, [&logic] { logic.OnCalibStartPressed(); });
+    connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] { logic.OnStartMenu(); });
     connect(pages, &QTabWidget::currentChanged, this, [this, &logic](int index) {
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();
@@ -779,15 +766,10 @@ void TfrmChartForm::BindChecks(ChartWindow& logic)
     for (int side = 0; side < 2; ++side)
         connect(&controls->Get<QPushButton>(side ? "Button2" : "Button4"), &QPushButton::clicked, this,
                 [&logic, side] { logic.ResetHolding(side); });
-    connect(&controls->Get<QCheckBox>("chb_use_synth_frequency"), &QCheckBox::toggled, this, [this, &logic](bool on) {
-        controls->SetEnabled("edt_fixed_frequency", !on);
-        logic.NotifyParamsChanged();
-    });
+    connect(&controls->Get<QCheckBox>("chb_use_synth_frequency"), &QCheckBox::toggled, this,
+            [&logic] { logic.OnSynthFrequencyClicked(); });
     connect(&controls->Get<QCheckBox>("chb_power_calibration_enabled"), &QCheckBox::toggled, this,
-            [this, &logic](bool on) {
-                controls->SetEnabled("edtPowerLev", !on);
-                logic.OnParamGroupChanged();
-            });
+            [&logic] { logic.OnPowerCalibrationClicked(); });
 }
 
 } // namespace windows

@@ -6,13 +6,14 @@
 // bound close handler once the close event has returned, and the form's deletion takes the
 // sub-window with it. Toolbar and dock positions are kept under "ToolsState". The form also
 // gives the window commands their beep, the chart's markers, the hot-profile menu and the
-// program's dialogs (the main window's display dialog and settings, the start-up's editor and
-// about box), whose commands stay disabled while the program has none.
-#include "app/QtProfileControls.h"
+// program's dialogs it is given (ChartFormServices); a command whose dialog it was not given
+// stays disabled.
+#include "documents/qt/QtProfileControls.h"
 #include "windows/QtChartPanel.h"
 #include "windows/QtFormControls.h"
 #include "windows/QtMemoryToolbar.h"
 #include "windows/WindowInterfaces.h"
+#include "windows/WindowServices.h"
 
 #include <QMainWindow>
 
@@ -32,7 +33,7 @@ class TfrmChartForm : public QMainWindow, public IChartFormView, private IWindow
     Q_OBJECT
 public:
     // With an MDI area the form goes into a new sub-window of it.
-    explicit TfrmChartForm(QMdiArea* area = nullptr);
+    explicit TfrmChartForm(QMdiArea* area = nullptr, ChartFormServices services = {});
     ~TfrmChartForm() override;
 
     IFormControls& Controls() override { return *controls; }
@@ -66,12 +67,11 @@ private:
     void FillToolbarsMenu(QMenu* menu);
     // The menu's and toolbars' actions of the window commands.
     void BuildCommandActions(QMenu* settings);
-    void ShowDeviceInfo();
 
     // IWindowCommandsView
     void Beep() override;
     IWindowMarkers& Markers() override;
-    IParamsDialog* ParamsDialog() override { return paramsDialog.get(); }
+    IParamsDialog* ParamsDialog() override { return services.paramsDialog.get(); }
     void BuildHotProfilesMenu(const THotProfilesList& list, std::function<void(int)> load) override;
     void EditHotProfiles(THotProfilesList& list) override;
     std::optional<std::pair<int, int>> ChooseS2PTraces(const std::vector<std::string>& titles) override;
@@ -88,7 +88,7 @@ private:
     QtProfileControlOwner profileControls{this};
     std::vector<std::unique_ptr<ISyncWaitDialog>> syncWaitDialogs;
     ChartWindow* chartWindow = nullptr; // the logic that owns this form
-    std::unique_ptr<IParamsDialog> paramsDialog; // the main window's, while there is one
+    ChartFormServices services;
     std::unique_ptr<IWindowMarkers> markers;
     QMenu* hotProfilesMenu = nullptr;
     QObject* hotProfileActions = nullptr; // the hot-profile menu's actions

@@ -1,18 +1,37 @@
 #include "windows/UndoSnapshots.h"
 
-void UndoSnapshots::Take(std::string text)
+namespace {
+
+bool Restored(const UndoSnapshots::Restore& restore, const std::string& text)
 {
-    if (!snapshots.empty() && snapshots.back() == text)
-        return;
-    if (snapshots.size() >= Capacity)
-        snapshots.pop_front();
-    snapshots.push_back(std::move(text));
+    try {
+        restore(text);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
-std::optional<std::string> UndoSnapshots::Undo()
+} // namespace
+
+void UndoSnapshots::Take(std::string text)
+{
+    if (snapshots.size() >= Capacity)
+        snapshots.erase(snapshots.begin());
+    if (snapshots.empty() || snapshots.back() != text)
+        snapshots.push_back(std::move(text));
+}
+
+bool UndoSnapshots::Undo(const Restore& restore)
 {
     if (!CanUndo())
-        return std::nullopt;
-    snapshots.pop_back();
-    return snapshots.back();
+        return false;
+    const auto previous = snapshots.end() - 2;
+    if (Restored(restore, *previous)) {
+        snapshots.pop_back();
+    } else {
+        snapshots.erase(previous);
+        Restored(restore, snapshots.back());
+    }
+    return true;
 }

@@ -1,21 +1,26 @@
 #pragma once
 // The undo list of a window: the profile texts of its last states, the newest last, at most six.
-#include <deque>
-#include <optional>
+// The measurement window and the power meter window keep theirs here.
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 class UndoSnapshots {
 public:
     static constexpr std::size_t Capacity = 6;
+    // Puts a state back into the window; an exception says it could not.
+    using Restore = std::function<void(const std::string& text)>;
 
-    // Appends the text unless it equals the newest; a full list drops its oldest first.
+    // A full list drops its oldest first; then the text is appended unless it equals the newest.
     void Take(std::string text);
-    // Drops the newest state and gives the one before it to restore; nothing (and no change)
-    // with fewer than two states.
-    std::optional<std::string> Undo();
+    // Drops the newest state and restores the one before it; false (and no change) with fewer
+    // than two. A state that does not restore is dropped as well and the window gets the newest
+    // back, so the list always ends with the window's state.
+    bool Undo(const Restore& restore);
     bool CanUndo() const { return snapshots.size() >= 2; }
-    std::size_t Count() const { return snapshots.size(); }
+    const std::vector<std::string>& Texts() const { return snapshots; }
 
 private:
-    std::deque<std::string> snapshots;
+    std::vector<std::string> snapshots;
 };

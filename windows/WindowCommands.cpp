@@ -1,6 +1,7 @@
 #include "windows/WindowCommands.h"
 
 #include "components/core/MessageService.h"
+#include "documents/S2PTraceCommands.h"
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"
 
@@ -50,58 +51,11 @@ private:
     ITrace& trace;
 };
 
-std::vector<std::string> Titles(const std::vector<const IS2PTrace*>& traces)
-{
-    std::vector<std::string> titles;
-    for (const IS2PTrace* trace : traces)
-        titles.push_back(trace->Title());
-    return titles;
-}
-
 // The series Touchstone import uses: the first memories to choose from, two work series.
 const int ImportChoices = 5; // "Память1" … "Память5"
 const int WorkSeries[2] = {16, 17};
 
 } // namespace
-
-bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose)
-{
-    components::FileDialogRequest request;
-    request.save = true;
-    const std::optional<std::string> file = components::MessageService().AskFileName(request);
-    if (!file)
-        return true;
-    const std::optional<std::pair<int, int>> chosen = choose(Titles(traces));
-    if (!chosen)
-        return false;
-    if (WriteS2P(*traces.at(static_cast<size_t>(chosen->first)),
-                 *traces.at(static_cast<size_t>(chosen->second)), *file) != 0) {
-        components::ShowMessage("Не удалось записать данные в файл", "Ошибка", components::Buttons::Ok,
-                                components::Icon::Error);
-        return false;
-    }
-    return true;
-}
-
-bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
-                       IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose)
-{
-    const std::optional<std::string> file =
-        components::MessageService().AskFileName(components::FileDialogRequest{});
-    if (!file)
-        return true;
-    const std::optional<std::pair<int, int>> chosen = choose(Titles(traces));
-    if (!chosen)
-        return false;
-    s11Index = chosen->first;
-    s21Index = chosen->second;
-    if (ReadS2P(s11Target, s21Target, *file) != 0) {
-        components::ShowMessage("Не удалось прочитать данные из файла", "Ошибка",
-                                components::Buttons::Ok, components::Icon::Error);
-        return false;
-    }
-    return true;
-}
 
 WindowCommands::WindowCommands(ChartWindow& window, IChartFormView& view, IStatusInfo* status,
                                std::filesystem::path hotProfilesFile)

@@ -5,17 +5,12 @@
 // implemented here (titled series only, counted in series order). Part of the window logic:
 // the window owns it and its form binds menus, toolbar buttons and keys to the On… handlers.
 // Failures are shown in the program's boxes and leave the window as it was. GUI thread only.
-#include "app/HotProfiles.h"
-#include "app/IParamsControlWindow.h"
-#include "app/S2PFile.h"
+#include "documents/HotProfiles.h"
+#include "windows/IParamsControlWindow.h"
 #include "windows/WindowInterfaces.h"
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace windows {
 
@@ -24,19 +19,6 @@ class ChartWindow;
 // The texts that begin the error boxes of the profile commands.
 extern const char* const ProfileSavePrefix;
 extern const char* const ProfileLoadPrefix;
-
-// Asks which trace plays S11 and which S21 among the titles; nothing when cancelled.
-using S2PTraceChooser =
-    std::function<std::optional<std::pair<int, int>>(const std::vector<std::string>& titles)>;
-
-// The Touchstone export: a save-file dialog (cancelled: true, nothing written), the traces
-// (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
-// false).
-bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
-// The import, the same way with an open-file dialog and the error box "Не удалось прочитать
-// данные из файла"; the chosen indexes go to s11Index and s21Index.
-bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
-                       IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose);
 
 class WindowCommands : public IParamsControlWindow {
 public:

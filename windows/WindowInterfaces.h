@@ -3,9 +3,9 @@
 // interfaces through which the window logic reaches its Qt form (controls, chart, markers), the
 // main window's status bar, the program settings and the program's dialogs. All calls on the
 // GUI thread.
-#include "app/HotProfiles.h"
-#include "app/IParamsControlWindow.h"
-#include "app/S2PFile.h"
+#include "documents/HotProfiles.h"
+#include "windows/IParamsControlWindow.h"
+#include "documents/S2PFile.h"
 #include "windows/ChartView.h"
 #include "windows/FormControls.h"
 

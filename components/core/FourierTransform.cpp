@@ -13,11 +13,11 @@ namespace Fourier {
 
 namespace {
 
-// The passes are compiled twice on x86-64, for AVX2 with FMA and for the baseline, and the
-// processor picks one when the program starts. Not under ThreadSanitizer, whose instrumented
+// The passes are compiled three times on x86-64, for AVX-512, for AVX2 with FMA and for the
+// baseline, and the processor picks one when the program starts. Not under ThreadSanitizer, whose instrumented
 // code cannot run in the resolver, before the sanitizer is set up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define K5T_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define K5T_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define K5T_VECTOR_CLONES
 #endif
@@ -36,30 +36,47 @@ void RequirePowerOfTwo(long long size, const char* function, int line)
                                 " points: the size must be a power of two");
 }
 
-// What the first pass reads at i: the point in place, or gathered from the source in
-// bit-reversed order; scaled either way, so that the first pass also does the permutation's and
-// the scaling's work.
-struct InPlace {
-    double scale;
-    Complex At(const Complex* data, std::size_t i) const { return data[i] * scale; }
+// The points between the passes: real and imaginary parts in arrays of their own, so that
+// the butterflies work on several points at once without shuffling parts about.
+struct Split {
+    double* re;
+    double* im;
 };
 
+// Where a pass writes: back into the split points, or, in the last pass, into the caller's
+// array.
+struct ToSplit {
+    Split data;
+    void Put(std::size_t i, double re, double im) const
+    {
+        data.re[i] = re;
+        data.im[i] = im;
+    }
+};
+
+struct ToComplex {
+    Complex* out;
+    void Put(std::size_t i, double re, double im) const { out[i] = Complex(re, im); }
+};
+
+// The first pass reads the source in bit-reversed order, scaled, so that it also does the
+// permutation's and the scaling's work.
 struct Gathered {
     const Complex* source;
     const std::uint32_t* order;
     double scale;
-    Complex At(const Complex*, std::size_t i) const { return source[order[i]] * scale; }
+    Complex At(std::size_t i) const { return source[order[i]] * scale; }
 };
 
-// Two points, no twiddle: the first radix-2 stage when log2 P is odd.
-template <class Input>
-K5T_VECTOR_CLONES
-void Radix2Pass(Complex* data, std::size_t size, Input in)
+// Two points, no twiddle: the whole transform of two points.
+template <class Output>
+void Radix2Pass(std::size_t size, const Gathered& in, const Output& out)
 {
     for (std::size_t i = 0; i < size; i += 2) {
-        const Complex a = in.At(data, i), b = in.At(data, i + 1);
-        data[i] = a + b;
-        data[i + 1] = a - b;
+        const Complex a = in.At(i), b = in.At(i + 1);
+        const Complex s = a + b, d = a - b;
+        out.Put(i, s.real(), s.imag());
+        out.Put(i + 1, d.real(), d.imag());
     }
 }
 
@@ -74,31 +91,101 @@ inline void Multiply(double wr, double wi, double ar, double ai, double& pr, dou
     pi = wr * ai + wi * ar;
 }
 
-// One radix-4 pass (two radix-2 stages) of quarter length h on the points [begin, end):
-// a0..a3 = x[q], x[q + h], x[q + 2h], x[q + 3h] become
+// The radix-4 butterfly (two radix-2 stages) on a0..a3 = x[q], x[q + h], x[q + 2h], x[q + 3h]
+// with the twiddles w, w^2, w^3 of q: they become
 //   p0 +- p2 and p1 -+ j p3  with  p0, p1 = a0 +- w^2 a1,  p2, p3 = w a2 +- w^3 a3.
 template <bool Inverse>
+struct Butterfly {
+    double re[4], im[4];
+
+    Butterfly(const double (&ar)[4], const double (&ai)[4], const double (&wr)[3], const double (&wi)[3])
+    {
+        const double turn = Inverse ? -1.0 : 1.0; // -j for the forward direction, +j for the inverse
+        double r1, i1, r2, i2, r3, i3;
+        Multiply<Inverse>(wr[1], wi[1], ar[1], ai[1], r1, i1);
+        Multiply<Inverse>(wr[0], wi[0], ar[2], ai[2], r2, i2);
+        Multiply<Inverse>(wr[2], wi[2], ar[3], ai[3], r3, i3);
+        const double p0r = ar[0] + r1, p0i = ai[0] + i1, p1r = ar[0] - r1, p1i = ai[0] - i1;
+        const double p2r = r2 + r3, p2i = i2 + i3, p3r = r2 - r3, p3i = i2 - i3;
+        // -j * p3 = (p3i, -p3r); +j * p3 = (-p3i, p3r)
+        const double jr = turn * p3i, ji = -turn * p3r;
+        re[0] = p0r + p2r;
+        im[0] = p0i + p2i;
+        re[2] = p0r - p2r;
+        im[2] = p0i - p2i;
+        re[1] = p1r + jr;
+        im[1] = p1i + ji;
+        re[3] = p1r - jr;
+        im[3] = p1i - ji;
+    }
+};
+
+// The twiddles of a pass of quarter length h: w (re, im), then w^2 and w^3, in rows of h.
+struct Twiddles {
+    const double* __restrict row;
+    std::size_t h;
+    void At(std::size_t q, double (&wr)[3], double (&wi)[3]) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            wr[k] = row[2 * k * h + q];
+            wi[k] = row[(2 * k + 1) * h + q];
+        }
+    }
+};
+
+// One radix-4 pass of quarter length h on the split points [begin, end), in place. A short
+// quarter length known when compiling (FixedH) spares the loop's set-up in every block.
+template <bool Inverse, std::size_t FixedH = 0>
 K5T_VECTOR_CLONES
-void Radix4Pass(Complex* data, std::size_t begin, std::size_t end, std::size_t h, const Complex* __restrict w)
+void Radix4Pass(Split data, std::size_t begin, std::size_t end, std::size_t runtimeH, const double* w)
 {
-    const double turn = Inverse ? -1.0 : 1.0;   // -j for the forward direction, +j for the inverse
+    const std::size_t h = FixedH ? FixedH : runtimeH;
+    const Twiddles t{w, h};
     for (std::size_t block = begin; block < end; block += 4 * h) {
-        Complex* x = data + block;
+        // The quarters of a block do not overlap.
+        double* __restrict r0 = data.re + block;
+        double* __restrict r1 = r0 + h;
+        double* __restrict r2 = r0 + 2 * h;
+        double* __restrict r3 = r0 + 3 * h;
+        double* __restrict i0 = data.im + block;
+        double* __restrict i1 = i0 + h;
+        double* __restrict i2 = i0 + 2 * h;
+        double* __restrict i3 = i0 + 3 * h;
+#pragma GCC ivdep // the quarters do not overlap
         for (std::size_t q = 0; q < h; ++q) {
-            const Complex* t = w + 3 * q;
-            double r1, i1, r2, i2, r3, i3;
-            Multiply<Inverse>(t[1].real(), t[1].imag(), x[q + h].real(), x[q + h].imag(), r1, i1);
-            Multiply<Inverse>(t[0].real(), t[0].imag(), x[q + 2 * h].real(), x[q + 2 * h].imag(), r2, i2);
-            Multiply<Inverse>(t[2].real(), t[2].imag(), x[q + 3 * h].real(), x[q + 3 * h].imag(), r3, i3);
-            const double r0 = x[q].real(), i0 = x[q].imag();
-            const double p0r = r0 + r1, p0i = i0 + i1, p1r = r0 - r1, p1i = i0 - i1;
-            const double p2r = r2 + r3, p2i = i2 + i3, p3r = r2 - r3, p3i = i2 - i3;
-            // -j * p3 = (p3i, -p3r); +j * p3 = (-p3i, p3r)
-            const double jr = turn * p3i, ji = -turn * p3r;
-            x[q] = Complex(p0r + p2r, p0i + p2i);
-            x[q + 2 * h] = Complex(p0r - p2r, p0i - p2i);
-            x[q + h] = Complex(p1r + jr, p1i + ji);
-            x[q + 3 * h] = Complex(p1r - jr, p1i - ji);
+            double wr[3], wi[3];
+            t.At(q, wr, wi);
+            const Butterfly<Inverse> y({r0[q], r1[q], r2[q], r3[q]}, {i0[q], i1[q], i2[q], i3[q]}, wr, wi);
+            r0[q] = y.re[0];
+            r1[q] = y.re[1];
+            r2[q] = y.re[2];
+            r3[q] = y.re[3];
+            i0[q] = y.im[0];
+            i1[q] = y.im[1];
+            i2[q] = y.im[2];
+            i3[q] = y.im[3];
+        }
+    }
+}
+
+// The last pass (quarter length h = P / 4), from the split points into the caller's array.
+template <bool Inverse>
+K5T_VECTOR_CLONES
+void LastRadix4Pass(Split data, Complex* out, std::size_t h, const double* w)
+{
+    const Twiddles t{w, h};
+    const double* __restrict re = data.re;
+    const double* __restrict im = data.im;
+    double* __restrict o = reinterpret_cast<double*>(out);
+#pragma GCC ivdep
+    for (std::size_t q = 0; q < h; ++q) {
+        double wr[3], wi[3];
+        t.At(q, wr, wi);
+        const Butterfly<Inverse> y({re[q], re[q + h], re[q + 2 * h], re[q + 3 * h]},
+                                   {im[q], im[q + h], im[q + 2 * h], im[q + 3 * h]}, wr, wi);
+        for (int k = 0; k < 4; ++k) {
+            o[2 * (q + k * h)] = y.re[k];
+            o[2 * (q + k * h) + 1] = y.im[k];
         }
     }
 }
@@ -117,26 +204,29 @@ inline void Dft4(Complex x0, Complex x1, Complex x2, Complex x3, Complex* out)
 }
 
 // The first radix-4 pass (h = 1), whose twiddles are all 1.
-template <bool Inverse, class Input>
+template <bool Inverse, class Output>
 K5T_VECTOR_CLONES
-void FirstRadix4Pass(Complex* data, std::size_t size, Input in)
+void FirstRadix4Pass(std::size_t size, const Gathered in, const Output out)
 {
-    for (std::size_t i = 0; i < size; i += 4)
-        Dft4<Inverse>(in.At(data, i), in.At(data, i + 1), in.At(data, i + 2), in.At(data, i + 3),
-                      data + i);
+    for (std::size_t i = 0; i < size; i += 4) {
+        Complex y[4];
+        Dft4<Inverse>(in.At(i), in.At(i + 1), in.At(i + 2), in.At(i + 3), y);
+        for (int k = 0; k < 4; ++k)
+            out.Put(i + k, y[k].real(), y[k].imag());
+    }
 }
 
 // The first pass when log2 P is odd: 8-point transforms, two 4-point ones joined with the
 // twiddles w^k = exp(-2 pi j k / 8), which need no table.
-template <bool Inverse, class Input>
+template <bool Inverse, class Output>
 K5T_VECTOR_CLONES
-void FirstRadix8Pass(Complex* data, std::size_t size, Input in)
+void FirstRadix8Pass(std::size_t size, const Gathered in, const Output out)
 {
     const double r = std::numbers::sqrt2 / 2;
     for (std::size_t i = 0; i < size; i += 8) {
         Complex e[4], o[4];
-        Dft4<Inverse>(in.At(data, i), in.At(data, i + 1), in.At(data, i + 2), in.At(data, i + 3), e);
-        Dft4<Inverse>(in.At(data, i + 4), in.At(data, i + 5), in.At(data, i + 6), in.At(data, i + 7), o);
+        Dft4<Inverse>(in.At(i), in.At(i + 1), in.At(i + 2), in.At(i + 3), e);
+        Dft4<Inverse>(in.At(i + 4), in.At(i + 5), in.At(i + 6), in.At(i + 7), o);
         double wr[4], wi[4];
         wr[0] = o[0].real();
         wi[0] = o[0].imag();
@@ -144,21 +234,10 @@ void FirstRadix8Pass(Complex* data, std::size_t size, Input in)
         Multiply<Inverse>(0, -1, o[2].real(), o[2].imag(), wr[2], wi[2]);
         Multiply<Inverse>(-r, -r, o[3].real(), o[3].imag(), wr[3], wi[3]);
         for (int k = 0; k < 4; ++k) {
-            data[i + k] = Complex(e[k].real() + wr[k], e[k].imag() + wi[k]);
-            data[i + k + 4] = Complex(e[k].real() - wr[k], e[k].imag() - wi[k]);
+            out.Put(i + k, e[k].real() + wr[k], e[k].imag() + wi[k]);
+            out.Put(i + k + 4, e[k].real() - wr[k], e[k].imag() - wi[k]);
         }
     }
-}
-
-// All passes on the points [begin, end) whose blocks are at most `lastBlock` points long,
-// starting with the quarter length `h` and its twiddles `w`. Returns where they stopped.
-template <bool Inverse>
-std::pair<std::size_t, const Complex*> Passes(Complex* data, std::size_t begin, std::size_t end,
-                                              std::size_t h, const Complex* w, std::size_t lastBlock)
-{
-    for (; 4 * h <= lastBlock; w += 3 * h, h *= 4)
-        Radix4Pass<Inverse>(data, begin, end, h, w);
-    return {h, w};
 }
 
 // The first pass needs no twiddle table: radix 4 when log2 P is even, radix 8 when it is odd
@@ -171,27 +250,55 @@ std::size_t FirstBlock(std::size_t size)
     return size >= 8 ? 8 : 2;
 }
 
-template <bool Inverse, class Input>
-void AllButterflies(Complex* data, std::size_t size, const Complex* twiddles, Input in)
+template <bool Inverse, class Output>
+void FirstPass(std::size_t size, const Gathered& in, const Output& out)
 {
     const std::size_t first = FirstBlock(size);
-    if (size < first) {
-        for (std::size_t i = 0; i < size; ++i)
-            data[i] = in.At(data, i);
+    if (size < first)
+        out.Put(0, in.At(0).real(), in.At(0).imag()); // one point
+    else if (first == 2)
+        Radix2Pass(size, in, out);
+    else if (first == 4)
+        FirstRadix4Pass<Inverse>(size, in, out);
+    else
+        FirstRadix8Pass<Inverse>(size, in, out);
+}
+
+// The radix-4 passes on [begin, end) whose blocks are at most `lastBlock` points long,
+// starting with the quarter length `h` and its twiddles `w`; the pass that completes the
+// transform (its blocks `size` points long) writes to `out`. Returns where they stopped.
+template <bool Inverse>
+std::pair<std::size_t, const double*> Passes(Split data, Complex* out, std::size_t size, std::size_t begin,
+                                             std::size_t end, std::size_t h, const double* w,
+                                             std::size_t lastBlock)
+{
+    for (; 4 * h <= lastBlock; w += 6 * h, h *= 4) {
+        if (4 * h == size)
+            LastRadix4Pass<Inverse>(data, out, h, w);
+        else if (h == 4)
+            Radix4Pass<Inverse, 4>(data, begin, end, h, w);
+        else if (h == 8)
+            Radix4Pass<Inverse, 8>(data, begin, end, h, w);
+        else
+            Radix4Pass<Inverse>(data, begin, end, h, w);
+    }
+    return {h, w};
+}
+
+template <bool Inverse>
+void AllButterflies(const Gathered& in, Split data, Complex* out, std::size_t size, const double* twiddles)
+{
+    if (4 * FirstBlock(size) > size) {   // the first pass is the whole transform
+        FirstPass<Inverse>(size, in, ToComplex{out});
         return;
     }
-    if (first == 2)
-        Radix2Pass(data, size, in);
-    else if (first == 4)
-        FirstRadix4Pass<Inverse>(data, size, in);
-    else
-        FirstRadix8Pass<Inverse>(data, size, in);
+    FirstPass<Inverse>(size, in, ToSplit{data});
     // Passes whose blocks fit the cache run block by block, the larger ones over everything.
     const std::size_t block = std::min(size, kCacheBlock);
-    std::pair<std::size_t, const Complex*> next;
+    std::pair<std::size_t, const double*> next;
     for (std::size_t begin = 0; begin < size; begin += block)
-        next = Passes<Inverse>(data, begin, begin + block, first, twiddles, block);
-    Passes<Inverse>(data, 0, size, next.first, next.second, size);
+        next = Passes<Inverse>(data, out, size, begin, begin + block, FirstBlock(size), twiddles, block);
+    Passes<Inverse>(data, out, size, 0, size, next.first, next.second, size);
 }
 
 } // namespace
@@ -201,13 +308,16 @@ void CFourierTransform::PrepareTables(std::size_t size)
     if (tableSize_ == size)
         return;
     twiddles_.clear();
-    for (std::size_t h = FirstBlock(size); 4 * h <= size; h *= 4) {
-        for (std::size_t q = 0; q < h; ++q)
-            for (std::size_t power = 1; power <= 3; ++power) {
+    for (std::size_t h = FirstBlock(size); 4 * h <= size; h *= 4)
+        for (std::size_t power = 1; power <= 3; ++power) {
+            const std::size_t row = twiddles_.size();
+            twiddles_.resize(row + 2 * h);
+            for (std::size_t q = 0; q < h; ++q) {
                 const double angle = 2 * std::numbers::pi * double(power * q) / double(4 * h);
-                twiddles_.emplace_back(std::cos(angle), -std::sin(angle));
+                twiddles_[row + q] = std::cos(angle);
+                twiddles_[row + h + q] = -std::sin(angle);
             }
-    }
+        }
     reversed_.resize(size);
     const int bits = std::countr_zero(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -216,6 +326,7 @@ void CFourierTransform::PrepareTables(std::size_t size)
             r |= std::uint32_t((i >> b) & 1) << (bits - 1 - b);
         reversed_[i] = r;
     }
+    split_.resize(2 * size);
     tableSize_ = size;
 }
 
@@ -223,24 +334,13 @@ void CFourierTransform::Run(const Complex* src, Complex* dst, std::size_t size, 
 {
     RequirePowerOfTwo(static_cast<long long>(size), "CFourierTransform::Run", __LINE__);
     PrepareTables(size);
-    const double scale = 1.0 / std::sqrt(double(size));
-    if (src != dst) {
-        const Gathered input{src, reversed_.data(), scale};
-        if (inverse)
-            AllButterflies<true>(dst, size, twiddles_.data(), input);
-        else
-            AllButterflies<false>(dst, size, twiddles_.data(), input);
-        return;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t r = reversed_[i];
-        if (i < r)
-            std::swap(dst[i], dst[r]);
-    }
+    // The first pass reads the whole source before the last one writes dst: src may be dst.
+    const Gathered input{src, reversed_.data(), 1.0 / std::sqrt(double(size))};
+    const Split data{split_.data(), split_.data() + size};
     if (inverse)
-        AllButterflies<true>(dst, size, twiddles_.data(), InPlace{scale});
+        AllButterflies<true>(input, data, dst, size, twiddles_.data());
     else
-        AllButterflies<false>(dst, size, twiddles_.data(), InPlace{scale});
+        AllButterflies<false>(input, data, dst, size, twiddles_.data());
 }
 
 void CFourierTransform::Transform(int n, const double* in, double* out, bool inverse)

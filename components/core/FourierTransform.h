@@ -31,11 +31,13 @@ private:
 
     // Tables of the last size: for each radix-4 pass of quarter length h (h = 4 or 8, then
     // times 4 up to P / 4; the first pass before them has no twiddles), the twiddles w^q,
-    // w^2q, w^3q with w = exp(-2 pi j / 4h), q < h, one pass after the other; and the
-    // bit-reversed index of each point.
+    // w^2q, w^3q with w = exp(-2 pi j / 4h), q < h, in rows of h real parts and h imaginary
+    // parts, one pass after the other; the bit-reversed index of each point; and the points
+    // between the passes, real parts then imaginary parts.
     std::size_t tableSize_ = 0;
-    std::vector<Complex> twiddles_;
+    std::vector<double> twiddles_;
     std::vector<std::uint32_t> reversed_;
+    std::vector<double> split_;
     std::vector<Complex> work_;
 };
 

@@ -102,6 +102,11 @@ std::string EncodeReportPage(std::string_view utf8)
 {
     std::string text(utf8);
     ReplaceAll(text, "\n", "\r\n");
+    return Utf8ToCp1251WithReferences(text);
+}
+
+std::string Utf8ToCp1251WithReferences(std::string_view text)
+{
     try {
         return platform::Utf8ToCp1251(text);
     } catch (const platform::EncodingError&) {

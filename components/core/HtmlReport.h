@@ -40,6 +40,9 @@ std::filesystem::path ReportPicturePath(const std::filesystem::path& page);
 std::optional<std::string> ReadReportTemplate(const std::filesystem::path& path);
 // The page's bytes: LF written as CR LF, Windows-1251 with numeric character references.
 std::string EncodeReportPage(std::string_view utf8);
+// The text in Windows-1251, a character that Windows-1251 lacks written as a numeric character
+// reference ("Ω" as "&#937;"); throws platform::EncodingError for a text that is not UTF-8.
+std::string Utf8ToCp1251WithReferences(std::string_view utf8);
 
 // What the export needs from its window: the texts besides the picture name, the template
 // path, the picture writer (false when it failed), the message box.

@@ -56,6 +56,7 @@ std::vector<std::string> OptionWords(std::string_view line)
 // with the reference resistance. Nothing for a word Touchstone does not know.
 struct Options {
     double factor = 1e9;
+    std::string parameter = "S";
     std::string format = "MA";
 };
 
@@ -70,7 +71,9 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& words)
             options.format = word;
         else if (word == "R" && i + 1 < words.size())
             ++i; // the resistance
-        else if (word != "S" && word != "Y" && word != "Z" && word != "H" && word != "G")
+        else if (word == "S" || word == "Y" || word == "Z" || word == "H" || word == "G")
+            options.parameter = word;
+        else
             return std::nullopt;
     }
     return options;
@@ -107,18 +110,25 @@ std::string DateTimeText()
     return text;
 }
 
-double Decibels(double re, double im)
-{
-    double magnitude = std::hypot(re, im);
-    return magnitude > 0 ? 20.0 * std::log10(magnitude) : -200.0;
-}
-
 double Degrees(double re, double im)
 {
     return re == 0 && im == 0 ? 0.0 : std::atan2(im, re) / kDegree;
 }
 
+bool AllFinite(const std::vector<std::vector<double>>& columns)
+{
+    return std::all_of(columns.begin(), columns.end(), [](const std::vector<double>& column) {
+        return std::all_of(column.begin(), column.end(), [](double v) { return std::isfinite(v); });
+    });
+}
+
 } // namespace
+
+double MagnitudeDb(double re, double im)
+{
+    double magnitude = std::hypot(re, im);
+    return magnitude > 0 ? 20.0 * std::log10(magnitude) : -200.0;
+}
 
 SParamMatrix::SParamMatrix(const char* fileName) : columns_(kTwoPortColumns)
 {
@@ -129,9 +139,12 @@ SParamMatrix::SParamMatrix(const char* fileName) : columns_(kTwoPortColumns)
 int SParamMatrix::Load(const char* fileName)
 {
     std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
-    if (!bytes)
-        return -1;
-    const std::vector<std::string_view> lines = TouchstoneLines(*bytes);
+    return bytes ? Parse(std::move(*bytes)) : -1;
+}
+
+int SParamMatrix::Parse(std::string text)
+{
+    const std::vector<std::string_view> lines = TouchstoneLines(text);
     if (std::any_of(lines.begin(), lines.end(), IsVersionKeyword))
         return -1;
 
@@ -155,6 +168,7 @@ int SParamMatrix::Load(const char* fileName)
         if (line.starts_with('!') || line.starts_with('['))
             continue;
         if (line.starts_with('#')) {
+            loaded.optionLine_ = true;
             loaded.options_ = OptionWords(line);
             continue;
         }
@@ -165,10 +179,18 @@ int SParamMatrix::Load(const char* fileName)
             loaded.columns_[k][point] = numbers[k];
         ++point;
     }
-    if (!loaded.ChangeMatrix())
+    if (!loaded.ChangeMatrix() || !AllFinite(loaded.columns_))
         return -1;
     *this = std::move(loaded);
     return 0;
+}
+
+std::optional<std::string> SParamMatrix::Parameter() const
+{
+    if (!optionLine_)
+        return std::nullopt;
+    const std::optional<Options> options = ReadOptions(options_);
+    return options ? std::optional(options->parameter) : std::nullopt;
 }
 
 bool SParamMatrix::ChangeMatrix()
@@ -222,7 +244,7 @@ int SParamMatrix::Save(const char* fileName) const
         text += FormatNumber13(columns_[0][i]) + " \t";
         for (unsigned p = 0; p < kPairs && 2 * p + 2 < columns_.size(); ++p) {
             const double re = value(2 * p + 1, i), im = value(2 * p + 2, i);
-            text += FormatNumber13(Decibels(re, im)) + " \t";
+            text += FormatNumber13(MagnitudeDb(re, im)) + " \t";
             text += FormatNumber13(Degrees(re, im)) + " \t";
         }
         text += '\n';

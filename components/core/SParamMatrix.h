@@ -4,8 +4,12 @@
 // Column 0 holds the frequency (Hz after a load), columns 1 and 2, 3 and 4, 5 and 6, 7 and 8
 // hold S11, S21, S12 and S22 as real and imaginary part once a load has applied the option
 // line.
+#include <optional>
 #include <string>
 #include <vector>
+
+// The magnitude of re + j·im in decibels, as the two-port file holds it: -200 for zero.
+double MagnitudeDb(double re, double im);
 
 class SParamMatrix {
 public:
@@ -13,10 +17,16 @@ public:
     explicit SParamMatrix(const char* fileName = nullptr);
 
     // 0 on success, -1 when the file cannot be read, its rows differ in length, it holds no
-    // row, its option line holds a word Touchstone does not know, or it is a Touchstone 2 file
-    // (a "[Version]" keyword). The option line's words may stand in any order; lines end with
-    // CR LF, LF or a lone CR. A failed load changes nothing.
+    // row, its option line holds a word Touchstone does not know, a value is not a finite
+    // number once the option line is applied, or it is a Touchstone 2 file (a "[Version]"
+    // keyword). The option line's words may stand in any order; lines end with CR LF, LF or a
+    // lone CR. A failed load changes nothing.
     int Load(const char* fileName);
+    // The same for the file's bytes.
+    int Parse(std::string text);
+    // The parameter the option line names ("S" when it names none); nothing when the last load
+    // found no option line.
+    std::optional<std::string> Parameter() const;
     // Writes the two-port file in decibels and degrees, appending ".s2p" when the file name
     // has no point. 1 when the file was written, 0 when it could not be or a value is not a
     // finite number (the old file stays).
@@ -41,6 +51,7 @@ public:
     void ResizeVector(unsigned col, unsigned size);
 
 private:
+    bool optionLine_ = false;                   // the file had an option line
     std::vector<std::string> options_;          // the option line's words after the first
     std::vector<std::vector<double>> columns_;
 };

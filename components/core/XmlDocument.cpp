@@ -112,9 +112,9 @@ XmlDocument XmlDocument::Parse(std::string_view bytes)
     return XmlDocument(parsed);
 }
 
-XmlDocument XmlDocument::Load(const std::filesystem::path& path)
+XmlDocument XmlDocument::Load(const std::filesystem::path& path, std::uintmax_t limit)
 {
-    auto bytes = platform::ReadWholeFile(path);
+    auto bytes = platform::ReadWholeFile(path, limit);
     if (!bytes)
         throw std::runtime_error("Не удалось открыть файл " + path.string());
     return Parse(*bytes);

@@ -18,6 +18,7 @@
 // as a numeric character reference ("&#937;"), which every XML reader turns back into it.
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -38,8 +39,9 @@ public:
     // Throws std::runtime_error "Ошибка в XML документе: ..." for text that is not well-formed
     // or that declares entities.
     static XmlDocument Parse(std::string_view bytes);
-    // Throws std::runtime_error when the file cannot be read or is not well-formed.
-    static XmlDocument Load(const std::filesystem::path& path);
+    // Throws std::runtime_error when the file cannot be read or is not well-formed, and
+    // platform::FileTooLarge, unread, when it is larger than `limit` bytes.
+    static XmlDocument Load(const std::filesystem::path& path, std::uintmax_t limit = UINTMAX_MAX);
 
     xmlDoc* doc() const { return document.get(); }
     // The document as a node, the starting point of paths such as "markerPreset/markerList".

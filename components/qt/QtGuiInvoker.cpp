@@ -32,6 +32,12 @@ void QtGuiInvoker::invokeBlocking(const std::function<void()>& fn)
         std::rethrow_exception(error);
 }
 
+void QtGuiInvoker::invokeQueued(std::function<void()> fn)
+{
+    // Posted to the same object as the blocking calls, so that the two kinds keep their order.
+    QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
+}
+
 void QtGuiInvoker::serveUntil(const std::function<bool()>& done)
 {
     // While Qt delivers the posted event this wait runs inside, the events queued behind it

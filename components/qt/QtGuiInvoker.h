@@ -15,6 +15,7 @@ public:
     QtGuiInvoker();
 
     void invokeBlocking(const std::function<void()>& fn) override;
+    void invokeQueued(std::function<void()> fn) override;
     void serveUntil(const std::function<bool()>& done) override;
     void wake() override;
 

@@ -10,6 +10,7 @@
 #include "link/EthernetInterface.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "platform/files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -372,3 +373,58 @@ TEST_F(DeviceFixture, TheManagerClosesEveryDeviceThenSavesTheList)
 }
 
 } // namespace
+
+// A device list that cannot be read (random bytes, a file saved as UTF-16, one far too large)
+// is reported when the program starts and left as it is at the end, unless the user has
+// changed the list meanwhile.
+TEST_F(DeviceFixture, AnUnreadableDeviceListIsReportedAndKeptUnlessTheUserChangesTheList)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } const cases[] = {
+        {"random bytes", std::string("\x9e\x01\xf3\x98\x00\x7f\xc4\x11\r\n\x98\x98", 12)},
+        {"UTF-16", std::string("\xff\xfe" "1\0" "0\0" ".\0" "0\0" "\r\0\n\0", 14)},
+        {"far too large", std::string(platform::kLargestSettingsFile + 1, '1')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folders.List(), c.bytes);
+        boxes.shown.clear();
+        {
+            auto manager = Manager();
+            EXPECT_TRUE(manager->Addresses().empty());
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("Не удалось прочитать список приборов"), std::string::npos);
+            EXPECT_NE(boxes.shown[0].text.find(folders.List().string()), std::string::npos) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+            script = {{false}}; // the dialog opened and cancelled: the list is unchanged
+            manager->AddDeviceInteractive();
+        }
+        EXPECT_TRUE(ReadFile(folders.List()) == c.bytes) << "the file was rewritten";
+        {
+            auto manager = Manager();
+            script = {{false, "", 8888, "", "10.0.0.9"}};
+            manager->AddDeviceInteractive();
+        }
+        EXPECT_EQ(ReadFile(folders.List()), "10.0.0.9\r\n");
+    }
+}
+
+// A byte of k5t.ini that Windows-1251 has no character for: its line names no file, so the
+// input takes the default characteristic and the mode starts; the file is written back clean.
+TEST_F(DeviceFixture, AnIniLineThatIsNoWindows1251TextGivesTheDefaultCharacteristic)
+{
+    int live = 0;
+    ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
+    WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
+    WriteFile(folders.Ini(), "calibr_a.txt\r\nchars\\b\x98.txt\r\n\r\n");
+    auto manager = Manager();
+    manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(manager->DeviceCount(), 1u);
+    EXPECT_EQ(live, 1);
+    manager.reset();
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+}
+

@@ -2,10 +2,10 @@
 // file stays as it was and no temporary file is left beside it.
 #include "app/DeviceList.h"
 #include "app/ProgramSettings.h"
-#include "app/profile.h"
 #include "components/core/HtmlReport.h"
 #include "components/core/MarkerFakes.h"
 #include "components/core/MarkerSetFile.h"
+#include "documents/profile.h"
 #include "engine/CalibData.h"
 #include "link/ResultCodes.h"
 #include "support/Files.h"

@@ -27,6 +27,16 @@ TEST(DeviceListFile, LfLinesAreReadAndAMissingFileIsAnEmptyList)
     EXPECT_TRUE(LoadDeviceList(folders.Data() / "none.prn").empty());
 }
 
+TEST(DeviceListFile, ALoneCrEndsALineAndAMissingFileIsNoError)
+{
+    TestFolders folders;
+    std::string error;
+    WriteFile(folders.List(), "10.0.0.1\r10.0.0.2\r\n10.0.0.3\r");
+    EXPECT_EQ(LoadDeviceList(folders.List(), &error), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+    EXPECT_TRUE(LoadDeviceList(folders.Data() / "none.prn", &error).empty());
+    EXPECT_EQ(error, "");
+}
+
 TEST(DeviceListFile, ASaveThatCannotWriteKeepsTheOldFile)
 {
     TestFolders folders;

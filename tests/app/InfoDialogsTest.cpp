@@ -1,7 +1,7 @@
 // The device-information dialog, the about box and the data files the build puts beside the
 // program.
 #include "app/DeviceInfoTexts.h"
-#include "app/HotProfiles.h"
+#include "documents/HotProfiles.h"
 #include "app/ProgramSettings.h"
 #include "app/TAboutBox.h"
 #include "app/TfrmDeviceInfo.h"

@@ -1,7 +1,7 @@
 // Control-state items on a real Qt form: every control kind saved, loaded into a fresh form with
 // its handlers running, the file's layout, and loads that must change nothing.
-#include "app/QtProfileControls.h"
-#include "app/profile.h"
+#include "documents/qt/QtProfileControls.h"
+#include "documents/profile.h"
 
 #include "support/Files.h"
 #include "components/core/XmlHelpers.h"

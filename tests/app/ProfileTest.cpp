@@ -1,6 +1,6 @@
 // The profile document: layout of a saved file, loading and its failures, clients.
-#include "app/profile.h"
-#include "app/profile_controls.h"
+#include "documents/profile.h"
+#include "documents/profile_controls.h"
 
 #include "support/Files.h"
 #include "components/core/XmlHelpers.h"

@@ -1,6 +1,7 @@
 // Program settings: the file, the open-window counts and the dialog over a stand-in main window.
 #include "app/Tfrm_prog_set.h"
 
+#include "platform/files.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -137,6 +138,29 @@ TEST_F(ProgramSettingsDialog, AMissingFileIsReportedOnceAndCreatedAtTheEnd)
     EXPECT_EQ(boxes.shown[0].icon, components::Icon::Error);
     EXPECT_FALSE(main.settings->GetSaveSettingsOnExit());
     EXPECT_EQ(main.changes, 0);
+    delete main.settings;
+    ProgramSettingsValues values;
+    MainFormPosition pos;
+    EXPECT_TRUE(ReadProgramSettings(folder / "settings.xml", values, pos));
+}
+
+// A settings file far larger than any real one (here a good one padded with a comment) is not
+// read: the box says why and names the file, and the end of the run writes good settings.
+TEST_F(ProgramSettingsDialog, AFileFarTooLargeIsRefusedUnreadWithItsReason)
+{
+    const std::string settings = "<?xml version='1.0' encoding='windows-1251'?>\n<Profile><Item Name=\"DefaultSettings\">"
+                                 "<Item Type=\"ProgramValue\" Name=\"SaveSettingsOnExit\" Value=\"true\"/>"
+                                 "<Item Type=\"ProgramValue\" Name=\"SaveMainFrmPos\" Value=\"false\"/>"
+                                 "<Item Type=\"ProgramValue\" Name=\"HideMainFrmToolBar\" Value=\"false\"/></Item></Profile>\n";
+    test_support::WriteFile(folder / "settings.xml",
+                            settings + "<!--" + std::string(platform::kLargestSettingsFile, ' ') + "-->\n");
+    Create();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Ошибка при загрузке настроек программы\nФайл «" + std::string(folder / "settings.xml")
+                                       + "» слишком велик (" + std::to_string(settings.size() + platform::kLargestSettingsFile + 8)
+                                       + " байт при допустимых " + std::to_string(platform::kLargestSettingsFile)
+                                       + "); он не прочитан.");
+    EXPECT_FALSE(main.settings->GetSaveSettingsOnExit());
     delete main.settings;
     ProgramSettingsValues values;
     MainFormPosition pos;

@@ -1,9 +1,16 @@
 // Touchstone export and import: rows, header, file names, formats of the option line, failures,
-// and a reading by scikit-rf.
+// the commands through the real trace selector, and a reading by scikit-rf.
 #include "S2PTestTrace.h"
-#include "app/S2PFile.h"
+#include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "documents/S2PFile.h"
 #include "support/Files.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,10 +79,19 @@ TEST_F(S2P, OptionLinesAndRows)
         {"default MA", "# khz s\n! note\n\n2000 0.5 0 0.5 0", 0, {{2, ma}}, {{2, ma}}},
         {"RI", "# Hz S RI R 50\n1e6 0.3 0.4 0 0.5 0 0 0 0\n", 0, {{1, ma}}, {{1, ma}}},
         {"THz", "# THZ S DB\n+1e-3 -1 0 -2 0 0 0 0 0 ! end\n", 0, {{1e3, -1}}, {{1e3, -2}}},
-        {"parameter first", "# S GHZ DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"parameter first", "# S GHZ DB R 50\n1 -3 0 -6 0 0 0 0 0\n", 0, {{1000, -3}}, {{1000, -6}}},
+        {"MHz RI, no parameter", "# MHz RI\n10 0.3 0.4 0.5 0 0 0 0 0\n", 0, {{10, ma}}, {{10, ma}}},
+        {"GHz dB, no parameter", "# GHz DB\n2 -3 0 -6 0 0 0 0 0\n", 0, {{2000, -3}}, {{2000, -6}}},
+        {"lone CR line ends", "! c\r# HZ S DB R 50\r5e6 -1 0 -2 0 0 0 0 0\r6e6 -3 0 -4 0 0 0 0 0",
+         0, {{5, -1}, {6, -3}}, {{5, -2}, {6, -4}}},
+        {"zero magnitude", "# GHZ S MA\n1 0 0 1 0\n", 0, {{1000, -200}}, {{1000, 0}}},
         {"not S", "# GHZ Y DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"unknown option word", "# GHZ S DB R 50 XX\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"Touchstone 2", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"no option line", "1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3,5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0\n2 nan 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0\n2 1e308 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3x5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"short row", "# GHZ S DB\n1 -3 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
         {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {}},
     };
@@ -133,6 +149,87 @@ TEST_F(S2P, ScikitRfReadsTheFileUnchanged)
         out += buffer;
     EXPECT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(out, "1000000000 -10.5 -1\n12345678000 -0.25 -40.5\n20000000000 -3 -60\n");
+}
+
+class S2PCommands : public S2P {
+protected:
+    template <class W>
+    static W* Find(const char* name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = top->findChild<W*>(name); found && top->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+    QApplication& application = test_support::Application();
+    test_support::ScriptedMessageService boxes;
+    TestTrace memory{"Память 1", {{1000, -7}, {12345.678, -8}, {20000, -9}}};
+    std::vector<const IS2PTrace*> traces{&s11, &s21, &memory};
+};
+
+TEST_F(S2PCommands, TwoOfThreeTracesGoOutThroughTheSelectorAndComeBack)
+{
+    boxes.fileNames.push_back(folder / "export");
+    QTimer::singleShot(0, [&] {
+        auto* s11List = Find<QListWidget>("lb_s11_line");
+        auto* s21List = Find<QListWidget>("lb_s21_line");
+        ASSERT_TRUE(s11List && s21List);
+        EXPECT_EQ(s11List->currentRow(), 1);
+        EXPECT_EQ(s21List->currentRow(), 0);
+        QTest::mouseClick(s11List->viewport(), Qt::LeftButton, {},
+                          s11List->visualItemRect(s11List->item(0)).center());
+        QTest::mouseClick(Find<QPushButton>("bt_save"), Qt::LeftButton); // both on the first
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{" Графики для S11 и S22 совпадают "});
+        QTest::mouseClick(s21List->viewport(), Qt::LeftButton, {},
+                          s21List->visualItemRect(s21List->item(2)).center());
+        test_support::SaveScreenshot(*s11List->window(), "s2p_selector");
+        QTest::mouseClick(Find<QPushButton>("bt_save"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(SaveTracesToS2P(traces, ChooseS2PTraces));
+    EXPECT_TRUE(boxes.dialogs.at(0).save);
+
+    TestTrace a("a"), b("b");
+    int i11 = -1, i21 = -1;
+    boxes.fileNames.push_back(folder / "export.s2p");
+    QTimer::singleShot(0, [&] { QTest::mouseClick(Find<QPushButton>("bt_save"), Qt::LeftButton); });
+    EXPECT_TRUE(LoadTracesFromS2P(traces, a, b, i11, i21, ChooseS2PTraces));
+    EXPECT_EQ(i11, 1);
+    EXPECT_EQ(i21, 0);
+    ASSERT_EQ(a.points.size(), 3u);
+    EXPECT_DOUBLE_EQ(a.points[1].first, 12345.678);
+    // The trace "S11" went out as S11; decibels come back through the linear magnitude.
+    EXPECT_NEAR(a.points[1].second, -0.25, 1e-12);
+    EXPECT_NEAR(b.points[2].second, -9, 1e-12);
+}
+
+TEST_F(S2PCommands, CancelsAndFailures)
+{
+    auto cancel = [](const std::vector<std::string>&) { return std::optional<std::pair<int, int>>(); };
+    auto first = [](const std::vector<std::string>&) { return std::optional(std::pair(0, 2)); };
+    EXPECT_TRUE(SaveTracesToS2P(traces, cancel)); // no file chosen
+    boxes.fileNames.push_back(folder / "x.s2p");
+    EXPECT_FALSE(SaveTracesToS2P(traces, cancel));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.s2p"));
+    boxes.fileNames.push_back(folder / "no-folder/x.s2p");
+    EXPECT_FALSE(SaveTracesToS2P(traces, first));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Не удалось записать данные в файл"});
+
+    TestTrace a("a", {{1, 1}}), b("b");
+    int i11 = -1, i21 = -1;
+    EXPECT_TRUE(LoadTracesFromS2P(traces, a, b, i11, i21, first));
+    boxes.fileNames.push_back(folder / "missing.s2p");
+    EXPECT_FALSE(LoadTracesFromS2P(traces, a, b, i11, i21, first));
+    EXPECT_EQ(boxes.Texts().back(), "Не удалось прочитать данные из файла");
+    EXPECT_EQ(a.points.size(), 1u);
+
+    Tfrm_to_s2p_save_lines_selector selector;
+    try {
+        selector.SetLines({"один"});
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), " Strings Number < 2 ");
+    }
 }
 
 } // namespace

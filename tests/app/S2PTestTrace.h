@@ -1,7 +1,7 @@
 #pragma once
 // What the Touchstone tests share: a trace of a title and points in a vector, and a folder with
 // two traces to write.
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>

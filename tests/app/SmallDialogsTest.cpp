@@ -1,6 +1,6 @@
 // The synchronisation-wait window and the profiles dialog.
 #include "app/Tfrm_profiles_control.h"
-#include "app/Tfrm_synchro_wait.h"
+#include "windows/Tfrm_synchro_wait.h"
 
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"

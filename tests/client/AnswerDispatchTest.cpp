@@ -98,6 +98,106 @@ TEST(AnswerDispatchTest, MinMaxNeedsTwelveValuesForTheUnlevelledDac)
     EXPECT_EQ(tool.view.Text("edUnlevel420Dac"), "Unknown");
 }
 
+// Memory ranges and temperatures have fixed layouts: an answer shows the same fields whatever
+// value size its FlagB gives (the instrument echoes the request's), as a display of its values
+// would read them back.
+TEST(AnswerDispatchTest, FixedLayoutsShowTheSameFieldsWhateverValueSizeTheAnswerCarries)
+{
+    const Bytes adcWindow = Le(P_RAM, 2) + Le(0xFE0020, 4) + Le(8, 4) + Le(0xA1, 2) + Le(0xB2, 2) + Le(0xC3, 2) + Le(0x1D4, 2);
+    const Bytes register5 = Le(P_RAM, 2) + Le(0xFE000A, 4) + Le(2, 4) + Le(0x5A, 2);
+    const Bytes memory = Le(P_RAM, 2) + Le(4096, 4) + Le(16, 4) + Bytes(16, 0x77);
+    const Bytes eprom = Le(P_EPROM, 2) + Le(70000, 4) + Le(16, 4);
+    const Bytes bootRom = Le(P_BOOTROM, 2) + Le(4000, 2) + Le(64, 2);
+    const Bytes temperatures = Le(P_TEMPERATURE, 2) + Le(36, 2) + Le(41, 2);
+    const Bytes fractional = Le(P_TEMPERATURE, 2) + Le(36 * 256 + 128, 2) + Le(41 * 256, 2);
+    const Bytes negative = Le(P_TEMPERATURE, 2) + Le(0xFFFB, 2) + Le(20, 2);
+    using Fields = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        Bytes body;
+        bool signedValues;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {adcWindow, false,
+         {{"edROM_RAM_address", "0x00FE0020"}, {"edROM_RAM_size", "0x00000008"}, {"edPLDAddressReceive", "0x10"},
+          {"edPLDDataReceive", "0xA1"}, {"edADCRead1byte", "0xA1"}, {"edADCRead2byte", "0xB2"},
+          {"edADCRead3byte", "0xC3"}, {"edADCRead4byte", "0x1D4"}}},
+        {register5, true, {{"edPLDAddressReceive", "0x05"}, {"edPLDDataReceive", "0x5A"}}},
+        {memory, false, {{"edROM_RAM_address", "0x00001000"}, {"edROM_RAM_size", "0x00000010"}}},
+        {eprom, false, {{"edROM_RAM_address", "70000"}, {"edROM_RAM_size", "16"}}},
+        {bootRom, false, {{"edROM_RAM_address", "4000"}, {"edROM_RAM_size", "64"}}},
+        {temperatures, false, {{"edGetTemperature", "36;41"}, {"Label_Temperature", "36;41°C"}}},
+        {negative, true, {{"edGetTemperature", "-5;20"}}},
+        {negative, false, {{"edGetTemperature", "65531;20"}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint8_t flagB : {0x10, 0x20, 0x40}) {
+            SCOPED_TRACE(std::to_string(c.body[0]) + " FlagB " + std::to_string(flagB) + (c.signedValues ? " signed" : ""));
+            Tool tool;
+            tool.view.SetChecked("cbSignedFigers", c.signedValues);
+            Receive(tool, XR_GET, 2, flagB, c.body);
+            for (const auto& [field, text] : c.fields)
+                EXPECT_EQ(tool.view.Text(field), text) << field;
+        }
+    }
+    // One fractional byte: the temperatures in 1/256 degree.
+    Tool tool;
+    Receive(tool, XR_GET, 2, 0x21, fractional);
+    EXPECT_EQ(tool.view.Text("edGetTemperature"), std::string("36") + tool.view.DecimalSeparator() + "5;41");
+}
+
+// An answer with an error status is shown as an error and fills nothing: the fields keep what
+// they showed.
+TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
+{
+    const std::pair<std::uint16_t, std::uint8_t> reads[] = {
+        {P_ETHERNET, 0x20}, {P_RUN_TIME, 0x40}, {P_TEMPERATURE, 0x20}, {P_RAM, 0x40},
+        {P_SER_NUM, 0x10},  {P_FREQUENCY, 0x40}, {P_CONFIG, 0x20}, {P_SYNC_IN, 0x10},
+    };
+    const char* fields[] = {"edUser_ip", "edUser_port", "edUser_mac", "edUser_total", "edGetTemperature",
+                            "Label_Temperature", "edROM_RAM_address", "edPLDAddressReceive", "mUser_serial",
+                            "edFREQUENCY_FreqStart", "edSetFrequency"};
+    for (const auto& [id, flagB] : reads) {
+        SCOPED_TRACE(id);
+        Tool tool;
+        tool.view.SetChecked("cbSYNTH", true);
+        tool.view.SetItemIndex("rgSYNC_IN_mode", 1);
+        std::vector<std::string> before;
+        for (const char* field : fields)
+            before.push_back(tool.view.Text(field));
+        // The instrument refuses the read: the request's body comes back with the status.
+        tool.unit.Exchange().OnReadData(Answer(XR_GET, 1, XR_UNKNOWN_COMMAND, 0, flagB, Le(id, 2)));
+        for (std::size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(tool.view.Text(fields[i]), before[i]) << fields[i];
+        EXPECT_TRUE(tool.view.Checked("cbSYNTH"));
+        EXPECT_EQ(tool.view.ItemIndex("rgSYNC_IN_mode"), 1);
+        EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Критическая ошибка в ответе -32767"});
+    }
+    // A refused reset carries no converter value, a refused sweep no trace.
+    Tool tool;
+    tool.view.SetText("edGetGPNDac", "17");
+    tool.unit.Exchange().OnReadData(Answer(XR_RESET, 1, XR_CRITICAL_ERROR, 1, 0x20, Le(0, 2)));
+    EXPECT_EQ(tool.view.Text("edGetGPNDac"), "17");
+    tool.unit.Exchange().OnReadData(Answer(XR_RUN, 2, XR_ADC_ERROR, 0, 0x40, Le(5, 4) + Le(6, 4) + Le(7, 4) + Le(0, 2)));
+    EXPECT_EQ(tool.unit.Chart().Series1().Count(), 0u);
+    EXPECT_TRUE(tool.unit.SweepAnswerSeen());
+}
+
+// A serial number the instrument sends with a byte that Windows-1251 does not hold is refused
+// with the field named; the fields keep their text and the answers after it are taken.
+TEST(AnswerDispatchTest, ATextWithAByteOutsideWindows1251LeavesTheFields)
+{
+    Tool tool;
+    tool.view.SetLines("mUser_serial", {"К5Т-04 №1"});
+    const Bytes bad = Answer(XR_GET, 1, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes{0x31, 0x98, 0x32, 0x00});
+    const Bytes runTime = Answer(XR_GET, 1, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(125, 4) + Le(59, 4));
+    tool.unit.Exchange().OnReadData(bad + runTime);
+    EXPECT_EQ(tool.view.Lines("mUser_serial"), std::vector<std::string>{"К5Т-04 №1"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Серийный номер от прибора содержит байт, которого нет в "
+                                                         "кодировке Windows-1251: поля серийного номера не изменены"});
+    EXPECT_EQ(tool.view.Text("edUser_total"), "2");
+}
+
 class RegulCurveTest : public ::testing::Test {
 protected:
     void SetUp() override { tool.view.SetText("edFileNamePrefix", (folder.path() / "123").string()); }

@@ -119,22 +119,93 @@ TEST(DeveloperRequestsTest, MemoryGetReadsTheToolsOwnHexText)
     EXPECT_THROW(client::XrGetRequest(tool.view), std::runtime_error);
 }
 
-TEST(DeveloperRequestsTest, GetAllIsFifteenHeadersWithTheirIds)
+// A memory read goes out with the range whole where its fields hold it; a range they cannot
+// hold is refused with nothing sent, never cut.
+TEST(DeveloperRequestsTest, MemoryReadsSendTheirRangeWholeOrRefuseIt)
 {
+    struct Case {
+        const char* button;
+        const char* address;
+        const char* size;
+        Bytes sent; // empty: refused
+    };
+    const Case cases[] = {
+        {"rbP_RAM", "70000", "16", ToolRequest(XR_GET, 1, 2, 0x40, Le(P_RAM, 2) + Le(70000, 4) + Le(16, 4))},
+        {"rbP_EPROM", "0xFFFFFFF0", "16", ToolRequest(XR_GET, 1, 2, 0x40, Le(P_EPROM, 2) + Le(0xFFFFFFF0, 4) + Le(16, 4))},
+        {"rbP_BOOTROM", "65520", "16", ToolRequest(XR_GET, 1, 2, 0x20, Le(P_BOOTROM, 2) + Le(65520, 2) + Le(16, 2))},
+        {"rbP_BOOTROM", "70000", "16", {}},
+        {"rbP_BOOTROM", "65530", "16", {}},
+        {"rbP_BOOTROM", "0", "70000", {}},
+        {"rbP_RAM", "4294967296", "0", {}},
+        {"rbP_EPROM", "0xFFFFFFF0", "17", {}},
+        {"rbP_RAM", "-2", "16", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.address + " " + c.size);
+        Tool tool;
+        tool.view.SetChecked(c.button, true);
+        tool.view.SetText("edROM_RAM_address", c.address);
+        tool.view.SetText("edROM_RAM_size", c.size);
+        tool.unit.Click("btXR_GET");
+        EXPECT_EQ(tool.socket.sent, c.sent);
+        EXPECT_EQ(tool.view.errors, c.sent.empty() ? std::vector<std::string>{client::kOutsideMemory}
+                                                   : std::vector<std::string>{});
+    }
+}
+
+// The format each read asks with: the count and the value format the page writes the
+// parameter with.
+struct ReadFormat {
+    std::uint16_t id;
+    std::uint8_t flagA;
+    std::uint8_t flagB;
+};
+constexpr ReadFormat kReadFormats[] = {
+    {P_FREQUENCY, 3, 0x40}, {P_MODE, 1, 0x20},      {P_AVERAGING, 1, 0x10}, {P_INTERVAL, 2, 0x40},
+    {P_SYNC_IN, 2, 0x10},   {P_SYNC_OUT, 3, 0x10},  {P_SYNC_OUT2, 3, 0x20}, {P_RF_OUT, 2, 0x21},
+    {P_ETHERNET, 10, 0x20}, {P_SER_NUM, 0, 0x10},   {P_DATES, 0, 0x10},     {P_RUN_TIME, 2, 0x40},
+    {P_EXT_REF_GEN, 1, 0x10}, {P_ADC_PARAM, 3, 0x20}, {P_CONFIG, 1, 0x20},
+};
+
+ReadFormat FormatOf(std::uint16_t id)
+{
+    for (const ReadFormat& format : kReadFormats)
+        if (format.id == id)
+            return format;
+    ADD_FAILURE() << id;
+    return {};
+}
+
+// A read of one parameter as the tool writes it: the header as it stands (here Id 7), the
+// parameter's own format.
+Bytes ReadOf(std::uint16_t id, std::uint32_t requestId = 7)
+{
+    const ReadFormat format = FormatOf(id);
+    return ToolRequest(XR_GET, requestId, format.flagA, format.flagB, Le(id, 2));
+}
+
+TEST(DeveloperRequestsTest, GetAllIsFifteenHeadersEachInItsParametersFormat)
+{
+    Tool tool;
     CommandHeader head;
     head.Signature = PACKET_SIGNATURE;
     head.Status = -1;
-    head.FlagA = 1;
-    head.FlagB = 0x10;
+    head.FlagA = 2;
+    head.FlagB = 0x40; // as a memory read leaves it
     head.Id = 7;
-    const std::vector<std::uint8_t> bytes = client::ReadRequestBytes(head, client::kGetAllIds);
+    const std::vector<std::uint8_t> bytes = client::ReadRequestBytes(tool.view, head, client::kGetAllIds);
     ASSERT_EQ(bytes.size(), 270u);
     for (std::size_t i = 0; i < client::kGetAllIds.size(); ++i) {
         const std::uint16_t id = client::kGetAllIds[i];
-        const Bytes expected = ToolRequest(XR_GET, 7, 1, 0x10, Le(id, 2));
         EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(18 * i), bytes.begin() + static_cast<std::ptrdiff_t>(18 * i + 18)),
-                  expected) << id;
+                  ReadOf(id)) << id;
     }
+    // Frequencies and output power as the page would write them: wide, and the power sweep form.
+    tool.view.SetText("edFREQUENCY_FreqStep", "20000000000");
+    tool.view.SetChecked("cbUse4Bytes", true);
+    const std::uint16_t ids[] = {P_FREQUENCY, P_RF_OUT};
+    EXPECT_EQ(client::ReadRequestBytes(tool.view, head, ids),
+              ToolRequest(XR_GET, 7, 3, 0x60, Le(P_FREQUENCY, 2)) + ToolRequest(XR_GET, 7, 4, 0x42, Le(P_RF_OUT, 2)));
 }
 
 TEST(DeveloperRequestsTest, EthernetBodyAndRoundTripThroughTheAnswer)
@@ -240,7 +311,7 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
     tool.unit.Click("btXR_RESET");
     tool.unit.Click("btGetAllParams");
     ASSERT_EQ(tool.socket.sent.size(), 16u + 270);
-    EXPECT_EQ(Bytes(tool.socket.sent.begin() + 16, tool.socket.sent.begin() + 34), ToolRequest(XR_GET, 1, 1, 0x20, Le(0, 2)));
+    EXPECT_EQ(Bytes(tool.socket.sent.begin() + 16, tool.socket.sent.begin() + 34), ReadOf(P_FREQUENCY, 1));
 
     tool.socket.sent.clear();
     tool.view.SetChecked("cbSignedFigers", true);
@@ -292,7 +363,7 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
     tool.unit.Click("btUserGetParams");
     Bytes expected = ResetRequest();
     for (const std::uint16_t id : {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME})
-        expected = expected + ToolRequest(XR_GET, 1, 1, 0x20, Le(id, 2));
+        expected = expected + ReadOf(id, 1);
     EXPECT_EQ(tool.socket.sent, expected);
     EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
@@ -335,7 +406,8 @@ TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
     tool.view.SetLines("mDATES", {"2024 ✓"});
     tool.unit.Click("btXR_SET");
     EXPECT_TRUE(tool.socket.sent.empty());
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kTextNotCp1251});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"«Даты»: текст содержит символ, которого нет в кодировке "
+                                                         "Windows-1251; в прибор ничего не отправлено"});
 }
 
 } // namespace
@@ -380,7 +452,7 @@ TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
                 script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
             Bytes all;
             for (const std::uint16_t id : read.ids) {
-                script.push_back(Step{ToolRequest(XR_GET, read.id, 1, 0x20, Le(id, 2)), {}});
+                script.push_back(Step{ReadOf(id, read.id), {}});
                 all = all + script.back().request;
             }
             EXPECT_EQ(all.size(), 18 * read.ids.size());
@@ -408,6 +480,43 @@ TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
             EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each answer of the user page's read carries its request's format, and is read by it: run
+// times in 4-byte values, the texts byte by byte, the addresses in 16-bit words.
+TEST(DeveloperRequestsTest, TheUserPageReadsEachParameterInItsOwnFormat)
+{
+    using namespace scripted;
+    const Bytes serial = Le(P_SER_NUM, 2) + Bytes{'4', '2', 0, 0};
+    const Bytes dates = Le(P_DATES, 2) + Bytes{'2', '0', '2', '4', 0, 0};
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(100000, 4) + Le(600, 4);
+    const auto answered = [](std::uint16_t id, const Bytes& body) {
+        const ReadFormat format = FormatOf(id);
+        return scripted::Answer(ReadOf(id, 2), Answer(XR_GET, 2, 0, format.flagA, format.flagB, body));
+    };
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(1), Answer(XR_RESET, 1, 0, 1, 0x20)),
+        scripted::Answer(ResetRequest(2), Answer(XR_RESET, 2, 0, 1, 0x20)),
+        answered(P_ETHERNET, kEthernetBody), answered(P_SER_NUM, serial), answered(P_DATES, dates),
+        answered(P_RUN_TIME, runTime),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    tool.unit.Click("btUserGetParams");
+    ASSERT_TRUE(tool.unit.Exchange().WaitUntil([&] { return tool.view.Text("edUser_repair") != ""; }, 3000) ==
+                client::WaitEnd::Done);
+    EXPECT_EQ(tool.view.Text("edUser_ip"), "192.168.0.1");
+    EXPECT_EQ(tool.view.Text("mUser_serial"), "42");
+    EXPECT_EQ(tool.view.Text("mUser_dates"), "2024");
+    EXPECT_EQ(tool.view.Text("edUser_total"), "1666");
+    EXPECT_EQ(tool.view.Text("edUser_repair"), "10");
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
 } // namespace

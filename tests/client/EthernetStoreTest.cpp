@@ -201,11 +201,13 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Step> script = {scripted::Answer(ResetRequest(), kResetAnswer), Reset(2), Reset(3)};
-        script.push_back(Step{ToolRequest(XR_GET, 3, 1, 0x20, Le(P_ETHERNET, 2)), {}});
+        // Each read in its parameter's format.
+        script.push_back(Step{ToolRequest(XR_GET, 3, 10, 0x20, Le(P_ETHERNET, 2)), {}});
         if (!c.answer.empty())
             script.back().reply.push_back(Chunk{c.answer});
-        for (const std::uint16_t id : {P_SER_NUM, P_DATES, P_RUN_TIME})
-            script.push_back(Step{ToolRequest(XR_GET, 3, 1, 0x20, Le(id, 2)), {}});
+        script.push_back(Step{ToolRequest(XR_GET, 3, 0, 0x10, Le(P_SER_NUM, 2)), {}});
+        script.push_back(Step{ToolRequest(XR_GET, 3, 0, 0x10, Le(P_DATES, 2)), {}});
+        script.push_back(Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}});
         const Bytes defaults = EthernetBody(0xA9FE00FE, 0xFFFF0000);
         if (c.errors.empty()) {
             script.push_back(Reset(4));

@@ -123,11 +123,11 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
     const Case cases[] = {
         {"rbP_RF_OUT_LIST", Prn(600, 1), "0", true, {"В таблице больше 503 значений"}},
         {"rbP_CALIBR", Prn(504, 1), "0", true, {"В таблице больше 503 значений"}},
-        {"rbP_EPROM", badLine, "0", true, {"'' is not a valid floating point value"}},
+        {"rbP_EPROM", badLine, "0", true, {"В строке 4 файла <file> не число: «abc\tdef»; в прибор ничего не записано"}},
         {"rbP_EPROM", seventy, "0", true, {"Значение 70 в строке 3 не помещается в 16-битное слово"}},
         {"rbP_EPROM", " \r\n", "0", true, {"В файле нет точек"}},
         {"rbP_BOOTROM", Prn(10, 1), "65530", true, {"Адрес и число байт выходят за пределы памяти"}},
-        {"rbP_RAM", Prn(10, 1), "0x1G", true, {"'0x1G' is not a valid integer value"}},
+        {"rbP_RAM", Prn(10, 1), "0x1G", true, {"«Адрес»: «0x1G» не целое число; в прибор ничего не отправлено"}},
         {"rbP_EPROM", "", "0", true, {}},
         {"rbP_EPROM", Prn(10, 1), "0", false, {}},
         {"rbP_CALIBR", Prn(10, 1), "0", false, {}},
@@ -142,7 +142,11 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
             tool.view.openNames.push_back(f.folder.Write("table.prn", c.file).string());
         tool.view.answers.push_back(c.answer);
         tool.unit.Click("btXR_SET");
-        EXPECT_EQ(tool.view.errors, c.errors);
+        std::vector<std::string> errors = c.errors;
+        for (std::string& error : errors)
+            if (const auto at = error.find("<file>"); at != std::string::npos)
+                error.replace(at, 6, (f.folder.path() / "table.prn").string());
+        EXPECT_EQ(tool.view.errors, errors);
         EXPECT_TRUE(tool.view.messages.empty());
         EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
     }

@@ -239,7 +239,7 @@ TEST(PacketExchangeTest, AManualHeaderThatIsNotANumberSendsNothing)
         tool.view.SetCell("sgWriteHead", row, "1");
     tool.view.SetCell("sgWriteHead", 2, "abc");
     tool.unit.Click("btSend");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"«Длина тела»: «abc» не целое число; в прибор ничего не отправлено"});
     EXPECT_TRUE(tool.socket.sent.empty());
 }
 

@@ -65,10 +65,13 @@ TEST(SeriesFileTest, ATextThatIsNotANumberStopsTheReadingAndSaysSo)
     Series series;
     EXPECT_EQ(LoadSeriesFromPrn(view, (folder.path() / "bad.prn").string(), series), SeriesLoad::Incomplete);
     EXPECT_EQ(series.y, (std::vector<double>{2, 4}));
-    EXPECT_EQ(view.errors, std::vector<std::string>{"'' is not a valid floating point value"});
+    EXPECT_EQ(view.errors, std::vector<std::string>{"В строке 3 файла " + (folder.path() / "bad.prn").string() +
+                                                    " не число: «x\ty»; взяты точки выше этой строки"});
     std::string bad;
-    EXPECT_EQ(ParseSeriesText("1\t2\r\n1-2\t3", series, &bad), SeriesLoad::Incomplete);
+    std::size_t line = 0;
+    EXPECT_EQ(ParseSeriesText("1\t2\r\n1-2\t3", series, &bad, &line), SeriesLoad::Incomplete);
     EXPECT_EQ(bad, "1-2");
+    EXPECT_EQ(line, 2u);
 }
 
 TEST(SeriesFileTest, AFileThatCannotBeOpenedShowsBothBoxes)

@@ -79,7 +79,8 @@ TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
     offline.view.SetText("eDACCode", "12a");
     offline.unit.Click("bSetDAC");
     EXPECT_TRUE(offline.socket.sent.empty());
-    EXPECT_EQ(offline.view.errors.size(), 1u); // the conversion error
+    // The hidden code edit has no caption: the message names it.
+    EXPECT_EQ(offline.view.errors, std::vector<std::string>{"«eDACCode»: «12a» не целое число; в прибор ничего не отправлено"});
 }
 
 TEST(ServicePageTest, DirectLvdsWrites)

@@ -85,7 +85,7 @@ TEST(TableWritesTest, WritesThatCannotBeSentWhole)
         {P_BOOTROM, Values(9, 1), "65520", "Адрес и число байт выходят за пределы памяти"},
         {P_EPROM, Values(2, 1), "4294967294", "Адрес и число байт выходят за пределы памяти"},
         {P_EPROM, Values(2, 1), "-2", "Адрес и число байт выходят за пределы памяти"},
-        {P_EPROM, Values(2, 1), "12a", "'12a' is not a valid integer value"},
+        {P_EPROM, Values(2, 1), "12a", "«Адрес»: «12a» не целое число; в прибор ничего не отправлено"},
     };
     for (const Case& c : cases) {
         try {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

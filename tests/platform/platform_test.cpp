@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,69 @@ TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
     EXPECT_NE(error.find("missing"), std::string::npos);
     EXPECT_FALSE(platform::ReadWholeFile(dir / "missing" / "b.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A save killed midway leaves its temporary file behind; the next save of the same file removes
+// it once it is stale, and leaves alone a fresh one (a save in progress) and other files' ones.
+TEST(Files, TemporaryFileOfASaveKilledMidwayGoesAtTheNextSave)
+{
+    const fs::path dir = fs::temp_directory_path() / ("k5t_stale_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "a.txt";
+    ASSERT_TRUE(platform::SaveFileAtomically(file, "old"));
+    // The save dies when its file passes the size the system allows it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit small{1 << 16, 1 << 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        platform::SaveFileAtomically(file, std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path() != file)
+            left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].filename().string().substr(0, 9), "a.txt.tmp");
+    EXPECT_EQ(platform::ReadWholeFile(file).value(), "old");
+
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    fs::last_write_time(left[0], old);
+    const fs::path fresh = dir / "a.txt.tmpAbC123";
+    const fs::path other = dir / "b.txt.tmpAbC123";
+    const fs::path longer = dir / "a.txt.tmpAbC1234";
+    for (const fs::path& p : {fresh, other, longer})
+        ASSERT_TRUE(platform::SaveFileAtomically(p, "x"));
+    fs::last_write_time(other, old);
+    fs::last_write_time(longer, old);
+
+    ASSERT_TRUE(platform::SaveFileAtomically(file, "new"));
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(longer));
+    EXPECT_EQ(platform::ReadWholeFile(file).value(), "new");
+    fs::remove_all(dir);
+}
+
+TEST(Files, AFileBeyondTheLimitIsRefusedUnread)
+{
+    const fs::path dir = fs::temp_directory_path() / ("k5t_limit_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "settings.xml";
+    ASSERT_TRUE(platform::SaveFileAtomically(file, std::string(1000, 'x')));
+    EXPECT_EQ(platform::ReadWholeFile(file, 1000)->size(), 1000u);
+    try {
+        platform::ReadWholeFile(file, 999);
+        ADD_FAILURE() << "read";
+    } catch (const platform::FileTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()), "Файл «" + file.string() + "» слишком велик (1000 байт при допустимых 999); он не прочитан.");
+    }
+    fs::remove_all(dir);
 }
 
 // A user's data folder filled from the program's starting files: what is missing is added,

@@ -66,6 +66,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    pid_t Pid() const { return pid_; }
     void Signal(int signal) const
     {
         if (pid_ > 0)

@@ -1,6 +1,7 @@
 // Reference-load tables and the instruments table: the readers' cases, the error box and
 // exception of a bad load table, and every sample table shipped beside the program.
 #include "link/ResultCodes.h"
+#include "platform/files.h"
 #include "support/ScriptedMessageService.h"
 #include "verification/freq_dep_load.h"
 #include "verification/report_table.h"
@@ -10,8 +11,10 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +202,58 @@ TEST(SampleTables, InstrumentsTableLoads)
     const std::string html = Cell(table);
     EXPECT_NE(html.find("<TD>Наименование</TD>"), std::string::npos);
     EXPECT_NE(html.find("<BR>\n"), std::string::npos);
+}
+
+// The sample tables beside the program as an operator left them: the operator's own are kept
+// atomically in place and put back afterwards, so the other tests reading them meanwhile always
+// find a whole table.
+struct OperatorsTable {
+    OperatorsTable(const fs::path& path, std::string edited)
+        : path(path), sample(ReadAll(path)), edited(std::move(edited))
+    {
+        Put(this->edited);
+        // the sample changes afterwards, as a checkout of a newer one does
+        fs::last_write_time(Source(), fs::file_time_type::clock::now());
+    }
+    ~OperatorsTable() { Put(sample); }
+    fs::path Source() const
+    {
+        return fs::path(K5T_SOURCE_DIR) / "verification/Data/verif_aut" / path.filename();
+    }
+    static std::string ReadAll(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void Put(const std::string& bytes) const { ASSERT_TRUE(platform::SaveFileAtomically(path, bytes)); }
+    static std::string Replaced(std::string text, const std::string& from, const std::string& to)
+    {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    }
+
+    fs::path path;
+    std::string sample;
+    std::string edited;
+};
+
+// The operator's own instruments and reference values survive a build.
+TEST(SampleTables, TheBuildKeepsTheOperatorsTables)
+{
+    OperatorsTable devices(SampleFolder / "devices.dat",
+                           OperatorsTable::Replaced(OperatorsTable::ReadAll(SampleFolder / "devices.dat"),
+                                                    "||1204||", "||1205||"));
+    OperatorsTable load(SampleFolder / "KO-04.dat",
+                        OperatorsTable::Replaced(OperatorsTable::ReadAll(SampleFolder / "KO-04.dat"),
+                                                 " 0.99 ", " 0.991 "));
+    const std::string build = std::string(K5T_CMAKE_COMMAND) + " --build " K5T_BINARY_DIR
+                              " --target meltra_data > /dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    for (const OperatorsTable* table : {&devices, &load}) {
+        EXPECT_NE(table->edited, table->sample);
+        EXPECT_EQ(OperatorsTable::ReadAll(table->path), table->edited) << table->path;
+    }
 }
 
 } // namespace

@@ -78,6 +78,7 @@ TEST(CalibrationPanel, NamesTheFirstBadInputInItsOrder)
     test_support::ScriptedMessageService boxes;
     for (fake_edit& edit : panel.edits)
         edit.value = "1";
+    panel.edits[0].value = "4000";
     EXPECT_TRUE(panel.check_inputs());
     panel.edits[4].value = "x";
     panel.edits[2].value = "1.5";

@@ -95,7 +95,7 @@ protected:
         head->set_pressure("775");
         head->set_number("1<2&3");
         auto* freq = new rep_gen_freq(',');
-        freq->add_point(1000.0, new fixed_reader(1000.5));
+        freq->add_point(new fixed_reader(1000.0), new fixed_reader(1000.5));
         compos->add(head);
         compos->add(freq);
         if (extra)
@@ -131,6 +131,20 @@ TEST_F(ReportFile, HeaderFirstConclusionLastEachTimeInWindows1251)
         EXPECT_NE(bytes.find('\xB9'), std::string::npos); // "№" in Windows-1251
         EXPECT_EQ(platform::Cp1251ToUtf8(bytes), expected) << "pass " << pass;
     }
+}
+
+// The operator's texts may hold letters Windows-1251 lacks: they are written as numeric
+// character references, the others as Windows-1251 bytes.
+TEST_F(ReportFile, LettersWindows1251LacksAreCharacterReferences)
+{
+    auto compos = Composite(dir / "devices.dat");
+    head->set_number("Ω-12");
+    head->set_temperature("21±1");
+    compos->save_rep_to_file(dir / "report.html");
+    const std::string bytes = test_support::ReadFile(dir / "report.html");
+    EXPECT_NE(bytes.find("\xB9&#937;-12<BR>"), std::string::npos); // "№" in Windows-1251
+    EXPECT_NE(bytes.find("\xB9&#937;-12 "), std::string::npos);    // the conclusion
+    EXPECT_NE(bytes.find("21\xB1""1 "), std::string::npos);
 }
 
 // A section whose reading fails the first time.
@@ -178,8 +192,8 @@ TEST_F(ReportFile, UnwritableFolderReportsTheFailure)
 TEST(FrequencySection, MaximumIsTheLargestSignedError)
 {
     rep_gen_freq freq('.');
-    freq.add_point(1000.0, new fixed_reader(999.0));  // -0.001
-    freq.add_point(2000.0, new fixed_reader(2001.0)); // +0.0005
+    freq.add_point(new fixed_reader(1000.0), new fixed_reader(999.0));  // -0.001
+    freq.add_point(new fixed_reader(2000.0), new fixed_reader(2001.0)); // +0.0005
     const std::string html = Section(freq);
     EXPECT_NE(html.find(Cell("1000") + Cell("2000")), std::string::npos);
     EXPECT_NE(html.find(Cell("999") + Cell("2001")), std::string::npos);
@@ -190,12 +204,15 @@ TEST(PowerSection, TwoGridsWithSpanningHeadersAndTheLargerError)
 {
     const std::vector<double> freqs = {100, 200, 300};
     const std::vector<double> levels = {0, -10, -20};
-    rep_gen_power power(freqs, levels, '.');
-    for (double level : levels)
+    rep_gen_power power(freqs, levels.size(), '.');
+    for (double level : levels) {
+        power.add_first_level(new fixed_reader(level));
+        power.add_second_level(new fixed_reader(level));
         for (double f : freqs) {
-            power.add_to_first(new fixed_reader(level + (f == 200 ? 0.25 : 0.0)));
+            power.add_to_first(new fixed_reader(level + (f == 200 ? 0.25 : 0.0)), new fixed_reader(f));
             power.add_to_second(new fixed_reader(level - (level == -20 && f == 300 ? 0.5 : 0.0)));
         }
+    }
     const std::string spanning =
         "<TR>\n<TD ROWSPAN = 2 COLSPAN = 1>Установленное значение<BR>\n мощности, дБм</TD>"
         "<TD ROWSPAN = 1 COLSPAN = 3>Измеренное значение мощности с помощью эталонного<BR>\n "
@@ -215,6 +232,36 @@ TEST(PowerSection, TwoGridsWithSpanningHeadersAndTheLargerError)
         EXPECT_TRUE(html.ends_with("</TABLE>\nМаксимально значение погрешности, дБм: 0.5<BR>\n<BR>\n"))
             << "pass " << pass;
     }
+}
+
+// The levels and frequencies the operator set are what the tables show and the errors take:
+// the power meter's point (-9 dBm, 200 MHz) was set at 210 MHz, the instrument's own second
+// level at -10.5 dBm.
+TEST(PowerSection, SetValuesAreReportedAndTakeTheErrors)
+{
+    rep_gen_power power({100, 200}, 2, '.');
+    const double meter[2][2] = {{0.125, 0.25}, {-9.5, -9.25}};
+    const double set[2][2] = {{100, 200}, {100, 210}};
+    const double instrument[2][2] = {{0.125, -0.125}, {-10.25, -10.75}};
+    const double levels[2][2] = {{0, 0}, {-9, -10.5}}; // meter, instrument
+    for (int r = 0; r < 2; ++r) {
+        power.add_first_level(new fixed_reader(levels[r][0]));
+        power.add_second_level(new fixed_reader(levels[r][1]));
+        for (int c = 0; c < 2; ++c) {
+            power.add_to_first(new fixed_reader(meter[r][c]), new fixed_reader(set[r][c]));
+            power.add_to_second(new fixed_reader(instrument[r][c]));
+        }
+    }
+    const std::string html = Section(power);
+    const std::size_t first = html.find("<TR>\n" + Cell("100") + Cell("200 / 210") + "\n</TR>");
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t second = html.find("<TR>\n" + Cell("100") + Cell("200") + "\n</TR>", first);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_GT(html.find("<TR>\n" + Cell("-9") + Cell("-9.5") + Cell("-9.25") + "\n</TR>", first), first);
+    EXPECT_GT(html.find("<TR>\n" + Cell("-10.5") + Cell("-10.25") + Cell("-10.75") + "\n</TR>", second),
+              second);
+    // |-9 - (-9.5)|; the presets -10 would give 0.75
+    EXPECT_TRUE(html.ends_with("</TABLE>\nМаксимально значение погрешности, дБм: 0.5<BR>\n<BR>\n"));
 }
 
 TEST(PowerSection, InstrumentReadingsComeFromTheFrequencyPointSteps)
@@ -309,6 +356,30 @@ TEST(LoadSections18, BandsPerTableComputedAfreshEachReport)
                   std::string::npos)
             << "pass " << pass;
     }
+}
+
+// The positions of a load read differently: each column shows their mean, its error and the
+// maxima follow the mean, and a frequency one position could not read has no value.
+TEST(LoadSections18, TableShowsTheMeanOfTheThreePositions)
+{
+    TempFolder dir;
+    fake_freq_values s1, s2, s3;
+    s1.values = {1.20, 1.30, 1.5};
+    s2.values = {1.30, 1.60, std::nullopt};
+    s3.values = {1.40, 1.30, 1.5};
+    rep_gen_swr_18 swr('.');
+    swr.add_table({&s1, &s2, &s3}, Load(dir, "11000 15000 16000\n1.25 1.50 1.5\n"));
+    const std::string html = Section(swr);
+    // means 1.3 and 1.4: e = 4 and 6.667
+    EXPECT_NE(html.find(Cell("Измеренное значение меры") + Cell("1.300") + Cell("1.400") +
+                        Cell("не удалось опрделить")),
+              std::string::npos);
+    EXPECT_NE(html.find(Cell("Погрешность измерений %") + Cell("4.000") + Cell("6.667") +
+                        Cell("не удалось опрделить")),
+              std::string::npos);
+    EXPECT_NE(html.find("от 10 до 12 ГГц: 4.000<BR>\nМаксимальное значение погрешности "
+                        "КСВНi (КО) в диапазоне часто от 12 до 18 ГГц: 6.667<BR>"),
+              std::string::npos);
 }
 
 TEST(LoadSections18, ZeroReferenceHasNoErrorAndTransmissionKeepsOneMaximum)

@@ -173,7 +173,7 @@ class chart_panel : public fake_panel<gui_chart_panel> {
 public:
     explicit chart_panel(fake_form& form) : fake_panel<gui_chart_panel>(form, 4) {}
     void set_marker(int i, double frequency) override { marker_at.at(i) = frequency; }
-    double marker_value(int i) override { return marker_at.at(i) / 1000 + offset; }
+    std::optional<double> marker_value(int i) override { return marker_at.at(i) / 1000 + offset; }
     std::vector<chart_point> series_points(int) override
     {
         ++reads;

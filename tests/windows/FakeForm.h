@@ -155,7 +155,7 @@ public:
 
 } // namespace windows_test
 
-#include "app/profile_controls.h"
+#include "documents/profile_controls.h"
 #include "windows/ChartFormLayout.h"
 #include "windows/WindowInterfaces.h"
 
@@ -235,6 +235,7 @@ public:
         return names;
     }
     void SetPageEnabled(const std::string& caption, bool on) override { pageEnabled[caption] = on; }
+    void ShowPage(const std::string& caption) override { shownPage = caption; }
 
     // Checks one radio button of a group, clearing the others.
     void CheckRadio(const std::vector<std::string>& group, const std::string& name)
@@ -245,6 +246,7 @@ public:
 
     std::map<std::string, std::string> texts;
     std::map<std::string, bool> checked, enabled, visible, pageEnabled;
+    std::string shownPage; // the page last brought to the front
     std::map<std::string, FakeCombo> combos;
     std::map<std::string, std::pair<double, double>> limits;
     std::map<std::string, int> digits;

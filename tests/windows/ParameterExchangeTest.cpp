@@ -244,3 +244,30 @@ TEST(ParameterExchange, ZoomInTheDynamicWindowLeavesTheFrequencyEditsAlone)
         EXPECT_EQ(f.controls().Value("edtMinL"), -40);
     }
 }
+
+TEST(ParameterExchange, ACheckBoxThatReplacesAnEntryDisablesItAndAnnouncesTheChange)
+{
+    struct {
+        const char* check;
+        const char* entry;
+        void (ChartWindow::*clicked)();
+        std::vector<std::string> announced; // the filters told, in order
+    } cases[] = {
+        {"chb_use_synth_frequency", "edt_fixed_frequency", &ChartWindow::OnSynthFrequencyClicked,
+         {"SmoothingFilter", "K5TDeviceFilter"}},
+        {"chb_power_calibration_enabled", "edtPowerLev", &ChartWindow::OnPowerCalibrationClicked,
+         {"K5TDeviceFilter", "SmoothingFilter", "K5TDeviceFilter"}},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        ChangeRecorder recorder;
+        f.window->SetManager(&recorder);
+        for (bool checked : {true, false}) {
+            f.controls().checked[c.check] = checked;
+            (f.window.get()->*c.clicked)();
+            EXPECT_EQ(f.controls().Enabled(c.entry), !checked) << c.check;
+            EXPECT_EQ(recorder.filters, c.announced) << c.check;
+            recorder.filters.clear();
+        }
+    }
+}

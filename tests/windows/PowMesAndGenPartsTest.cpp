@@ -99,18 +99,45 @@ TEST(FreqSetFile, SavedFileReadsBackAndAMissingOneIsEmpty)
 TEST(UndoSnapshots, SixAtMostAndNoEqualNeighbours)
 {
     UndoSnapshots undo;
+    std::vector<std::string> restored;
+    const auto restore = [&restored](const std::string& text) { restored.push_back(text); };
     undo.Take("1");
     EXPECT_FALSE(undo.CanUndo());
-    EXPECT_FALSE(undo.Undo()); // one snapshot: nothing to go back to
-    EXPECT_EQ(undo.Count(), 1u);
+    EXPECT_FALSE(undo.Undo(restore)); // one snapshot: nothing to go back to
+    EXPECT_EQ(undo.Texts().size(), 1u);
     undo.Take("1");
-    EXPECT_EQ(undo.Count(), 1u);
+    EXPECT_EQ(undo.Texts().size(), 1u);
     for (const char* text : {"2", "3", "4", "5", "6", "7"})
         undo.Take(text);
-    EXPECT_EQ(undo.Count(), 6u); // the seventh pushed the first out
-    for (const char* expected : {"6", "5", "4", "3", "2"})
-        EXPECT_EQ(undo.Undo(), expected);
-    EXPECT_FALSE(undo.Undo());
+    EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"2", "3", "4", "5", "6", "7"})); // the seventh pushed the first out
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(undo.Undo(restore));
+    EXPECT_EQ(restored, (std::vector<std::string>{"6", "5", "4", "3", "2"}));
+    EXPECT_FALSE(undo.Undo(restore));
+}
+
+TEST(UndoSnapshots, AnUnchangedStateInAFullListStillDropsTheOldest)
+{
+    UndoSnapshots undo;
+    for (const char* text : {"1", "2", "3", "4", "5", "6"})
+        undo.Take(text);
+    undo.Take("6");
+    EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"2", "3", "4", "5", "6"}));
+}
+
+TEST(UndoSnapshots, AStateThatDoesNotRestoreIsDroppedAndTheNewestComesBack)
+{
+    UndoSnapshots undo;
+    for (const char* text : {"1", "2", "3"})
+        undo.Take(text);
+    std::vector<std::string> restored;
+    EXPECT_TRUE(undo.Undo([&restored](const std::string& text) {
+        restored.push_back(text);
+        if (text == "2")
+            throw std::runtime_error("refused");
+    }));
+    EXPECT_EQ(restored, (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"1", "3"}));
 }
 
 } // namespace

@@ -190,3 +190,36 @@ TEST(RunStates, ConstructionByKind)
     EXPECT_FALSE(dm.controls().combos["cmbRightUnits"].enabled);
     EXPECT_EQ(dm.controls().Text("cmbLeftMode"), "Свип по М.");
 }
+
+TEST(RunStates, StartMenuDisablesItselfThenStartsOrStops)
+{
+    struct {
+        S state;
+        int starts, stops;
+    } cases[] = {
+        {S::Stopped, 1, 0},
+        {S::Running, 0, 1},
+        {S::Calibrating, 0, 0},
+        {S::PowerCalibrating, 0, 0},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        int starts = 0, stops = 0;
+        f.window->SetStartHandler([&starts] { ++starts; });
+        f.window->SetStopHandler([&stops] { ++stops; });
+        Apply(*f.window, c.state);
+        f.window->OnStartMenu();
+        EXPECT_EQ(starts, c.starts) << static_cast<int>(c.state);
+        EXPECT_EQ(stops, c.stops) << static_cast<int>(c.state);
+        // The handlers here change no state: the menu item stays off until the window's state does.
+        EXPECT_FALSE(f.controls().Enabled("mnuStart")) << static_cast<int>(c.state);
+    }
+}
+
+TEST(RunStates, ActivationShowsTheFirstParameterPage)
+{
+    WindowFixture f;
+    f.controls().shownPage = "Калибровка";
+    f.window->OnActivated();
+    EXPECT_EQ(f.controls().shownPage, Pages()[0].caption);
+}

@@ -11,7 +11,7 @@
 #include "platform/QueueGuiInvoker.h"
 #include "support/Files.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeBuilder.h"
+#include "app/MeasurementModeBuilder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -88,7 +88,7 @@ protected:
     int releases = 0;
     std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller;
 
-private:
+    // A link to the instrument on `port` (the emulator's, or a cable's to it).
     void Connect(int port)
     {
         exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", port));

@@ -2,7 +2,7 @@
 // hot profiles, marker templates, the display face and the display-parameters dialog, and
 // Touchstone export. Boxes and file dialogs are answered by a script.
 #include "WindowFixture.h"
-#include "app/S2PFile.h"
+#include "documents/S2PFile.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 
 #include "link/GraphEvent.h"
+#include "support/LoopbackCable.h"
 #include "windows/ChartParamsExchange.h"
 #include "windows/FilterChartPower.h"
 
@@ -275,6 +276,26 @@ TEST_F(Station, SyncWaitDialogShowsHidesAndItsCancelStops)
     EXPECT_FALSE(parts.syncWait.IsVisible());
     EXPECT_EQ(window().GetSyncWaitForm(), nullptr);
     ASSERT_TRUE(Serve([&] { return Stopped(); }));
+}
+
+// The instrument vanishes while the sweep waits for its sync signal: the error is shown, and the
+// wait window goes with the stopped run instead of staying open over it.
+TEST_F(Station, AnInstrumentLostDuringTheSyncWaitTakesTheWaitWindowAway)
+{
+    emulator = StartTestEmulator(clock, true);
+    test_support::LoopbackCable cable(emulator->Port());
+    Connect(cable.Port());
+    ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+    Open(SwrAndGfc);
+    controls().CheckRadio({std::begin(SyncInButtons), std::end(SyncInButtons)}, "rbt_sync_in_start_interval");
+    ASSERT_TRUE(parts.Click("tbtStart"));
+    ASSERT_TRUE(Serve([&] { return parts.syncWait.IsVisible(); }));
+    cable.CutNow();
+    ASSERT_TRUE(Serve([&] { return ErrorShown(); }));
+    EXPECT_FALSE(parts.syncWait.IsVisible());
+    EXPECT_EQ(window().GetSyncWaitForm(), nullptr);
+    ASSERT_TRUE(Serve([&] { return Stopped(); }));
+    EXPECT_FALSE(parts.syncWait.IsVisible());
 }
 
 TEST_F(Station, ClosingWhileRunningEndsTheThreadFirst)

@@ -72,6 +72,9 @@ const char* const power_scheme_item = "Схема соединения при п
 const char* const measuring = "Производится измерение";
 const char* const load_error = "Не удалось загрузить данные о нагрузке из файла ";
 
+// The value a parameter step last sent to the instrument, as the operator typed it.
+using set_value_reader = rep_one_val_reader_step<act_dev_params_exch_meas_one_val>;
+
 // A stage's filters with the calibration manager of its device filter, owned until the
 // stage's thread and its owning step take them.
 struct stage_filters {
@@ -183,7 +186,7 @@ acts_base* verif_seq_builder::build()
                                   platform::DataDir() / "verif_aut" / "devices.dat");
     composite->add(head);
     build_frequency_check();
-    auto* power = new rep_gen_power(table.power_frequencies, power_levels, separator);
+    auto* power = new rep_gen_power(table.power_frequencies, power_levels.size(), separator);
     composite->add(power);
     link(add_picture(power_scheme_item, "img_pow_meas_1"));
     build_power_meter_check(power);
@@ -248,9 +251,10 @@ void verif_seq_builder::build_frequency_check()
         auto* getter = add_step<act_dev_getter_one_val>(
             one_inp_panel, "Введите частоту, которую показывает частотомер.", error_step, "", 1,
             "Частота", "Частота, МГц", f);
-        section->add_point(f, new rep_one_val_reader_dev_getter_one_val(getter));
         auto* params =
             add_step<act_dev_params_exch_meas_freq>(one_inp_panel, error_step, "", 1, getter, f);
+        section->add_point(new set_value_reader(params),
+                           new rep_one_val_reader_dev_getter_one_val(getter));
         make_stage(params, device_stage(std::make_unique<CalibDataManager>(), false),
                    {getter, params});
         link(params);
@@ -265,13 +269,15 @@ void verif_seq_builder::build_power_meter_check(rep_gen_power* section)
             one_inp_panel, "Введите мощность, которую следует установть", level, "Мощность",
             "Мощность, дБм");
         link(reader);
+        section->add_first_level(new rep_one_val_reader_step<act_val_reader_one_val>(reader));
         for (double p : table.power_frequencies) {
             auto* getter = add_step<act_dev_getter_one_val>(
                 one_inp_panel, "Введите мощность, которую показывает измеритель мощности",
                 error_step, "", 1, "Мощность", "Мощность, дБм", level);
-            section->add_to_first(new rep_one_val_reader_dev_getter_one_val(getter));
             auto* params = add_step<act_dev_params_exch_meas_freq_pow>(one_inp_panel, error_step,
                                                                        "", 1, getter, p);
+            section->add_to_first(new rep_one_val_reader_dev_getter_one_val(getter),
+                                  new set_value_reader(params));
             reader->add_step(params);
             make_stage(params, device_stage(std::make_unique<CalibDataManager>(), false),
                        {getter, params});
@@ -295,6 +301,7 @@ void verif_seq_builder::build_instrument_power_check(rep_gen_power* section)
         auto* params = add_step<act_dev_params_exch_meas_pow>(
             one_inp_panel, error_step, "", 1, measure, level, lower_frequency,
             table.upper_frequency);
+        section->add_second_level(new set_value_reader(params));
         make_stage(params, std::move(stage), {measure, params});
         link(params);
         link(measure);

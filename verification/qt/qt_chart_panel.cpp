@@ -1,5 +1,7 @@
 #include "verification/qt/qt_chart_panel.h"
 
+#include "components/core/CommonLibrary.h"
+
 #include <qcustomplot.h>
 
 namespace verification_automation {
@@ -23,9 +25,12 @@ void qt_chart_panel::set_marker(int i, double frequency)
     marker.SetOnFreq(frequency, true);
 }
 
-double qt_chart_panel::marker_value(int i)
+std::optional<double> qt_chart_panel::marker_value(int i)
 {
-    return markers.Marker(i).GetSeriesValue(1);
+    const double value = markers.Marker(i).GetSeriesValue(1);
+    if (value == components::MarkerNoValue)
+        return std::nullopt;
+    return value;
 }
 
 std::vector<chart_point> qt_chart_panel::series_points(int k)

@@ -1,8 +1,8 @@
 #pragma once
 // The chart panel over the form's chart and its marker set (enabled by the procedure builder
 // before any step runs): markers 0 to 9 read the first trace (trace 1, the chart's first
-// titled graph), placed at a frequency clamped to the frequency axis; a marker without a
-// value reads components::MarkerNoValue. The value axis is the left one. GUI thread only;
+// titled graph), placed at a frequency clamped to the frequency axis; the markers' no-value
+// mark (components::MarkerNoValue) is no reading. The value axis is the left one. GUI thread only;
 // the chart and its markers outlive the panel.
 #include "components/core/CMarkersManager.h"
 #include "verification/gui_chart_panel.h"
@@ -18,7 +18,7 @@ public:
                    components::CMarkersManager& markers);
 
     void set_marker(int i, double frequency) override;
-    double marker_value(int i) override;
+    std::optional<double> marker_value(int i) override;
     std::vector<chart_point> series_points(int k) override;
 
 protected:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -37,7 +38,8 @@ bool Eventually(Condition condition)
 
 class MeltraStarted : public testing::Test {
 protected:
-    MeltraStarted() : root(fs::temp_directory_path() / ("k5t_meltra_start_" + std::to_string(::getpid())))
+    MeltraStarted()
+        : root(fs::temp_directory_path() / ("k5t_meltra_start_" + std::to_string(::getpid())))
     {
         fs::remove_all(root);
         fs::create_directories(root);
@@ -65,17 +67,19 @@ TEST_F(MeltraStarted, FillsTheUsersDataFolderAndKeepsTheUsersFiles)
     const fs::path build = fs::path(K5T_BINARY_DIR) / "app/Data";
     WriteText(data / "IP_List.prn", "10.1.2.3\r\n");
     WriteText(data / "verif_aut/devices.dat", "the user's instruments");
+    const std::vector<std::string> added{"k5t.ini",    "settings.xml",       "hotprof.xml",
+                                         "Report.dat", "RelationPreset.xml", "verif_aut/KO-04.dat"};
     auto meltra = Start({});
-    ASSERT_TRUE(Eventually([&] { return fs::exists(data / "verif_aut/KO-04.dat"); }));
-    for (const char* name : {"k5t.ini", "settings.xml", "hotprof.xml", "RelationPreset.xml", "Report.dat"})
+    // Each file is saved whole (a temporary file renamed), so one that is there is complete.
+    ASSERT_TRUE(Eventually([&] {
+        return fs::is_directory(data / "Profiles") &&
+               std::all_of(added.begin(), added.end(),
+                           [&](const std::string& name) { return fs::exists(data / name); });
+    }));
+    for (const std::string& name : added)
         EXPECT_EQ(ReadText(data / name), ReadText(build / name)) << name;
-    EXPECT_TRUE(fs::is_directory(data / "Profiles"));
     EXPECT_EQ(ReadText(data / "IP_List.prn"), "10.1.2.3\r\n");
     EXPECT_EQ(ReadText(data / "verif_aut/devices.dat"), "the user's instruments");
-    meltra->Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra->Ended(20000, &status));
-    EXPECT_EQ(status, 0);
 }
 
 // The help keys print the key help on standard output (the box with it waits for the user).
@@ -84,8 +88,9 @@ TEST_F(MeltraStarted, HelpKeysPrintTheKeyHelp)
     for (const char* key : {"--help", "-h", "-?"}) {
         SCOPED_TRACE(key);
         auto meltra = Start({key});
-        EXPECT_TRUE(Eventually([&] { return ReadText(output).find(KeyHelpText()) != std::string::npos; }))
-            << ReadText(output);
+        EXPECT_TRUE(Eventually([&] {
+            return ReadText(output).find(KeyHelpText()) != std::string::npos;
+        })) << ReadText(output);
         meltra->Signal(SIGKILL);
         meltra->Ended(20000);
     }

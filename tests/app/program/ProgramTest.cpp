@@ -151,7 +151,62 @@ private:
     std::thread thread_;
 };
 
+// The line of the process's status file that starts with `key`, without the key.
+std::string StatusLine(pid_t pid, const std::string& key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key))
+            return line.substr(key.size());
+    return {};
+}
+
+// True once the process has a handler of its own for SIGTERM.
+bool CatchesSigterm(pid_t pid)
+{
+    const std::string mask = StatusLine(pid, "SigCgt:");
+    return !mask.empty() && (std::stoull(mask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+}
+
+// True once the process has waited (for a box's answer, say) through several looks in a row.
+bool Idle(pid_t pid)
+{
+    for (int look = 0; look < 5; ++look) {
+        if (StatusLine(pid, "State:").find('S') == std::string::npos)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 } // namespace
+
+// SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
+// and Meltra ends as at any end, writing its settings and its device list.
+TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
+{
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+    const fs::path data = root / "data";
+    WriteFile(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
+    WriteFile(data / "IP_List.prn", "10.1.2.3\n");
+    WriteFile(data / "settings.xml", "damaged");
+    const std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                                                       {"QT_QPA_PLATFORM", "offscreen"},
+                                                       {"K5T_DATA_DIR", data.string()},
+                                                       {"K5T_SHARED_DIR", (root / "shared").string()}};
+    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables);
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PollUntil([&] { return Idle(meltra.Pid()); }, std::chrono::seconds(20)));
+    meltra.Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(ReadFile(data / "settings.xml").find("DefaultSettings"), std::string::npos);
+    EXPECT_EQ(ReadFile(data / "IP_List.prn"), "10.1.2.3\r\n");
+}
 
 TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
 {

@@ -17,9 +17,11 @@ using test_support::TempFolder;
 
 TEST(ProgramTest, StartsOffscreenAndStopsWhenTold)
 {
-    test_support::ChildProcess program(Folder / "client", {}, Folder, {{"QT_QPA_PLATFORM", "offscreen"}});
+    test_support::ChildProcess program(Folder / "client", {}, Folder,
+                                       {{"QT_QPA_PLATFORM", "offscreen"}});
     int status = 0;
-    ASSERT_FALSE(program.Ended(1500, &status)) << "the program ended by itself with status " << status;
+    ASSERT_FALSE(program.Ended(1500, &status))
+        << "the program ended by itself with status " << status;
     program.Signal(SIGTERM);
     ASSERT_TRUE(program.Ended(10000, &status));
     EXPECT_EQ(status, -1); // ended by the signal
@@ -29,8 +31,8 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
 {
     TempFolder folder;
     const fs::path output = folder.path() / "output.txt";
-    test_support::ChildProcess program(Folder / "client", {"--help"}, Folder, {{"QT_QPA_PLATFORM", "offscreen"}},
-                                       output);
+    test_support::ChildProcess program(Folder / "client", {"--help"}, Folder,
+                                       {{"QT_QPA_PLATFORM", "offscreen"}}, output);
     int status = -1;
     ASSERT_TRUE(program.Ended(20000, &status));
     EXPECT_EQ(status, 0);
@@ -45,8 +47,9 @@ TEST(ProgramTest, MakesTheDataFolderOnFirstUse)
 {
     TempFolder home;
     const fs::path data = home.path() / "share" / "Meltra";
-    test_support::ChildProcess program(Folder / "client", {}, Folder,
-                                       {{"QT_QPA_PLATFORM", "offscreen"}, {"K5T_DATA_DIR", data.string()}});
+    test_support::ChildProcess program(
+        Folder / "client", {}, Folder,
+        {{"QT_QPA_PLATFORM", "offscreen"}, {"K5T_DATA_DIR", data.string()}});
     for (int waited = 0; !fs::is_directory(data) && waited < 20000; waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::is_directory(data));

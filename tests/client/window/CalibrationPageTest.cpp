@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -227,6 +228,9 @@ TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAb
         EXPECT_EQ(list->item(0)->text(), "Минимумы");
     }
     EXPECT_TRUE(form.isEnabled());
+    // The emulator refuses the temperature read: the refusal is shown, no temperature.
+    EXPECT_EQ(Control<QLabel>(form, "Label_Temperature")->text(), "");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(2, "Критическая ошибка в ответе -32767"));
     QApplication::processEvents();
     test_support::SaveScreenshot(form, "client_calibration_sweep");
 

@@ -68,7 +68,7 @@ TEST_F(PagesTest, TunerSetsTheFrequencyWritesAndReadsTheLimits)
         ResetStep(5), scripted::Answer(ToolRequest(XR_GET, 5, 1, 0x20, Le(P_MINMAX, 2)),
                                        client_test::Answer(XR_GET, 5, 0, 12, 0x20, minMax)),
         ResetStep(6), scripted::Answer(ToolRequest(XR_GET, 6, 1, 0x10, temperatureId),
-                                       client_test::Answer(XR_GET, 6, 0, 2, 0x10, temperatureId + Bytes{35, 41})),
+                                       client_test::Answer(XR_GET, 6, 0, 1, 0x10, temperatureId + Le(36, 2) + Le(41, 2))),
     });
     ShowPage("tsTuner");
     // Enter in the frequency edit sets it; a typed '.' is the decimal separator.
@@ -96,8 +96,10 @@ TEST_F(PagesTest, TunerSetsTheFrequencyWritesAndReadsTheLimits)
     EXPECT_EQ(Text("edRefDac"), "2000");
     EXPECT_EQ(Text("edUnlevel420Dac"), "300");
 
+    // The instrument answers with its two 2-byte temperatures, the request's flags echoed.
     QTest::mouseClick(Control<QPushButton>(form, "btGetTemperature"), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return Text("edGetTemperature") == "35;41"; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return AnswerId() == 6; }, kWaitMs));
+    EXPECT_EQ(Text("edGetTemperature"), "36;41");
     EXPECT_EQ(messages.shown.size(), 1u);
     // The reference DAC's row is hidden, label and all.
     auto* refDac = Control<QWidget>(form, "edSetRefDac");
@@ -160,6 +162,49 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
     EXPECT_EQ(messages.shown.size(), 1u);
     Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(Control<QWidget>(form, "gbLVDS"));
     test_support::SaveScreenshot(form, "client_service");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+// A memory read asks with 4-byte values and the instrument answers in that format: the fields
+// keep the range asked for, so the next read asks the same; a register of the programmable
+// logic reads back as itself, and a second "Принять" asks for the same register again.
+TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
+{
+    const Bytes data = Le(0x1122, 2) + Le(0x3344, 2) + Bytes(12, 0);
+    const auto ramRead = [](std::uint32_t id, const Bytes& asked, const Bytes& carried) {
+        return scripted::Answer(ToolRequest(XR_GET, id, 2, 0x40, asked), client_test::Answer(XR_GET, id, 0, 2, 0x40, carried));
+    };
+    const std::uint32_t register5 = client::kPldRegisters + 2 * 5;
+    Start({
+        ResetStep(1),
+        ramRead(2, RamBody(4096, 16), RamBody(4096, 16, data)),
+        ramRead(3, RamBody(4096, 16), RamBody(4096, 16, data)),
+        ResetStep(4), ramRead(5, RamBody(register5, 2), RamBody(register5, 2, Le(0x5A, 2))),
+        ResetStep(6), ramRead(7, RamBody(register5, 2), RamBody(register5, 2, Le(0x5A, 2))),
+    });
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Control<QRadioButton>(form, "rbP_RAM")->click();
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "16");
+    for (const std::uint32_t id : {2u, 3u}) {
+        QTest::mouseClick(Control<QPushButton>(form, "btXR_GET"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return AnswerId() == id; }, kWaitMs));
+        EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
+        EXPECT_EQ(Text("edROM_RAM_size"), "0x00000010");
+    }
+    Control<QScrollArea>(form, "tsDeveloper")->ensureWidgetVisible(Control<QWidget>(form, "edROM_RAM_size"));
+    test_support::SaveScreenshot(form, "client_developer_memory_read");
+
+    ShowPage("tsService");
+    TypeInto(Control<QLineEdit>(form, "edPLDAddressReceive"), "5");
+    for (const std::uint32_t id : {5u, 7u}) {
+        QTest::mouseClick(Control<QPushButton>(form, "btPLDReceive"), Qt::LeftButton);
+        ASSERT_EQ(AnswerId(), id);
+        EXPECT_EQ(Text("edPLDAddressReceive"), "0x05");
+        EXPECT_EQ(Text("edPLDDataReceive"), "0x5A");
+    }
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 

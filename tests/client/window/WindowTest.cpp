@@ -299,6 +299,27 @@ TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
     test_support::SaveScreenshot(form, "client_user_store");
 }
 
+// The emulator refuses every read: each refusal is shown, and the user page keeps showing that
+// it has no data rather than zeros that look read.
+TEST_F(WindowTest, TheUserPagesReadsRefusedLeaveItsFieldsAsTheyWere)
+{
+    form.show();
+    Connect();
+    const char* fields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway", "edUser_total",
+                            "edUser_repair"};
+    std::vector<QString> before;
+    for (const char* field : fields)
+        before.push_back(Control<QLineEdit>(form, field)->text());
+    EXPECT_EQ(before[0], "нет данных");
+    QTest::mouseClick(Control<QPushButton>(form, "btUserGetParams"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 4; }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(4, "Критическая ошибка в ответе -32767"));
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(Control<QLineEdit>(form, fields[i])->text(), before[i]) << fields[i];
+    EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText(), "");
+    test_support::SaveScreenshot(form, "client_user_refused");
+}
+
 TEST_F(WindowTest, AnEpromWriteGoesOutChunkByChunkAndTheNarrowFormsAreWritten)
 {
     form.show();

@@ -76,8 +76,9 @@ TEST(QRTable, AnyGridSizeAndRowsPastThePageBottomContinueOnTheNextPage)
     EXPECT_EQ(table.LastPage(), 1);
     for (const TQRCell& cell : table.Cells()) {
         EXPECT_LE(cell.top + cell.height, 277 + 1e-9);
-        if (cell.page == 1)
+        if (cell.page == 1) {
             EXPECT_GE(cell.top, 10);
+        }
     }
     const int firstOnNext = static_cast<int>((277 - 150 - 4) / 3.8) + 1; // rows 0 … 32 fit
     EXPECT_EQ(At(table, 0, firstOnNext).page, 1);

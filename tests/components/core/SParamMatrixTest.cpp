@@ -83,6 +83,19 @@ TEST_F(TwoPortFile, UnitAndFormatWords)
     }
 }
 
+TEST_F(TwoPortFile, TheParameterOfTheOptionLine)
+{
+    const std::string row = "1 2 3 4 5 6 7 8 9\n";
+    struct Case {
+        const char* options;
+        std::optional<std::string> parameter;
+    } const cases[] = {
+        {"# GHz S DB", "S"}, {"# GHz DB", "S"}, {"# y MA", "Y"}, {"# Z", "Z"}, {"! no option line", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadText(std::string(c.options) + "\n" + row).Parameter(), c.parameter) << c.options;
+}
+
 TEST_F(TwoPortFile, RejectedFilesChangeNothing)
 {
     const std::string good = "# Hz S RI R 50\n1 2 3 4 5 6 7 8 9\n";
@@ -94,6 +107,9 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
         "1 2 3 4 5 6 7 8 9\n1 2 3 4 5 6 7\n",
         "! comments\n! only\n",
         "",
+        // values that are no finite number once the option line is applied
+        "# GHz S DB R 50\n1 2 3 4 5 6 7 8 9\n2 1e308 0 0 0 0 0 0 0\n",
+        "# THz S RI R 50\n1e300 2 3 4 5 6 7 8 9\n",
     };
     for (const char* text : bad) {
         SParamMatrix m = LoadText(good);

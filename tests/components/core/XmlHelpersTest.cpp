@@ -36,10 +36,11 @@ std::string Children(xmlNode* parent)
 {
     std::string out;
     for (xmlNode* c = parent->children; c; c = c->next) {
-        if (c->type == XML_TEXT_NODE)
-            out += "[" + node_text(c) + "]";
-        else
-            out += "<" + std::string(reinterpret_cast<const char*>(c->name)) + ">";
+        // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in "[" + a temporary.
+        const bool text = c->type == XML_TEXT_NODE;
+        out += text ? '[' : '<';
+        out += text ? node_text(c) : std::string(reinterpret_cast<const char*>(c->name));
+        out += text ? ']' : '>';
     }
     return out;
 }

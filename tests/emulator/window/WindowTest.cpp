@@ -77,9 +77,10 @@ TEST(EmulatorWindow, ShowsTheDebugGroupsOnlyWithTheKey)
         EXPECT_EQ(window.form->windowTitle(), QStringLiteral("Имитатор К5Т"));
         EXPECT_GE(window.form->width(), 215);
         for (QWidget* control : window.form->findChildren<QWidget*>()) {
-            if (control->isVisible())
+            if (control->isVisible()) {
                 EXPECT_GE(control->height(), control->minimumSizeHint().height())
                     << control->objectName().toStdString() << " is squeezed";
+            }
         }
         EXPECT_EQ(window.Control<QGroupBox>("gb_synchro")->isVisible(), debug);
         EXPECT_EQ(window.Control<QGroupBox>("grb_err_cnts")->isVisible(), debug);

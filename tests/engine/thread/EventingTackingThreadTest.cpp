@@ -78,6 +78,12 @@ public:
         log.Add(GetName() + (onGui ? ".Receive@gui" : ".Receive"));
         if (onGui && failOnGui)
             throw std::runtime_error("chart");
+        if (onGui && fromCopy) {
+            DataChannel& left = data.Channel(0);
+            log.Add("drawn start=" + std::to_string(left.GetStartIndex()) + " value=" +
+                    std::to_string(left.GetPortionSize() ? left.Portion()[0] : -1.0) +
+                    (left.TakeNewXArray() ? " new x" : ""));
+        }
         if (onGui == false && receiveStartIndexes)
             log.Add("start=" + std::to_string(data.Channel(0).GetStartIndex()));
         return 0;
@@ -119,7 +125,9 @@ public:
     std::function<int(FilterData&, int pass)> script;
     bool receiveStartIndexes = false;
     bool failOnGui = false;
+    bool fromCopy = false;
     std::atomic<int> applyResult{0};
+    bool DrawsFromCopy() const override { return fromCopy; }
 
 private:
     Log& log;
@@ -370,6 +378,68 @@ TEST_F(WorkerThread, ExceptionOfTheSinkOnTheGuiThreadReachesTheWorkerAndIsReport
                         "сообщением chart"),
               1);
     EXPECT_EQ(log.Count("ToChartGraphicsFilter.ReleaseData"), 0);
+}
+
+// Pass p delivers one value p at start index 10 p; the first pass brings a new x array.
+int DeliverPass(FilterData& data, int pass)
+{
+    DataChannel& left = data.Channel(0);
+    left.AllocPortion(1);
+    left.Portion()[0] = pass;
+    if (pass == 1)
+        left.AllocXValues();
+    left.SetStartIndex(10 * pass);
+    return 0;
+}
+
+TEST_F(WorkerThread, SinkDrawingFromCopiesLetsTheWorkerGoOnAndDrawsEveryPortionInOrder)
+{
+    device.script = DeliverPass;
+    sink.fromCopy = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("K5TDeviceFilter.GetData", 1));
+    // Nobody serves the GUI thread now, yet the worker goes on with its next passes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.Count("K5TDeviceFilter.GetData") < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(log.Count("K5TDeviceFilter.GetData"), 4);
+
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    std::vector<std::string> drawn;
+    for (const std::string& entry : log.Entries())
+        if (entry.rfind("drawn", 0) == 0 || entry == HaveStopped)
+            drawn.push_back(entry);
+    // Every pass's portion, in order, each with its own index and value, the new x array once,
+    // and all of them before the stop is reported.
+    const int passes = log.Count("K5TDeviceFilter.GetData");
+    ASSERT_EQ(static_cast<int>(drawn.size()), passes + 1);
+    for (int pass = 1; pass <= passes; ++pass)
+        EXPECT_EQ(drawn[pass - 1], "drawn start=" + std::to_string(10 * pass) + " value=" +
+                                       std::to_string(double(pass)) + (pass == 1 ? " new x" : ""));
+    EXPECT_EQ(drawn.back(), HaveStopped);
+}
+
+TEST_F(WorkerThread, CopiesHandedOverAreDrawnBeforeTheThreadEnds)
+{
+    device.script = DeliverPass;
+    sink.fromCopy = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("K5TDeviceFilter.GetData", 3));
+    thread->Terminate();
+    thread->WaitFor();
+    EXPECT_EQ(log.Count("ToChartGraphicsFilter.Receive@gui"), log.Count("K5TDeviceFilter.GetData"));
+}
+
+TEST_F(WorkerThread, ExceptionOfASinkDrawingFromACopyIsReportedAndStopsProcessing)
+{
+    sink.fromCopy = true;
+    sink.failOnGui = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    EXPECT_EQ(log.Count("event:3:EventingTackingThread: Исключительная ситуация со следующим "
+                        "сообщением chart"),
+              1);
 }
 
 TEST_F(WorkerThread, SuspendedThreadHoldsUntilResumed)

@@ -56,12 +56,27 @@ struct Link {
     CommandExchanger exchanger;
 };
 
+// A transport that hands every call to the link's real one.
+class Forwarding : public Interface {
+public:
+    explicit Forwarding(std::unique_ptr<Interface> inner) : Interface("Ethernet"), inner(std::move(inner)) {}
+    int Send(const uint8_t* data, int& len) override { return inner->Send(data, len); }
+    int Receive(uint8_t* buffer, int& len) override { return inner->Receive(buffer, len); }
+    int ReceiveQuick(uint8_t* buffer, int& len) override { return inner->ReceiveQuick(buffer, len); }
+    int Close() override { return inner->Close(); }
+    int Reconnect() override { return inner->Reconnect(); }
+    bool IsConnected() override { return inner->IsConnected(); }
+
+protected:
+    std::unique_ptr<Interface> inner;
+};
+
 // A transport that fails one Send call (counted from 1) with a given error, as the socket would:
 // the connection is dropped with it.
-class SendFailing : public Interface {
+class SendFailing : public Forwarding {
 public:
     SendFailing(std::unique_ptr<Interface> inner, int failingCall, int error)
-        : Interface("Ethernet"), inner(std::move(inner)), failingCall(failingCall), error(error) {}
+        : Forwarding(std::move(inner)), failingCall(failingCall), error(error) {}
     int Send(const uint8_t* data, int& len) override
     {
         if (++calls == failingCall) {
@@ -70,17 +85,29 @@ public:
         }
         return inner->Send(data, len);
     }
-    int Receive(uint8_t* buffer, int& len) override { return inner->Receive(buffer, len); }
-    int ReceiveQuick(uint8_t* buffer, int& len) override { return inner->ReceiveQuick(buffer, len); }
-    int Close() override { return inner->Close(); }
-    int Reconnect() override { return inner->Reconnect(); }
-    bool IsConnected() override { return inner->IsConnected(); }
 
 private:
-    std::unique_ptr<Interface> inner;
     int failingCall;
     int error;
     int calls = 0;
+};
+
+// A transport whose first reply read starts late, so that what the instrument does right after
+// the request has happened before the read begins.
+class LateReader : public Forwarding {
+public:
+    using Forwarding::Forwarding;
+    int Receive(uint8_t* buffer, int& len) override
+    {
+        if (!started) {
+            started = true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return inner->Receive(buffer, len);
+    }
+
+private:
+    bool started = false;
 };
 
 } // namespace
@@ -153,6 +180,39 @@ TEST(CommandExchanger, ResetWhileWaitingForTheReplyReconnectsAndResends)
     EXPECT_EQ(p.Body()[2], 6);
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
     EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+// An instrument that drops the connection after taking the request, whether the reply read has
+// begun or not, never answers on it: the exchange is repeated at once on a new connection
+// instead of waiting out the receive time-out, and never waits for a reply on a connection the
+// request did not go out on.
+TEST(CommandExchanger, ConnectionDroppedAfterTheRequestIsReopenedAndTheRequestRepeated)
+{
+    struct Case {
+        const char* name;
+        After after;
+        bool lateRead;
+    };
+    const Case cases[] = {
+        {"closed while the reply is awaited", After::Close, false},
+        {"closed before the read starts", After::Close, true},
+        {"reset before the read starts", After::Reset, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedInstrument instrument({
+            Step{SetRequest(1, 5), {}, c.after},
+            Answer(SetRequest(2, 5), SetReply(2, 6)),
+        });
+        std::unique_ptr<Interface> transport = ConnectTo(instrument);
+        if (c.lateRead)
+            transport = std::make_unique<LateReader>(std::move(transport));
+        CommandExchanger exchanger(std::move(transport));
+        DevCommand p = SetPacket(5);
+        EXPECT_EQ(exchanger.Exchange(&p), RESULT_OK) << c.name;
+        EXPECT_EQ(p.Body()[2], 6) << c.name;
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(instrument.Connections(), 2) << c.name;
+    }
 }
 
 TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
@@ -428,8 +488,9 @@ TEST(CommandExchanger, ConnectionLostDuringAWaitingReadFails)
         std::vector<std::uint8_t> buffer(200);
         DevCommand start;
         start.header = run;
-        if (c.stream)
+        if (c.stream) {
             ASSERT_EQ(link.exchanger.StartStream(&start), RESULT_OK) << c.name;
+        }
         int result = ERR_REPLY_INCOMPLETE;
         for (int poll = 0; poll < 20 && result == ERR_REPLY_INCOMPLETE; ++poll) {
             DevCommand p = RunPacket(buffer);

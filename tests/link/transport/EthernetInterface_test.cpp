@@ -179,57 +179,81 @@ TEST(EthernetInterface, ReceiveTimeOutLeavesTheMissingCountAndKeepsTheConnection
     }
 }
 
-TEST(EthernetInterface, PeerClosingMidReplyEndsWithTheTimeOutAndNextSendReconnects)
+// A peer that has closed or reset its end sends nothing more: the read fails at once as a
+// reset connection, without connecting again (a reply could never come over a new connection),
+// and the next send reconnects. The receive time-out is the real one, so only a read that sees
+// the connection go ends before it.
+TEST(EthernetInterface, ConnectionTheInstrumentDropsFailsTheReadAtOnceAndTheNextSendReconnects)
 {
-    Peer peer;
-    EthernetInterface link("127.0.0.1", peer.Port(), kFast);
-    const int first = peer.Accept();
-    std::thread instrument([&] {
-        std::this_thread::sleep_for(milliseconds(30));
-        Write(first, Sequence(5));
-        close(first);
-    });
-    Bytes got(16, 0);
-    int len = 16;
-    const auto start = Clock::now();
-    EXPECT_EQ(link.Receive(got.data(), len), ERR_RECEIVE_TIMEOUT);
-    EXPECT_GE(MillisecondsSince(start), kFast.receive);
-    EXPECT_EQ(len, 11);
-    instrument.join();
+    struct Case {
+        const char* name;
+        bool reset;       // an RST instead of an orderly close
+        bool beforeRead;  // gone before the read starts, else while it waits
+    };
+    const Case cases[] = {
+        {"closed mid reply", false, false},
+        {"reset mid reply", true, false},
+        {"closed before the read", false, true},
+        {"reset before the read", true, true},
+    };
+    const EthernetInterface::Timeouts real{.connect = kFast.connect};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer;
+        EthernetInterface link("127.0.0.1", peer.Port(), real);
+        const int first = peer.Accept();
+        ASSERT_GE(first, 0);
+        auto drop = [&] {
+            Write(first, Sequence(5));
+            if (c.reset)
+                peer.Reset(first);
+            else
+                shutdown(first, SHUT_WR);
+        };
+        std::thread instrument;
+        if (c.beforeRead) {
+            drop();
+            std::this_thread::sleep_for(milliseconds(50));
+        } else {
+            instrument = std::thread([&] {
+                std::this_thread::sleep_for(milliseconds(30));
+                drop();
+            });
+        }
+        Bytes got(16, 0);
+        int len = 16;
+        const auto start = Clock::now();
+        EXPECT_EQ(link.Receive(got.data(), len), WSAECONNRESET);
+        EXPECT_LT(MillisecondsSince(start), 10000);
+        if (instrument.joinable())
+            instrument.join();
+        EXPECT_FALSE(link.IsConnected());
+        len = 4;
+        EXPECT_EQ(link.Receive(got.data(), len), WSAENOTCONN) << "a read never connects";
 
-    const Bytes request = Sequence(16);
-    len = 16;
-    EXPECT_EQ(link.Send(request.data(), len), 0);
-    const int second = peer.Accept();
-    ASSERT_GE(second, 0);
-    EXPECT_EQ(Read(second, 16), request);
-    EXPECT_TRUE(link.IsConnected());
+        const Bytes request = Sequence(16);
+        len = 16;
+        EXPECT_EQ(link.Send(request.data(), len), 0);
+        const int second = peer.Accept();
+        ASSERT_GE(second, 0) << "the send reconnects";
+        EXPECT_EQ(Read(second, 16), request);
+        EXPECT_TRUE(link.IsConnected());
+    }
 }
 
-TEST(EthernetInterface, ResetDuringReceiveClosesAndTheNextCallReconnects)
+// Bytes that arrived before the peer closed are read; only a read that needs more fails.
+TEST(EthernetInterface, ReplyCompleteBeforeThePeerClosedIsRead)
 {
     Peer peer;
     EthernetInterface link("127.0.0.1", peer.Port(), kFast);
-    const int first = peer.Accept();
-    std::thread instrument([&] {
-        std::this_thread::sleep_for(milliseconds(30));
-        peer.Reset(first);
-    });
-    Bytes got(16, 0);
-    int len = 16;
-    EXPECT_EQ(link.Receive(got.data(), len), WSAECONNRESET);
-    instrument.join();
-    EXPECT_FALSE(link.IsConnected());
-
-    // The reconnect happens inside the next Receive, which then reads the new connection.
-    std::thread instrument2([&] {
-        const int fd = peer.Accept();
-        Write(fd, Sequence(4));
-    });
-    len = 4;
+    const int fd = peer.Accept();
+    Write(fd, Sequence(12));
+    shutdown(fd, SHUT_WR);
+    std::this_thread::sleep_for(milliseconds(50));
+    Bytes got(12, 0);
+    int len = 12;
     EXPECT_EQ(link.Receive(got.data(), len), 0);
-    instrument2.join();
-    EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), Sequence(4));
+    EXPECT_EQ(got, Sequence(12));
 }
 
 TEST(EthernetInterface, SendTimeOutWhenThePeerReadsNothing)
@@ -260,11 +284,13 @@ TEST(EthernetInterface, RefusedConnectLeavesAnUnconnectedObject)
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(link.LastError(), WSAEHOSTUNREACH);
 
-    // A transfer tries to connect first and reports why it could not.
+    // A send tries to connect first and reports why it could not; a read never connects and
+    // finds the connection gone.
     Bytes b(4, 0);
     int len = 4;
     EXPECT_EQ(link.Send(b.data(), len), WSAEHOSTUNREACH);
-    EXPECT_EQ(link.Receive(b.data(), len), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.Receive(b.data(), len), WSAECONNRESET);
+    EXPECT_EQ(link.Receive(b.data(), len), WSAENOTCONN);
     EXPECT_EQ(link.Close(), 0);
     EXPECT_EQ(link.Close(), 0);
 }

@@ -78,8 +78,9 @@ TEST_F(Form, ChainOfEachModelRunsFromThePictureToTheEnd)
         // the error page and the end of an aborted procedure stand outside
         EXPECT_EQ(all.size(), c.steps + 2);
         for (acts_base* step : all)
-            if (std::find(chain.begin(), chain.end(), step) == chain.end())
+            if (std::find(chain.begin(), chain.end(), step) == chain.end()) {
                 EXPECT_TRUE(step->get_name().empty());
+            }
         std::size_t measurements = 0;
         for (auto* m : StepsOf<act_dev_meas_base>(*form))
             measurements += m->get_target_count() == 3 ? 1 : 0;

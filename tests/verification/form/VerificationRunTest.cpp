@@ -14,6 +14,7 @@
 #include "engine/DateTimeText.h"
 #include "platform/cp1251.h"
 #include "support/ScriptedMessageService.h"
+#include "tests/components/qt/ReportFormDriver.h"
 #include "verification/act_dev_meas_base.h"
 #include "verification/freq_dep_load.h"
 #include "verification/qt/VerificationMode.h"
@@ -26,10 +27,12 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <arpa/inet.h>
 #include <cmath>
+#include <cstring>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -115,10 +118,13 @@ public:
     std::uint32_t Ticks() override { return 0; }
     void Wait(std::uint32_t) override
     {
+        holding = held.load();
         for (int ms = 0; ms < 30000 && held; ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        holding = false;
     }
     std::atomic<bool> held{false};
+    std::atomic<bool> holding{false}; // an answer is held now
 };
 
 // The emulator on a free loopback port with that clock.
@@ -209,6 +215,46 @@ std::string OperatorReading(const std::string& memo, int n, const std::string& p
     return {};
 }
 
+const char* const SetFrequencyPage = "Введите частоту, которую следует установить.";
+const char* const MeterLevelPage = "Введите мощность, которую следует установть";
+const char* const InstrumentLevelPage = "Введите мощность, которую следует установить.";
+
+// The operator sets other values than the presets on some pages: the first frequency of the
+// frequency check, the frequency of the power meter's first point, the power meter's second
+// level and the instrument's own third level; every other set value is confirmed as preset, so
+// that each page of these has its typed text. The readings are typed as above.
+std::string OperatorSettingValues(const std::string& memo, int n, const std::string& preset)
+{
+    static const std::map<std::pair<std::string, int>, std::string> edits = {
+        {{SetFrequencyPage, 0}, "20"},
+        {{SetFrequencyPage, 6}, "60"},
+        {{MeterLevelPage, 1}, "1"},
+        {{InstrumentLevelPage, 2}, "4"}};
+    if (const auto it = edits.find({memo, n}); it != edits.end())
+        return it->second;
+    if (memo == SetFrequencyPage || memo == MeterLevelPage || memo == InstrumentLevelPage)
+        return preset;
+    return OperatorReading(memo, n, preset);
+}
+
+// The value typed on the i-th page of a kind, or the preset where nothing was typed.
+double SetValue(const Operator& op, const std::string& memo, std::size_t i, double preset)
+{
+    const auto it = op.typed.find(memo);
+    return it != op.typed.end() && i < it->second.size() ? Number(it->second[i]) : preset;
+}
+
+// The numbers of a cell that lists several ("60 / 50 / 50").
+std::vector<double> Numbers(const std::string& cell)
+{
+    std::vector<double> numbers;
+    std::size_t from = 0;
+    for (std::size_t at; (at = cell.find(" / ", from)) != std::string::npos; from = at + 3)
+        numbers.push_back(Number(cell.substr(from, at - from)));
+    numbers.push_back(Number(cell.substr(from)));
+    return numbers;
+}
+
 // The instruments table as the header shows it: rows of cells "|a||b||c|", a cell may hold a
 // line feed.
 std::vector<std::vector<std::string>> InstrumentsTable(const fs::path& path)
@@ -268,17 +314,17 @@ const ModelCase Model18{"va18", true, {10, 3000, 5000, 5000.001, 10000, 17000},
 // Header, instruments, frequency and power sections, common to both models; the tables from
 // the fourth on are the loads'.
 void CheckCommonSections(const Report& report, const ModelCase& c, const Operator& op,
-                         const fs::path& tables)
+                         const fs::path& tables, const std::string& number = "123456")
 {
     const std::string& text = report.text;
     EXPECT_NE(text.find(std::string("Поверка измерителя модуля коэффициента передачи и отражения ") +
-                        c.type + " №123456"),
+                        c.type + " №" + number),
               std::string::npos);
     EXPECT_NE(text.find("Дата поверки: " + engine::CurrentDateText()), std::string::npos);
     for (const char* condition : {"температура 21 градусов Цельсия", "влажность 70 %",
                                   "давление 775 мм рт. ст."})
         EXPECT_NE(text.find(condition), std::string::npos) << condition;
-    EXPECT_NE(text.find(std::string("Заключение о соответствии ") + c.type + " №123456"),
+    EXPECT_NE(text.find(std::string("Заключение о соответствии ") + c.type + " №" + number),
               std::string::npos);
     ASSERT_GE(report.tables.size(), 4u);
     EXPECT_EQ(report.tables[0], InstrumentsTable(tables / "devices.dat"));
@@ -289,9 +335,10 @@ void CheckCommonSections(const Report& report, const ModelCase& c, const Operato
     ASSERT_EQ(counter.size(), c.set_frequencies.size());
     double max_error = -1e300;
     for (std::size_t k = 0; k < c.set_frequencies.size(); ++k) {
-        EXPECT_DOUBLE_EQ(Number(frequency[0].at(k + 1)), c.set_frequencies[k]);
+        const double set = SetValue(op, SetFrequencyPage, k, c.set_frequencies[k]);
+        EXPECT_DOUBLE_EQ(Number(frequency[0].at(k + 1)), set);
         EXPECT_DOUBLE_EQ(Number(frequency[1].at(k + 1)), Number(counter[k]));
-        max_error = std::max(max_error, (Number(counter[k]) - c.set_frequencies[k]) / c.set_frequencies[k]);
+        max_error = std::max(max_error, (Number(counter[k]) - set) / set);
     }
     const auto maxima = NumbersAfter(text, "Максимально значение погрешности 1/10Е6: ");
     ASSERT_EQ(maxima.size(), 1u);
@@ -302,19 +349,42 @@ void CheckCommonSections(const Report& report, const ModelCase& c, const Operato
     const std::size_t n = c.power_frequencies.size();
     ASSERT_EQ(meter.size(), 3 * n);
     const double levels[] = {-5, 0, 5};
+    double largest = 0;
     for (int grid = 2; grid <= 3; ++grid) {
         const auto& table = report.tables[static_cast<std::size_t>(grid)];
         ASSERT_EQ(table.size(), 5u);
-        for (std::size_t i = 0; i < 3; ++i)
+        ASSERT_EQ(table[1].size(), n);
+        for (std::size_t j = 0; j < n; ++j) {
+            // the power meter's points at the frequencies set for them, level by level (one
+            // number when the levels agree); the instrument's own at the presets
+            std::vector<double> set = {c.power_frequencies[j]};
+            if (grid == 2) {
+                set.clear();
+                for (std::size_t i = 0; i < 3; ++i)
+                    set.push_back(SetValue(op, SetFrequencyPage, c.set_frequencies.size() + i * n + j,
+                                           c.power_frequencies[j]));
+                if (std::count(set.begin(), set.end(), set[0]) == 3)
+                    set.resize(1);
+            }
+            EXPECT_EQ(Numbers(table[1][j]), set) << table[1][j];
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double level = SetValue(op, grid == 2 ? MeterLevelPage : InstrumentLevelPage, i, levels[i]);
+            EXPECT_DOUBLE_EQ(Number(table[2 + i].at(0)), level);
             for (std::size_t j = 0; j < n; ++j) {
                 const double value = Number(table[2 + i].at(j + 1));
                 if (grid == 2)
                     EXPECT_DOUBLE_EQ(value, Number(meter[i * n + j]));
                 else
-                    EXPECT_NEAR(value, EmulatedLevelB(c.power_frequencies[j], levels[i], !c.model18), 0.05)
-                        << c.power_frequencies[j] << " " << levels[i];
+                    EXPECT_NEAR(value, EmulatedLevelB(c.power_frequencies[j], level, !c.model18), 0.05)
+                        << c.power_frequencies[j] << " " << level;
+                largest = std::max(largest, std::fabs(level - value));
             }
+        }
     }
+    const auto power_maxima = NumbersAfter(text, "Максимально значение погрешности, дБм: ");
+    ASSERT_EQ(power_maxima.size(), 1u);
+    EXPECT_NEAR(power_maxima[0], largest, 1e-9);
 }
 
 // A -04 load table: the averaged trace's largest and smallest point against the load.
@@ -347,7 +417,7 @@ TEST_F(Run, Verification04WritesTheReport)
     ASSERT_NE(form, nullptr);
     form->showMaximized();
     Operator op(*form);
-    op.reading = OperatorReading;
+    op.reading = OperatorSettingValues;
     bool shot = false;
     op.before_next = [&](acts_base&, const std::string& memo) {
         if (memo == "Производится измерение" && !shot && form->get_page_index() == 4)
@@ -423,11 +493,16 @@ TEST_F(Run, Verification18WritesTheReport)
     ASSERT_NE(form, nullptr);
     Operator op(*form);
     op.reading = OperatorReading;
-    // a report name with a folder is refused and the report page stays
+    // a report name with a folder is refused and the report page stays; the instrument's number
+    // holds a letter Windows-1251 lacks
     bool refused = false;
+    const std::string number = "Ω-12";
     op.before_next = [&](acts_base& step, const std::string&) {
         if (form->get_page_index() != 5 || refused)
             return true;
+        auto& number_edit = Find<QLineEdit>(*form, "edt_verif_num");
+        number_edit.clear();
+        test_report::TypeText(number_edit, QString::fromStdString(number));
         auto& name = Find<QLineEdit>(*form, "edt_rep_file_name");
         name.setText("../report.html");
         QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
@@ -436,11 +511,17 @@ TEST_F(Run, Verification18WritesTheReport)
         name.setText("report.html");
         return true;
     };
-    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString()
+                                << " " << (boxes.Texts().empty() ? "" : boxes.Texts().back());
     EXPECT_TRUE(refused);
     EXPECT_FALSE(fs::exists(folders.Root() / "report.html"));
     const Report report = ReadReport(folders.Report());
-    CheckCommonSections(report, Model18, op, folders.Tables());
+    CheckCommonSections(report, Model18, op, folders.Tables(), number);
+    // written as a numeric character reference, in the title and the conclusion
+    const std::string page = platform::Cp1251ToUtf8(app_test::ReadFile(folders.Report()));
+    const std::size_t title = page.find("К5Т-18 №&#937;-12");
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_NE(page.find("К5Т-18 №&#937;-12", title + 1), std::string::npos);
     ASSERT_EQ(report.tables.size(), 9u);
     const std::pair<const char*, double> loads[] = {
         {"KSW1-18.dat", 13}, {"KSW2-18.dat", 13}, {"KO-18.dat", 0}, {"KP1-18.dat", 0}, {"KP2-18.dat", 0}};
@@ -477,6 +558,50 @@ TEST_F(Run, Verification18WritesTheReport)
     }
     EXPECT_NEAR(transmission[0], table_maxima[0], 0.0015);
     EXPECT_NEAR(transmission[1], table_maxima[1], 0.0015);
+}
+
+// The SWR loads swept after a calibration of one point: the sweep holds the lowest frequency
+// only, where a chart marker reads nothing on a trace of one point. No frequency of these loads
+// has a reading, none of their cells shows a number that was not measured, and no band has a
+// maximum; the reflection load, calibrated afresh, is read as usual.
+TEST_F(Run, LoadFrequencyTheSweepCannotReadHasNoValue)
+{
+    emulator->Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+    Tfrm_verif_aut* form = Start("va18");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    bool one_point = false;
+    op.before_next = [&](acts_base&, const std::string& memo) {
+        if (memo == "Введите параметры калибровки" && !one_point) {
+            one_point = true;
+            auto& points = Find<QLineEdit>(*form, "edt_clb_pn");
+            points.clear();
+            QTest::keyClicks(&points, "1");
+        }
+        return true;
+    };
+    ASSERT_TRUE(op.WalkToEnd()) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    const Report report = ReadReport(folders.Report());
+    ASSERT_EQ(report.tables.size(), 9u);
+    EXPECT_EQ(report.text.find("-1000"), std::string::npos);
+    const std::string none = "не удалось опрделить";
+    for (std::size_t t : {4u, 5u}) {
+        const auto& table = report.tables[t];
+        ASSERT_EQ(table.size(), 5u);
+        for (std::size_t col = 1; col < table[0].size(); ++col) {
+            EXPECT_EQ(table[2].at(col), none) << t << " " << table[0][col];
+            EXPECT_EQ(table[3].at(col), none) << t << " " << table[0][col];
+        }
+    }
+    for (const char* band : {"диапазоне часто от 10 до 12 ГГц: ", "диапазоне часто от 12 до 18 ГГц: "}) {
+        const std::size_t first = report.text.find(band);
+        ASSERT_NE(first, std::string::npos);
+        const std::size_t second = report.text.find(band, first + 1);
+        ASSERT_NE(second, std::string::npos);
+        for (std::size_t at : {first, second})
+            EXPECT_EQ(report.text.substr(at + std::strlen(band), none.size()), none) << band;
+    }
+    CheckLoadTable18(report.tables[6], freq_dep_load(folders.Tables() / "KO-18.dat", ""), 0);
 }
 
 const char* const Aborted = "Поверка прервана. Отчет не сформирован.";
@@ -524,6 +649,7 @@ TEST_F(Run, InstrumentLostDuringALoadMeasurement)
     // the clock lives until the emulator's thread has ended, which waits for the held sweep;
     // the freed port stays taken, so that the instrument's reconnection is refused there
     HoldingClock& clock = emulator->clock;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return clock.holding.load(); }));
     const std::uint16_t port = emulator->Port();
     std::optional<PortGuard> guard;
     std::thread ending([&] {

@@ -3,8 +3,13 @@
 // the calibration inputs are checked in order, and the chart panel places and reads markers.
 #include "VerificationTestForm.h"
 #include "components/core/CommonLibrary.h"
+#include "engine/CalibDataManager.h"
+#include "engine/EventingTackingThread.h"
+#include "platform/QueueGuiInvoker.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+#include "verification/act_dev_meas_base.h"
+#include "verification/act_dev_params_exch_base.h"
 #include "verification/qt/qt_chart_panel.h"
 
 #include <QTest>
@@ -115,6 +120,73 @@ TEST_F(Panels, CalibrationInputsAreCheckedInOrder)
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_panel"));
 }
 
+// Settings no calibration can have are refused when the operator clicks Next: the box names the
+// field, the page stays with what was typed, and the stage's thread is not started.
+TEST_F(Panels, CalibrationPageRefusesSettingsNoSweepCanHave)
+{
+    form.show();
+    acts_base error_step(&text);
+    platform::QueueGuiInvoker invoker;
+    CalibDataManager manager;
+    act_dev_clbtr calibrator(&progress, "Происходит калибровка", &error_step, "Калибровка", 1, &manager);
+    act_dev_params_exch_clb params(&calibration, "Введите параметры калибровки", &error_step, "", 1,
+                                   &calibrator, 4000, 10, 6, 50, 0.0, 1, 3);
+    // the calibration stage's thread, without filters: owned by the calibration step
+    auto* thread = new nsETThread::EventingTackingThread(true, &params, {}, invoker);
+    params.set_thread(thread);
+    calibrator.set_thread(thread);
+    params.set_next(&calibrator);
+    params.activate();
+    const auto edit = [&](const char* name) { return form.findChild<QLineEdit*>(name); };
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> typed;
+        const char* message;
+    } cases[] = {
+        {{{"edt_clb_pn", "0"}}, "Значение поля ввода \"Количество точек\" должно быть не меньше 1."},
+        {{{"edt_clb_pn", "-50"}}, "Значение поля ввода \"Количество точек\" должно быть не меньше 1."},
+        {{{"edt_clb_aver", "0"}}, "Значение поля ввода \"Усреднение\" должно быть не меньше 1."},
+        {{{"edt_clb_min_freq", "5000"}},
+         "Значение поля ввода \"Минимальная частота\" должно быть меньше значения поля "
+         "\"Максимальная частота\"."},
+        {{{"edt_clb_max_freq", "10"}},
+         "Значение поля ввода \"Минимальная частота\" должно быть меньше значения поля "
+         "\"Максимальная частота\"."},
+        // a bad text is named first, in the page's order
+        {{{"edt_clb_aver", "0"}, {"edt_clb_pn", "x"}}, "Данные поля ввода \"Количество точек\" не корректны."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<QLineEdit*, QString>> presets;
+        for (const auto& [name, text] : c.typed) {
+            QLineEdit* field = edit(name);
+            ASSERT_NE(field, nullptr) << name;
+            presets.emplace_back(field, field->text());
+            field->clear();
+            QTest::keyClicks(field, text);
+        }
+        boxes.shown.clear();
+        Click("but_next");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message}) << c.message;
+        EXPECT_TRUE(params.is_current()) << c.message;
+        EXPECT_TRUE(thread->Suspended());
+        for (const auto& [name, text] : c.typed)
+            EXPECT_EQ(edit(name)->text().toStdString(), text) << name;
+        if (&c == &cases[3]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_refused"));
+        }
+        for (const auto& [field, preset] : presets) {
+            field->clear();
+            QTest::keyClicks(field, preset);
+        }
+    }
+    // the smallest settings a sweep can have pass the page's checks
+    for (const auto& [name, text] : {std::pair{"edt_clb_pn", "1"}, std::pair{"edt_clb_aver", "1"}}) {
+        edit(name)->clear();
+        QTest::keyClicks(edit(name), text);
+    }
+    EXPECT_TRUE(calibration.check_inputs());
+    EXPECT_EQ(calibration.get_points(), 1);
+}
+
 TEST_F(Panels, PictureIsCopiedFromTheNamedImageAndItsOwnComesBack)
 {
     form.show();
@@ -165,10 +237,15 @@ TEST_F(Panels, ChartMarkersReadTheTrace)
         const int i = static_cast<int>((x - 10) / 39.9);
         return v[i] + (v[i + 1] - v[i]) * (x - f[i]) / (f[i + 1] - f[i]);
     };
-    EXPECT_NEAR(chart.marker_value(0), expected(50), 1e-9);
-    EXPECT_NEAR(chart.marker_value(1), expected(2000), 1e-9);
-    EXPECT_NEAR(chart.marker_value(2), v.back(), 1e-9);
-    EXPECT_EQ(chart.marker_value(3), components::MarkerNoValue);
+    EXPECT_NEAR(chart.marker_value(0).value_or(NAN), expected(50), 1e-9);
+    EXPECT_NEAR(chart.marker_value(1).value_or(NAN), expected(2000), 1e-9);
+    EXPECT_NEAR(chart.marker_value(2).value_or(NAN), v.back(), 1e-9);
+    EXPECT_FALSE(chart.marker_value(3)); // never placed: no reading
+    // a trace of one point gives a marker on it no reading
+    form.chart->graph(0)->setData(QVector<double>{10}, QVector<double>{-5});
+    chart.set_marker(4, 10);
+    EXPECT_FALSE(chart.marker_value(4));
+    form.chart->graph(0)->setData(f, v);
     chart.autoscale_y();
     const auto [low, high] = std::minmax_element(v.begin(), v.end());
     EXPECT_NEAR(form.chart->yAxis->range().lower, *low - 0.1 * (*high - *low), 1e-12);

@@ -13,7 +13,7 @@
 #include "link/EthernetInterface.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeBuilder.h"
+#include "app/MeasurementModeBuilder.h"
 #include "windows/TfrmChartForm.h"
 
 #include <QAction>

@@ -1,7 +1,11 @@
 // The measurement window's Qt form against the emulator: clicks and typing on the real widgets,
 // traces drawn live through the Qt invoker, and a grab of each window kind for review.
 #include "ChartFormFixture.h"
+#include "engine/FilterData.h"
 #include "support/Files.h"
+#include "support/LoopbackCable.h"
+#include "windows/FilterChart.h"
+#include "windows/QtChartPanel.h"
 
 #include <unistd.h>
 
@@ -55,6 +59,28 @@ TEST_F(ChartForm, EveryValidatorFindsItsControlsOnTheForm)
         EXPECT_EQ(exchange.ValidateFreqCalibParams(), 0);
         EXPECT_EQ(exchange.ValidatePowerCalibParams(), 0);
     }
+}
+
+// The instrument vanishes while a sweep is being read, leaving its connection closed: that is a
+// lost connection at once, so the window reports it and stops within moments, instead of
+// showing the last sweep as live until the receive time-out (100 s, kept here) runs out.
+TEST_F(ChartForm, AnInstrumentKilledMidSweepIsReportedAtOnceAndTheRunStops)
+{
+    test_support::LoopbackCable cable(emulator->Port());
+    hardware.reset();
+    exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", cable.Port()));
+    hardware = std::make_unique<K5THardWare>(exchanger.get());
+    ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    cable.Cut();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
+    EXPECT_TRUE(cable.IsCut());
+    EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+    EXPECT_EQ(messages.shown[0].text.find("Вышло время ожидания"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }));
+    EXPECT_FALSE(Running());
 }
 
 TEST_F(ChartForm, DynamicWindowShowsThePowerSweep)
@@ -120,4 +146,41 @@ TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(points->GetValue(), 201);
     EXPECT_TRUE(Find<QCheckBox>("chb_use_adaptive_average")->isChecked());
+}
+
+// The chart sink over the Qt chart: a sweep's first portion adds points, later portions rewrite
+// exactly their own range of the graph's values, leaving the rest and the x values alone.
+TEST(QtChartPanel, LaterPortionsRewriteTheirRangeOfTheGraph)
+{
+    test_support::Application();
+    components::TZlvChart plot;
+    QtChartPanel chart(plot);
+    FilterChart sink("ToChartGraphicsFilter", chart);
+    FilterData data;
+    DataChannel& left = data.Channel(0);
+    left.AllocPortion(6);
+    left.AllocXValues();
+    for (int i = 0; i < 6; ++i) {
+        left.Portion()[i] = i;
+        left.XValues()[i] = 100 + i;
+    }
+    left.SetXValuesWanted(true);
+    sink.Receive(data);
+
+    left.FreePortion();
+    left.AllocPortion(3);
+    for (int i = 0; i < 3; ++i)
+        left.Portion()[i] = -10 - i;
+    left.SetXValuesWanted(false);
+    left.SetStartIndex(2);
+    sink.Receive(data);
+
+    const auto graph = plot.graph(0)->data();
+    ASSERT_EQ(graph->size(), 6);
+    const double keys[] = {100, 101, 102, 103, 104, 105};
+    const double values[] = {0, 1, -10, -11, -12, 5};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(graph->at(i)->key, keys[i]) << i;
+        EXPECT_EQ(graph->at(i)->value, values[i]) << i;
+    }
 }

@@ -24,9 +24,10 @@
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
+#include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/PowMesAndGenMode.h"
+#include "app/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
 
@@ -72,11 +73,14 @@ protected:
     void Open(bool syncAllowed = false)
     {
         StartEmulator(syncAllowed);
-        const EthernetInterface::Timeouts quick{2000, 500, 2000, 500};
+        OpenOn(emulator->Port(), {2000, 500, 2000, 500});
+    }
+    // Starts the mode "gp" on a device object whose link goes to `port` with these time limits.
+    void OpenOn(std::uint16_t port, const EthernetInterface::Timeouts& timeouts)
+    {
         const DetectorFiles files{detector.string(), detector.string(), detector.string()};
         device = std::make_unique<K5TDevice>(
-            std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port(), quick), nullptr,
-            files, invoker);
+            std::make_unique<EthernetInterface>("127.0.0.1", port, timeouts), nullptr, files, invoker);
         ASSERT_EQ(device->StartMode("gp", false, ""), 0);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<TfmPowMesAndGen*>(widget))
@@ -271,6 +275,26 @@ TEST_F(TfmPowMesAndGenTest, AVanishedEmulatorIsReportedAndANewOneOnItsPortMeasur
     window->close();
     EXPECT_EQ(window->Logic().Thread(), nullptr);
     EXPECT_LT(closing.elapsed(), 5000);
+}
+
+// The instrument vanishes while the indicator reads it, leaving its connection closed: the
+// window reports the lost connection within moments and its indicator stops, instead of
+// showing the last readings as live until the receive time-out (100 s, kept here) runs out.
+TEST_F(TfmPowMesAndGenTest, AnInstrumentKilledWhileTheIndicatorRunsIsReportedAtOnce)
+{
+    StartEmulator();
+    test_support::LoopbackCable cable(emulator->Port());
+    OpenOn(cable.Port(), EthernetInterface::Timeouts{});
+    Press(Qt::Key_F6);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
+    cable.Cut();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
+    EXPECT_TRUE(cable.IsCut());
+    EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+    EXPECT_EQ(messages.shown[0].text.find("Вышло время ожидания"), std::string::npos) << messages.shown[0].text;
+    EXPECT_FALSE(Find<QCheckBox>("CheckBoxIndicator")->isChecked());
+    EXPECT_FALSE(Find<QAction>("ActionIndicator")->isChecked());
+    EXPECT_FALSE(Running());
 }
 
 TEST_F(TfmPowMesAndGenTest, PresetsAreAddedAppliedAndRemovedWithTheButtons)

@@ -13,7 +13,7 @@
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
-#include "windows/MeasurementModeWindows.h"
+#include "app/MeasurementModeWindows.h"
 #include "windows/TfrmChartForm.h"
 #include "windows/TraceMemories.h"
 

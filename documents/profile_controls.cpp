@@ -1,6 +1,6 @@
-#include "app/profile_controls.h"
+#include "documents/profile_controls.h"
 
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 
 #include <functional>

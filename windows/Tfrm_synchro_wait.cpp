@@ -1,4 +1,4 @@
-#include "app/Tfrm_synchro_wait.h"
+#include "windows/Tfrm_synchro_wait.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,12 +1,10 @@
-#include "windows/PowMesAndGenMode.h"
+#include "app/PowMesAndGenMode.h"
 
 #include "app/K5TDevice.h"
-#include "app/ProgramDialogs.h"
-#include "app/TAboutBox.h"
+#include "app/ModeServices.h"
 #include "app/TMainForm.h"
 #include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_select_detect_cahr.h"
-#include "app/TfrmDeviceInfo.h"
 #include "windows/TfmPowMesAndGen.h"
 
 #include <QMdiArea>
@@ -26,20 +24,13 @@ private:
 PowMesAndGenServices Services(const ModeContext& context)
 {
     PowMesAndGenServices services;
+    static_cast<ProgramDialogServices&>(services) = ModeDialogServices(context);
     K5TDevice* device = &context.device;
     Tfrm_select_detect_cahr* dialog = &context.detectorDialog;
     services.releaseDevice = [device] { device->ReleaseDevice(); };
     services.showDetectorDialog = [dialog](QWidget*) { dialog->exec(); };
-    const sDeviceInfo info = context.info;
-    const std::string address = context.address;
-    services.showDeviceInfo = [info, address](QWidget* owner) {
-        TfrmDeviceInfo(owner, info, address).exec();
-    };
-    if (ProgramDialogs::Current())
-        services.showAbout = [](QWidget*) { ProgramDialogs::Current()->AboutBox().exec(); };
     if (TMainForm* main = MainForm()) {
         Tfrm_prog_set* settings = &main->ProgramSettings();
-        services.showProgramSettings = [settings](QWidget*) { settings->exec(); };
         services.saveSettingsOnExit = [settings] { return settings->GetSaveSettingsOnExit(); };
         services.addWindowOfKind = [settings](int kind) { return settings->AddWindowOfKind(kind); };
         services.removeWindowOfKind = [settings](int kind) { return settings->RemoveWindowOfKind(kind); };
@@ -55,8 +46,11 @@ std::unique_ptr<ModeWindow> BuildPowMesAndGenWindow(const ModeContext& context)
                                             &context.detectorB, &context.detectorR, context.info};
     auto form = std::make_unique<TfmPowMesAndGen>(instrument, context.address, Services(context),
                                                   context.invoker);
-    if (TMainForm* main = MainForm())
+    TMainForm* main = MainForm();
+    if (main)
         main->MdiArea().addSubWindow(form.get());
     form->show();
+    if (main)
+        form->move(0, 0); // the frame's top left corner: the window shows whole in a frame its size
     return std::make_unique<PowMesAndGenModeWindow>(form.release());
 }

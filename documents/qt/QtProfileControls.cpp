@@ -1,7 +1,7 @@
-#include "app/QtProfileControls.h"
+#include "documents/qt/QtProfileControls.h"
 
-#include "app/ColorValue.h"
 #include "components/qt/QtHelpers.h"
+#include "documents/qt/ColorValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -80,6 +80,7 @@ public:
     void save_to_file(const std::filesystem::path& path) const;
     // The bytes a file save would write (Windows-1251, with the declaration).
     void save_to_string(std::string& text) const;
+    // A file far larger than any profile is refused unread (platform::FileTooLarge).
     void load_from_file(const std::filesystem::path& path);
     // Reads what save_to_string gave (or any well-formed document text).
     void load_from_string(std::string_view text);

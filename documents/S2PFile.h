@@ -1,7 +1,7 @@
 #pragma once
 // Touchstone export and import of two traces as a two-port file (".s2p", magnitudes in dB):
 // the file writer and reader with their result codes (the window commands that ask for the file
-// and the traces are in windows/WindowCommands.h).
+// and the traces are in S2PTraceCommands.h).
 //
 // Traces hold frequencies in MHz and values in dB; the file holds frequencies in Hz. A written
 // file has five header lines ("! Network Analyzer K5T ", "! Zelvar ", "! " + date and time,
@@ -9,11 +9,12 @@
 // "<Hz> <S11 dB> 0 <S21 dB> 0 0 0 0 0". Frequencies carry 12 significant digits, values six;
 // numbers are always written and read in the C locale.
 //
-// Reading takes the unit ("HZ" … "THZ") and the parameter "S" from the option line (the first
-// line starting with "#") and the data format from its next word: "DB", "MA" (the Touchstone
-// default when none is given) or "RI"; magnitudes and real/imaginary pairs are turned into dB.
-// Rows may start with blanks; lines starting with anything but a number are skipped. The
-// traces are replaced only when the whole file was read.
+// Reading goes through the component library's Touchstone reader (SParamMatrix): the option
+// line's words in any order, the unit ("HZ" … "THZ", GHz when none is given), the parameter,
+// which must be "S", and the data format "DB", "MA" (the default) or "RI"; magnitudes and
+// real/imaginary pairs are turned into dB (-200 for a zero magnitude). A file without an
+// option line, with rows of fewer than five numbers, or that the reader refuses is rejected.
+// The traces are replaced only when the whole file was read.
 #include "link/ResultCodes.h"
 
 #include <string>

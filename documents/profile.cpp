@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "documents/profile.h"
 
 #include "components/core/XmlHelpers.h"
 #include "platform/files.h"
@@ -42,12 +42,15 @@ NewXmlNode NewText(xmlDoc* doc, const char* text)
     return node;
 }
 
-// The document `read` gives; any failure of it raises `error`.
+// The document `read` gives; any failure of it raises `error`, except a file refused for its
+// size, whose own text says why.
 template <class Read>
 XmlDocument Loaded(Read read, const char* error)
 {
     try {
         return read();
+    } catch (const platform::FileTooLarge&) {
+        throw;
     } catch (const std::exception&) {
         throw std::runtime_error(error);
     }
@@ -151,7 +154,8 @@ void profile::Replace(XmlDocument&& loaded)
 
 void profile::load_from_file(const std::filesystem::path& path)
 {
-    Replace(Loaded([&] { return XmlDocument::Load(path); }, ns_profile::ReadFileFailed));
+    Replace(Loaded([&] { return XmlDocument::Load(path, platform::kLargestSettingsFile); },
+                   ns_profile::ReadFileFailed));
 }
 
 void profile::load_from_string(std::string_view text)

@@ -1,13 +1,18 @@
-#include "windows/MeasurementModeWindows.h"
+#include "app/MeasurementModeWindows.h"
 
 #include "app/Device.h"
-#include "app/HotProfiles.h"
 #include "app/K5TDevice.h"
+#include "app/MeasurementModeBuilder.h"
+#include "app/ModeServices.h"
 #include "app/ModeWindow.h"
+#include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
+#include "app/TfrmParamsControl.h"
+#include "app/Tfrm_hot_profiles.h"
 #include "app/Tfrm_prog_set.h"
 #include "app/Tfrm_select_detect_cahr.h"
-#include "windows/MeasurementModeBuilder.h"
+#include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "documents/HotProfiles.h"
 #include "windows/TfrmChartForm.h"
 
 #include <QMdiSubWindow>
@@ -48,6 +53,31 @@ private:
     Tfrm_prog_set& settings;
 };
 
+// The main window's display-parameters dialog.
+class ParamsDialogFace : public IParamsDialog {
+public:
+    explicit ParamsDialogFace(TfrmParamsControl& dialog) : dialog(dialog) {}
+    bool IsVisible() const override { return dialog.isVisible(); }
+    void SetVisible(bool visible) override { dialog.setVisible(visible); }
+    IParamsControlWindow* Attached() const override { return dialog.Window(); }
+    void Attach(IParamsControlWindow* window) override { dialog.SetTraceList(window); }
+
+private:
+    TfrmParamsControl& dialog;
+};
+
+ChartFormServices FormServices(const ModeContext& context)
+{
+    ChartFormServices services;
+    services.dialogs = ModeDialogServices(context);
+    services.chooseS2PTraces = ::ChooseS2PTraces;
+    if (ProgramDialogs::Current())
+        services.editHotProfiles = [](THotProfilesList& list) { ProgramDialogs::Current()->HotProfiles().Edit(list); };
+    if (TMainForm* main = MainForm())
+        services.paramsDialog = std::make_unique<ParamsDialogFace>(main->ParamsControl());
+    return services;
+}
+
 // The controller of a window and the settings face it counts itself with (which outlives it).
 class MeasurementWindow : public ModeWindow {
 public:
@@ -82,7 +112,7 @@ std::unique_ptr<ModeWindow> Build(WindowKind kind, const ModeContext& c)
         window->counter = std::make_unique<ProgramSettingsCounter>(main->ProgramSettings());
         context.settings = window->counter.get();
     }
-    auto form = std::make_unique<TfrmChartForm>(main ? &main->MdiArea() : nullptr);
+    auto form = std::make_unique<TfrmChartForm>(main ? &main->MdiArea() : nullptr, FormServices(c));
     TfrmChartForm& shown = *form;
     window->controller = StartMeasurementMode(kind, context, std::move(form));
     if (shown.SubWindow())

@@ -1,4 +1,4 @@
-#include "app/ColorValue.h"
+#include "documents/qt/ColorValue.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -12,7 +12,7 @@
 //
 // Values are set through the widgets' ordinary setters, so `textChanged`, `toggled`,
 // `currentIndexChanged` and the tree's selection signals run as on a user's change.
-#include "app/profile_controls.h"
+#include "documents/profile_controls.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "windows/MeasurementModeBuilder.h"
+#include "app/MeasurementModeBuilder.h"
 
 #include "engine/CFilterSplain.h"
 #include "engine/NewK5T4000Base.h"

@@ -1,6 +1,6 @@
-#include "app/HotProfiles.h"
+#include "documents/HotProfiles.h"
 
-#include "app/profile.h"
+#include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 #include "components/core/MessageService.h"
 #include "platform/paths.h"
@@ -45,8 +45,11 @@ std::string KeyText(std::uint8_t key)
         return std::string(1, static_cast<char>(key));
     if (key >= 0x60 && key <= 0x69) // keypad digits
         return std::string(1, static_cast<char>('0' + key - 0x60));
-    if (key >= 0x70 && key <= 0x87)
-        return "F" + std::to_string(key - 0x70 + 1);
+    if (key >= 0x70 && key <= 0x87) {
+        std::string name(1, 'F'); // appended: GCC 12 sees a false overlap (-Wrestrict) in "F" + …
+        name += std::to_string(key - 0x70 + 1);
+        return name;
+    }
     for (const KeyName& k : KeyNames) {
         if (k.key == key)
             return k.name;

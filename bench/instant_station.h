@@ -1,0 +1,123 @@
+#pragma once
+// The emulator without measuring time (an instrument that answers at once) on a free loopback
+// port, and the bare client the sweep benchmarks compare with: the instrument object alone,
+// reading a frequency sweep portion by portion as the measurement device filter does (read the
+// portion the instrument measured, reset, program the next portion and start it).
+#include "emulator/EmulatorThread.h"
+#include "engine/SweepPortions.h"
+#include "link/CommandExchanger.h"
+#include "link/EthernetInterface.h"
+#include "link/K5THardWare.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class InstantEmulator {
+public:
+    InstantEmulator()
+        : thread(emu::LoadEmulatorTables(Source() / "emulator/data/swr.dat", Source() / "emulator/data/gfc.dat",
+                                         Source() / "emulator/Data/Calibr.prn"),
+                 Options(clock))
+    {
+    }
+    std::uint16_t Port() const { return thread.Port(); }
+    static std::filesystem::path Source() { return K5T_SOURCE_DIR; }
+
+private:
+    static emu::EmulatorOptions Options(emu::InstantClock& clock)
+    {
+        emu::EmulatorOptions options;
+        options.clock = &clock;
+        options.random = [] { return 16383; };
+        return options;
+    }
+    emu::InstantClock clock;
+    emu::EmulatorThread thread;
+};
+
+// The instrument object over a connection of its own.
+struct Link {
+    explicit Link(std::uint16_t port)
+        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger)
+    {
+    }
+    CommandExchanger exchanger;
+    K5THardWare hardware;
+};
+
+struct SweepPlan {
+    unsigned points;
+    double minFreq;
+    double maxFreq;
+    int averaging;
+};
+
+class BareSweep {
+public:
+    BareSweep(std::uint16_t port, SweepPlan plan)
+        : link(port), hardware(link.hardware), plan(plan),
+          portionSize(FrequencyPortionSize(plan.points, plan.averaging)),
+          buffer(plan.points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE)
+    {
+    }
+
+    // Programs and starts the first portion.
+    bool Start()
+    {
+        start = 0;
+        return StartPortion(RUN_FORMAT_FRACTIONAL);
+    }
+
+    // One sweep: every portion read, the next one started at once.
+    bool Sweep()
+    {
+        do {
+            int length = 0;
+            std::uint8_t format = 0;
+            if (hardware.get_data(buffer, length, &format) != 0 || hardware.SendResetCommand() != 0)
+                return false;
+            start = NextPortionStart(start, PortionPoints(plan.points, start, portionSize), plan.points);
+            if (!StartPortion(format))
+                return false;
+        } while (start != 0);
+        return true;
+    }
+
+    // The portions of one sweep, as text.
+    std::string Portions() const
+    {
+        std::string text;
+        unsigned s = 0;
+        do {
+            const unsigned p = PortionPoints(plan.points, s, portionSize);
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(p);
+            s = NextPortionStart(s, p, plan.points);
+        } while (s != 0);
+        return text;
+    }
+
+private:
+    bool StartPortion(std::uint8_t format)
+    {
+        const double step = (plan.maxFreq - plan.minFreq) / (plan.points - 1);
+        int count = static_cast<int>(PortionPoints(plan.points, start, portionSize));
+        double first = plan.minFreq + start * step;
+        double last = first + (count - 1) * step;
+        return hardware.SetFrequencySweep(&last, &first, &count) == 0 && hardware.StartRun(format) == 0;
+    }
+
+    Link link;
+    K5THardWare& hardware;
+    SweepPlan plan;
+    unsigned portionSize;
+    unsigned start = 0;
+    std::vector<std::uint8_t> buffer;
+};
+
+} // namespace bench

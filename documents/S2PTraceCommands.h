@@ -1,0 +1,24 @@
+#pragma once
+// The window commands that export two traces to a Touchstone file and import them back: they ask
+// for the file through the program's message service and for the traces through a chooser (the
+// program's trace selector "Выбирите графики"). GUI thread only.
+#include "documents/S2PFile.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Asks which trace plays S11 and which S21 among the titles; nothing when cancelled.
+using S2PTraceChooser =
+    std::function<std::optional<std::pair<int, int>>(const std::vector<std::string>& titles)>;
+
+// The export command: a save-file dialog (cancelled: true, nothing written), the traces
+// (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
+// false).
+bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
+// The import command, the same way with an open-file dialog and the error box "Не удалось
+// прочитать данные из файла"; the chosen indexes go to s11Index and s21Index.
+bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
+                       IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose);

@@ -1,0 +1,167 @@
+#pragma once
+// A cable between the program's link and a real instrument (the emulator) on the loopback: a
+// port of its own whose connections are carried byte for byte to the instrument's port. Cut()
+// makes the instrument vanish the way a killed one does: the next request the program sends is
+// swallowed unanswered, both ends of the connection close and nothing listens on the port any
+// more, so a reconnection is refused. CutNow() does the same at once.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+
+namespace test_support {
+
+class LoopbackCable {
+public:
+    explicit LoopbackCable(std::uint16_t instrumentPort) : instrumentPort_(instrumentPort)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener_, 4) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("LoopbackCable: cannot listen");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Carry(); });
+    }
+    ~LoopbackCable()
+    {
+        stopping_ = true;
+        thread_.join();
+        CloseAll();
+    }
+    LoopbackCable(const LoopbackCable&) = delete;
+    LoopbackCable& operator=(const LoopbackCable&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // The instrument vanishes at the program's next request.
+    void Cut() { cutting_ = true; }
+    // The instrument vanishes now, while the program may be reading (a reply it waits for).
+    void CutNow() { cuttingNow_ = true; }
+    // True once the cut has happened.
+    bool IsCut() const { return cut_; }
+
+private:
+    static sockaddr_in Loopback(std::uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    // One connection at a time, as the program's link makes them; polls in short rounds so that
+    // the destructor ends it.
+    void Carry()
+    {
+        while (!stopping_ && !cut_) {
+            if (cuttingNow_)
+                return Vanish();
+            pollfd fds[3] = {{listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, POLLIN, 0}};
+            if (::poll(fds, 3, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                Accept();
+            if (program_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (cutting_)
+                    return VanishWhileMeasuring();
+                if (!Forward(program_, instrument_))
+                    CloseConnection();
+            }
+            if (instrument_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+                if (!Forward(instrument_, program_))
+                    CloseConnection();
+        }
+    }
+
+    void Accept()
+    {
+        const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted < 0)
+            return;
+        CloseConnection();
+        program_ = accepted;
+        instrument_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = Loopback(instrumentPort_);
+        if (::connect(instrument_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            CloseConnection();
+    }
+
+    static bool Forward(int from, int to)
+    {
+        char bytes[65536];
+        const ssize_t got = ::recv(from, bytes, sizeof bytes, 0);
+        if (got <= 0)
+            return false;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t n = ::send(to, bytes + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    // The instrument takes the request and dies while it works on it: the program is waiting
+    // for the reply by then.
+    void VanishWhileMeasuring()
+    {
+        char bytes[65536];
+        for (int round = 0; round < 10; ++round) {
+            pollfd p{program_, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && ::recv(program_, bytes, sizeof bytes, 0) <= 0)
+                break;
+        }
+        Vanish();
+    }
+
+    // The request is taken and dropped, and the connection closed in order: the program's end
+    // sees the peer's close with its reply never coming, and the port refuses new connections.
+    void Vanish()
+    {
+        char bytes[65536];
+        while (program_ >= 0 && ::recv(program_, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+        }
+        CloseAll();
+        cut_ = true;
+    }
+
+    void CloseConnection()
+    {
+        for (int* fd : {&program_, &instrument_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+    void CloseAll()
+    {
+        CloseConnection();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+    }
+
+    std::uint16_t instrumentPort_;
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    int program_ = -1;
+    int instrument_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> cutting_{false};
+    std::atomic<bool> cuttingNow_{false};
+    std::atomic<bool> cut_{false};
+    std::thread thread_;
+};
+
+} // namespace test_support

@@ -1,0 +1,256 @@
+// The measurement window's controls each through its own binding, on the real widgets against
+// the emulator: what the user sees of a click, a key or a typed value (the instrument's sweep,
+// the calibration band and state, the run state, the holding traces).
+#include "ChartFormFixture.h"
+
+#include "windows/ChartWindow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace windows;
+
+namespace {
+
+class BindingsForm : public windows_form_test::ChartForm {
+protected:
+    // Clicks a check box or radio button on its box, where a click toggles it.
+    void Click(const char* name)
+    {
+        auto* button = Find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void ClickTab(const char* page)
+    {
+        auto* pages = Find<QTabWidget>("tcParams");
+        const int index = pages->indexOf(Find<QWidget>(page));
+        ASSERT_GE(index, 0) << page;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+        ASSERT_EQ(pages->currentIndex(), index) << page;
+    }
+    void StartSweeping()
+    {
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    }
+    // The running sweep takes the window's parameters again after the action: a point count
+    // set on the edit without announcing it reaches the instrument only through the action.
+    bool SweepTakesParametersAfter(const std::function<void()>& action)
+    {
+        points = points == 201 ? 203 : 201;
+        Spin("edtPointsNumber")->SetValue(points);
+        action();
+        const bool taken = test_support::WaitUntil([&] { return Points(0) == points; }, 20000);
+        int instrumentPoints = 0;
+        emulator->Run([&](emu::EmulatorServer& s) { instrumentPoints = static_cast<int>(s.Device().Instrument().Points()); });
+        return taken && instrumentPoints == points;
+    }
+    bool Stopped() { return Find<QAction>("tbtStart")->isEnabled(); }
+    bool Calibrate()
+    {
+        QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
+        return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
+    }
+    std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
+
+    int points = 501;
+};
+
+} // namespace
+
+TEST_F(BindingsForm, ABoxThatStandsForAnEntryDisablesItAndReachesTheSweep)
+{
+    // Without power calibration data the device filter refuses its parameters: only the
+    // synthesiser's box can show its change in the sweep.
+    struct {
+        const char* box;
+        const char* entry;
+        bool entryAtStart;
+        bool reachesSweep;
+    } cases[] = {{"chb_use_synth_frequency", "edt_fixed_frequency", false, true},
+                 {"chb_power_calibration_enabled", "edtPowerLev", true, false}};
+    Open(SwrAndGfc);
+    StartSweeping();
+    for (const auto& c : cases) {
+        Find<QCheckBox>(c.box)->setEnabled(true); // as after a power calibration
+        auto* entry = Spin(c.entry);
+        EXPECT_EQ(entry->isEnabled(), c.entryAtStart) << c.box;
+        for (bool entryEnabled : {!c.entryAtStart, c.entryAtStart}) {
+            if (c.reachesSweep)
+                EXPECT_TRUE(SweepTakesParametersAfter([&] { Click(c.box); })) << c.box;
+            else
+                Click(c.box);
+            EXPECT_EQ(entry->isEnabled(), entryEnabled) << c.box;
+        }
+    }
+}
+
+TEST_F(BindingsForm, SyncControlsReachTheRunningSweep)
+{
+    Open(SwrAndGfc);
+    StartSweeping();
+    EXPECT_TRUE(SweepTakesParametersAfter([&] { Type("edt_sync_out_duration", "5"); }));
+    // Each button in turn, ending on the one checked at the start.
+    for (const char* name : {"rbt_sync_in_start_interval", "rbt_sync_in_next_point", "rbt_sync_in_start_measure",
+                             "rbt_sync_in_not_used", "rbt_sync_out_start_sweep", "rbt_sync_out_next_point",
+                             "rbt_sync_out_PPL_lock", "rbt_sync_out_translate_input", "rbt_sync_out_not_used"}) {
+        ASSERT_TRUE(Find<QRadioButton>(name)->isEnabled()) << name;
+        EXPECT_TRUE(SweepTakesParametersAfter([&] { Click(name); })) << name;
+        EXPECT_TRUE(Find<QRadioButton>(name)->isChecked()) << name;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BindingsForm, F5AndTheStartMenuStartAndStopBothWindowKinds)
+{
+    for (WindowKind kind : {SwrAndGfc, DynMeas}) {
+        controller.reset();
+        Open(kind);
+        const int swept = kind == DynMeas ? 15 : 501;
+        main.activateWindow(); // the menu's shortcut follows the focus
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        area->setActiveSubWindow(form_sub());
+        QTest::keyClick(form, Qt::Key_F5);
+        EXPECT_FALSE(Stopped()) << int(kind);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == swept; }, 20000)) << int(kind);
+        EXPECT_EQ(Find<QAction>("mnuStart")->text(), "Стоп");
+        QTest::keyClick(form, Qt::Key_F5);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000)) << int(kind);
+        EXPECT_EQ(Find<QAction>("mnuStart")->text(), "Старт");
+
+        // "Управление → Старт" with the mouse.
+        QMenuBar* bar = form->menuBar();
+        QAction* run = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->text() == "Управление")
+                run = action;
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(run).center());
+        QMenu* menu = run->menu();
+        ASSERT_TRUE(test_support::WaitUntil([&] { return menu->isVisible(); }));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Find<QAction>("mnuStart")).center());
+        EXPECT_FALSE(Stopped()) << int(kind);
+        Trigger("tbtStop");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000)) << int(kind);
+    }
+}
+
+TEST_F(BindingsForm, CalibrationBandFollowsTheSweepUntilACalibrationIsStarted)
+{
+    Open(SwrAndGfc);
+    Type("edtMinFreq", "100");
+    Type("edtMaxFreq", "300");
+    Type("edtPointsNumber", "21");
+    ClickTab("tsCalibrate");
+    EXPECT_EQ(Spin("edt_min_calib_freq")->GetValue(), 100);
+    EXPECT_EQ(Spin("edt_max_calib_freq")->GetValue(), 300);
+    EXPECT_EQ(Spin("edt_calib_points_num")->GetValue(), 21);
+    ASSERT_TRUE(Calibrate());
+    ClickTab("tsDeviceParams");
+    Type("edtMinFreq", "200");
+    ClickTab("tsCalibrate");
+    EXPECT_EQ(Spin("edt_min_calib_freq")->GetValue(), 100);
+}
+
+TEST_F(BindingsForm, CalibrationOfTheChosenSideOverTheTypedBandIsSavedAndLoaded)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("k5t_calib_" + std::to_string(::getpid()));
+    Open(SwrAndGfc);
+    ClickTab("tsCalibrate");
+    Click("rbCalibChanRight");
+    Type("edt_min_calib_freq", "1000");
+    Type("edt_max_calib_freq", "2000");
+    Type("edt_calib_points_num", "21");
+    ASSERT_TRUE(Calibrate());
+    const std::string band = "1000,000МГц - 2000,000МГц;21-точек";
+    EXPECT_EQ(Text("lb_right_chan_range"), band);
+    EXPECT_TRUE(Find<QCheckBox>("chbAccountRightChanCalib")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("chbAccountLeftChanCalib")->isChecked());
+
+    messages.fileNames.push_back(file.string());
+    QTest::mouseClick(Find<QPushButton>("btSaveCalib"), Qt::LeftButton);
+    ASSERT_EQ(messages.dialogs.size(), 1u);
+    EXPECT_EQ(messages.dialogs[0].fileName, "Calib_R_1");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    controller.reset(); // a new window of the same instrument
+    Open(SwrAndGfc);
+    ClickTab("tsCalibrate");
+    Click("rbCalibChanRight");
+    EXPECT_EQ(Text("lbRightFileNameAndPowerLevel"), "Некалиброванный");
+    messages.shown.clear(); // the calibration's question
+    messages.fileNames.push_back(file.string());
+    QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+    EXPECT_EQ(Text("lb_right_chan_range"), band);
+    EXPECT_NE(Text("lbRightFileNameAndPowerLevel"), "Некалиброванный");
+    EXPECT_TRUE(Find<QCheckBox>("chbAccountRightChanCalib")->isEnabled());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    std::filesystem::remove(file);
+}
+
+TEST_F(BindingsForm, InTheDynamicWindowSaveCalibrationFollowsTheSideChosen)
+{
+    Open(DynMeas);
+    ClickTab("tsCalibrate");
+    auto* save = Find<QPushButton>("btSaveCalib");
+    ASSERT_TRUE(Calibrate()); // the left side, as the window starts
+    EXPECT_TRUE(save->isEnabled());
+    Click("rbCalibChanRight");
+    EXPECT_FALSE(save->isEnabled());
+    Click("rbCalibChanLeft");
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(BindingsForm, EachResetButtonRestartsTheHoldingOfItsOwnSide)
+{
+    // Work series 2 and 3 hold the left channel's maximum and minimum, 4 and 5 the right's.
+    struct {
+        const char* button;
+        int channel, holds[2], others[2];
+    } cases[] = {{"Button4", 0, {2, 3}, {4, 5}}, {"Button2", 1, {4, 5}, {2, 3}}};
+    Open(SwrAndGfc);
+    for (const char* hold : {"chb_left_frame_aver_max", "chb_left_frame_aver_min", "chb_right_frame_aver_max",
+                             "chb_right_frame_aver_min"})
+        Click(hold);
+    StartSweeping();
+    Trigger("tbtStop");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000));
+    for (const auto& c : cases) {
+        // Stale holding: extremes the next sweeps would keep.
+        const auto stale = [](int graph) { return graph % 2 == 0 ? 100 : -100; };
+        for (int graph : {2, 3, 4, 5})
+            for (auto it = Plot()->graph(graph)->data()->begin(); it != Plot()->graph(graph)->data()->end(); ++it)
+                it->value = stale(graph);
+        QTest::mouseClick(Find<QPushButton>(c.button), Qt::LeftButton);
+        const auto channel = Plot()->graph(c.channel)->data();
+        for (int graph : c.holds) {
+            const auto held = Plot()->graph(graph)->data();
+            ASSERT_EQ(held->size(), channel->size()) << c.button;
+            for (int i = 0; i < channel->size(); ++i)
+                EXPECT_EQ(held->at(i)->value, channel->at(i)->value) << c.button << " " << graph;
+        }
+        for (int graph : c.others) {
+            ASSERT_FALSE(Plot()->graph(graph)->data()->isEmpty()) << c.button << " " << graph;
+            EXPECT_EQ(Plot()->graph(graph)->data()->at(0)->value, stale(graph)) << c.button << " " << graph;
+        }
+    }
+}
+
+TEST_F(BindingsForm, ActivationShowsTheFirstParameterPage)
+{
+    Open(SwrAndGfc);
+    auto* other = area->addSubWindow(new QWidget);
+    other->show();
+    ClickTab("tsCalibrate");
+    area->setActiveSubWindow(other);
+    area->setActiveSubWindow(form_sub());
+    EXPECT_EQ(Find<QTabWidget>("tcParams")->currentWidget()->objectName(), "tsDeviceParams");
+}
