@@ -59,6 +59,10 @@ bool SaveCalibration(const fs::path& path)
     calibration.start = 10;
     calibration.stop = 4000;
     calibration.points = 3;
+    calibration.averaging = 2;
+    calibration.input = 1;
+    calibration.date = "01.02.2024";
+    calibration.time = "9:30:00";
     calibration.Create(3);
     return calibration.SaveToFile(path) == ERR_FILE_OPEN;
 }
