@@ -2,7 +2,7 @@
 
 #include "app/TDeviceManager.h"
 #include "app/command_line_keys.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "app/DetectorSelection.h"
 
 #include "app/K5TIniFile.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/QtHelpers.h"
 #include "engine/CalculateData.h"
 

@@ -3,7 +3,7 @@
 #include "app/K5TIniFile.h"
 #include "app/TDeviceManager.h"
 #include "app/Tfrm_select_detect_cahr.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/CalculateData.h"
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"

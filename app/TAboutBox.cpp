@@ -1,6 +1,6 @@
 #include "app/TAboutBox.h"
 
-#include "app/DeviceInfo.h"
+#include "app/DeviceInfoTexts.h"
 #include "platform/common_lib.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "app/DeviceList.h"
 #include "app/command_line_keys.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "link/EthernetInterface.h"
 
 #include <algorithm>

@@ -8,7 +8,8 @@
 #include "app/TfrmParamsControl.h"
 #include "app/Tfrm_prog_set.h"
 #include "app/TfrmSelectDevice.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
+#include "components/qt/QtHelpers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,12 +27,13 @@
 
 namespace {
 
+using components::Q;
+
 TMainForm* theMainForm = nullptr;
 
 constexpr int kDesignWidth = 796;
 constexpr int kDesignHeight = 570;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

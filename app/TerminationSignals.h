@@ -2,7 +2,7 @@
 // SIGINT and SIGTERM as an ordinary event of the GUI thread: the handler only writes a byte to
 // a pipe, and a socket notifier calls the program's reaction from the event loop (the main
 // window closes as with "&Выход"). One instance per program.
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/QtMessageService.h"
 
 #include <QObject>

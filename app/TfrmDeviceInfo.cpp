@@ -1,6 +1,6 @@
 #include "app/TfrmDeviceInfo.h"
 
-#include "app/DeviceInfo.h"
+#include "app/DeviceInfoTexts.h"
 
 #include <QHeaderView>
 #include <QPushButton>

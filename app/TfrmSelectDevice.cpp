@@ -1,6 +1,7 @@
 #include "app/TfrmSelectDevice.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
+#include "components/qt/QtHelpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 
 namespace {
 
+using components::Q;
+using components::Named;
+
 // A port text: a whole number from 1 to 65535, blanks around it allowed.
 std::optional<int> ParsePort(const QString& text)
 {
@@ -28,14 +32,6 @@ std::optional<int> ParsePort(const QString& text)
     return port;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 

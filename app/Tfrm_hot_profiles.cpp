@@ -1,7 +1,7 @@
 #include "app/Tfrm_hot_profiles.h"
 
 #include "app/FormHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "app/Tfrm_profiles_control.h"
 
 #include "app/FormHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "app/Tfrm_prog_set.h"
 
 #include "app/FormHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/QtHelpers.h"
 #include "platform/paths.h"
 

@@ -1,7 +1,7 @@
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
 
 #include "app/FormHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

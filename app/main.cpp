@@ -6,7 +6,8 @@
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
+#include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
 #include "platform/paths.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
     QCoreApplication::setApplicationName(QStringLiteral("Meltra"));
+    components::QtMessageService boxes;
+    components::SetMessageService(&boxes);
     CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });
     RegisterModeWindows();
 

@@ -1,6 +1,6 @@
 #include "client/AddressText.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 
 namespace client {
 

@@ -1,6 +1,6 @@
 #include "client/AnswerDispatch.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketDisplay.h"
 #include "client/SeriesFile.h"
 #include "link/DevCommand.h"

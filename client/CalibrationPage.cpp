@@ -3,7 +3,7 @@
 #include "client/CalibrationPlan.h"
 #include "client/DeveloperRequests.h"
 #include "client/MemoryWrites.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketDisplay.h"
 #include "client/PageHost.h"
 #include "client/SeriesFile.h"

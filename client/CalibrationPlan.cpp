@@ -1,6 +1,6 @@
 #include "client/CalibrationPlan.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include "client/DeveloperRequests.h"
 #include "client/EthernetStore.h"
 #include "client/MemoryWrites.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketDisplay.h"
 #include "client/ProgramUpload.h"
 

@@ -2,7 +2,7 @@
 
 #include "client/AddressText.h"
 #include "client/ControlList.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
 

@@ -1,6 +1,6 @@
 #include "client/PacketDisplay.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -3,7 +3,8 @@
 #include "client/CalibrationPlan.h"
 #include "client/Series.h"
 #include "client/TextLines.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
+#include "components/qt/QtHelpers.h"
 #include "platform/paths.h"
 
 #include <QAbstractButton>
@@ -29,10 +30,8 @@ namespace client {
 
 namespace {
 
-QString ToQt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using components::Q;
+
 
 std::string FromQt(const QString& text)
 {
@@ -58,7 +57,7 @@ QtControls::QtControls(QWidget& form, QTabWidget& pages, QCustomPlot& chart)
 
 QWidget& QtControls::At(std::string_view name) const
 {
-    QWidget* widget = widgets_.value(ToQt(name));
+    QWidget* widget = widgets_.value(Q(name));
     if (!widget)
         throw std::out_of_range("no control " + std::string(name));
     return *widget;
@@ -88,15 +87,15 @@ void QtControls::SetText(std::string_view name, const std::string& text)
 {
     QWidget& w = At(name);
     if (auto* edit = qobject_cast<QLineEdit*>(&w))
-        edit->setText(ToQt(text));
+        edit->setText(Q(text));
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
-        memo->setPlainText(ToQt(text));
+        memo->setPlainText(Q(text));
     else if (auto* label = qobject_cast<QLabel*>(&w))
-        label->setText(ToQt(text));
+        label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(&w))
-        button->setText(ToQt(text));
+        button->setText(Q(text));
     else if (auto* group = qobject_cast<QGroupBox*>(&w))
-        group->setTitle(ToQt(text));
+        group->setTitle(Q(text));
     else if (qobject_cast<QListWidget*>(&w))
         SetLines(name, SplitText(text));
 }
@@ -119,7 +118,7 @@ void QtControls::SetLines(std::string_view name, const std::vector<std::string>&
     if (auto* list = qobject_cast<QListWidget*>(&w)) {
         list->clear();
         for (const std::string& line : lines)
-            list->addItem(ToQt(line));
+            list->addItem(Q(line));
     } else if (!qobject_cast<QGroupBox*>(&w)) {
         SetText(name, JoinLines(lines));
     }
@@ -129,9 +128,9 @@ void QtControls::AddLine(std::string_view name, const std::string& line)
 {
     QWidget& w = At(name);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
-        memo->appendPlainText(ToQt(line));
+        memo->appendPlainText(Q(line));
     else if (auto* list = qobject_cast<QListWidget*>(&w))
-        list->addItem(ToQt(line));
+        list->addItem(Q(line));
     else
         SetText(name, Text(name) + "\n" + line);
 }
@@ -197,7 +196,7 @@ void QtControls::SetCell(std::string_view grid, int row, const std::string& text
     const QSignalBlocker quiet(table);
     if (!table->item(row, 1))
         table->setItem(row, 1, new QTableWidgetItem);
-    table->item(row, 1)->setText(ToQt(text));
+    table->item(row, 1)->setText(Q(text));
 }
 
 bool QtControls::Enabled(std::string_view name) const
@@ -321,7 +320,7 @@ bool QtControls::AskOkCancel(const std::string& text)
 // The window's timers are children of the form named as the form names them.
 void QtControls::SetTimerActive(std::string_view timer, bool active)
 {
-    auto* found = form_.findChild<QTimer*>(QString::fromUtf8(timer.data(), static_cast<qsizetype>(timer.size())));
+    auto* found = form_.findChild<QTimer*>(Q(timer));
     if (!found)
         throw std::out_of_range("no timer " + std::string(timer));
     if (active)

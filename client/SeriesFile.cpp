@@ -1,6 +1,6 @@
 #include "client/SeriesFile.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "platform/files.h"
 #include "platform/float_format.h"
 

@@ -1,7 +1,7 @@
 #include "client/ServicePage.h"
 
 #include "client/DeveloperRequests.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 

@@ -1,6 +1,6 @@
 #include "client/SweepChart.h"
 
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "link/DevCommand.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "client/TableWrites.h"
 
 #include "client/DeveloperRequests.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "client/PacketExchange.h"
 #include "link/DevCommand.h"
 

@@ -2,6 +2,7 @@
 
 #include "client/ControlList.h"
 #include "client/PacketDisplay.h"
+#include "components/qt/QtHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,17 +29,15 @@ namespace client {
 
 namespace {
 
+using components::Q;
+
 constexpr int kColumnWidths[3] = {85, 65, 120};
 constexpr int kMemoHeight = 64;
 
-QString ToQt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QStringList Items(std::string_view items)
 {
-    return items.empty() ? QStringList() : ToQt(items).split('|');
+    return items.empty() ? QStringList() : Q(items).split('|');
 }
 
 // A header grid: labels in column 0, values in column 1, the combos over column 2.
@@ -51,7 +50,7 @@ QTableWidget* HeadGrid(bool editable)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     for (int row = 0; row < kHeadRows; ++row) {
-        auto* label = new QTableWidgetItem(ToQt(HeadRowLabels()[row]));
+        auto* label = new QTableWidgetItem(Q(HeadRowLabels()[row]));
         label->setFlags(Qt::ItemIsEnabled);
         grid->setItem(row, 0, label);
         auto* value = new QTableWidgetItem;
@@ -133,26 +132,26 @@ void TfK5T04::BuildControls()
         if (spec.name == "fK5T04")
             continue;
         QWidget* widget = Create(spec);
-        widget->setObjectName(ToQt(spec.name));
+        widget->setObjectName(Q(spec.name));
         Place(spec, widget);
     }
     findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
     PlaceExtremumList();
     // A body memo is as wide as its header grid.
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
-        findChild<QPlainTextEdit*>(ToQt(side->body))->setFixedWidth(findChild<QTableWidget*>(ToQt(side->grid))->width());
+        findChild<QPlainTextEdit*>(Q(side->body))->setFixedWidth(findChild<QTableWidget*>(Q(side->grid))->width());
 }
 
 QWidget* TfK5T04::Create(const ControlSpec& spec)
 {
-    const QString caption = ToQt(spec.caption);
+    const QString caption = Q(spec.caption);
     switch (spec.kind) {
     case ControlKind::Page: {
         auto* page = new QScrollArea;
         page->setWidgetResizable(true);
         page->setFrameShape(QFrame::NoFrame);
         auto* content = new QWidget;
-        content->setObjectName(ToQt(spec.name) + "_content");
+        content->setObjectName(Q(spec.name) + "_content");
         new QFormLayout(content);
         page->setWidget(content);
         return page;
@@ -164,9 +163,9 @@ QWidget* TfK5T04::Create(const ControlSpec& spec)
         new QFormLayout(group);
         return group;
     }
-    case ControlKind::Edit: return new QLineEdit(ToQt(spec.text));
+    case ControlKind::Edit: return new QLineEdit(Q(spec.text));
     case ControlKind::Memo: {
-        auto* memo = new QPlainTextEdit(ToQt(spec.text));
+        auto* memo = new QPlainTextEdit(Q(spec.text));
         if (spec.name != "Memo1")
             memo->setFixedHeight(kMemoHeight);
         return memo;
@@ -203,7 +202,7 @@ QWidget* TfK5T04::Create(const ControlSpec& spec)
                            : side->command == spec.name ? CommandItems()
                                                          : StatusItems();
         for (std::string_view item : items)
-            combo->addItem(ToQt(item));
+            combo->addItem(Q(item));
         combo->addItems(Items(spec.items));
         combo->setCurrentIndex(spec.index);
         return combo;
@@ -230,12 +229,12 @@ QWidget* TfK5T04::Create(const ControlSpec& spec)
 void TfK5T04::Place(const ControlSpec& spec, QWidget* widget)
 {
     if (const HeadSide* side = SideOfCombo(spec.name)) {
-        auto* grid = findChild<QTableWidget*>(ToQt(side->grid));
+        auto* grid = findChild<QTableWidget*>(Q(side->grid));
         grid->setCellWidget(side->command == spec.name ? 0 : 1, 2, widget);
         return;
     }
     if (spec.kind == ControlKind::Page) {
-        pages_->addTab(widget, ToQt(spec.caption));
+        pages_->addTab(widget, Q(spec.caption));
         return;
     }
     QFormLayout* layout = nullptr;
@@ -244,16 +243,16 @@ void TfK5T04::Place(const ControlSpec& spec, QWidget* widget)
     } else if (spec.parent.empty()) {
         layout = rightColumn_;
     } else {
-        QWidget* container = findChild<QWidget*>(ToQt(spec.parent) + "_content");
+        QWidget* container = findChild<QWidget*>(Q(spec.parent) + "_content");
         if (!container)
-            container = findChild<QWidget*>(ToQt(spec.parent));
+            container = findChild<QWidget*>(Q(spec.parent));
         layout = qobject_cast<QFormLayout*>(container->layout());
     }
     const bool labelled = (spec.kind == ControlKind::Edit || spec.kind == ControlKind::ComboBox ||
                            spec.kind == ControlKind::Memo) &&
                           !spec.caption.empty();
     if (labelled)
-        layout->addRow(ToQt(spec.caption), widget);
+        layout->addRow(Q(spec.caption), widget);
     else
         layout->addRow(widget);
 }

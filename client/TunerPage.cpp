@@ -1,7 +1,7 @@
 #include "client/TunerPage.h"
 
 #include "client/DeveloperRequests.h"
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 #include "platform/float_format.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The service tool: one window that connects to one instrument ("--help" prints a line of
 // usage). A data folder of the user's own ($K5T_DATA_DIR) is made on first use.
 #include "client/TfK5T04.h"
+#include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
+    components::QtMessageService boxes;
+    components::SetMessageService(&boxes);
     client::TfK5T04 form;
     QApplication::setApplicationName(form.windowTitle());
     form.show();

@@ -2,7 +2,7 @@
 
 #include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "documents/S2PTraceCommands.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/CalculateData.h"
 
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 #include "link/MathHelpers.h"
 #include "link/ResultCodes.h"
 #include "platform/common_lib.h"

@@ -1,7 +1,7 @@
 #include "engine/CalibData.h"
 
 #include "engine/DateTimeText.h"
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 #include "link/ResultCodes.h"
 #include "platform/Exception.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 #include "engine/DataContainer.h"
 
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 #include "platform/Exception.h"
 
 #include <cmath>

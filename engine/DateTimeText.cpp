@@ -1,6 +1,6 @@
 #include "engine/DateTimeText.h"
 
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "verification/act_dev_base.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/EventingTackingThread.h"
 #include "link/GraphEvent.h"
 

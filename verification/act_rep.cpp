@@ -1,6 +1,6 @@
 #include "verification/act_rep.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 #include "verification/gui_base_panel.h"
 #include "verification/rep_gen_head.h"

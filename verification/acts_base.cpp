@@ -1,6 +1,6 @@
 #include "verification/acts_base.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "verification/gui_base_panel.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "verification/edit_wrapper.h"
 
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 #include "platform/float_format.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "verification/freq_dep_load.h"
 
-#include "components/qt/MessageService.h"
-#include "engine/NumberText.h"
+#include "components/core/MessageService.h"
+#include "engine/FileNumbers.h"
 #include "link/MathHelpers.h"
 #include "link/ResultCodes.h"
 #include "platform/common_lib.h"

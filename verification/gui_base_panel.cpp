@@ -1,6 +1,6 @@
 #include "verification/gui_base_panel.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/FilterData.h"
 
 #include <exception>

@@ -21,12 +21,17 @@ namespace {
 
 using platform::Variant;
 
+// What a user's entry can get wrong: a value that is not finite or does not fit, a channel not
+// offered. The validators refuse such parameters (-1); anything else, such as a control the form
+// lacks, is a fault of the program and goes on to the caller.
+using BadEntry = std::range_error;
+
 // Truncated toward zero; a value that is not finite or does not fit an int throws.
 int Truncated(double v)
 {
     if (!std::isfinite(v) || v <= std::numeric_limits<int>::min() - 1.0 ||
         v >= std::numeric_limits<int>::max() + 1.0)
-        throw std::range_error("the value does not fit an int");
+        throw BadEntry("the value does not fit an int");
     return static_cast<int>(v);
 }
 
@@ -71,7 +76,7 @@ int SmoothingHalfWidth(double points, double percent)
     try {
         const int half = Truncated((points - 1) * percent * 0.005);
         return half == 1 ? 0 : half;
-    } catch (const std::exception&) {
+    } catch (const BadEntry&) {
         return 0;
     }
 }
@@ -87,7 +92,7 @@ double ChartParamsExchange::Number(const std::string& name) const
 {
     const double v = controls.Value(name);
     if (!std::isfinite(v))
-        throw std::range_error("the value is not finite");
+        throw BadEntry("the value is not finite");
     return v;
 }
 
@@ -118,7 +123,7 @@ int ChartParamsExchange::ValidateSweepParams()
         if (points % 2 == 0)
             ++points;
         controls.SetValue("edtPointsNumber", points);
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     try {
@@ -146,7 +151,7 @@ int ChartParamsExchange::ValidateSweepParams()
         sweep.internalLowTime = Number("edt_internal_synchrogenerator_low_time");
         sweep.leftUnits = UnitsCode(controls.Text("cmbLeftUnits"));
         sweep.rightUnits = UnitsCode(controls.Text("cmbRightUnits"));
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     const bool found = right.GetMode(sweep.rightMode) && left.GetMode(sweep.leftMode) &&
@@ -166,7 +171,7 @@ int ChartParamsExchange::ValidatePowerSweepParams()
         powerSweep.useLeftCalib = On("chbAccountLeftChanCalib");
         powerSweep.useRightCalib = On("chbAccountRightChanCalib");
         powerSweep.calibInterpolation = On("chb_use_calib_interp");
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     return left.GetInput(powerSweep.leftInput) && right.GetInput(powerSweep.rightInput) ? 0 : -1;
@@ -183,7 +188,7 @@ int ChartParamsExchange::ValidateDynCalibParams()
         dynCalib.frequency = Number("edt_power_freq");
         dynCalib.useFixedFrequency = !On("chb_use_synth_frequency");
         dynCalib.fixedFrequency = Number("edt_fixed_frequency");
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     Indicator& side = On("rbCalibChanLeft") ? left : right;
@@ -198,7 +203,7 @@ int ChartParamsExchange::ValidateFreqCalibParams()
         freqCalib.points = Whole("edt_calib_points_num");
         freqCalib.powerLevel = Number("edtPowerLev");
         freqCalib.averaging = Whole("edtAverage");
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     if (On("rbCalibChanRight"))
@@ -215,9 +220,9 @@ int ChartParamsExchange::ValidatePowerCalibParams()
         powerCalibValues.averaging = Whole("edtAverage");
         const std::string channel = controls.Text("cmb_power_calibration_channel");
         if (channel != "A" && channel != "B" && channel != "R")
-            throw std::invalid_argument("power calibration channel");
+            throw BadEntry("power calibration channel");
         powerCalibValues.input = InputChanFromText(channel);
-    } catch (...) {
+    } catch (const BadEntry&) {
         return -1;
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "windows/ChartWindow.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
 #include "platform/float_format.h"

@@ -143,6 +143,7 @@ public:
     void NotifyParamsChanged();
     int ValidateSweepParams() { return exchange.ValidateSweepParams(); }
     int ValidatePowerSweepParams() { return exchange.ValidatePowerSweepParams(); }
+    ChartParamsExchange& Exchange() { return exchange; }
 
     // Handlers the form binds.
     void OnParamEditValidated() { NotifyParamsChanged(); }

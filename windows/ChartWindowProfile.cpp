@@ -5,7 +5,7 @@
 #include "documents/profile.h"
 #include "documents/profile_controls.h"
 #include "components/core/XmlHelpers.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "platform/paths.h"
 #include "windows/ChartFormLayout.h"
 

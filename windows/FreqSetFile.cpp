@@ -1,6 +1,6 @@
 #include "windows/FreqSetFile.h"
 
-#include "engine/NumberText.h"
+#include "engine/FileNumbers.h"
 #include "platform/files.h"
 #include "platform/float_format.h"
 

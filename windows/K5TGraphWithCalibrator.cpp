@@ -1,6 +1,6 @@
 #include "windows/K5TGraphWithCalibrator.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "engine/DateTimeText.h"
 #include "engine/K5T4000Calibrator.h"
 #include "engine/K5T4000_power_calibration_filer.h"

@@ -1,7 +1,7 @@
 #include "windows/PowMesAndGenLogic.h"
 
+#include "components/core/MessageService.h"
 #include "documents/profile.h"
-#include "components/qt/MessageService.h"
 #include "link/GraphEvent.h"
 #include "platform/float_format.h"
 #include "platform/paths.h"

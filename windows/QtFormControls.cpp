@@ -1,5 +1,6 @@
 #include "windows/QtFormControls.h"
 
+#include "components/qt/QtHelpers.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,8 @@ namespace windows {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using components::Q;
+
 std::string S(const QString& text) { return text.toStdString(); }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "windows/TfmPowMesAndGen.h"
 
+#include "components/qt/QtHelpers.h"
 #include "documents/qt/QtProfileControls.h"
 #include "documents/profile_controls.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -30,6 +31,9 @@
 #include <utility>
 
 namespace {
+
+using components::Q;
+using components::Named;
 
 using components::TZlvSpinEdit;
 using platform::TFloatFormat;
@@ -90,13 +94,6 @@ const char* const FrequencyRangeEdits[] = {"edt_start_freq", "edt_stop_freq", "e
 const char* const CentreEdits[] = {"edt_cnt_freq", "edt_delta_freq"};
 const char* const UnitListNames[] = {"ListBoxA", "ListBoxB", "ListBoxR"};
 
-template <class T>
-T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
 TZlvSpinEdit* MakeSpin(const char* name)
 {
     const SpinSpec& spec = *std::find_if(std::begin(Spins), std::end(Spins),
@@ -154,11 +151,6 @@ void SpinRow(QGridLayout* grid, int row, QLabel* label, std::initializer_list<co
     int column = 1;
     for (const char* spin : spins)
         grid->addWidget(MakeSpin(spin), row, column++);
-}
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
@@ -458,7 +450,7 @@ void TfmPowMesAndGen::closeEvent(QCloseEvent* event)
 template <class T>
 T* TfmPowMesAndGen::Control(std::string_view name) const
 {
-    T* control = findChild<T*>(Text(name));
+    T* control = findChild<T*>(Q(name));
     if (!control)
         throw std::logic_error("no control " + std::string(name));
     return control;
@@ -481,14 +473,14 @@ void TfmPowMesAndGen::SetText(std::string_view control, const std::string& text)
 
 bool TfmPowMesAndGen::Checked(std::string_view control)
 {
-    if (auto* action = findChild<QAction*>(Text(control)))
+    if (auto* action = findChild<QAction*>(Q(control)))
         return action->isChecked();
     return Control<QCheckBox>(control)->isChecked();
 }
 
 void TfmPowMesAndGen::SetChecked(std::string_view control, bool checked)
 {
-    if (auto* action = findChild<QAction*>(Text(control))) {
+    if (auto* action = findChild<QAction*>(Q(control))) {
         const QSignalBlocker blocker(action);
         action->setChecked(checked);
         if (control == "ActionIndicator")
@@ -502,14 +494,14 @@ void TfmPowMesAndGen::SetChecked(std::string_view control, bool checked)
 
 int TfmPowMesAndGen::ItemIndex(std::string_view list)
 {
-    if (auto* combo = findChild<QComboBox*>(Text(list)))
+    if (auto* combo = findChild<QComboBox*>(Q(list)))
         return combo->currentIndex();
     return Control<QListWidget>(list)->currentRow();
 }
 
 void TfmPowMesAndGen::SetItemIndex(std::string_view list, int index)
 {
-    if (auto* combo = findChild<QComboBox*>(Text(list)))
+    if (auto* combo = findChild<QComboBox*>(Q(list)))
         combo->setCurrentIndex(index);
     else
         Control<QListWidget>(list)->setCurrentRow(index);
@@ -517,7 +509,7 @@ void TfmPowMesAndGen::SetItemIndex(std::string_view list, int index)
 
 void TfmPowMesAndGen::SetEnabled(std::string_view control, bool enabled)
 {
-    if (auto* action = findChild<QAction*>(Text(control)))
+    if (auto* action = findChild<QAction*>(Q(control)))
         action->setEnabled(enabled);
     else
         Control<QWidget>(control)->setEnabled(enabled);

@@ -1,5 +1,6 @@
 #include "windows/TfrmChartForm.h"
 
+#include "components/qt/QtHelpers.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "documents/qt/HotProfilesMenu.h"
@@ -36,7 +37,8 @@ namespace windows {
 
 namespace {
 
-QString Q(const char* text) { return QString::fromUtf8(text); }
+using components::Q;
+
 
 const SpinEditSpec& SpinSpec(const char* name)
 {

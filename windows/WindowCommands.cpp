@@ -1,7 +1,7 @@
 #include "windows/WindowCommands.h"
 
+#include "components/core/MessageService.h"
 #include "documents/S2PTraceCommands.h"
-#include "components/qt/MessageService.h"
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "components/qt/MarkLinkProps.h"
 #include "components/qt/MarkProps.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/QtMarkerFace.h"
 #include "components/qt/QtRelationFace.h"
 #include "components/qt/ZlvSpinEdit.h"

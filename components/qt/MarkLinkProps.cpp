@@ -1,6 +1,6 @@
 #include "components/qt/MarkLinkProps.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "components/qt/MarkProps.h"
 
 #include "components/qt/MarkerImages.h"
+#include "components/qt/QtHelpers.h"
 #include "components/qt/ZlvSpinEdit.h"
 
 #include <QCheckBox>
@@ -57,23 +58,17 @@ QIcon ModeIcon(int image, int selectedImage)
     return icon;
 }
 
-template <class T> T* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(name);
-    return widget;
-}
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = Named<QLabel>(parent, name);
+    auto* label = Named(new QLabel(parent), name);
     label->setText(QString::fromUtf8(text));
     return label;
 }
 
 TZlvSpinEdit* FractionEdit(QWidget* parent, const char* name)
 {
-    auto* edit = Named<TZlvSpinEdit>(parent, name);
+    auto* edit = Named(new TZlvSpinEdit(parent), name);
     edit->SetIncrement(1);
     edit->SetMinValue(0);
     edit->SetMaxValue(6);
@@ -104,7 +99,7 @@ TMarkProperties::TMarkProperties(QWidget* parent) : QDialog(parent)
     displayLayout->addWidget(label9, 1, 0);
     displayLayout->addWidget(fracDim1_, 1, 1, Qt::AlignTop);
     displayLayout->setColumnStretch(0, 1);
-    stat_ = Named<QCheckBox>(display, "CheckBoxStat");
+    stat_ = Named(new QCheckBox(display), "CheckBoxStat");
     stat_->setText("Статистика (мин./ср.зн./макс./ср.кв.откл.)");
     stat_->hide();
 
@@ -112,18 +107,18 @@ TMarkProperties::TMarkProperties(QWidget* parent) : QDialog(parent)
 
     groupFreq_ = BuildGroup("GroupBoxFreq", "Частота");
     auto* freqLayout = new QHBoxLayout(groupFreq_);
-    frequency_ = Named<QLineEdit>(groupFreq_, "EditFrequency");
+    frequency_ = Named(new QLineEdit(groupFreq_), "EditFrequency");
     freqLayout->addWidget(frequency_);
     freqLayout->addWidget(NamedLabel(groupFreq_, "EditFrequencyUnits", "МГц"));
 
     groupDelta_ = BuildGroup("GroupBoxDelta", "Смещение");
     auto* deltaLayout = new QGridLayout(groupDelta_);
-    deltaP_ = Named<QLineEdit>(groupDelta_, "EditDeltaP");
+    deltaP_ = Named(new QLineEdit(groupDelta_), "EditDeltaP");
     deltaUnits_ = NamedLabel(groupDelta_, "EditDeltaPUnits", "ед. изм.");
-    alignLeft_ = Named<QRadioButton>(groupDelta_, "RadioButtonDeltaAlignLeft");
+    alignLeft_ = Named(new QRadioButton(groupDelta_), "RadioButtonDeltaAlignLeft");
     alignLeft_->setText("Слева");
     alignLeft_->setChecked(true);
-    alignRight_ = Named<QRadioButton>(groupDelta_, "RadioButtonDeltaAlignRight");
+    alignRight_ = Named(new QRadioButton(groupDelta_), "RadioButtonDeltaAlignRight");
     alignRight_->setText("Справа");
     deltaLayout->addWidget(deltaP_, 0, 0);
     deltaLayout->addWidget(deltaUnits_, 0, 1);
@@ -132,8 +127,8 @@ TMarkProperties::TMarkProperties(QWidget* parent) : QDialog(parent)
 
     groupRange_ = BuildGroup("GroupBoxRange", "Диапазон");
     auto* rangeLayout = new QHBoxLayout(groupRange_);
-    minFreq_ = Named<QLineEdit>(groupRange_, "EditMinFreq");
-    maxFreq_ = Named<QLineEdit>(groupRange_, "EditMaxFreq");
+    minFreq_ = Named(new QLineEdit(groupRange_), "EditMinFreq");
+    maxFreq_ = Named(new QLineEdit(groupRange_), "EditMaxFreq");
     rangeLayout->addWidget(minFreq_);
     rangeLayout->addWidget(NamedLabel(groupRange_, "Label6", "÷"));
     rangeLayout->addWidget(maxFreq_);
@@ -141,17 +136,17 @@ TMarkProperties::TMarkProperties(QWidget* parent) : QDialog(parent)
 
     groupLink_ = BuildGroup("GroupBoxLink", "Привязка");
     auto* linkLayout = new QFormLayout(groupLink_);
-    series1_ = Named<QComboBox>(groupLink_, "ComboBoxSeries1");
-    series2_ = Named<QComboBox>(groupLink_, "ComboBoxSeries2");
+    series1_ = Named(new QComboBox(groupLink_), "ComboBoxSeries1");
+    series2_ = Named(new QComboBox(groupLink_), "ComboBoxSeries2");
     linkLayout->addRow(NamedLabel(groupLink_, "Label1", "Канал 1"), series1_);
     auto* label2 = NamedLabel(groupLink_, "Label2", "Канал 2");
     linkLayout->addRow(label2, series2_);
     label2->hide();
 
-    auto* ok = Named<QPushButton>(this, "BitBtnOK");
+    auto* ok = Named(new QPushButton(this), "BitBtnOK");
     ok->setText("OK");
     ok->setDefault(true);
-    auto* cancel = Named<QPushButton>(this, "BitBtn1");
+    auto* cancel = Named(new QPushButton(this), "BitBtn1");
     cancel->setText("Отмена");
 
     // Hidden boxes take no room: the column closes up as the mode changes.
@@ -192,14 +187,14 @@ TMarkProperties::~TMarkProperties() = default;
 
 QGroupBox* TMarkProperties::BuildGroup(const char* name, const char* caption)
 {
-    auto* box = Named<QGroupBox>(this, name);
+    auto* box = Named(new QGroupBox(this), name);
     box->setTitle(QString::fromUtf8(caption));
     return box;
 }
 
 void TMarkProperties::BuildTree()
 {
-    tree_ = Named<QTreeWidget>(this, "TreeViewMode");
+    tree_ = Named(new QTreeWidget(this), "TreeViewMode");
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);

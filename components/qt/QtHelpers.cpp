@@ -1,6 +1,6 @@
 #include "components/qt/QtHelpers.h"
 
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <QCheckBox>
 #include <QPainter>

@@ -1,16 +1,29 @@
 #pragma once
-// Small Qt-side helpers every program shares: setting a check box without running its
-// handlers, the error box of a system error code, and the two-colour glyphs of the channel
-// buttons. GUI thread only.
+// Small Qt-side helpers every program shares: UTF-8 text as a QString, naming a new object,
+// setting a check box without running its handlers, the error box of a system error code, and
+// the two-colour glyphs of the channel buttons. GUI thread only.
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
 
 namespace components {
+
+// UTF-8 text as a QString.
+inline QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The object with its object name (the control's name profiles and tests find it by) set.
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
 
 // Sets the check box's state with its signals blocked meanwhile: no handler bound to it runs.
 void SetCheckedSilently(QCheckBox& box, bool checked);

@@ -1,4 +1,5 @@
 #include "components/qt/QtMessageService.h"
+#include "components/qt/QtHelpers.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,7 +9,6 @@ namespace components {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QMessageBox::StandardButtons ButtonsOf(Buttons buttons)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The message service of the programs: QMessageBox and QFileDialog over the active window.
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 namespace components {
 

@@ -2,7 +2,8 @@
 
 #include "components/core/CommonLibrary.h"
 #include "components/core/HtmlReport.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
+#include "components/qt/QtHelpers.h"
 #include "engine/DateTimeText.h"
 #include "platform/paths.h"
 
@@ -35,13 +36,6 @@ constexpr int kAxisMargins = 90;
 constexpr double kLargestTitlePoints = 9;
 constexpr double kReadableTitlePoints = 7.5;
 constexpr double kSmallestTitlePoints = 6;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QCheckBox* CheckBox(const char* name, const QString& caption)
 {

@@ -3,7 +3,7 @@
 #include "components/core/MarkerSetFile.h"
 #include "components/qt/ChartMarkers.h"
 #include "components/qt/MarkLinkProps.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/RMObjects.h"
 #include "components/qt/ReportManagerForm.h"
 

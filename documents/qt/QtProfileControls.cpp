@@ -1,5 +1,6 @@
 #include "documents/qt/QtProfileControls.h"
 
+#include "components/qt/QtHelpers.h"
 #include "documents/qt/ColorValue.h"
 
 #include <QCheckBox>
@@ -186,7 +187,7 @@ std::unique_ptr<IProfileControl> MakeControl(QObject* object)
 
 std::unique_ptr<IProfileControl> QtProfileControlOwner::FindControl(std::string_view name)
 {
-    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QString wanted = components::Q(name);
     // Series of a chart are QObjects too; only widgets are controls.
     const QList<QWidget*> found = owner_->findChildren<QWidget*>(wanted);
     return found.isEmpty() ? nullptr : MakeControl(found.front());

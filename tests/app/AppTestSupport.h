@@ -5,6 +5,8 @@
 #include "app/TDeviceManager.h"
 #include "emulator/EmulatorThread.h"
 #include "emulator/MeasuringClock.h"
+#include "support/EmulatorTables.h"
+#include "support/Files.h"
 
 #include <cstdlib>
 #include <deque>
@@ -19,17 +21,8 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // A data folder and a common program files folder of the test's own ($K5T_DATA_DIR and
 // $K5T_SHARED_DIR), removed with the object. The data folder holds k5t.ini with three
@@ -38,32 +31,24 @@ class TestFolders {
 public:
     TestFolders()
     {
-        static int counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("k5t_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(Data());
         fs::create_directories(Detectors());
         ::setenv("K5T_DATA_DIR", Data().c_str(), 1);
-        ::setenv("K5T_SHARED_DIR", (root_ / "shared").c_str(), 1);
-        WriteBytes(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+        ::setenv("K5T_SHARED_DIR", (Root() / "shared").c_str(), 1);
+        WriteFile(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
         // The program settings and relation presets the build puts beside the program.
         fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", Data() / "settings.xml");
         fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", Data() / "RelationPreset.xml");
     }
-    ~TestFolders()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path Root() const { return root_; }
-    fs::path Data() const { return root_ / "data"; }
-    fs::path Detectors() const { return root_ / "shared" / "Zelvar Shared" / "Detectors"; }
+    fs::path Root() const { return root_.path(); }
+    fs::path Data() const { return Root() / "data"; }
+    fs::path Detectors() const { return Root() / "shared" / "Zelvar Shared" / "Detectors"; }
     fs::path Ini() const { return Data() / "k5t.ini"; }
     fs::path List() const { return Data() / "IP_List.prn"; }
     fs::path Settings() const { return Data() / "settings.xml"; }
 
 private:
-    fs::path root_;
+    test_support::TempFolder root_;
 };
 
 // A detector characteristic file (two columns, a few rows) of the given level offset.
@@ -78,7 +63,7 @@ inline std::string DetectorTable(int offset = 0)
 // The emulator serving on a free loopback port, its time passing at once.
 class Emulator {
 public:
-    Emulator() : thread_(Tables(), Options()) {}
+    Emulator() : thread_(test_support::ShippedEmulatorTables(), Options()) {}
     std::uint16_t Port() const { return thread_.Port(); }
     int ClientCount()
     {
@@ -89,12 +74,6 @@ public:
     void Run(std::function<void(emu::EmulatorServer&)> action) { thread_.Run(std::move(action)); }
 
 private:
-    static emu::EmulatorTables Tables()
-    {
-        const fs::path folder = fs::path(K5T_SOURCE_DIR) / "emulator";
-        return emu::LoadEmulatorTables(folder / "data/swr.dat", folder / "data/gfc.dat",
-                                       folder / "Data/Calibr.prn");
-    }
     static emu::EmulatorOptions Options()
     {
         static emu::InstantClock clock;

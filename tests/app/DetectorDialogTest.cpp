@@ -22,7 +22,7 @@ protected:
     DetectorDialog()
     {
         test_support::Application();
-        WriteBytes(folders.Detectors() / "calibr.txt", DetectorTable());
+        WriteFile(folders.Detectors() / "calibr.txt", DetectorTable());
         for (auto& detector : detectors)
             detector = std::make_unique<CalculateData>(folders.Detectors() / "calibr.txt");
         dialog = std::make_unique<Tfrm_select_detect_cahr>(nullptr, *detectors[0], *detectors[1], *detectors[2]);
@@ -39,7 +39,7 @@ protected:
 TEST_F(DetectorDialog, AFileInTheFolderLoadsWithoutCopyAndShowsItsName)
 {
     EXPECT_EQ(Edit("edit_path_a"), "calibr.txt");
-    WriteBytes(folders.Detectors() / "new_b.txt", DetectorTable(5));
+    WriteFile(folders.Detectors() / "new_b.txt", DetectorTable(5));
     boxes.fileNames = {(folders.Detectors() / "new_b.txt").string()};
     Click("but_load_b");
     ASSERT_EQ(boxes.dialogs.size(), 1u);
@@ -54,15 +54,15 @@ TEST_F(DetectorDialog, AFileInTheFolderLoadsWithoutCopyAndShowsItsName)
 
 TEST_F(DetectorDialog, AFileFromElsewhereIsCopiedOverTheFoldersFileOfThatName)
 {
-    WriteBytes(folders.Detectors() / "det.txt", DetectorTable(1));
+    WriteFile(folders.Detectors() / "det.txt", DetectorTable(1));
     const fs::path picked = folders.Root() / "elsewhere" / "det.txt";
-    WriteBytes(picked, DetectorTable(7));
+    WriteFile(picked, DetectorTable(7));
     boxes.fileNames = {picked.string()};
     Click("but_load_r");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Файл детекторной характеристики был скопирован в\n"
                                                       "специализированную папку, т.к. он был выбран из другой папки"});
     EXPECT_EQ(boxes.shown[0].caption, "Добавление файла детекторной характеристики");
-    EXPECT_EQ(ReadBytes(folders.Detectors() / "det.txt"), DetectorTable(7));
+    EXPECT_EQ(ReadFile(folders.Detectors() / "det.txt"), DetectorTable(7));
     EXPECT_EQ(detectors[2]->GetDetectorPath(), folders.Detectors() / "det.txt");
     EXPECT_EQ(Edit("edit_path_r"), "det.txt");
 }
@@ -74,7 +74,7 @@ TEST_F(DetectorDialog, OneForAllDisablesBAndRAndLoadsThePickIntoEveryInput)
     EXPECT_FALSE(dialog->findChild<QPushButton*>("but_load_b")->isEnabled());
     EXPECT_FALSE(dialog->findChild<QPushButton*>("but_load_r")->isEnabled());
     EXPECT_TRUE(dialog->findChild<QPushButton*>("but_load_a")->isEnabled());
-    WriteBytes(folders.Detectors() / "all.txt", DetectorTable(2));
+    WriteFile(folders.Detectors() / "all.txt", DetectorTable(2));
     boxes.fileNames = {(folders.Detectors() / "all.txt").string()};
     Click("but_load_a");
     for (const char* edit : {"edit_path_a", "edit_path_b", "edit_path_r"})
@@ -90,7 +90,7 @@ TEST_F(DetectorDialog, OneForAllDisablesBAndRAndLoadsThePickIntoEveryInput)
 TEST_F(DetectorDialog, ABadFileKeepsTheOldPathAndACancelChangesNothing)
 {
     CalculateData::SetMessageHandler([](const std::string& text) { components::ShowError(text); });
-    WriteBytes(folders.Detectors() / "bad.txt", "no table here");
+    WriteFile(folders.Detectors() / "bad.txt", "no table here");
     boxes.fileNames = {(folders.Detectors() / "bad.txt").string(), std::nullopt};
     Click("but_load_a");
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -104,7 +104,7 @@ TEST_F(DetectorDialog, ABadFileKeepsTheOldPathAndACancelChangesNothing)
 TEST_F(DetectorDialog, ACopyThatFailsIsReportedAndThePickIsUsedWhereItIs)
 {
     const fs::path picked = folders.Root() / "elsewhere" / "ro.txt";
-    WriteBytes(picked, DetectorTable(4));
+    WriteFile(picked, DetectorTable(4));
     fs::create_directories(folders.Detectors() / "ro.txt"); // a folder of that name: no copy
     boxes.fileNames = {picked.string()};
     Click("but_load_a");

@@ -92,27 +92,27 @@ TEST_F(DeviceFixture, IdentifiesTheInstrumentAndOffersTheThreeModes)
 
 TEST_F(DeviceFixture, LoadsTheIniLinesAndWritesThePathsBackWhenDeleted)
 {
-    WriteBytes(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
+    WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
     const fs::path b = folders.Root() / "chars" / "b.txt";
-    WriteBytes(b, DetectorTable(2));
-    WriteBytes(folders.Ini(), "calibr_a.txt\n" + b.string() + "\n\n");
+    WriteFile(b, DetectorTable(2));
+    WriteFile(folders.Ini(), "calibr_a.txt\n" + b.string() + "\n\n");
     {
         auto device = Connect();
         EXPECT_EQ(emulator.ClientCount(), 1);
     }
-    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr_a.txt\r\n" + b.string() + "\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\n" + b.string() + "\r\ncalibr.txt\r\n");
     EXPECT_TRUE(LinkClosed());
 }
 
 TEST_F(DeviceFixture, ACommandLineFileServesItsInputAndTheOthersComeFromTheirLines)
 {
     const fs::path b = folders.Root() / "b.txt";
-    WriteBytes(b, DetectorTable(3));
-    WriteBytes(folders.Detectors() / "a.txt", DetectorTable());
-    WriteBytes(folders.Detectors() / "r.txt", DetectorTable());
-    WriteBytes(folders.Ini(), "a.txt\r\nnot-there.txt\r\nr.txt\r\n");
+    WriteFile(b, DetectorTable(3));
+    WriteFile(folders.Detectors() / "a.txt", DetectorTable());
+    WriteFile(folders.Detectors() / "r.txt", DetectorTable());
+    WriteFile(folders.Ini(), "a.txt\r\nnot-there.txt\r\nr.txt\r\n");
     Connect({std::nullopt, b.string(), std::nullopt}).reset();
-    EXPECT_EQ(ReadBytes(folders.Ini()), "a.txt\r\n" + b.string() + "\r\nr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "a.txt\r\n" + b.string() + "\r\nr.txt\r\n");
 }
 
 TEST_F(DeviceFixture, WithoutTheIniFileNoDeviceAndTheLinkIsClosed)
@@ -266,7 +266,7 @@ TEST_F(DeviceFixture, AGroupWhoseModeIsNotBuiltLeavesNoDeviceAndClosesItsLink)
                                                       "произошла следующая ошибка: Режим «Поверка K5T-18» пока не реализован"});
     EXPECT_EQ(manager->DeviceCount(), 0u);
     EXPECT_TRUE(LinkClosed());
-    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
 }
 
 TEST_F(DeviceFixture, TheDialogLoopConnectsOffersModesAndCancelClosesTheLink)
@@ -319,16 +319,19 @@ TEST_F(DeviceFixture, ReleaseRemovesTheDeviceOnlyAfterTheCallersHandlingReturned
     manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
     ASSERT_EQ(manager->DeviceCount(), 1u);
     auto* device = static_cast<K5TDevice*>(manager->FindDevice("127.0.0.1", emulator.Port()));
-    WriteBytes(folders.Ini(), "stale\r\n");
+    WriteFile(folders.Ini(), "stale\r\n");
     device->ReleaseDevice();
     EXPECT_EQ(manager->DeviceCount(), 1u);
     EXPECT_EQ(live, 1);
     posted.RunAll();
     EXPECT_EQ(manager->DeviceCount(), 0u);
     EXPECT_EQ(live, 0);
-    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
     EXPECT_TRUE(LinkClosed());
     manager->RemoveDevice(device); // no longer in the list: nothing happens
+    EXPECT_EQ(manager->DeviceCount(), 0u);
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(DeviceFixture, AReleaseQueuedPastTheManagersEndDoesNothing)
@@ -340,14 +343,21 @@ TEST_F(DeviceFixture, AReleaseQueuedPastTheManagersEndDoesNothing)
     static_cast<K5TDevice*>(manager->FindDevice("127.0.0.1", emulator.Port()))->ReleaseDevice();
     manager.reset();
     EXPECT_EQ(live, 0);
+    const std::string list = ReadFile(folders.List());
+    const std::string ini = ReadFile(folders.Ini());
     posted.RunAll();
+    EXPECT_EQ(posted.Count(), 0u);
+    EXPECT_EQ(live, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ReadFile(folders.List()), list);
+    EXPECT_EQ(ReadFile(folders.Ini()), ini);
 }
 
 TEST_F(DeviceFixture, TheManagerClosesEveryDeviceThenSavesTheList)
 {
     int live = 0;
     ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
-    WriteBytes(folders.List(), "10.0.0.1\n");
+    WriteFile(folders.List(), "10.0.0.1\n");
     auto manager = Manager();
     EXPECT_EQ(manager->Addresses(), std::vector<std::string>{"10.0.0.1"});
     const std::string port = std::to_string(emulator.Port());
@@ -359,7 +369,7 @@ TEST_F(DeviceFixture, TheManagerClosesEveryDeviceThenSavesTheList)
     manager.reset();
     EXPECT_EQ(live, 0);
     EXPECT_TRUE(LinkClosed());
-    EXPECT_EQ(ReadBytes(folders.List()), "10.0.0.1\r\n");
+    EXPECT_EQ(ReadFile(folders.List()), "10.0.0.1\r\n");
 }
 
 } // namespace
@@ -379,7 +389,7 @@ TEST_F(DeviceFixture, AnUnreadableDeviceListIsReportedAndKeptUnlessTheUserChange
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(folders.List(), c.bytes);
+        WriteFile(folders.List(), c.bytes);
         boxes.shown.clear();
         {
             auto manager = Manager();
@@ -391,13 +401,13 @@ TEST_F(DeviceFixture, AnUnreadableDeviceListIsReportedAndKeptUnlessTheUserChange
             script = {{false}}; // the dialog opened and cancelled: the list is unchanged
             manager->AddDeviceInteractive();
         }
-        EXPECT_TRUE(ReadBytes(folders.List()) == c.bytes) << "the file was rewritten";
+        EXPECT_TRUE(ReadFile(folders.List()) == c.bytes) << "the file was rewritten";
         {
             auto manager = Manager();
             script = {{false, "", 8888, "", "10.0.0.9"}};
             manager->AddDeviceInteractive();
         }
-        EXPECT_EQ(ReadBytes(folders.List()), "10.0.0.9\r\n");
+        EXPECT_EQ(ReadFile(folders.List()), "10.0.0.9\r\n");
     }
 }
 
@@ -407,14 +417,14 @@ TEST_F(DeviceFixture, AnIniLineThatIsNoWindows1251TextGivesTheDefaultCharacteris
 {
     int live = 0;
     ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
-    WriteBytes(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
-    WriteBytes(folders.Ini(), "calibr_a.txt\r\nchars\\b\x98.txt\r\n\r\n");
+    WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
+    WriteFile(folders.Ini(), "calibr_a.txt\r\nchars\\b\x98.txt\r\n\r\n");
     auto manager = Manager();
     manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     EXPECT_EQ(manager->DeviceCount(), 1u);
     EXPECT_EQ(live, 1);
     manager.reset();
-    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr_a.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
 }
 

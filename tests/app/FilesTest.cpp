@@ -13,7 +13,7 @@ TEST(DeviceListFile, Cp1251WithCrLfByteExactAndReadBack)
     TestFolders folders;
     const std::vector<std::string> list{"192.168.0.5", "192.168.000.005", "анализатор-1"};
     ASSERT_TRUE(SaveDeviceList(folders.List(), list));
-    EXPECT_EQ(ReadBytes(folders.List()),
+    EXPECT_EQ(ReadFile(folders.List()),
               "192.168.0.5\r\n192.168.000.005\r\n\xE0\xED\xE0\xEB\xE8\xE7\xE0\xF2\xEE\xF0-1\r\n");
     EXPECT_EQ(LoadDeviceList(folders.List()), list);
     EXPECT_EQ(DeviceListPath(), folders.List());
@@ -22,7 +22,7 @@ TEST(DeviceListFile, Cp1251WithCrLfByteExactAndReadBack)
 TEST(DeviceListFile, LfLinesAreReadAndAMissingFileIsAnEmptyList)
 {
     TestFolders folders;
-    WriteBytes(folders.List(), "10.0.0.1\n10.0.0.2");
+    WriteFile(folders.List(), "10.0.0.1\n10.0.0.2");
     EXPECT_EQ(LoadDeviceList(folders.List()), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
     EXPECT_TRUE(LoadDeviceList(folders.Data() / "none.prn").empty());
 }
@@ -31,7 +31,7 @@ TEST(DeviceListFile, ALoneCrEndsALineAndAMissingFileIsNoError)
 {
     TestFolders folders;
     std::string error;
-    WriteBytes(folders.List(), "10.0.0.1\r10.0.0.2\r\n10.0.0.3\r");
+    WriteFile(folders.List(), "10.0.0.1\r10.0.0.2\r\n10.0.0.3\r");
     EXPECT_EQ(LoadDeviceList(folders.List(), &error), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     EXPECT_TRUE(LoadDeviceList(folders.Data() / "none.prn", &error).empty());
     EXPECT_EQ(error, "");
@@ -40,18 +40,18 @@ TEST(DeviceListFile, ALoneCrEndsALineAndAMissingFileIsNoError)
 TEST(DeviceListFile, ASaveThatCannotWriteKeepsTheOldFile)
 {
     TestFolders folders;
-    WriteBytes(folders.List(), "10.0.0.1\r\n");
+    WriteFile(folders.List(), "10.0.0.1\r\n");
     std::string error;
     EXPECT_FALSE(SaveDeviceList(folders.List(), {"host \xF0\x9F\x98\x80"}, &error)); // no cp1251 byte
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadBytes(folders.List()), "10.0.0.1\r\n");
+    EXPECT_EQ(ReadFile(folders.List()), "10.0.0.1\r\n");
 }
 
 TEST(K5TIni, WholeLinesInEitherLineEndAndMissingLinesEmpty)
 {
     TestFolders folders;
     const std::string longName(300, 'x');
-    WriteBytes(folders.Ini(), "a.txt\n" + longName + "\r\n\xE4\xE5\xF2.txt");
+    WriteFile(folders.Ini(), "a.txt\n" + longName + "\r\n\xE4\xE5\xF2.txt");
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 0), "a.txt");
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 1), longName);
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 2), "дет.txt");
@@ -73,8 +73,8 @@ TEST(K5TIni, AMissingFileIsTheConfigurationError)
 TEST(K5TIni, ChoosesTheFolderFileAPathOrTheDefault)
 {
     TestFolders folders;
-    WriteBytes(folders.Detectors() / "calibr_a.txt", DetectorTable());
-    WriteBytes(folders.Root() / "chars" / "b.txt", DetectorTable());
+    WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable());
+    WriteFile(folders.Root() / "chars" / "b.txt", DetectorTable());
     const fs::path fallback = DefaultDetectorPath();
     EXPECT_EQ(fallback, folders.Detectors() / "calibr.txt");
     EXPECT_EQ(ChooseDetectorPath("calibr_a.txt"), folders.Detectors() / "calibr_a.txt");
@@ -91,6 +91,6 @@ TEST(K5TIni, WritesNamesInTheFolderShortAndOtherPathsWholeWithCrLf)
     // A folder whose name merely begins like the detectors folder is another folder.
     const fs::path lookalike = folder.string() + "-old/c.txt";
     ASSERT_TRUE(SaveDetectorPaths(folders.Ini(), {folder / "calibr_a.txt", "/opt/дет/b.txt", lookalike}));
-    EXPECT_EQ(ReadBytes(folders.Ini()),
+    EXPECT_EQ(ReadFile(folders.Ini()),
               "calibr_a.txt\r\n/opt/\xE4\xE5\xF2/b.txt\r\n" + lookalike.string() + "\r\n");
 }

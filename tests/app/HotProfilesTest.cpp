@@ -2,7 +2,7 @@
 // window's menu.
 #include "app/Tfrm_hot_profiles.h"
 
-#include "components/core/TempFolder.h"
+#include "support/Files.h"
 #include "platform/cp1251.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(HotProfilesFile, AListComesBackFromItsFile)
 {
     WriteHotProfiles(path, list);
     EXPECT_FALSE(list.edited);
-    const std::string text = platform::Cp1251ToUtf8(TempFolder::Read(path));
+    const std::string text = platform::Cp1251ToUtf8(test_support::ReadFile(path));
     EXPECT_NE(text.find("<Profile>\r\n\t<Item Name=\"HotProfiles\">\r\n\t\t\t<Item Name=\"Фильтр\" "
                         "FileName=\"/data/Profiles/фильтр.xml\" HotKey=\"Shift+Ctrl+F5\"/>"),
               std::string::npos)
@@ -96,7 +98,7 @@ TEST_F(HotProfilesFile, AListNotEditedSinceItWasReadLeavesTheFileAlone)
 
 TEST_F(HotProfilesFile, AFaultEndsTheReadingKeepingEarlierEntries)
 {
-    TempFolder::Write(path, "<Profile><Item Name='HotProfiles'>"
+    test_support::WriteFile(path, "<Profile><Item Name='HotProfiles'>"
                             "<Item Name='a' FileName='a.xml' HotKey='Alt+A'/>"
                             "<Item Name='b' FileName='b.xml'/>"
                             "<Item Name='c' FileName='c.xml' HotKey=''/></Item></Profile>");

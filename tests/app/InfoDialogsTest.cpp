@@ -1,12 +1,12 @@
 // The device-information dialog, the about box and the data files the build puts beside the
 // program.
-#include "app/DeviceInfo.h"
+#include "app/DeviceInfoTexts.h"
 #include "documents/HotProfiles.h"
 #include "app/ProgramSettings.h"
 #include "app/TAboutBox.h"
 #include "app/TfrmDeviceInfo.h"
 
-#include "components/core/TempFolder.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 
 #include <QDesktopServices>
@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -141,10 +143,10 @@ TEST(DataFiles, TheShippedFilesAreWhatTheProgramWrites)
 {
     TempFolder folder;
     WriteProgramSettings(folder / "settings.xml", {}, {});
-    EXPECT_EQ(TempFolder::Read(K5T_SOURCE_DIR "/app/Data/settings.xml"), TempFolder::Read(folder / "settings.xml"));
+    EXPECT_EQ(test_support::ReadFile(K5T_SOURCE_DIR "/app/Data/settings.xml"), test_support::ReadFile(folder / "settings.xml"));
     THotProfilesList empty{{}, true};
     WriteHotProfiles(folder / "hotprof.xml", empty);
-    EXPECT_EQ(TempFolder::Read(K5T_SOURCE_DIR "/app/Data/hotprof.xml"), TempFolder::Read(folder / "hotprof.xml"));
+    EXPECT_EQ(test_support::ReadFile(K5T_SOURCE_DIR "/app/Data/hotprof.xml"), test_support::ReadFile(folder / "hotprof.xml"));
 }
 
 TEST(DataFiles, TheBuildAddsMissingFilesAndKeepsTheUsers)
@@ -155,15 +157,15 @@ TEST(DataFiles, TheBuildAddsMissingFilesAndKeepsTheUsers)
         EXPECT_TRUE(std::filesystem::exists(std::string(K5T_BINARY_DIR "/app/Data/") + name)) << name;
 
     TempFolder folder;
-    TempFolder::Write(folder / "settings.xml", "the user's");
+    test_support::WriteFile(folder / "settings.xml", "the user's");
     for (const char* name : {"settings.xml", "hotprof.xml"}) {
         const std::string command = std::string(K5T_CMAKE_COMMAND) + " -DFILES=" K5T_SOURCE_DIR "/app/Data/"
                                     + name + " -DDESTINATION=" + folder.path().string()
                                     + " -P " K5T_SOURCE_DIR "/cmake/CopyIfMissing.cmake";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    EXPECT_EQ(TempFolder::Read(folder / "settings.xml"), "the user's");
-    EXPECT_EQ(TempFolder::Read(folder / "hotprof.xml"), TempFolder::Read(K5T_SOURCE_DIR "/app/Data/hotprof.xml"));
+    EXPECT_EQ(test_support::ReadFile(folder / "settings.xml"), "the user's");
+    EXPECT_EQ(test_support::ReadFile(folder / "hotprof.xml"), test_support::ReadFile(K5T_SOURCE_DIR "/app/Data/hotprof.xml"));
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(MainFormSettings, AMissingFileIsReportedOnceAndWrittenAtTheEnd)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке настроек программы"});
     EXPECT_TRUE(form->findChild<QToolBar*>("ToolBar2")->isVisible());
     form.reset();
-    EXPECT_EQ(ReadBytes(folders.Settings()), ReadBytes(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml"));
+    EXPECT_EQ(ReadFile(folders.Settings()), ReadFile(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml"));
 }
 
 TEST_F(MainFormSettings, TheAboutBoxOpensFromTheHelpMenu)

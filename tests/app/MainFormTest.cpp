@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "app/TfrmSelectDevice.h"
 #include "app/command_line_keys.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -32,39 +33,24 @@ using test_support::WaitUntil;
 
 namespace {
 
-// Runs one step on each modal showing of the selection dialog; a step ends by closing it.
-class DialogDriver {
+// Runs one step on each modal showing of the selection dialog, in order.
+class DialogDriver : public test_support::ModalDialogs {
 public:
     using Step = std::function<void(TfrmSelectDevice&)>;
-    explicit DialogDriver(std::deque<Step> steps) : steps_(std::move(steps))
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
-    bool Done() const { return steps_.empty() && !stray_; }
+    explicit DialogDriver(std::initializer_list<Step> steps) : ModalDialogs(Cast(steps)) {}
 
 private:
-    void Poll()
+    static std::deque<ModalDialogs::Step> Cast(std::initializer_list<Step> steps)
     {
-        auto* dialog = qobject_cast<TfrmSelectDevice*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || busy_)
-            return;
-        busy_ = true;
-        if (steps_.empty()) {
-            stray_ = true; // shown once more than the test expected
-            dialog->reject();
-        } else {
-            Step step = std::move(steps_.front());
-            steps_.pop_front();
-            step(*dialog);
-        }
-        busy_ = false;
+        std::deque<ModalDialogs::Step> cast;
+        for (const Step& step : steps)
+            cast.push_back([step](QDialog& dialog) {
+                auto* select = qobject_cast<TfrmSelectDevice*>(&dialog);
+                ASSERT_NE(select, nullptr) << dialog.objectName().toStdString();
+                step(*select);
+            });
+        return cast;
     }
-    std::deque<Step> steps_;
-    QTimer timer_;
-    bool busy_ = false;
-    bool stray_ = false;
 };
 
 template <class W>
@@ -115,7 +101,7 @@ protected:
     MainWindow()
     {
         test_support::Application();
-        WriteBytes(folders.List(), "127.0.0.1\r\n");
+        WriteFile(folders.List(), "127.0.0.1\r\n");
         emulator.Run([this](emu::EmulatorServer& server) {
             QObject::connect(&server, &emu::EmulatorServer::ClientConnected, &server,
                              [this](bool connected) { connections += connected ? 1 : 0; });
@@ -263,7 +249,7 @@ TEST_F(MainWindow, TheDialogRefusesBadChoicesAndKeepsTheEditedList)
                                                         "Не корректный номер порта", "Не корректный номер порта"}));
     EXPECT_EQ(form->DeviceManager().Addresses(), std::vector<std::string>{"analyzer-2"});
     form.reset();
-    EXPECT_EQ(ReadBytes(folders.List()), "analyzer-2\r\n");
+    EXPECT_EQ(ReadFile(folders.List()), "analyzer-2\r\n");
     EXPECT_EQ(connections, 0);
 }
 
@@ -316,7 +302,7 @@ TEST_F(MainWindow, ClosingAModeWindowReleasesItsDeviceOnceTheCloseIsHandled)
         QPointer<QMdiSubWindow> window;
     };
     SetModeWindowBuilder(DeviceMode::SwrAndGfc, [](const ModeContext& c) { return std::make_unique<ClosingWindow>(c); });
-    WriteBytes(folders.Ini(), "calibr.txt\n");
+    WriteFile(folders.Ini(), "calibr.txt\n");
     auto form = Form({"-a127.0.0.1:" + PortText() + "-msg"});
     form->show();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 1u; }));
@@ -324,7 +310,7 @@ TEST_F(MainWindow, ClosingAModeWindowReleasesItsDeviceOnceTheCloseIsHandled)
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u); // not while the close is handled
     EXPECT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 0u; }));
     EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
-    EXPECT_EQ(ReadBytes(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
     SetModeWindowBuilder(DeviceMode::SwrAndGfc, {});
 }
 

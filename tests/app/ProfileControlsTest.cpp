@@ -3,7 +3,7 @@
 #include "documents/qt/QtProfileControls.h"
 #include "documents/profile.h"
 
-#include "components/core/TempFolder.h"
+#include "support/Files.h"
 #include "components/core/XmlHelpers.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "platform/cp1251.h"
@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <qcustomplot.h>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -197,7 +199,7 @@ TEST_F(ProfileControls, TheFileHasTheLayoutOfAProfileInWindows1251)
     TestForm form;
     form.SetStates();
     Save(form, folder / "form.xml");
-    const std::string bytes = TempFolder::Read(folder / "form.xml");
+    const std::string bytes = test_support::ReadFile(folder / "form.xml");
     EXPECT_NE(bytes.find("\xD4\xE8\xEB\xFC\xF2\xF0"), std::string::npos); // "Фильтр" in Windows-1251
 
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, 0);
@@ -230,7 +232,7 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
     TestForm source;
     source.SetStates();
     Save(source, folder / "good.xml");
-    const std::string good = platform::Cp1251ToUtf8(TempFolder::Read(folder / "good.xml"));
+    const std::string good = platform::Cp1251ToUtf8(test_support::ReadFile(folder / "good.xml"));
     auto with = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         text.replace(text.find(from), from.size(), to);
@@ -244,7 +246,7 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
     } cases[] = {
         {"text.xml", "это не XML", ns_profile::ReadFileFailed},
         {"root.xml", "<HotProfiles/>", ns_profile::WrongFormat},
-        {"settings.xml", TempFolder::Read(folder / "settings.xml"), "wrong_client_type"},
+        {"settings.xml", test_support::ReadFile(folder / "settings.xml"), "wrong_client_type"},
         {"kind.xml", with("тестовое_окно", "dyn_meas"), "wrong_client_type"},
         // The check box comes third: nothing before it may be set either.
         {"checked.xml", with("Checked=\"true\"", "Checked=\"True\""),
@@ -258,7 +260,7 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
     };
     for (const Case& c : cases) {
         const std::string path = folder / c.name;
-        TempFolder::Write(path, c.bytes);
+        test_support::WriteFile(path, c.bytes);
         TestForm form;
         const TestForm::States before = form.Read();
         std::string error;
@@ -272,7 +274,7 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_TRUE(form.Read() == before) << c.name;
         EXPECT_EQ(form.edited, 0) << c.name;
-        EXPECT_EQ(TempFolder::Read(path), c.bytes) << c.name;
+        EXPECT_EQ(test_support::ReadFile(path), c.bytes) << c.name;
     }
 }
 
@@ -289,7 +291,9 @@ TEST_F(ProfileControls, AnOlderProfileLoadsAndAMissingControlFailsOnlyTheSave)
     EXPECT_EQ(form.combo->currentIndex(), -1); // no item yet: keeps its state
 
     form.names.push_back("no_such_control");
+    form.edit->setText("другой");
     EXPECT_NO_THROW(Load(form, folder / "older.xml"));
+    EXPECT_EQ(form.edit->text(), "Фильтр 1 ГГц");
     try {
         Save(form, folder / "newer.xml");
         FAIL();
@@ -314,7 +318,7 @@ TEST_F(ProfileControls, ATreeWithoutSelectionWritesMinusOneAndReadsBackAsNone)
 {
     TestForm form;
     Save(form, folder / "none.xml");
-    const std::string bytes = TempFolder::Read(folder / "none.xml");
+    const std::string bytes = test_support::ReadFile(folder / "none.xml");
     EXPECT_NE(bytes.find("SelectedItemAbsoluteIndex=\"-1\""), std::string::npos);
     EXPECT_NE(bytes.find("SelectedItemIndex=\"-1\""), std::string::npos);
 
@@ -354,7 +358,7 @@ TEST_F(ProfileControls, TheDeveloperAidListsTheNamesLinedUp)
     TestForm form;
     write_control_names_file(&form, folder / "cnts_names.txt");
     // Charts and combo boxes are not listed.
-    EXPECT_EQ(TempFolder::Read(folder / "cnts_names.txt"),
+    EXPECT_EQ(test_support::ReadFile(folder / "cnts_names.txt"),
               "cnts_names.push_back( \"edt_title\" );\n"
               "cnts_names.push_back( \"sp_start\"  );\n"
               "cnts_names.push_back( \"chb_avg\"   );\n"

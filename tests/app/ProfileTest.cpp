@@ -2,13 +2,15 @@
 #include "documents/profile.h"
 #include "documents/profile_controls.h"
 
-#include "components/core/TempFolder.h"
+#include "support/Files.h"
 #include "components/core/XmlHelpers.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -62,7 +64,7 @@ TEST(Profile, EmptyProfileSavesDeclarationAndRootWithItsLineBreaks)
     TempFolder folder;
     profile p;
     p.save_to_file(folder / "empty.xml");
-    const std::string bytes = TempFolder::Read(folder / "empty.xml");
+    const std::string bytes = test_support::ReadFile(folder / "empty.xml");
     PlainParse parsed(bytes);
     ASSERT_NE(parsed.root(), nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(parsed.doc->encoding), "windows-1251");
@@ -71,7 +73,7 @@ TEST(Profile, EmptyProfileSavesDeclarationAndRootWithItsLineBreaks)
     EXPECT_EQ(Content(parsed.root()), "\n\t\n");
     // Saving again writes the same file: the closing line break goes only into the copy.
     p.save_to_file(folder / "again.xml");
-    EXPECT_EQ(TempFolder::Read(folder / "again.xml"), bytes);
+    EXPECT_EQ(test_support::ReadFile(folder / "again.xml"), bytes);
 }
 
 TEST(Profile, ClientsRoundTripThroughATextInWindows1251)
@@ -96,8 +98,8 @@ TEST(Profile, ClientsRoundTripThroughATextInWindows1251)
 TEST(Profile, FailedLoadsKeepThePreviousRoot)
 {
     TempFolder folder;
-    TempFolder::Write(folder / "text.xml", "это не XML");
-    TempFolder::Write(folder / "other.xml", "<HotProfiles/>");
+    test_support::WriteFile(folder / "text.xml", "это не XML");
+    test_support::WriteFile(folder / "other.xml", "<HotProfiles/>");
     struct Case {
         std::string file;
         const char* error;
@@ -190,7 +192,7 @@ TEST(Profile, AFailedSaveSaysSoAndReplacesNothing)
     // A folder where the file should be: the save cannot put its file there.
     const std::string path = folder / "p.xml";
     std::filesystem::create_directory(path);
-    TempFolder::Write(path + "/kept", "old");
+    test_support::WriteFile(path + "/kept", "old");
     profile p;
     try {
         p.save_to_file(path);
@@ -198,7 +200,7 @@ TEST(Profile, AFailedSaveSaysSoAndReplacesNothing)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), ns_profile::WriteFileFailed);
     }
-    EXPECT_EQ(TempFolder::Read(path + "/kept"), "old");
+    EXPECT_EQ(test_support::ReadFile(path + "/kept"), "old");
     EXPECT_THROW(profile().save_to_file(folder / "no-such-folder/p.xml"), std::runtime_error);
 }
 
@@ -210,7 +212,7 @@ TEST(Profile, TextWindows1251CannotHoldComesBackUnchanged)
     saved.add_client(&writer);
     saved.collect_from_clients();
     saved.save_to_file(folder / "p.xml");
-    EXPECT_NE(TempFolder::Read(folder / "p.xml").find("Text=\"&#937; &#"), std::string::npos);
+    EXPECT_NE(test_support::ReadFile(folder / "p.xml").find("Text=\"&#937; &#"), std::string::npos);
     RecordingClient reader("c", "");
     profile loaded;
     loaded.add_client(&reader);

@@ -1,8 +1,8 @@
 // Program settings: the file, the open-window counts and the dialog over a stand-in main window.
 #include "app/Tfrm_prog_set.h"
 
-#include "components/core/TempFolder.h"
 #include "platform/files.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST(ProgramSettingsFile, AllFalseWritesThreeEntriesOfTypeNameAndValue)
 {
     TempFolder folder;
     WriteProgramSettings(folder / "settings.xml", {}, {1, 2, 3, 4});
-    const std::string bytes = TempFolder::Read(folder / "settings.xml");
+    const std::string bytes = test_support::ReadFile(folder / "settings.xml");
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, 0);
     ASSERT_NE(doc, nullptr);
     xmlNode* item = xmlFirstElementChild(xmlDocGetRootElement(doc));
@@ -77,7 +79,7 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
         const std::string path = folder / "settings.xml";
         std::filesystem::remove(path);
         if (!c.body.empty())
-            TempFolder::Write(path, head + c.body + tail);
+            test_support::WriteFile(path, head + c.body + tail);
         ProgramSettingsValues values;
         MainFormPosition pos;
         EXPECT_EQ(ReadProgramSettings(path, values, pos), c.ok) << c.name;
@@ -150,8 +152,8 @@ TEST_F(ProgramSettingsDialog, AFileFarTooLargeIsRefusedUnreadWithItsReason)
                                  "<Item Type=\"ProgramValue\" Name=\"SaveSettingsOnExit\" Value=\"true\"/>"
                                  "<Item Type=\"ProgramValue\" Name=\"SaveMainFrmPos\" Value=\"false\"/>"
                                  "<Item Type=\"ProgramValue\" Name=\"HideMainFrmToolBar\" Value=\"false\"/></Item></Profile>\n";
-    TempFolder::Write(folder / "settings.xml",
-                      settings + "<!--" + std::string(platform::kLargestSettingsFile, ' ') + "-->\n");
+    test_support::WriteFile(folder / "settings.xml",
+                            settings + "<!--" + std::string(platform::kLargestSettingsFile, ' ') + "-->\n");
     Create();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Ошибка при загрузке настроек программы\nФайл «" + std::string(folder / "settings.xml")
@@ -220,7 +222,7 @@ TEST_F(ProgramSettingsDialog, ANullMediatorIsRefused)
 
 TEST_F(ProgramSettingsDialog, AFailedSaveSaysSo)
 {
-    TempFolder::Write(folder / "blocker", "a file where the folder should be");
+    test_support::WriteFile(folder / "blocker", "a file where the folder should be");
     main.settings = new Tfrm_prog_set(&main, &main, folder / "blocker/settings.xml");
     boxes.shown.clear();
     EXPECT_FALSE(main.settings->SaveSettings());

@@ -1,9 +1,9 @@
 // Touchstone export and import: rows, header, file names, formats of the option line, failures,
 // the commands through the real trace selector, and a reading by scikit-rf.
-#include "documents/S2PFile.h"
+#include "S2PTestTrace.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
-
-#include "components/core/TempFolder.h"
+#include "documents/S2PFile.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -17,21 +17,11 @@
 #include <cstdio>
 #include <regex>
 
-namespace {
+using app_test::S2P;
+using app_test::TestTrace;
+using test_support::TempFolder;
 
-class TestTrace : public IS2PTrace {
-public:
-    TestTrace(std::string title, std::vector<std::pair<double, double>> points = {})
-        : title_(std::move(title)), points(std::move(points)) {}
-    std::string Title() const override { return title_; }
-    int Count() const override { return static_cast<int>(points.size()); }
-    double X(int i) const override { return points[static_cast<size_t>(i)].first; }
-    double Y(int i) const override { return points[static_cast<size_t>(i)].second; }
-    void Clear() override { points.clear(); }
-    void Add(double x, double y) override { points.emplace_back(x, y); }
-    std::string title_;
-    std::vector<std::pair<double, double>> points;
-};
+namespace {
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -44,17 +34,10 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class S2P : public ::testing::Test {
-protected:
-    TempFolder folder;
-    TestTrace s11{"S11", {{1000, -10.5}, {12345.678, -0.25}, {20000, -3}}};
-    TestTrace s21{"S21", {{1000, -1}, {12345.678, -40.123456789}}};
-};
-
 TEST_F(S2P, TheFileHasTheHeaderAndOneRowPerPointOfTheShorterTrace)
 {
     ASSERT_EQ(WriteS2P(s11, s21, folder / "t.s2p"), 0);
-    const std::vector<std::string> lines = Lines(TempFolder::Read(folder / "t.s2p"));
+    const std::vector<std::string> lines = Lines(test_support::ReadFile(folder / "t.s2p"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "! Network Analyzer K5T ");
     EXPECT_EQ(lines[1], "! Zelvar ");
@@ -113,7 +96,7 @@ TEST_F(S2P, OptionLinesAndRows)
         {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {}},
     };
     for (const Case& c : cases) {
-        TempFolder::Write(folder / "in.s2p", c.text);
+        test_support::WriteFile(folder / "in.s2p", c.text);
         TestTrace a("a", {{7, 7}}), b("b", {{8, 8}});
         EXPECT_EQ(ReadS2P(a, b, folder / "in.s2p"), c.result) << c.name;
         if (c.result != 0) {
@@ -157,7 +140,7 @@ TEST_F(S2P, ScikitRfReadsTheFileUnchanged)
     TestTrace t21("S21", {{1000, -1}, {12345.678, -40.5}, {20000, -60}});
     ASSERT_EQ(WriteS2P(s11, t21, folder / "sk.s2p"), 0);
     const std::string command = std::string(python) + " " K5T_SOURCE_DIR "/tests/app/read_s2p.py "
-                                + folder / "sk.s2p" + " 2>/dev/null";
+                                + (folder / "sk.s2p").string() + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -24,6 +24,7 @@
 #include "link/EventProcessor.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "support/Files.h"
 
 namespace chain_test {
 
@@ -110,14 +111,10 @@ inline platform::Variant Value(Filter& filter, const std::string& name)
 class FilterBench : public ::testing::Test {
 protected:
     FilterBench()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_chain_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          detector((std::filesystem::create_directories(folder), WriteTestDetector(folder).string())),
+        : detector(WriteTestDetector(folder.path()).string()),
           detectors(&detector, &detector, &detector)
     {
     }
-    ~FilterBench() override { std::filesystem::remove_all(folder); }
 
     // The filter becomes the instrument's event manager and the recorder its manager.
     void Attach(DeviceFilter& filter)
@@ -143,7 +140,7 @@ protected:
         return {values.begin(), values.end()};
     }
 
-    std::filesystem::path folder;
+    test_support::TempFolder folder;
     InstrumentLink link;
     CalculateData detector;
     detectors_base detectors;

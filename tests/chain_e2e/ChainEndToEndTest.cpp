@@ -33,6 +33,8 @@
 #include "link/GraphEvent.h"
 #include "platform/QueueGuiInvoker.h"
 #include "support/EmulatorDetector.h"
+#include "support/EmulatorTables.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -132,20 +134,13 @@ public:
 class ChainEndToEnd : public ::testing::Test {
 protected:
     ChainEndToEnd()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_e2e_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          tables(emu::LoadEmulatorTables(Source / "emulator/data/swr.dat",
-                                         Source / "emulator/data/gfc.dat",
-                                         Source / "emulator/Data/Calibr.prn"))
+        : tables(test_support::ShippedEmulatorTables())
     {
-        std::filesystem::create_directories(folder);
-        detector = std::make_unique<CalculateData>(test_support::WriteEmulatorDetector(tables.detector, folder));
+        detector = std::make_unique<CalculateData>(test_support::WriteEmulatorDetector(tables.detector, folder.path()));
     }
     ~ChainEndToEnd() override
     {
         thread.reset();
-        std::filesystem::remove_all(folder);
     }
 
     void StartEmulator(bool syncAllowed = false, emu::RandomSource noise = Quiet,
@@ -196,7 +191,7 @@ protected:
         return channel.CubicConvolutionValue(f, power, 1, model04);
     }
 
-    std::filesystem::path folder;
+    test_support::TempFolder folder;
     emu::EmulatorTables tables;
     emu::InstantClock clock;
     std::unique_ptr<CalculateData> detector;

@@ -20,12 +20,6 @@ void Receive(Tool& tool, std::uint16_t command, std::uint8_t flagA, std::uint8_t
     tool.unit.Exchange().OnReadData(packet);
 }
 
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(AnswerDispatchTest, EthernetWordsShowAsAddresses)
 {
     Tool tool;
@@ -207,7 +201,7 @@ TEST(AnswerDispatchTest, ATextWithAByteOutsideWindows1251LeavesTheFields)
 class RegulCurveTest : public ::testing::Test {
 protected:
     void SetUp() override { tool.view.SetText("edFileNamePrefix", (folder.path() / "123").string()); }
-    TempDir folder;
+    TempFolder folder;
     Tool tool;
 };
 
@@ -226,7 +220,7 @@ TEST_F(RegulCurveTest, ARegulationCurveGoesToItsFilesAndTheChart)
     client::Series saved;
     ASSERT_EQ(client::LoadSeriesFromPrn(tool.view, file.string(), saved), client::SeriesLoad::Complete);
     EXPECT_EQ(saved.Count(), 8u);
-    EXPECT_EQ(FileText(folder.path() / "123_last.prn"), "7\t1\r\n8\t-1\r\n");
+    EXPECT_EQ(test_support::ReadFile(folder.path() / "123_last.prn"), "7\t1\r\n8\t-1\r\n");
     EXPECT_EQ(tool.unit.Chart().Series1().y, (std::vector<double>{1, -1}));
 }
 
@@ -236,7 +230,7 @@ TEST_F(RegulCurveTest, ACurveLengthBeyondTheAnswerTakesOnlyTheValuesRead)
                        Le(0xFFFE, 2) + Le(0x0100, 2);
     Receive(tool, XR_GET, 7, 0x20, body);
     EXPECT_EQ(tool.view.Text("Label_Temperature"), "25°C");
-    EXPECT_EQ(FileText(folder.path() / "123_last.prn"), "7\t1\r\n");
+    EXPECT_EQ(test_support::ReadFile(folder.path() / "123_last.prn"), "7\t1\r\n");
     // An XR_SET answer only fills the controls.
     std::filesystem::remove(folder.path() / "123_last.prn");
     Receive(tool, XR_SET, 7, 0x20, body);
@@ -265,14 +259,14 @@ TEST_F(RegulCurveTest, CalibrationFrequencyListsFillThreeFiles)
     tool.view.saveNames.push_back(list.string());
     answer(0, {500000000});
     answer(1, {1000000000, 4000000000, 5000000000});
-    EXPECT_EQ(FileText(list), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n87 \t5000\r\n");
-    EXPECT_EQ(FileText(folder.path() / "list04.prn"), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n");
-    EXPECT_EQ(FileText(folder.path() / "list420.prn"), "87 \t5000\r\n");
+    EXPECT_EQ(test_support::ReadFile(list), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n87 \t5000\r\n");
+    EXPECT_EQ(test_support::ReadFile(folder.path() / "list04.prn"), "0 \t500\r\n85 \t1000\r\n86 \t4000\r\n");
+    EXPECT_EQ(test_support::ReadFile(folder.path() / "list420.prn"), "87 \t5000\r\n");
     // A new list starts the files anew; a cancelled name writes nothing.
     tool.unit.Names().saveDialog1.clear();
     answer(0, {700000000});
     EXPECT_TRUE(tool.unit.Names().saveDialog1.empty());
-    EXPECT_EQ(FileText(folder.path() / "list420.prn"), "87 \t5000\r\n");
+    EXPECT_EQ(test_support::ReadFile(folder.path() / "list420.prn"), "87 \t5000\r\n");
 }
 
 TEST_F(RegulCurveTest, AListFileThatCannotBeOpenedIsReported)

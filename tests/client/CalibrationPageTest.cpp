@@ -73,7 +73,7 @@ TEST(CalibrationPlanTest, CurveFilesAreFoundByTheNameUpToColdOrHotInAnyCase)
         EXPECT_EQ(error.what(), std::string(kBadCurveFileName));
     }
 
-    TempDir folder;
+    TempFolder folder;
     for (const char* name : {"p_Cold_5000Hz.prn", "P_COLD_1000Hz.PRN", "p_Hot_1000Hz.prn", "p_Cold_1000Hz.txt",
                              "p_FreqList.prn", "q_Cold_1Hz.prn"})
         std::ofstream(folder.path() / name) << "1\t1\r\n";
@@ -255,7 +255,7 @@ protected:
         return path.string();
     }
 
-    TempDir data;
+    TempFolder data;
     Tool tool;
     std::unique_ptr<scripted::ScriptedInstrument> instrument;
 };
@@ -478,7 +478,7 @@ TEST(CalibrationPageTest, ProfilesTheDetectorTableAndThePrefixMirror)
     tool.unit.ComboChanged("cobProfile");
     EXPECT_EQ(tool.view.Text("edBeginFreq"), "3900");
 
-    TempDir folder;
+    TempFolder folder;
     const auto table = folder.path() / "table.prn";
     std::ofstream(table) << "0\t-60\r\n1\t-50\r\n";
     tool.view.openNames = {table.string()};

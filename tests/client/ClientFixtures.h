@@ -4,6 +4,7 @@
 #include "TestSocket.h"
 #include "client/ClientUnit.h"
 #include "client/ControlModel.h"
+#include "support/Files.h"
 #include "support/ScriptedInstrument.h"
 
 #include <filesystem>
@@ -97,30 +98,7 @@ struct Tool {
     client::ClientUnit unit{view, socket};
 };
 
-// A fresh folder, removed with the object.
-class TempDir {
-public:
-    TempDir()
-    {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("k5t_client_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes a file into the folder; its path.
-    std::string File(const std::string& name, const std::string& bytes) const
-    {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // A tool connected to a scripted instrument, the answer to the connect's reset taken in, with
 // short waits: 400 ms for an answer, for a write's too.
@@ -132,7 +110,7 @@ struct ConnectedTool {
         tool.unit.SetWriteWaitMs(400);
         tool.unit.Exchange().SetAnswerWaitMs(400);
     }
-    TempDir folder;
+    TempFolder folder;
     scripted::ScriptedInstrument instrument;
     Tool tool;
 };

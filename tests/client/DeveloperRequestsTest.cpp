@@ -221,16 +221,19 @@ TEST(DeveloperRequestsTest, EthernetBodyAndRoundTripThroughTheAnswer)
     EXPECT_EQ(Bytes(sent.begin() + 16, sent.end()), kEthernetBody);
 }
 
+// The good texts with one field changed.
+EthernetTexts with(std::string EthernetTexts::*field, const char* text)
+{
+    EthernetTexts t = kGoodEthernet;
+    t.*field = text;
+    return t;
+}
+
 TEST(DeveloperRequestsTest, EthernetFieldChecks)
 {
     struct Case {
         EthernetTexts texts;
         const char* message;
-    };
-    const auto with = [](auto field, const char* text) {
-        EthernetTexts t = kGoodEthernet;
-        t.*field = text;
-        return t;
     };
     using T = EthernetTexts;
     const Case cases[] = {
@@ -246,16 +249,9 @@ TEST(DeveloperRequestsTest, EthernetFieldChecks)
         {with(&T::port, "65536"), client::kBadPort},
         {with(&T::port, "88a"), client::kBadPort},
         {with(&T::gateway, "10.0.0"), client::kBadGateway},
-        {with(&T::mac, "0,17,34,51,68,85"), nullptr},
-        {with(&T::ip, "192,168,0,1"), nullptr},
-        {with(&T::port, "65535"), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texts.mac + " " + c.texts.ip + " " + c.texts.mask + " " + c.texts.port + " " + c.texts.gateway);
-        if (!c.message) {
-            EXPECT_NO_THROW(client::ReadEthernet(c.texts));
-            continue;
-        }
         try {
             client::ReadEthernet(c.texts);
             ADD_FAILURE() << "accepted";
@@ -263,6 +259,21 @@ TEST(DeveloperRequestsTest, EthernetFieldChecks)
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+// Commas stand for the dots, and the port's top value is taken: the fields read as written.
+TEST(DeveloperRequestsTest, EthernetFieldsAcceptedReadAsWritten)
+{
+    using T = EthernetTexts;
+    const client::EthernetSettings good = client::ReadEthernet(kGoodEthernet);
+    EXPECT_EQ(good.ip, 0xC0A80001u);
+    EXPECT_EQ(good.port, 8888);
+    EXPECT_EQ(good.mac, (std::array<std::uint8_t, 6>{0, 17, 34, 51, 68, 85}));
+    EXPECT_EQ(client::ReadEthernet(with(&T::mac, "0,17,34,51,68,85")).mac, good.mac);
+    EXPECT_EQ(client::ReadEthernet(with(&T::ip, "192,168,0,1")).ip, good.ip);
+    EXPECT_EQ(client::ReadEthernet(with(&T::port, "65535")).port, 65535);
+    const auto body = [](const EthernetTexts& texts) { return client::EthernetBody(client::ReadEthernet(texts)); };
+    EXPECT_EQ(body(with(&T::ip, "192,168,0,1")), body(kGoodEthernet));
 }
 
 TEST(DeveloperRequestsTest, StoreAddressChecks)

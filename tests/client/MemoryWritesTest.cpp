@@ -46,7 +46,7 @@ TEST(MemoryWritesTest, EpromOfAThousandPointsGoesOutAsThreeAcknowledgedChunks)
                scripted::Answer(EpromChunk(3, 0x100 + 996, 498), EpromAnswer(3, 0, 0x100 + 996, 498)),
                scripted::Answer(EpromChunk(4, 0x100 + 1992, 4), EpromAnswer(4, 0, 0x100 + 1992, 4))});
     Tool& tool = f.tool;
-    const std::string file = f.folder.File("eprom.prn", Prn(1000, 0.5));
+    const std::string file = f.folder.Write("eprom.prn", Prn(1000, 0.5)).string();
     tool.view.SetChecked("rbP_EPROM", true);
     tool.view.SetText("edROM_RAM_address", "0x100");
     tool.view.openNames.push_back(file);
@@ -96,7 +96,7 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         ConnectedTool f(script);
         Tool& tool = f.tool;
         tool.view.SetChecked("rbP_EPROM", true);
-        tool.view.openNames.push_back(f.folder.File("eprom.prn", Prn(1000, 0.5)));
+        tool.view.openNames.push_back(f.folder.Write("eprom.prn", Prn(1000, 0.5)).string());
         tool.unit.Click("btXR_SET");
         if (c.resetAfter) {
             EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
@@ -139,7 +139,7 @@ TEST(MemoryWritesTest, WritesRefusedBeforeAnythingGoesOut)
         tool.view.SetChecked(c.button, true);
         tool.view.SetText("edROM_RAM_address", c.address);
         if (!c.file.empty())
-            tool.view.openNames.push_back(f.folder.File("table.prn", c.file));
+            tool.view.openNames.push_back(f.folder.Write("table.prn", c.file).string());
         tool.view.answers.push_back(c.answer);
         tool.unit.Click("btXR_SET");
         std::vector<std::string> errors = c.errors;
@@ -167,10 +167,10 @@ TEST(MemoryWritesTest, TablesGoOutAsOneRequestEach)
     });
     Tool& tool = f.tool;
     tool.view.SetChecked("rbP_CALIBR", true);
-    tool.view.openNames.push_back(f.folder.File("calibr.prn", Prn(3, -1.5)));
+    tool.view.openNames.push_back(f.folder.Write("calibr.prn", Prn(3, -1.5)).string());
     tool.unit.Click("btXR_SET");
     tool.view.SetChecked("rbP_RF_OUT_LIST", true);
-    tool.view.openNames.push_back(f.folder.File("powers.prn", Prn(2, 1)));
+    tool.view.openNames.push_back(f.folder.Write("powers.prn", Prn(2, 1)).string());
     tool.unit.Click("btXR_SET");
     tool.view.SetChecked("rbP_REGUL_CURVE", true);
     tool.view.SetText("edREGUL_CURVE_Freq", "5000000000");
@@ -178,7 +178,7 @@ TEST(MemoryWritesTest, TablesGoOutAsOneRequestEach)
     tool.unit.Click("btXR_SET");
     ASSERT_EQ(tool.view.questions.size(), 2u);
     EXPECT_EQ(tool.view.questions[0].rfind("Записать в прибор калибровочную таблицу: 3 значений из файла ", 0), 0u);
-    tool.unit.WriteTableFromFile(P_REGUL_CURVE, f.folder.File("curve.prn", Prn(1, 2)));
+    tool.unit.WriteTableFromFile(P_REGUL_CURVE, f.folder.Write("curve.prn", Prn(1, 2)).string());
     EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(5));
     EXPECT_EQ(tool.view.questions.size(), 2u);
     EXPECT_EQ(tool.view.openFilters.size(), 3u);

@@ -1,6 +1,7 @@
 // The packet exchange against a scripted instrument: the bytes of each request, answers whole,
 // split, late, several at once, never, with a wrong signature, or a closed connection.
 #include "ClientFixtures.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,12 @@ TEST(PacketExchangeTest, AClosedConnectionEndsTheWaitAsNotAnswered)
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
-    exchange.SetAnswerWaitMs(5000);
-    const auto start = std::chrono::steady_clock::now();
+    // Only the close can end a wait without a limit; the program's end stops a wait it did not.
+    exchange.SetAnswerWaitMs(client::kNoAnswerLimit);
+    int turns = 0;
+    tool.socket.duringWait = [&] { tool.socket.terminating = ++turns > 3000; };
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(tool.socket.terminating);
     EXPECT_FALSE(tool.unit.IsConnected());
     EXPECT_EQ(tool.view.Text("btClientConnect"), "Открыть соединение");
     EXPECT_EQ(tool.view.Lines("Memo1").back(), "Разрыв соединения с сервером");
@@ -173,7 +176,7 @@ TEST(PacketExchangeTest, PendingBytesAreReadInPiecesOf1024)
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
     tool.view.SetLines("Memo1", {});
     tool.unit.Exchange().SendCommand(XR_GET, 0, 2, 0, client::ParameterBytes(P_SER_NUM), {});
-    std::this_thread::sleep_for(300ms); // the whole answer is pending
+    ASSERT_TRUE(test_support::PollUntil([&] { return tool.socket.BytesAvailable() == big.size(); })); // all pending
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(2));
     const auto log = tool.view.Lines("Memo1");
     const std::vector<std::string> expected{"Запись 16 байт данных", "Запись 2 байт данных", "'", "Чтение 1024 байт данных",
@@ -225,7 +228,7 @@ TEST(PacketExchangeTest, TheManualPageSendsTheTypedLengthFromZeros)
     tool.view.SetCell("sgWriteHead", 7, "8");
     tool.view.SetLines("mWriteBody", {"0", "5"});
     tool.unit.Click("btSend");
-    std::this_thread::sleep_for(200ms); // the body is a write of its own
+    ASSERT_TRUE(test_support::PollUntil([&] { return instrument.StepsDone() == 3; })); // the body is a write of its own
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

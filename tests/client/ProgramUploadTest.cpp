@@ -93,7 +93,7 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         script.insert(script.end(), c.steps.begin(), c.steps.end());
         ConnectedTool f(script);
         Tool& tool = f.tool;
-        const std::string file = f.folder.File("dsp.bin", Text(program));
+        const std::string file = f.folder.Write("dsp.bin", Text(program)).string();
         tool.view.openNames.push_back(file);
         bool enabledWhileWaiting = false;
         tool.socket.duringWait = [&] { enabledWhileWaiting = enabledWhileWaiting || tool.view.Enabled("btKeybUpdate"); };
@@ -123,7 +123,7 @@ TEST(ProgramUploadTest, AOneChunkProgramIsWrittenAndReadBackOnce)
                      scripted::Answer(ToolRequest(XR_GET, 2, 1, 0x20, BootRom(0, 512)),
                                       Answer(XR_GET, 2, 0, 1, 0x20, BootRom(0, 512) + program)),
                      scripted::Answer(ResetRequest(1), kResetAnswer)});
-    f.tool.view.openNames.push_back(f.folder.File("dsp.bin", Text(program)));
+    f.tool.view.openNames.push_back(f.folder.Write("dsp.bin", Text(program)).string());
     f.tool.unit.Click("btDSPUpdate");
     EXPECT_TRUE(f.tool.unit.Exchange().WaitForAnswer(1));
     EXPECT_EQ(f.tool.view.messages, std::vector<std::string>{"Записанно и проверено 512 байт"});
@@ -160,7 +160,7 @@ TEST(ProgramUploadTest, ProgramsRefusedBeforeAnythingGoesOut)
         if (c.file == "-")
             tool.view.openNames.push_back((f.folder.path() / "missing.bin").string());
         else if (!c.file.empty())
-            tool.view.openNames.push_back(f.folder.File("program.bin", c.file));
+            tool.view.openNames.push_back(f.folder.Write("program.bin", c.file).string());
         tool.view.answers.push_back(c.answer);
         tool.unit.Click(c.button);
         EXPECT_EQ(tool.view.messages, c.messages);
@@ -200,7 +200,7 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
         script.insert(script.end(), c.steps.begin(), c.steps.end());
         ConnectedTool f(script);
         Tool& tool = f.tool;
-        const std::string file = f.folder.File("keyboard.bin", Text(program));
+        const std::string file = f.folder.Write("keyboard.bin", Text(program)).string();
         tool.view.openNames.push_back(file);
         tool.unit.Click("btKeybUpdate");
         EXPECT_EQ(tool.view.questions,

@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace client;
-using client_test::TempDir;
+using client_test::TempFolder;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 namespace {
 
-std::string Bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(SeriesFileTest, PointsAreWrittenWithPointsWhateverTheSeparator)
 {
-    TempDir folder;
+    TempFolder folder;
     Series series;
     series.Add(1, 0.5);
     series.Add(2, -1);
@@ -33,11 +22,11 @@ TEST(SeriesFileTest, PointsAreWrittenWithPointsWhateverTheSeparator)
         ControlModel view;
         view.separator = separator;
         ASSERT_TRUE(SaveSeriesToPrn(view, (folder.path() / "curve").string(), series));
-        EXPECT_EQ(Bytes(folder.path() / "curve.prn"), "1\t0.5\r\n2\t-1\r\n");
+        EXPECT_EQ(ReadFile(folder.path() / "curve.prn"), "1\t0.5\r\n2\t-1\r\n");
     }
     ControlModel view;
     ASSERT_TRUE(SaveSeriesToPrn(view, (folder.path() / "curve.txt").string(), Series{}));
-    EXPECT_EQ(Bytes(folder.path() / "curve.txt"), "");
+    EXPECT_EQ(ReadFile(folder.path() / "curve.txt"), "");
     EXPECT_EQ(SeriesFileName("/a.b/curve"), "/a.b/curve.prn");
 }
 
@@ -56,11 +45,11 @@ TEST(SeriesFileTest, ReadersTakeEitherSeparatorAndAnyBlanks)
 
 TEST(SeriesFileTest, ALongFileIsReadWhole)
 {
-    TempDir folder;
+    TempFolder folder;
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += std::to_string(i) + "\t" + std::to_string(i) + ".25\r\n";
-    Write(folder.path() / "long.prn", text);
+    WriteFile(folder.path() / "long.prn", text);
     ControlModel view;
     Series series;
     ASSERT_EQ(LoadSeriesFromPrn(view, (folder.path() / "long").string(), series), SeriesLoad::Complete);
@@ -70,8 +59,8 @@ TEST(SeriesFileTest, ALongFileIsReadWhole)
 
 TEST(SeriesFileTest, ATextThatIsNotANumberStopsTheReadingAndSaysSo)
 {
-    TempDir folder;
-    Write(folder.path() / "bad.prn", "1\t2\r\n3\t4\r\nx\ty\r\n5\t6\r\n");
+    TempFolder folder;
+    WriteFile(folder.path() / "bad.prn", "1\t2\r\n3\t4\r\nx\ty\r\n5\t6\r\n");
     ControlModel view;
     Series series;
     EXPECT_EQ(LoadSeriesFromPrn(view, (folder.path() / "bad.prn").string(), series), SeriesLoad::Incomplete);
@@ -87,7 +76,7 @@ TEST(SeriesFileTest, ATextThatIsNotANumberStopsTheReadingAndSaysSo)
 
 TEST(SeriesFileTest, AFileThatCannotBeOpenedShowsBothBoxes)
 {
-    TempDir folder;
+    TempFolder folder;
     ControlModel view;
     Series series;
     series.Add(1, 1);
@@ -102,18 +91,19 @@ TEST(SeriesFileTest, AFileThatCannotBeOpenedShowsBothBoxes)
 
 TEST(SeriesFileTest, AFailedSaveKeepsTheOldFile)
 {
-    TempDir folder;
+    TempFolder folder;
     const auto file = folder.path() / "keep.prn";
-    Write(file, "1\t1\r\n");
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    WriteFile(file, "1\t1\r\n");
     ControlModel view;
     Series series;
     series.Add(2, 2);
-    const bool saved = SaveSeriesToPrn(view, file.string(), series);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
-    if (saved)
-        GTEST_SKIP() << "the folder stays writable (running as root)";
-    EXPECT_EQ(Bytes(file), "1\t1\r\n");
+    {
+        test_support::FullDisk full;
+        EXPECT_FALSE(SaveSeriesToPrn(view, file.string(), series));
+    }
+    EXPECT_EQ(view.messages, std::vector<std::string>{"Не удалось открыть файл: " + file.string()});
+    EXPECT_EQ(ReadFile(file), "1\t1\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

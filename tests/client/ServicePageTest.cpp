@@ -263,7 +263,7 @@ TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)
 
 TEST(ServicePageTest, AnswerBodySavesAsWindowsText)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir.path() / "body.prn";
     Tool tool;
     tool.view.SetLines("mReadBody", {"24", "-5", "Ответ"});

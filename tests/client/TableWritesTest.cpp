@@ -96,7 +96,10 @@ TEST(TableWritesTest, WritesThatCannotBeSentWhole)
         }
     }
     // The last word of the boot ROM is still inside it.
-    EXPECT_NO_THROW(PlanTableWrite(P_BOOTROM, Values(8, 1), "65520"));
+    const auto last = PlanTableWrite(P_BOOTROM, Values(8, 1), "65520");
+    ASSERT_EQ(last.chunks.size(), 1u);
+    EXPECT_EQ(Bytes(last.chunks[0].data.begin(), last.chunks[0].data.begin() + 6),
+              Le(65520, 2) + Le(16, 2) + Le(1, 2));
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 struct Device {
     explicit Device(bool syncAllowed = false)
-        : device(syncAllowed, ShippedTables(), clock, ConstantRandom()),
+        : device(syncAllowed, ShippedEmulatorTables(), clock, ConstantRandom()),
           link(std::make_shared<RecordingLink>())
     {
     }
@@ -178,7 +178,7 @@ TEST(DeviceEmulator, AnswersASweepWithDetectorCodes)
     ASSERT_EQ(codes.size(), size_t(HEADER_SIZE + header.Length));
     ASSERT_EQ(scaled.size(), codes.size());
     EXPECT_EQ(ReadInt16(codes.data() + codes.size() - 2), 0);
-    const CalculateData& detector = ShippedTables().detector;
+    const CalculateData& detector = ShippedEmulatorTables().detector;
     for (int i = 0; i < 11; ++i) {
         for (int d = 0; d < 3; ++d) {
             const std::int32_t code = PointValue(codes, i, d);

@@ -4,6 +4,8 @@
 #include "emulator/device_emulator.h"
 #include "link/DevCommand.h"
 #include "link/HardWareParametr.h"
+#include "support/EmulatorTables.h"
+#include "support/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,36 +17,9 @@ namespace emu_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the test's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir()
-    {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("k5t_emulator_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    fs::path Write(const std::string& name, const std::string& text) const
-    {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
+using test_support::TempFolder;
 
-private:
-    fs::path path_;
-};
-
-// The tables the repository ships for the program.
-inline emu::EmulatorTables ShippedTables()
-{
-    const fs::path folder = fs::path(K5T_SOURCE_DIR) / "emulator";
-    return emu::LoadEmulatorTables(folder / "data/swr.dat", folder / "data/gfc.dat",
-                                   folder / "Data/Calibr.prn");
-}
+using test_support::ShippedEmulatorTables;
 
 // The same random number every time: noise-free enough for exact expectations.
 inline emu::RandomSource ConstantRandom(int value = 16384)

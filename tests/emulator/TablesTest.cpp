@@ -22,7 +22,7 @@ TEST(PointTable, ReadsPairsRegardlessOfLineBreaks)
         {"+1.5e1 -2.25E-1\n", {{15, -0.225}}},
         {"", {}},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const auto& c : cases) {
         approximation_data points{{99, 99}};
         std::string message;
@@ -37,7 +37,7 @@ TEST(PointTable, ReadsPairsRegardlessOfLineBreaks)
 
 TEST(PointTable, RefusesTextThatIsNotANumberAndMissingFiles)
 {
-    TempDir dir;
+    TempFolder dir;
     for (const char* text : {"10 0\n20 x\n", "10 1,5\n", "10 nan\n", "10 inf\n", "0x10 1\n", "1e999 1\n"}) {
         approximation_data points;
         std::string message;
@@ -125,7 +125,7 @@ TEST(DetectorTable, ReadsEachNumbersSeparatorOnItsOwn)
         {"100 1\n200 2", {100}, {1}}, // no line feed after the last line: not read
         {"  \n100\t1\n\n", {100}, {1}},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const auto& c : cases) {
         CalculateData table;
         std::string message;
@@ -148,7 +148,7 @@ TEST(DetectorTable, ReportsWhatIsWrong)
         {"", "В файле с калибровочными данными нет ни одной строки данных"},
         {"100 1", "В файле с калибровочными данными нет ни одной строки данных"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const auto& c : cases) {
         CalculateData table;
         std::string message;
@@ -164,7 +164,7 @@ TEST(DetectorTable, ReportsWhatIsWrong)
 
 TEST(DetectorTable, AddsPrnToANameWithoutADot)
 {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("Calibr.prn", "16 0\n");
     CalculateData table;
     std::string message;
@@ -174,7 +174,7 @@ TEST(DetectorTable, AddsPrnToANameWithoutADot)
 
 TEST(DetectorTable, TurnsLevelsIntoCodes)
 {
-    TempDir dir;
+    TempFolder dir;
     CalculateData table;
     std::string message;
     ASSERT_EQ(table.LoadCalibrationTable(dir.Write("c.prn", "16 -30\n32 -10\n64 0\n"), message), 0);
@@ -198,7 +198,7 @@ TEST(DetectorTable, TurnsLevelsIntoCodes)
 
 TEST(ShippedTables, LoadAndCoverTheModelsRange)
 {
-    const EmulatorTables tables = ShippedTables();
+    const EmulatorTables tables = ShippedEmulatorTables();
     ASSERT_GE(tables.reflection.size(), 2u);
     EXPECT_LE(tables.reflection.front().x, 10.0);
     EXPECT_GE(tables.reflection.back().x, 20000.0);

@@ -29,7 +29,7 @@ protected:
         return dir / name;
     }
 
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
 };
 
 TEST_F(DetectorFile, CodeToPowerReadsRowsColumnsAndEdges)
@@ -152,7 +152,7 @@ TEST_F(DetectorFile, OneLevelRowReadsThatRow)
 
 TEST(detectors_base, PicksTheCharacteristicByInputCode)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "d.txt", kTable));
     CalculateData a(dir / "d.txt"), b(dir / "d.txt"), r(dir / "d.txt");
     detectors_base detectors(&a, &b, &r);
@@ -173,7 +173,7 @@ TEST(detectors_base, PicksTheCharacteristicByInputCode)
 
 TEST(DetectorsFolder, IsMadeAndGetsTheShippedCharacteristic)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     ::setenv("K5T_SHARED_DIR", dir.path().c_str(), 1);
     const auto folder = dir / "Zelvar Shared" / "Detectors";
     EXPECT_EQ(DetectorsFolder(), folder);
@@ -199,7 +199,7 @@ TEST(DefaultDetector, MatchesTheEmulatorsDetectorTable)
 {
     const std::filesystem::path source = K5T_SOURCE_DIR;
     EXPECT_EQ(platform::ReadWholeFile(source / "engine/Data/calibr.txt").value(), kDefaultDetectorTable);
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "calibr.txt", kDefaultDetectorTable));
     CalculateData detector(dir / "calibr.txt");
     EXPECT_EQ(detector.FirstDetectorFreq(), 10);

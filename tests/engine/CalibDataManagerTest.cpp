@@ -28,7 +28,7 @@ CalibData FilledSet(double start, double stop, std::vector<double> values)
 
 TEST(CalibDataManager, NewManagerHasNamesAndNothingToSaveOrApply)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     CalibDataManager manager;
     EXPECT_EQ(manager.GetSideState(false).name, "Калиб_Л");
     EXPECT_EQ(manager.GetSideState(true).name, "Калиб_П");
@@ -45,7 +45,7 @@ TEST(CalibDataManager, NewManagerHasNamesAndNothingToSaveOrApply)
 
 TEST(CalibDataManager, StoredSetIsTakenOverSavedAndNamedAfterTheFile)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     CalibDataManager manager;
     CalibData run = FilledSet(100, 300, {1, 2, 3});
     EXPECT_TRUE(manager.SetLeftCalib(run));
@@ -81,7 +81,7 @@ TEST(CalibDataManager, StoredSetIsTakenOverSavedAndNamedAfterTheFile)
 
 TEST(CalibDataManager, FailedLoadKeepsTheSideAsItWas)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     CalibDataManager manager;
     CalibData run = FilledSet(100, 300, {1, 2, 3});
     manager.SetRightCalib(run);

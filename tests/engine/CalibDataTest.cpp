@@ -44,7 +44,7 @@ const char* const kThreePoints = "100\n1000\n3\n-5\n4\n1\n1\n05.03.2024\n9:07:05
 
 TEST(CalibData, WritesTheFileByteForByte)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     engine_test::CommaLocale comma;
     CalibData set = Set(100, 1000, {1.5, -0.123456789, 1e-7});
     ASSERT_EQ(set.SaveToFile(dir / "set.txt"), 0);
@@ -53,7 +53,7 @@ TEST(CalibData, WritesTheFileByteForByte)
 
 TEST(CalibData, RoundTripKeepsHeaderAndSixDigits)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     engine_test::CommaLocale comma;
     CalibData set = Set(10, 20000, {1.23456789, -42, 0.000123456789, 1234567.8});
     set.power = 10;
@@ -134,7 +134,7 @@ TEST(CalibData, RefusesWrongContentAndKeepsTheSet)
 
 TEST(CalibData, MissingFilesAndRefusedSetsAreReportedAndNothingIsWritten)
 {
-    engine_test::ScratchDir dir;
+    engine_test::TempFolder dir;
     CalibData set;
     EXPECT_EQ(set.LoadFromFile(dir / "none.txt"), ERR_FILE_OPEN);
 

@@ -2,6 +2,7 @@
 // Small helpers of the engine tests: a scratch folder per test and a numpunct that writes
 // "," as the decimal separator, to show that no locale reaches the engine's files.
 #include "engine/CalibData.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,7 @@ inline CalibData Target(double start, double stop, std::uint32_t points)
     return target;
 }
 
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("k5t_engine_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                 info->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 struct CommaDecimal : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }

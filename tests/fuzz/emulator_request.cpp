@@ -4,6 +4,7 @@
 // dropped for an overlong body), and every answer is a whole header with the body it announces.
 #include "emulator/RequestBuffer.h"
 #include "emulator/device_emulator.h"
+#include "tests/support/EmulatorTables.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,16 +26,6 @@ public:
     std::vector<std::uint8_t> sent;
 };
 
-const emu::EmulatorTables& Tables()
-{
-    static const emu::EmulatorTables tables = [] {
-        const std::filesystem::path folder = std::filesystem::path(K5T_SOURCE_DIR) / "emulator";
-        return emu::LoadEmulatorTables(folder / "data/swr.dat", folder / "data/gfc.dat",
-                                       folder / "Data/Calibr.prn");
-    }();
-    return tables;
-}
-
 void Check(bool condition)
 {
     if (!condition)
@@ -51,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t chunk = (data[0] >> 1) == 0 ? size : size_t(data[0] >> 1);
     emu::InstantClock clock;
     unsigned draw = 0;
-    emu::device_emulator device(syncAllowed, Tables(), clock,
+    emu::device_emulator device(syncAllowed, test_support::ShippedEmulatorTables(), clock,
                                 [&draw] { return int((draw += 7919) & 0x7FFF); });
     auto sink = std::make_shared<Sink>();
     emu::RequestBuffer buffer;

@@ -1,6 +1,7 @@
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ TEST(Files, SplitLinesTakesLfCrLfAndLastLineWithoutBreak)
 
 TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
 {
-    fs::path dir = fs::temp_directory_path() / ("k5t_files_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     fs::path file = dir / "a.txt";
     ASSERT_TRUE(platform::SaveFileAtomically(file, "one"));
     ASSERT_TRUE(platform::SaveFileAtomically(file, "two"));
@@ -58,7 +59,6 @@ TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
     EXPECT_NE(error.find("missing"), std::string::npos);
     EXPECT_FALSE(platform::ReadWholeFile(dir / "missing" / "b.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    fs::remove_all(dir);
 }
 
 // A save killed midway leaves its temporary file behind; the next save of the same file removes

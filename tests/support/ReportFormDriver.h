@@ -2,6 +2,7 @@
 // Drives the report manager form as a user does: clicks on its buttons and check boxes, keys
 // typed into the entry cell of its data grid, its context menu, and the modal windows it opens.
 #include "components/qt/ReportManagerForm.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 
 #include <QAbstractButton>
@@ -107,33 +108,17 @@ inline void DeleteRow(QWidget& form, int row)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
 }
 
-// Runs `body` on the next modal window that `open` shows (open returns when that window closes),
-// then closes the window unless the body did; false when no such window came within 30 s.
+// Runs `body` on the next modal dialog that `open` shows (open returns when that dialog closes),
+// then closes the dialog unless the body did; false when no such dialog came.
 inline bool OnModal(const std::function<void()>& open, const std::function<void(QWidget&)>& body)
 {
-    const QPointer<QWidget> before = QApplication::activeModalWidget();
-    bool seen = false;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
-            poll.stop();
-            seen = true;
-            body(*modal);
-        } else if (clock.elapsed() < 30000) {
-            return;
-        }
-        poll.stop();
-        if (modal && modal->isVisible())
-            modal->close();
-    });
-    poll.start();
+    test_support::ModalDialogs dialogs({[&](QDialog& dialog) {
+        body(dialog);
+        if (dialog.isVisible())
+            dialog.close();
+    }});
     open();
-    poll.stop();
-    return seen;
+    return dialogs.Done();
 }
 
 // The standard output of a program (poppler's tools) as UTF-8.

@@ -152,6 +152,7 @@ void ScriptedInstrument::Run()
             return;
         SendReply(script[i]);
         EndConnection(script[i].after);
+        ++stepsDone;
     }
     CheckNothingMore();
 }

@@ -65,6 +65,9 @@ public:
     std::vector<std::string> Finish();
     // Connections accepted so far.
     int Connections() const { return connections.load(); }
+    // Steps of the script done so far: the request received, the reply sent and the connection
+    // kept, closed or reset as the step says.
+    std::size_t StepsDone() const { return stepsDone.load(); }
 
 private:
     void Run();
@@ -80,6 +83,7 @@ private:
     int client = -1;
     int port = 0;
     std::atomic<int> connections{0};
+    std::atomic<std::size_t> stepsDone{0};
     std::atomic<bool> finishing{false};
     std::mutex mutex;
     std::vector<std::string> failures;

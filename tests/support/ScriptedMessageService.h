@@ -1,7 +1,7 @@
 #pragma once
 // A message service for tests: records every box and file dialog and answers them from
 // queues the test fills (an empty queue answers the default).
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
 #include <deque>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // Mouse events sent straight to a widget, and the popup menu a trigger opens, for the widget
 // tests of the chart's overlays.
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 
 #include <QAction>
@@ -53,33 +54,7 @@ inline void WithPopupMenu(const std::function<void()>& trigger, const std::funct
     EXPECT_TRUE(test_support::WaitUntil([&] { return seen; }, 2000));
 }
 
-// Runs `act` on the modal dialog that the trigger opens; a dialog the act leaves open is
-// cancelled (and the test fails).
-inline void WithModalDialog(const std::function<void()>& trigger,
-                            const std::function<void(QDialog&)>& act)
-{
-    bool seen = false;
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer.stop();
-            seen = true;
-            act(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                dialog->reject();
-            }
-        } else if (++ticks > 500) {
-            timer.stop();
-        }
-    });
-    timer.start();
-    trigger();
-    EXPECT_TRUE(seen);
-}
+using test_support::WithModalDialog;
 
 inline QAction* Item(QMenu& menu, const QString& caption)
 {

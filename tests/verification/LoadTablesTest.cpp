@@ -5,6 +5,7 @@
 #include "support/ScriptedMessageService.h"
 #include "verification/freq_dep_load.h"
 #include "verification/report_table.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,11 @@ namespace {
 using namespace verification_automation;
 namespace fs = std::filesystem;
 
+// A table file of its own folder.
 struct TempFile {
-    fs::path path = fs::temp_directory_path() /
-                    ("k5t_verif_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    explicit TempFile(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    ~TempFile() { fs::remove(path); }
+    explicit TempFile(const std::string& bytes) : path(folder.Write("table.dat", bytes)) {}
+    test_support::TempFolder folder;
+    fs::path path;
 };
 
 TEST(LoadTable, Cases)

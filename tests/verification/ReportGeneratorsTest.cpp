@@ -1,7 +1,7 @@
 // The report's sections written from fake readers: exact texts, table shapes and maxima, and the
 // report file written whole or not at all.
 #include "platform/cp1251.h"
-#include "tests/components/core/TempFolder.h"
+#include "support/Files.h"
 #include "verification/freq_dep_load.h"
 #include "verification/rep_gen_freq.h"
 #include "verification/rep_gen_freq_dep_load.h"
@@ -14,6 +14,8 @@
 
 #include <sstream>
 #include <utility>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -53,7 +55,7 @@ std::string Cell(const std::string& text) { return "<TD>" + text + "</TD>"; }
 freq_dep_load* Load(const TempFolder& dir, const std::string& rows)
 {
     const std::string path = dir / "load.dat";
-    TempFolder::Write(path, rows);
+    test_support::WriteFile(path, rows);
     return new freq_dep_load(path, "bad load");
 }
 
@@ -81,7 +83,7 @@ class ReportFile : public ::testing::Test {
 protected:
     ReportFile()
     {
-        TempFolder::Write(dir / "devices.dat", platform::Utf8ToCp1251("|Прибор||№|\r\n|Ч3-54||7|\r\n"));
+        test_support::WriteFile(dir / "devices.dat", platform::Utf8ToCp1251("|Прибор||№|\r\n|Ч3-54||7|\r\n"));
     }
     // A composite of the header, one frequency point, the extra section and the conclusion.
     std::unique_ptr<rep_gen_compos> Composite(const std::string& table, rep_gen* extra = nullptr)
@@ -125,7 +127,7 @@ TEST_F(ReportFile, HeaderFirstConclusionLastEachTimeInWindows1251)
         "<BR>\nЗаключение о соответствии К5Т-04 №1&lt;2&amp;3 требованиям МП:<BR>\n</body>";
     for (int pass = 0; pass < 2; ++pass) {
         compos->save_rep_to_file(dir / "report.html");
-        const std::string bytes = TempFolder::Read(dir / "report.html");
+        const std::string bytes = test_support::ReadFile(dir / "report.html");
         EXPECT_NE(bytes.find('\xB9'), std::string::npos); // "№" in Windows-1251
         EXPECT_EQ(platform::Cp1251ToUtf8(bytes), expected) << "pass " << pass;
     }
@@ -139,7 +141,7 @@ TEST_F(ReportFile, LettersWindows1251LacksAreCharacterReferences)
     head->set_number("Ω-12");
     head->set_temperature("21±1");
     compos->save_rep_to_file(dir / "report.html");
-    const std::string bytes = TempFolder::Read(dir / "report.html");
+    const std::string bytes = test_support::ReadFile(dir / "report.html");
     EXPECT_NE(bytes.find("\xB9&#937;-12<BR>"), std::string::npos); // "№" in Windows-1251
     EXPECT_NE(bytes.find("\xB9&#937;-12 "), std::string::npos);    // the conclusion
     EXPECT_NE(bytes.find("21\xB1""1 "), std::string::npos);
@@ -158,16 +160,16 @@ struct flaky_section : rep_gen {
 TEST_F(ReportFile, FailedReportLeavesTheOldFileAndNextOneStartsWithTheHeader)
 {
     const std::string report = dir / "report.html";
-    TempFolder::Write(report, "old report");
+    test_support::WriteFile(report, "old report");
     auto missing = Composite(dir / "missing.dat");
     EXPECT_THROW(missing->save_rep_to_file(report), std::runtime_error);
-    EXPECT_EQ(TempFolder::Read(report), "old report");
+    EXPECT_EQ(test_support::ReadFile(report), "old report");
 
     auto compos = Composite(dir / "devices.dat", new flaky_section);
     EXPECT_THROW(compos->save_rep_to_file(report), std::out_of_range);
-    EXPECT_EQ(TempFolder::Read(report), "old report");
+    EXPECT_EQ(test_support::ReadFile(report), "old report");
     compos->save_rep_to_file(report);
-    const std::string text = platform::Cp1251ToUtf8(TempFolder::Read(report));
+    const std::string text = platform::Cp1251ToUtf8(test_support::ReadFile(report));
     EXPECT_TRUE(text.starts_with("<head>\n</head>\n<body>\nПоверка измерителя"));
     EXPECT_TRUE(text.ends_with("требованиям МП:<BR>\n</body>"));
     int files = 0;

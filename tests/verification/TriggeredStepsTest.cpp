@@ -5,7 +5,7 @@
 #include "platform/QueueGuiInvoker.h"
 #include "platform/cp1251.h"
 #include "support/ScriptedMessageService.h"
-#include "tests/components/core/TempFolder.h"
+#include "support/Files.h"
 #include "engine/CalibDataManager.h"
 #include "engine/DeviceFilterWithCalib.h"
 #include "verification/act_dev_meas_base.h"
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -191,7 +193,7 @@ struct ReportStep : ::testing::Test {
     ReportStep()
     {
         ::setenv("K5T_DATA_DIR", data.path().c_str(), 1);
-        TempFolder::Write(data / "devices.dat", "|a|\n");
+        test_support::WriteFile(data / "devices.dat", "|a|\n");
         before.set_next(&step);
         step.set_next(&done);
         step.activate();
@@ -214,7 +216,7 @@ TEST_F(ReportStep, DefaultNameWritesTheReportInTheDataFolder)
 {
     page.on_next_click();
     EXPECT_TRUE(done.is_current());
-    const std::string html = platform::Cp1251ToUtf8(TempFolder::Read(data / "report.html"));
+    const std::string html = platform::Cp1251ToUtf8(test_support::ReadFile(data / "report.html"));
     EXPECT_NE(html.find("К5Т-18 №123456<BR>\nДата поверки: 01.02.2026<BR>"), std::string::npos);
     EXPECT_NE(html.find("температура 21 градусов Цельсия<BR>\nвлажность 70 %<BR>\n"
                         "давление 775 мм рт. ст.<BR>"),

@@ -167,10 +167,9 @@ struct Window {
 class PowMesAndGenLogicTest : public ::testing::Test {
 protected:
     PowMesAndGenLogicTest()
-        : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          detector(WriteRoundDetector(folder.path))
+        : detector(WriteRoundDetector(folder.path()))
     {
-        ::setenv("K5T_DATA_DIR", folder.path.c_str(), 1);
+        ::setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
         instrument = {&link.hardware, &detector, &detector, &detector, {}};
         instrument.info.upperFrequency = 4000;
         instrument.info.amplitudeModulation = 1;
@@ -194,7 +193,7 @@ protected:
         return true;
     }
 
-    TestFolder folder;
+    TempFolder folder;
     chain_test::InstrumentLink link;
     chain_test::InstrumentLink otherLink;
     CalculateData detector;
@@ -328,7 +327,7 @@ TEST_F(PowMesAndGenLogicTest, PresetsAreAddedAppliedRemovedAndKeptAcrossWindows)
     auto window = OpenWindow();
     ASSERT_EQ(window->form.presets.size(), 2u);
     EXPECT_EQ(window->form.presets[1], (std::pair<std::string, std::string>{"2500.500000", "3.0"}));
-    const auto text = platform::ReadWholeFile(folder.path / "FreqSet.dat");
+    const auto text = platform::ReadWholeFile(folder.path() / "FreqSet.dat");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), 2 * 33u);
 }
@@ -383,7 +382,7 @@ TEST_F(PowMesAndGenLogicTest, BeforeExitSettingsWithTwoWindows)
     settings.saveOnExit = true;
     auto first = OpenWindow();
     auto second = OpenWindow(&otherLink);
-    const auto file = folder.path / "gen_and_pm_before_exit_settings.xml";
+    const auto file = folder.path() / "gen_and_pm_before_exit_settings.xml";
     EXPECT_EQ(first->host.loaded, std::vector<std::filesystem::path>{file});
     EXPECT_EQ(second->host.loaded, std::vector<std::filesystem::path>{file}); // loaded again
 

@@ -85,15 +85,15 @@ TEST(FreqSetFile, ReadingAcceptsBothSeparatorsAndStopsAtTheFirstBadPair)
 
 TEST(FreqSetFile, SavedFileReadsBackAndAMissingOneIsEmpty)
 {
-    TestFolder folder("freqset");
-    const auto path = folder.path / "FreqSet.dat";
+    TempFolder folder;
+    const auto path = folder.path() / "FreqSet.dat";
     EXPECT_TRUE(LoadFreqSet(path).empty());
     ASSERT_TRUE(SaveFreqSet(path, {{1000, -10}, {2500.125, 3.5}}));
     const auto presets = LoadFreqSet(path);
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_DOUBLE_EQ(presets[1].frequency, 2500.125);
     EXPECT_DOUBLE_EQ(presets[1].power, 3.5);
-    EXPECT_FALSE(SaveFreqSet(folder.path / "missing" / "FreqSet.dat", presets));
+    EXPECT_FALSE(SaveFreqSet(folder.path() / "missing" / "FreqSet.dat", presets));
 }
 
 TEST(UndoSnapshots, SixAtMostAndNoEqualNeighbours)

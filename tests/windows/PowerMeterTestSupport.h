@@ -14,24 +14,15 @@
 #include "emulator/swr_gfc_approximator.h"
 #include "link/GraphEvent.h"
 #include "support/EmulatorDetector.h"
+#include "support/EmulatorTables.h"
+#include "support/Files.h"
 #include "windows/TPowerMeterThread.h"
 
 namespace power_meter_test {
 
 using test_support::WriteEmulatorDetector;
 
-// A folder of the test's own under the system's temporary folder, removed at the end.
-struct TestFolder {
-    explicit TestFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("k5t_pm_" + std::to_string(::getpid()) + "_" + name))
-    {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TestFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
+using test_support::TempFolder;
 
 // Reads 0 dBm at code 2048 and -10 dBm at code 1024 at 10 MHz, 10 dB more at 20000 MHz.
 inline std::filesystem::path WriteRoundDetector(const std::filesystem::path& folder)
@@ -46,13 +37,7 @@ inline std::filesystem::path WriteRoundDetector(const std::filesystem::path& fol
     return path;
 }
 
-// The emulator's tables as the repository ships them.
-inline emu::EmulatorTables SourceEmulatorTables()
-{
-    const std::filesystem::path source = K5T_SOURCE_DIR;
-    return emu::LoadEmulatorTables(source / "emulator/data/swr.dat", source / "emulator/data/gfc.dat",
-                                   source / "emulator/Data/Calibr.prn");
-}
+using test_support::ShippedEmulatorTables;
 
 // The emulator's noise source at its middle: sweeps without noise.
 inline int Quiet() { return 16383; }

@@ -37,8 +37,8 @@ protected:
     }
     std::filesystem::path BeforeExit() const { return folder / "swr_gfc_before_exit_settins.xml"; }
 
-    TestDataFolder data{"k5t_profiles_"};
-    const std::filesystem::path& folder = data.path;
+    TestDataFolder data;
+    const std::filesystem::path& folder = data.path();
     Counter counter;
     test_support::ScriptedMessageService messages;
 };
@@ -192,11 +192,7 @@ TEST_F(ProfileClient, AnAbsurdFrequencyDecimalsInAProfileIsHeld)
 {
     auto window = Window();
     window->window->SaveProfileToFile(folder / "p.xml", "");
-    std::string text;
-    {
-        std::ifstream in(folder / "p.xml", std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string text = test_support::ReadFile(folder / "p.xml");
     const std::string stored = "Name=\"frequency_fract\" Value=\"3\"";
     const auto at = text.find(stored);
     ASSERT_NE(at, std::string::npos);

@@ -9,6 +9,7 @@
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/Files.h"
 #include "support/ScriptedMessageService.h"
 #include "app/MeasurementModeBuilder.h"
 
@@ -23,19 +24,8 @@ namespace windows_test {
 
 class Station : public ::testing::Test {
 protected:
-    Station()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("k5t_window_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt")
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~Station() override
-    {
-        controller.reset();
-        std::filesystem::remove_all(folder);
-    }
+    Station() : detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt") {}
+    ~Station() override { controller.reset(); }
 
     // The emulator (no measuring time, no noise) on a free loopback port.
     void StartEmulator(bool syncAllowed = false)
@@ -85,7 +75,7 @@ protected:
         return false;
     }
 
-    std::filesystem::path folder;
+    test_support::TempFolder folder;
     CalculateData detector;
     emu::InstantClock clock;
     platform::QueueGuiInvoker invoker;

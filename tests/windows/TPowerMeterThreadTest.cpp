@@ -92,8 +92,7 @@ PowerMeterControls UserControls()
 class PowerMeterThreadTest : public ::testing::Test {
 protected:
     PowerMeterThreadTest()
-        : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          detector(WriteRoundDetector(folder.path))
+        : detector(WriteRoundDetector(folder.path()))
     {
         view.controls = UserControls();
     }
@@ -136,7 +135,7 @@ protected:
         });
     }
 
-    TestFolder folder;
+    TempFolder folder;
     chain_test::InstrumentLink link;
     CalculateData detector;
     ViewRecorder view;
@@ -326,8 +325,8 @@ TEST_F(PowerMeterThreadTest, ExitPostedWhileAStepParksNeverHangs)
 
 TEST(PowerMeterAverageInput, MeanOfThePointsInDbmThenInMilliwatts)
 {
-    TestFolder folder("average");
-    const CalculateData detector(WriteRoundDetector(folder.path));
+    TempFolder folder;
+    const CalculateData detector(WriteRoundDetector(folder.path()));
     std::vector<std::uint8_t> body(2 * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
     const auto put = [&](int point, int input, std::int32_t code) {
         WriteFixedPoint(code, body.data() + point * SWEEP_POINT_SIZE + 4 * input, 4, 0);
@@ -372,9 +371,8 @@ TEST(PowerMeterErrorText, CodeInHexadecimalAndDecimalAndThePlaceOfTheStep)
 class PowerMeterThreadEmulatorTest : public ::testing::Test {
 protected:
     PowerMeterThreadEmulatorTest()
-        : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          tables(SourceEmulatorTables()),
-          detector(std::make_unique<CalculateData>(WriteEmulatorDetector(tables.detector, folder.path)))
+        : tables(ShippedEmulatorTables()),
+          detector(std::make_unique<CalculateData>(WriteEmulatorDetector(tables.detector, folder.path())))
     {
         view.controls = UserControls();
     }
@@ -397,7 +395,7 @@ protected:
     }
     bool Serve(const std::function<bool()>& done) { return ServeWhilePolling(invoker, done); }
 
-    TestFolder folder;
+    TempFolder folder;
     emu::EmulatorTables tables;
     emu::InstantClock clock;
     std::unique_ptr<CalculateData> detector;

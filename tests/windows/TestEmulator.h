@@ -2,6 +2,7 @@
 // The emulator the window tests measure against: its shipped tables, no measuring time and no
 // noise, on a free loopback port.
 #include "emulator/EmulatorThread.h"
+#include "support/EmulatorTables.h"
 
 #include <memory>
 
@@ -14,9 +15,7 @@ inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::InstantClock&
     options.clock = &clock;
     options.random = [] { return 16383; };
     return std::make_unique<emu::EmulatorThread>(
-        emu::LoadEmulatorTables(K5T_SOURCE_DIR "/emulator/data/swr.dat", K5T_SOURCE_DIR "/emulator/data/gfc.dat",
-                                K5T_SOURCE_DIR "/emulator/Data/Calibr.prn"),
-        options);
+test_support::ShippedEmulatorTables(), options);
 }
 
 } // namespace windows_test

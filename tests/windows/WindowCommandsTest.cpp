@@ -9,12 +9,29 @@
 #include <libxml/tree.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace windows;
 using namespace windows_test;
 
 namespace {
+
+// Decibels in a Touchstone file go through the linear magnitude, so they come back within
+// rounding of what went out.
+::testing::AssertionResult Near(const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    bool same = actual.size() == expected.size();
+    for (size_t i = 0; same && i < actual.size(); ++i)
+        same = std::abs(actual[i] - expected[i]) <= 1e-12;
+    if (same)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "got";
+    for (double value : actual)
+        failure << ' ' << value;
+    return failure;
+}
 
 class StatusBar : public IStatusInfo {
 public:
@@ -66,8 +83,8 @@ protected:
         window.c().OnSaveProfile();
     }
 
-    TestDataFolder data{"k5t_commands_"};
-    const std::filesystem::path& folder = data.path;
+    TestDataFolder data;
+    const std::filesystem::path& folder = data.path();
     StatusBar status;
     test_support::ScriptedMessageService messages;
 };
@@ -392,8 +409,8 @@ TEST_F(WindowCommandsTest, TouchstoneExportWritesTheChannelTracesChosen)
         std::vector<double> x, y;
     } s11, s21;
     ASSERT_EQ(ReadS2P(s11, s21, (folder / "out.s2p").string()), 0);
-    EXPECT_EQ(s11.y, (std::vector<double>{-20, -30}));
-    EXPECT_EQ(s21.y, (std::vector<double>{-1.5, -2.5}));
+    EXPECT_TRUE(Near(s11.y, {-20, -30}));
+    EXPECT_TRUE(Near(s21.y, {-1.5, -2.5}));
     EXPECT_EQ(s11.x, (std::vector<double>{100, 200}));
 }
 
@@ -410,10 +427,10 @@ TEST_F(WindowCommandsTest, TouchstoneImportFillsTheTwoMemoriesChosen)
     EXPECT_EQ(window->commands().choices,
               (std::vector<std::string>{"Память1", "Память2", "Память3", "Память4", "Память5"}));
     FakeChart& chart = window->parts.chart;
-    EXPECT_EQ(chart.Trace(8).y, (std::vector<double>{-11, -12}));
+    EXPECT_TRUE(Near(chart.Trace(8).y, {-11, -12}));
     EXPECT_EQ(chart.Trace(8).x, (std::vector<double>{100, 200}));
     EXPECT_TRUE(chart.Trace(8).active);
-    EXPECT_EQ(chart.Trace(6).y, (std::vector<double>{-21, -22}));
+    EXPECT_TRUE(Near(chart.Trace(6).y, {-21, -22}));
     EXPECT_TRUE(chart.Trace(6).active);
     EXPECT_TRUE(chart.Trace(7).y.empty());
     for (int slot : {0, 1, 2, 3}) // the buttons of the memories filled and of the next ones
@@ -425,7 +442,7 @@ TEST_F(WindowCommandsTest, TouchstoneImportFillsTheTwoMemoriesChosen)
     messages.fileNames.push_back((folder / "bad.s2p").string());
     window->c().OnLoadS2P();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось прочитать данные из файла"});
-    EXPECT_EQ(chart.Trace(8).y, (std::vector<double>{-11, -12}));
+    EXPECT_TRUE(Near(chart.Trace(8).y, {-11, -12}));
 }
 
 TEST_F(WindowCommandsTest, RelationPresetsComeFromTheDataFolderAndAnUnreadableFileOnlyWarns)

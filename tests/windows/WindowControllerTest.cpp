@@ -305,7 +305,8 @@ TEST_F(Station, ClosingWhileRunningEndsTheThreadFirst)
     ASSERT_TRUE(parts.Click("tbtStart"));
     ASSERT_TRUE(Sweeps(1));
     controller.reset(); // the sanitizers see every filter deleted once
-    SUCCEED();
+    // No thread uses the link any more: the instrument answers the next caller in turn.
+    EXPECT_EQ(hardware->ConnectAndIdentify(), 0);
 }
 
 TEST_F(Station, ClosingWhileCalibratingDeletesBothChains)
@@ -317,7 +318,7 @@ TEST_F(Station, ClosingWhileCalibratingDeletesBothChains)
     ASSERT_TRUE(parts.Click("btSatrtCalib"));
     ASSERT_TRUE(Serve([&] { return parts.calibBar.position > 0 || !messages.shown.empty(); }));
     controller.reset();
-    SUCCEED();
+    EXPECT_EQ(hardware->ConnectAndIdentify(), 0);
 }
 
 TEST_F(Station, CloseRequestReleasesTheDevice)

@@ -2,6 +2,7 @@
 // A measurement window's logic over a fake form, and parameter lists made from key names.
 #include "FakeForm.h"
 #include "engine/Parametr.h"
+#include "support/Files.h"
 #include "windows/ChartWindow.h"
 
 #include <gtest/gtest.h>
@@ -16,24 +17,15 @@
 namespace windows_test {
 
 // A data folder ($K5T_DATA_DIR) of the running test's own, removed with the object.
-struct TestDataFolder {
-    explicit TestDataFolder(const std::string& prefix)
-        : path(std::filesystem::temp_directory_path() /
-               (prefix + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+struct TestDataFolder : test_support::TempFolder {
+    TestDataFolder()
     {
-        std::filesystem::create_directories(path);
         // The relation presets the build puts beside the program.
         std::filesystem::copy_file(std::filesystem::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml",
-                                   path / "RelationPreset.xml");
-        ::setenv("K5T_DATA_DIR", path.c_str(), 1);
+                                   path() / "RelationPreset.xml");
+        ::setenv("K5T_DATA_DIR", path().c_str(), 1);
     }
-    ~TestDataFolder()
-    {
-        ::unsetenv("K5T_DATA_DIR");
-        std::filesystem::remove_all(path);
-    }
-    const std::filesystem::path path;
+    ~TestDataFolder() { ::unsetenv("K5T_DATA_DIR"); }
 };
 
 inline sDeviceInfo Identified(std::uint32_t upperFrequency = 4000)

@@ -4,7 +4,7 @@
 // report composite, or a local owner until one of those takes it), so a reference-load table
 // that cannot be read leaves nothing behind when the exception leaves the form's constructor.
 #include "app/Device.h"
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 #include "components/qt/ZlvChart.h"
 #include "engine/CalculateData.h"
 #include "engine/CalibDataManager.h"

@@ -1,6 +1,11 @@
 // The real programs as scripts/run starts them: the emulator from its build folder on port
-// 8888, then Meltra with "-a 127.0.0.1:8888 -m sg" and data folders of the test's own.
+// 8888, then Meltra with "-a 127.0.0.1:<port> -m sg" and data folders of the test's own, where
+// the port is a relay of the test's own that passes every byte on to the emulator and reads the
+// emulator's answers as they go by.
+#include "link/DevCommand.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -8,48 +13,143 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <fstream>
+#include <poll.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path)
+using test_support::PollUntil;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+sockaddr_in Loopback(std::uint16_t port)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
+// A socket connected to the loopback port, or -1.
+int ConnectTo(std::uint16_t port)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return s;
+    ::close(s);
+    return -1;
 }
 
 // True once something accepts connections on the loopback port.
 bool Listening(std::uint16_t port)
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(s);
-    return connected;
+    const int s = ConnectTo(port);
+    if (s >= 0)
+        ::close(s);
+    return s >= 0;
 }
 
-template <class Predicate>
-bool Within(int ms, Predicate predicate)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Takes the client's connections on a free loopback port one after another and passes their
+// bytes both ways to the instrument's port; records the commands the instrument answered
+// without an error status.
+class Relay {
+public:
+    explicit Relay(std::uint16_t target) : target_(target)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 4);
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
     }
-    return true;
-}
+    ~Relay()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::uint16_t Port() const { return port_; }
+    bool Answered(std::uint16_t command) const
+    {
+        std::lock_guard lock(mutex_);
+        return answered_.count(command) != 0;
+    }
+
+private:
+    bool Ready(int fd, int ms) const
+    {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
+    void Run()
+    {
+        while (!stop_) {
+            if (!Ready(listener_, 50))
+                continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int instrument = ConnectTo(target_);
+            if (client >= 0 && instrument >= 0)
+                Pass(client, instrument);
+            ::close(client);
+            ::close(instrument);
+        }
+    }
+    // Until either side closes or the relay stops.
+    void Pass(int client, int instrument)
+    {
+        std::string answers;
+        char buffer[65536];
+        while (!stop_) {
+            pollfd p[2] = {{client, POLLIN, 0}, {instrument, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0 || ::send(p[1 - i].fd, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
+                    return;
+                if (i == 1)
+                    Read(answers.append(buffer, std::size_t(n)));
+            }
+        }
+    }
+    // Takes the whole frames off the front of the instrument's bytes.
+    void Read(std::string& bytes)
+    {
+        while (bytes.size() >= HEADER_SIZE) {
+            HeaderBytes h;
+            std::copy_n(bytes.begin(), HEADER_SIZE, h.begin());
+            const CommandHeader header = DecodeHeader(h);
+            const std::size_t size = HEADER_SIZE + header.Length;
+            if (bytes.size() < size)
+                return;
+            if (header.Status >= 0) {
+                std::lock_guard lock(mutex_);
+                answered_.insert(header.Command);
+            }
+            bytes.erase(0, size);
+        }
+    }
+
+    std::uint16_t target_;
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::set<std::uint16_t> answered_;
+    std::thread thread_;
+};
 
 // The line of the process's status file that starts with `key`, without the key.
 std::string StatusLine(pid_t pid, const std::string& key)
@@ -85,39 +185,38 @@ bool Idle(pid_t pid)
 // and Meltra ends as at any end, writing its settings and its device list.
 TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
 {
-    const fs::path root = fs::temp_directory_path() / ("k5t_meltra_startup_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
     fs::create_directories(root / "runtime");
     fs::permissions(root / "runtime", fs::perms::owner_all);
     const fs::path data = root / "data";
-    WriteBytes(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
-    WriteBytes(data / "IP_List.prn", "10.1.2.3\n");
-    WriteBytes(data / "settings.xml", "damaged");
+    WriteFile(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
+    WriteFile(data / "IP_List.prn", "10.1.2.3\n");
+    WriteFile(data / "settings.xml", "damaged");
     const std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
                                                        {"QT_QPA_PLATFORM", "offscreen"},
                                                        {"K5T_DATA_DIR", data.string()},
                                                        {"K5T_SHARED_DIR", (root / "shared").string()}};
     test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables);
-    EXPECT_TRUE(Within(20000, [&] { return CatchesSigterm(meltra.Pid()); }));
-    EXPECT_TRUE(Within(20000, [&] { return Idle(meltra.Pid()); }));
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PollUntil([&] { return Idle(meltra.Pid()); }, std::chrono::seconds(20)));
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
     EXPECT_EQ(status, 0);
-    EXPECT_NE(ReadBytes(data / "settings.xml").find("DefaultSettings"), std::string::npos);
-    EXPECT_EQ(ReadBytes(data / "IP_List.prn"), "10.1.2.3\r\n");
-    fs::remove_all(root);
+    EXPECT_NE(ReadFile(data / "settings.xml").find("DefaultSettings"), std::string::npos);
+    EXPECT_EQ(ReadFile(data / "IP_List.prn"), "10.1.2.3\r\n");
 }
 
-TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
+TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
 {
-    const fs::path root = fs::temp_directory_path() / ("k5t_meltra_program_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
     fs::create_directories(root / "runtime");
     fs::permissions(root / "runtime", fs::perms::owner_all);
     const fs::path data = root / "data";
-    WriteBytes(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
-    WriteBytes(data / "IP_List.prn", "10.1.2.3\n127.0.0.1\n");
+    WriteFile(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
+    WriteFile(data / "IP_List.prn", "10.1.2.3\n127.0.0.1\n");
     // Program settings as a user's editor left them (LF); Meltra writes them back at its end.
     const std::string settings = "<?xml version='1.0' encoding='windows-1251'?>\n<Profile>\n"
                                  "\t<Item Name=\"DefaultSettings\">\n"
@@ -125,7 +224,9 @@ TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
                                  "\t\t\t<Item Type=\"ProgramValue\" Name=\"SaveMainFrmPos\" Value=\"false\"/>\n"
                                  "\t\t\t<Item Type=\"ProgramValue\" Name=\"HideMainFrmToolBar\" Value=\"false\"/></Item>\n"
                                  "</Profile>\n";
-    WriteBytes(data / "settings.xml", settings);
+    WriteFile(data / "settings.xml", settings);
+    // The relation presets the build puts beside the program; the measurement window reads them.
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", data / "RelationPreset.xml");
     // The emulator reads its own tables from its folder; Meltra's data lie in the test's folders.
     const std::map<std::string, std::string> emulatorVariables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
                                                                {"QT_QPA_PLATFORM", "offscreen"},
@@ -138,23 +239,25 @@ TEST(MeltraProgram, ConnectsToTheEmulatorAndEndsOnSigtermWithTheListSaved)
     EXPECT_TRUE(fs::exists(build / "app/Data/k5t.ini"));
     EXPECT_TRUE(fs::exists(build / "app/Data/IP_List.prn"));
     test_support::ChildProcess emulator(build / "emulator/emulator", {"-m"}, build / "emulator", emulatorVariables);
-    ASSERT_TRUE(Within(20000, [] { return Listening(8888); }));
+    ASSERT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
 
-    test_support::ChildProcess meltra(build / "app/meltra", {"-a", "127.0.0.1:8888", "-m", "sg"}, root, variables);
-    // The device object rewrites k5t.ini (CR LF) when it goes: at once while the mode's window
-    // is not built, else when Meltra ends.
+    Relay relay(8888);
+    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+    test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
+    // Meltra identifies the instrument: the reset of its connection, then the model probes
+    // (frequency settings), answered.
+    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
+    // The device object rewrites k5t.ini (CR LF) when Meltra ends.
     const std::string rewritten = "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n";
-    Within(15000, [&] { return ReadBytes(data / "k5t.ini") == rewritten; });
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadBytes(data / "k5t.ini"), rewritten);
-    EXPECT_EQ(ReadBytes(data / "IP_List.prn"), "10.1.2.3\r\n127.0.0.1\r\n");
+    EXPECT_EQ(ReadFile(data / "k5t.ini"), rewritten);
+    EXPECT_EQ(ReadFile(data / "IP_List.prn"), "10.1.2.3\r\n127.0.0.1\r\n");
     std::string saved;
     for (char c : settings)
         saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(ReadBytes(data / "settings.xml"), saved);
+    EXPECT_EQ(ReadFile(data / "settings.xml"), saved);
     EXPECT_TRUE(fs::exists(root / "shared/Zelvar Shared/Detectors/calibr.txt"));
-    fs::remove_all(root);
 }

@@ -1,6 +1,7 @@
 // The service tool's program itself: it starts offscreen, keeps running with its window, and
 // ends when told to.
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,7 @@ namespace fs = std::filesystem;
 
 const fs::path Folder = fs::path(K5T_BINARY_DIR) / "client";
 
-// A fresh folder for one test, removed with the object.
-class TempDir {
-public:
-    TempDir()
-        : path_(fs::temp_directory_path() / ("k5t_client_program_" + std::to_string(::getpid())))
-    {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 TEST(ProgramTest, StartsOffscreenAndStopsWhenTold)
 {
@@ -42,7 +29,7 @@ TEST(ProgramTest, StartsOffscreenAndStopsWhenTold)
 
 TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
 {
-    TempDir folder;
+    TempFolder folder;
     const fs::path output = folder.path() / "output.txt";
     test_support::ChildProcess program(Folder / "client", {"--help"}, Folder,
                                        {{"QT_QPA_PLATFORM", "offscreen"}}, output);
@@ -58,7 +45,7 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
 // The user's data folder is made on first use, so that the tool's save dialogs open there.
 TEST(ProgramTest, MakesTheDataFolderOnFirstUse)
 {
-    TempDir home;
+    TempFolder home;
     const fs::path data = home.path() / "share" / "Meltra";
     test_support::ChildProcess program(
         Folder / "client", {}, Folder,

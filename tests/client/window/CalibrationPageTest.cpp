@@ -72,7 +72,7 @@ protected:
     }
 
     QApplication& application = test_support::Application();
-    TempDir data;
+    TempFolder data;
     test_support::ScriptedMessageService messages;
     TfK5T04 form;
 };
@@ -195,7 +195,7 @@ TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
 
 class CalibrationSweepTest : public CalibrationPageTest {
 protected:
-    CalibrationSweepTest() : emulator(emu_test::ShippedTables(), emu::EmulatorOptions{}) {}
+    CalibrationSweepTest() : emulator(emu_test::ShippedEmulatorTables(), emu::EmulatorOptions{}) {}
     emu::EmulatorThread emulator;
 };
 

@@ -60,7 +60,7 @@ void TypeCell(QTableWidget* grid, int row, const QString& text)
 
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() : emulator(emu_test::ShippedTables(), emu::EmulatorOptions{}) {}
+    WindowTest() : emulator(emu_test::ShippedEmulatorTables(), emu::EmulatorOptions{}) {}
 
     void Connect()
     {

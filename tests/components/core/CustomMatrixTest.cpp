@@ -5,9 +5,11 @@
 #include <cmath>
 #include <regex>
 
-#include "TempFolder.h"
+#include "support/Files.h"
 #include "components/core/Gosthash.h"
 #include "components/core/TextHelpers.h"
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(MatrixFile, SavesHeaderEmptyLineAndRowsByteForByte)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "  #Title test \n\n", MatrixNoFlags), 0);
-    EXPECT_EQ(TempFolder::Read(file), "#Title test\r\n\r\n" + kRows);
+    EXPECT_EQ(test_support::ReadFile(file), "#Title test\r\n\r\n" + kRows);
 }
 
 TEST_F(MatrixFile, SavesTheDigestOfHeaderAndRowLines)
@@ -62,7 +64,7 @@ TEST_F(MatrixFile, SavesTheDigestOfHeaderAndRowLines)
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#Title test\n!second", MatrixCRC), 0);
     const std::string crc = CrcOf("#Title test!second1\t0.51e-07\t-2.25123456789.0123\t10");
     EXPECT_TRUE(std::regex_match(crc, std::regex("[0-9A-F]{64}")));
-    EXPECT_EQ(TempFolder::Read(file), "#Title test\r\n!second\r\n\r\n" + kRows + "\r\n#CRC " + crc);
+    EXPECT_EQ(test_support::ReadFile(file), "#Title test\r\n!second\r\n\r\n" + kRows + "\r\n#CRC " + crc);
 
     CSimpleMatrix loaded;
     std::string header;
@@ -75,23 +77,23 @@ TEST_F(MatrixFile, WithoutHeaderStillWritesTheEmptyLine)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), nullptr, MatrixNoFlags), 0);
-    EXPECT_EQ(TempFolder::Read(file), "\r\n" + kRows);
+    EXPECT_EQ(test_support::ReadFile(file), "\r\n" + kRows);
 }
 
 TEST_F(MatrixFile, CrcHeaderLineIsDroppedOnlyWhenTheDigestIsWritten)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#CRC old\n#A", MatrixCRC), 0);
-    EXPECT_TRUE(TempFolder::Read(file).starts_with("#A\r\n\r\n"));
+    EXPECT_TRUE(test_support::ReadFile(file).starts_with("#A\r\n\r\n"));
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#CRC old\n#A", MatrixNoFlags), 0);
-    EXPECT_TRUE(TempFolder::Read(file).starts_with("#CRC old\r\n#A\r\n\r\n"));
+    EXPECT_TRUE(test_support::ReadFile(file).starts_with("#CRC old\r\n#A\r\n\r\n"));
 }
 
 TEST_F(MatrixFile, ChecksTheDigest)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#Title test", MatrixCRC), 0);
-    const std::string good = TempFolder::Read(file);
+    const std::string good = test_support::ReadFile(file);
     const std::size_t crcAt = good.find("#CRC ");
     std::string lower = good;
     for (std::size_t i = crcAt + 5; i < lower.size(); ++i)
@@ -114,7 +116,7 @@ TEST_F(MatrixFile, ChecksTheDigest)
         {"lower-case digest", lower, -2},
     };
     for (const Case& c : cases) {
-        TempFolder::Write(file, c.content);
+        test_support::WriteFile(file, c.content);
         CSimpleMatrix loaded;
         EXPECT_EQ(LoadCustomMatrixFromFile(&loaded, file.c_str(), nullptr, MatrixCRC), c.result) << c.what;
     }
@@ -124,7 +126,7 @@ TEST_F(MatrixFile, WithoutTheFlagTheCrcLineIsAHeaderLine)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#T", MatrixCRC), 0);
-    TempFolder::Write(file, std::regex_replace(TempFolder::Read(file), std::regex("#CRC [0-9A-F]+"), "#CRC 00"));
+    test_support::WriteFile(file, std::regex_replace(test_support::ReadFile(file), std::regex("#CRC [0-9A-F]+"), "#CRC 00"));
     CSimpleMatrix loaded;
     std::string header;
     ASSERT_EQ(LoadCustomMatrixFromFile(&loaded, file.c_str(), &header, MatrixNoFlags), 0);
@@ -146,13 +148,13 @@ TEST_F(MatrixFile, ReadsRowsAndRejectsBadOnes)
         {"", -4, 0, 0},
     };
     for (const Case& c : cases) {
-        TempFolder::Write(file, c.content);
+        test_support::WriteFile(file, c.content);
         CSimpleMatrix loaded;
         EXPECT_EQ(LoadCustomMatrixFromFile(&loaded, file.c_str(), nullptr, MatrixNoFlags), c.result) << c.content;
         EXPECT_EQ(loaded.Cols(), c.cols) << c.content;
         EXPECT_EQ(loaded.Rows(), c.rows) << c.content;
     }
-    TempFolder::Write(file, "1,5 2,5\n");
+    test_support::WriteFile(file, "1,5 2,5\n");
     CSimpleMatrix loaded;
     ASSERT_EQ(LoadCustomMatrixFromFile(&loaded, file.c_str(), nullptr, MatrixNoFlags), 0);
     EXPECT_EQ(loaded.GetValue(0, 0), 1.5);
@@ -163,7 +165,7 @@ TEST_F(MatrixFile, FailedLoadLeavesMatrixAndHeaderAlone)
 {
     CSimpleMatrix m = SampleMatrix();
     std::string header = "kept";
-    TempFolder::Write(file, "#H\n\n7 8 9\n");
+    test_support::WriteFile(file, "#H\n\n7 8 9\n");
     EXPECT_EQ(LoadCustomMatrixFromFile(&m, file.c_str(), &header, MatrixCRC), -2);
     EXPECT_EQ(LoadCustomMatrixFromFile(&m, (folder / "missing").c_str(), &header, MatrixNoFlags), -1);
     ExpectSample(m);
@@ -183,9 +185,9 @@ TEST_F(MatrixFile, FailedSaveIsReportedAndKeepsTheOldFile)
 {
     CSimpleMatrix m = SampleMatrix();
     EXPECT_EQ(SaveCustomMatrixToFile(&m, (folder / "no/such/folder/m.txt").c_str(), nullptr, MatrixNoFlags), -1);
-    TempFolder::Write(file, "old");
+    test_support::WriteFile(file, "old");
     EXPECT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#\xF0\x9F\x98\x80 has no Windows-1251 form", MatrixNoFlags), -1);
-    EXPECT_EQ(TempFolder::Read(file), "old");
+    EXPECT_EQ(test_support::ReadFile(file), "old");
 }
 
 // A value the loader would refuse is not saved: the old file stays.
@@ -194,9 +196,9 @@ TEST_F(MatrixFile, ValuesThatAreNoNumbersAreNotSaved)
     for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
         CSimpleMatrix m = SampleMatrix();
         m.SetValue(1, 2, bad);
-        TempFolder::Write(file, "old");
+        test_support::WriteFile(file, "old");
         EXPECT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#Title", MatrixCRC), -1) << bad;
-        EXPECT_EQ(TempFolder::Read(file), "old") << bad;
+        EXPECT_EQ(test_support::ReadFile(file), "old") << bad;
     }
 }
 
@@ -204,7 +206,7 @@ TEST_F(MatrixFile, CyrillicHeaderIsWindows1251InTheFileAndInTheDigest)
 {
     CSimpleMatrix m = SampleMatrix();
     ASSERT_EQ(SaveCustomMatrixToFile(&m, file.c_str(), "#Калибровка", MatrixCRC), 0);
-    const std::string bytes = TempFolder::Read(file);
+    const std::string bytes = test_support::ReadFile(file);
     const std::string cp1251 = "#\xCA\xE0\xEB\xE8\xE1\xF0\xEE\xE2\xEA\xE0";
     EXPECT_TRUE(bytes.starts_with(cp1251 + "\r\n\r\n"));
     EXPECT_TRUE(bytes.ends_with(CrcOf(cp1251 + "1\t0.51e-07\t-2.25123456789.0123\t10")));

@@ -1,5 +1,5 @@
 #include "components/core/HtmlReport.h"
-#include "TempFolder.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <libxml/xpath.h>
 
 #include <algorithm>
+
+using test_support::TempFolder;
 
 using namespace components;
 
@@ -23,8 +25,8 @@ struct Export {
         report.texts = {"Отчет", "Фильтр", "14.12.2026 18:20", "Строка 1\r\nСтрока 2", "", "<tr>\r</tr>\r", ""};
         report.templatePath = folder / "Data/Report.dat";
         report.savePicture = [](const std::filesystem::path& p) {
-            TempFolder::Write(p.string(), "JPEG");
-            return TempFolder::Read(p.string()) == "JPEG";
+            test_support::WriteFile(p.string(), "JPEG");
+            return test_support::ReadFile(p.string()) == "JPEG";
         };
         report.showMessage = [this](const std::string& m) { messages.push_back(m); };
     }
@@ -41,7 +43,7 @@ TEST(HtmlReport, BuiltInTemplateIsTheShippedReportDat)
     EXPECT_NE(text.find("charset=windows-1251\">\t\t<meta name=GENERATOR content=\"K5T-4000 K5T-4000 "
                         "Report Manager\">\t\t<title>%stamp% - %title%</title>\r"),
               std::string::npos);
-    EXPECT_EQ(TempFolder::Read(K5T_SOURCE_DIR "/app/Data/Report.dat"), text);
+    EXPECT_EQ(test_support::ReadFile(K5T_SOURCE_DIR "/app/Data/Report.dat"), text);
 }
 
 TEST(HtmlReport, GridRowsAndPlaceholders)
@@ -73,8 +75,8 @@ TEST(HtmlReport, ExportWithoutATemplateFileSaysSoAndUsesTheBuiltInOne)
     ASSERT_EQ(e.messages.size(), 1u);
     EXPECT_EQ(e.messages[0], "Невозможно открыть файл шаблона отчёта \"" + e.report.templatePath.string() +
                                  "\".\rБудет использован стандартный шаблон.");
-    EXPECT_EQ(TempFolder::Read(e.folder / "a.b.jpeg"), "JPEG");
-    const std::string page = TempFolder::Read(e.folder / "a.b.html");
+    EXPECT_EQ(test_support::ReadFile(e.folder / "a.b.jpeg"), "JPEG");
+    const std::string page = test_support::ReadFile(e.folder / "a.b.html");
     EXPECT_NE(page.find("<img src=\"a.b.jpeg\">"), std::string::npos);
     EXPECT_NE(page.find("\xCE\xF2\xF7\xE5\xF2 - \xD4\xE8\xEB\xFC\xF2\xF0"), std::string::npos); // Отчет - Фильтр
     EXPECT_NE(page.find("\r\r\n"), std::string::npos); // the typed line break
@@ -84,10 +86,10 @@ TEST(HtmlReport, ExportFillsATemplateFileReadInTextMode)
 {
     Export e;
     std::filesystem::create_directories(e.folder.path() / "Data");
-    TempFolder::Write(e.report.templatePath.string(), "<p>%title%</p>\r\n<p>%date%</p>");
+    test_support::WriteFile(e.report.templatePath.string(), "<p>%title%</p>\r\n<p>%date%</p>");
     ASSERT_TRUE(ExportHtmlReport(e.folder / "r.html", e.report));
     EXPECT_TRUE(e.messages.empty());
-    EXPECT_EQ(TempFolder::Read(e.folder / "r.html"),
+    EXPECT_EQ(test_support::ReadFile(e.folder / "r.html"),
               "<p>\xD4\xE8\xEB\xFC\xF2\xF0</p>\r\n<p>14.12.2026 18:20</p>");
 }
 
@@ -113,7 +115,7 @@ TEST(HtmlReport, PageParsesWithItsOwnCharset)
     e.report.texts.tableM = GridToHtml({{"М", "Частота,МГц"}, {"0", "100,000"}, {"", ""}});
     e.report.texts.tableP = GridToHtml({{"Связь", "Значение"}, {"0,1", "Δ"}});
     ASSERT_TRUE(ExportHtmlReport(e.folder / "a.html", e.report));
-    const std::string page = TempFolder::Read(e.folder / "a.html");
+    const std::string page = test_support::ReadFile(e.folder / "a.html");
     htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "a.html", nullptr,
                                     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
     ASSERT_NE(doc, nullptr);

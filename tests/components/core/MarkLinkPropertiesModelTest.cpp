@@ -1,9 +1,11 @@
 #include "components/core/MarkLinkPropertiesModel.h"
 #include "components/core/XmlHelpers.h"
 #include "MarkerFakes.h"
-#include "TempFolder.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
+
+using test_support::TempFolder;
 
 using namespace components;
 using namespace test_markers;
@@ -39,7 +41,7 @@ struct Dialog {
 
     explicit Dialog(const std::vector<std::string>& names)
     {
-        TempFolder::Write(file, PresetFile(names));
+        test_support::WriteFile(file, PresetFile(names));
         EXPECT_EQ(model.SetPresetFileName(file), 0);
         s.Marker(0).Activate();
         s.Marker(1).Activate();
@@ -137,7 +139,7 @@ TEST(MarkLinkPropertiesModel, OnlyTheFirstTenPresetsAreListedAndAnAddedOneIsAppe
     EXPECT_EQ(read_node_string(added, "print/@value"), "%зн");
     EXPECT_EQ(read_node_string(added, "framePos/@value"), "200");
     EXPECT_EQ(select_single_node(added, "@markerA"), nullptr);
-    const std::string bytes = TempFolder::Read(d.file);
+    const std::string bytes = test_support::ReadFile(d.file);
     EXPECT_EQ(bytes.rfind("<?xml version='1.0' encoding='windows-1251'?>", 0), 0u);
     EXPECT_NE(bytes.find("\xCD\xEE\xE2\xFB\xE9"), std::string::npos) << "Новый in Windows-1251";
 }
@@ -182,7 +184,7 @@ TEST(MarkLinkPropertiesModel, LoadingAPresetFillsTheEditsOnly)
 {
     Dialog d({"А", "Б"});
     // A preset without a print text, and a name an XPath would choke on.
-    TempFolder::Write(d.file, "<relationList><relation><description value=\"x' or '1'='1\"/>"
+    test_support::WriteFile(d.file, "<relationList><relation><description value=\"x' or '1'='1\"/>"
                               "<expression value='м1.арг'/></relation></relationList>");
     ASSERT_EQ(d.model.SetPresetFileName(d.file), 0);
     d.model.Select(0);
@@ -205,10 +207,10 @@ TEST(MarkLinkPropertiesModel, FilesThatCannotBeUsedChangeNothing)
     EXPECT_EQ(d.model.Add(), PresetResult::Ignored); // never creates the file
     EXPECT_FALSE(std::filesystem::exists(d.folder / "missing.xml"));
 
-    TempFolder::Write(d.file, "<presets/>"); // no "relationList" root
+    test_support::WriteFile(d.file, "<presets/>"); // no "relationList" root
     ASSERT_EQ(d.model.SetPresetFileName(d.file), 0);
     EXPECT_EQ(d.model.Add(), PresetResult::Ignored);
-    EXPECT_EQ(TempFolder::Read(d.file), "<presets/>");
+    EXPECT_EQ(test_support::ReadFile(d.file), "<presets/>");
 }
 
 TEST(MarkLinkPropertiesModel, AFailedSaveKeepsTheListAndTheFile)
@@ -216,7 +218,7 @@ TEST(MarkLinkPropertiesModel, AFailedSaveKeepsTheListAndTheFile)
     Dialog d({});
     // The atomic save's temporary name outgrows the longest name a folder takes.
     const std::string file = d.folder / (std::string(246, 'p') + ".xml");
-    TempFolder::Write(file, PresetFile({"А", "Б"}));
+    test_support::WriteFile(file, PresetFile({"А", "Б"}));
     ASSERT_EQ(d.model.SetPresetFileName(file), 0);
     d.model.name = "В";
     EXPECT_EQ(d.model.Add(), PresetResult::SaveFailed);
@@ -224,5 +226,5 @@ TEST(MarkLinkPropertiesModel, AFailedSaveKeepsTheListAndTheFile)
     EXPECT_EQ(d.model.Delete(), PresetResult::SaveFailed);
     EXPECT_EQ(d.model.PresetList(), (std::vector<std::string>{"А", "Б"}));
     EXPECT_EQ(d.model.Selected(), 1);
-    EXPECT_EQ(TempFolder::Read(file), PresetFile({"А", "Б"}));
+    EXPECT_EQ(test_support::ReadFile(file), PresetFile({"А", "Б"}));
 }

@@ -1,9 +1,11 @@
 #include "components/core/MarkerSetFile.h"
 #include "components/core/XmlHelpers.h"
 #include "MarkerFakes.h"
-#include "TempFolder.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
+
+using test_support::TempFolder;
 
 using namespace components;
 using namespace test_markers;
@@ -12,7 +14,7 @@ namespace {
 
 std::string Fixture(const std::string& name)
 {
-    return TempFolder::Read(std::string(K5T_SOURCE_DIR) + "/tests/components/core/data/" + name);
+    return test_support::ReadFile(std::string(K5T_SOURCE_DIR) + "/tests/components/core/data/" + name);
 }
 
 // A marker set document in Windows-1251 around the given `marker` elements.
@@ -37,7 +39,7 @@ TEST(MarkerSetFile, AFreshSetIsWrittenByteForByte)
     MarkerSet s;
     TempFolder folder;
     SaveMarkerSet(*s.set, folder / "fresh.mrk");
-    const std::string bytes = TempFolder::Read(folder / "fresh.mrk");
+    const std::string bytes = test_support::ReadFile(folder / "fresh.mrk");
     EXPECT_EQ(bytes, Fixture("fresh_set.mrk"));
     EXPECT_NE(bytes.find("\xCF\xF0\xE0\xE2\xFB\xE9"), std::string::npos)
         << "Правый in Windows-1251";
@@ -62,7 +64,7 @@ TEST(MarkerSetFile, SavedMarkersLoadOnAChartWithTheSameTitles)
     s.Marker(3).SetParams(p);
     TempFolder folder;
     SaveMarkerSet(*s.set, folder / "set.mrk");
-    const std::string text = TempFolder::Read(folder / "set.mrk");
+    const std::string text = test_support::ReadFile(folder / "set.mrk");
     EXPECT_NE(text.find("<action value=\"maximum\">"), std::string::npos);
     EXPECT_NE(text.find("<divergence value=\"3\" direction=\"right\"/>"), std::string::npos);
 
@@ -167,7 +169,7 @@ TEST(MarkerSetFile, NodeReadingKeepsUnfilledMarkersWhileFilesResetThem)
     EXPECT_TRUE(s.Marker(5).GetActivated());
 
     TempFolder folder;
-    TempFolder::Write(folder / "three.mrk",
+    test_support::WriteFile(folder / "three.mrk",
                       SetDocument("<marker enabled='true'/><marker/><marker/>"));
     LoadMarkerSet(*s.set, folder / "three.mrk");
     EXPECT_TRUE(s.Marker(0).GetActivated());
@@ -209,7 +211,7 @@ TEST(MarkerSetFile, BadFilesAndTextsAreRefusedWithTheMarkersReset)
     MarkerSet s;
     s.Marker(2).Activate();
     TempFolder folder;
-    TempFolder::Write(folder / "bad.mrk", "not xml");
+    test_support::WriteFile(folder / "bad.mrk", "not xml");
     EXPECT_THROW(
         {
             try {
@@ -245,7 +247,7 @@ TEST(MarkerSetFile, TheShippedRelationPresetsRead)
     EXPECT_EQ(read_node_string(presets.node(), "relationList/relation[3]/print/@value").find("%ср"),
               std::string("Среднее ").size());
     const std::string bytes =
-        TempFolder::Read(std::string(K5T_SOURCE_DIR) + "/app/Data/RelationPreset.xml");
+        test_support::ReadFile(std::string(K5T_SOURCE_DIR) + "/app/Data/RelationPreset.xml");
     EXPECT_NE(bytes.find("\xD0\xE0\xF1\xF1"), std::string::npos) << "Расс in Windows-1251";
 }
 

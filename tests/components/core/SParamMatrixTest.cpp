@@ -6,8 +6,10 @@
 #include <complex>
 #include <regex>
 
-#include "TempFolder.h"
+#include "support/Files.h"
 #include "components/core/TextHelpers.h"
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
 
     SParamMatrix LoadText(const std::string& text, int expected = 0)
     {
-        TempFolder::Write(file, text);
+        test_support::WriteFile(file, text);
         SParamMatrix m;
         EXPECT_EQ(m.Load(file.c_str()), expected) << text;
         return m;
@@ -111,7 +113,7 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
     };
     for (const char* text : bad) {
         SParamMatrix m = LoadText(good);
-        TempFolder::Write(file, text);
+        test_support::WriteFile(file, text);
         EXPECT_EQ(m.Load(file.c_str()), -1) << text;
         ASSERT_EQ(m.GetMatrixRowCount(), 1u) << text;
         EXPECT_EQ(m.GetSMatrixValue(0, 0), 1) << text;
@@ -155,7 +157,7 @@ TEST_F(TwoPortFile, SavesDecibelsAndDegrees)
         m.SetSMatrixValue(point1[col], col, 1);
     }
     ASSERT_EQ(m.Save(file.c_str()), 1);
-    const std::string text = TempFolder::Read(file);
+    const std::string text = test_support::ReadFile(file);
     const std::regex expected(
         "! Zelvar Co\\. Ltd\\.\n"
         "! \\d\\d\\.\\d\\d\\.\\d{4}\t\\d\\d:\\d\\d:\\d\\d\n"
@@ -218,9 +220,9 @@ TEST_F(TwoPortFile, ValuesThatAreNoNumbersAreNotSaved)
             m.SetSMatrixValue(1e9, 0, 0);
             m.SetSMatrixValue(2e9, 0, 1);
             m.SetSMatrixValue(bad, col, 1);
-            TempFolder::Write(file, "old");
+            test_support::WriteFile(file, "old");
             EXPECT_EQ(m.Save(file.c_str()), 0) << col << " " << bad;
-            EXPECT_EQ(TempFolder::Read(file), "old") << col << " " << bad;
+            EXPECT_EQ(test_support::ReadFile(file), "old") << col << " " << bad;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "components/core/XmlTypedReaders.h"
 
 #include "platform/cp1251.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <limits>
 #include <unistd.h>
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -249,13 +252,13 @@ TEST(XmlDocumentFile, Windows1251DocumentRoundTripsByteExact)
     format_xml_node(doc.root());
     EXPECT_EQ(doc.SaveToBytes(), bytes);
 
-    const auto path = std::filesystem::temp_directory_path() / ("xml_doc_" + std::to_string(getpid()) + ".xml");
+    const TempFolder folder;
+    const auto path = folder / "doc.xml";
     doc.Save(path);
     auto loaded = XmlDocument::Load(path);
     EXPECT_EQ(Children(loaded.root()), "<Параметр><Текст>") << "blanks between elements are dropped";
     format_xml_node(loaded.root());
     EXPECT_EQ(loaded.SaveToBytes(), bytes);
-    std::filesystem::remove(path);
 }
 
 // One typed character that Windows-1251 cannot hold must not block every later save of the file.
@@ -267,12 +270,12 @@ TEST(XmlDocumentFile, WhatWindows1251CannotHoldIsWrittenAsACharacterReference)
     const std::string bytes = doc.SaveToBytes();
     EXPECT_NE(bytes.find(platform::Utf8ToCp1251("Ом") + " &#937; &#26085;&#26412;"), std::string::npos)
         << Saved(doc);
-    const auto path = std::filesystem::temp_directory_path() / ("xml_refs_" + std::to_string(getpid()) + ".xml");
+    const TempFolder folder;
+    const auto path = folder / "refs.xml";
     doc.Save(path);
     auto back = XmlDocument::Load(path);
     EXPECT_EQ(read_node_string(back.root(), "@a"), "Ом Ω 日本");
     EXPECT_EQ(GetXmlString(back.root(), "unit/@name", ""), "мкΩ");
-    std::filesystem::remove(path);
     EXPECT_THROW(XmlDocument::Parse("<r/>").Save("/nonexistent-folder/x.xml"), std::runtime_error);
 }
 
@@ -289,8 +292,8 @@ TEST(XmlDocumentFile, MalformedAndMissingFilesSaySo)
 // load (no file of the program declares any), and no outside file or DTD is read.
 TEST(XmlDocumentFile, DocumentsThatDeclareEntitiesAreRefusedAndNothingOutsideIsRead)
 {
-    const std::string secret =
-        (std::filesystem::temp_directory_path() / ("xml_secret_" + std::to_string(getpid()))).string();
+    const TempFolder folder;
+    const std::string secret = (folder / "secret").string();
     std::ofstream(secret) << "SECRET-CONTENT";
     std::ofstream(secret + ".dtd") << "<!ENTITY inner 'SECRET-CONTENT'>";
     // one entity used 50 000 times: expanded on every read of a value, it took seconds and
@@ -313,6 +316,4 @@ TEST(XmlDocumentFile, DocumentsThatDeclareEntitiesAreRefusedAndNothingOutsideIsR
     }
     // a document type without entities is read as before
     EXPECT_EQ(read_node_int(XmlDocument::Parse("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r a='7'/>").root(), "@a"), 7);
-    std::filesystem::remove(secret);
-    std::filesystem::remove(secret + ".dtd");
 }

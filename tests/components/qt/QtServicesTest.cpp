@@ -89,7 +89,11 @@ TEST(QtGuiInvoker, OnTheGuiThreadRunsAtOnce)
 TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
 {
     test_support::Application();
+    EXPECT_THROW(MessageService(), std::logic_error); // the program installs one at its start
+    QtMessageService qt;
+    EXPECT_EQ(SetMessageService(&qt), nullptr);
     IMessageService* qtService = &MessageService();
+    EXPECT_EQ(qtService, &qt);
     {
         test_support::ScriptedMessageService boxes;
         boxes.answers = {Answer::No};
@@ -102,6 +106,7 @@ TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
         EXPECT_EQ(MessageService().AskFileName({}), std::nullopt);
     }
     EXPECT_EQ(&MessageService(), qtService);
+    EXPECT_EQ(SetMessageService(nullptr), &qt);
 }
 
 // A question box of the programs with Qt's translation as the programs install it at start, and

@@ -81,8 +81,8 @@ TEST(ReportManagerForm, GridRowsDeleteEntryAndTheMarkersBox)
     EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 5; }));
     EXPECT_EQ(f.Column(1).at(3), "1500,000");
     EXPECT_EQ(f.Grid()->item(3, 2)->text(), "-1,444");
-    f.TypeEntry("abc");
-    QTest::qWait(50);
+    f.TypeEntry("abc"); // refused: the rebuilt grid's entry row is empty again
+    EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->item(4, 1) && f.Grid()->item(4, 1)->text().isEmpty(); }));
     EXPECT_EQ(f.Grid()->rowCount(), 5);
     f.TypeEntry("20000");
     EXPECT_TRUE(test_support::WaitUntil([&] { return f.Grid()->rowCount() == 6; }));

@@ -68,7 +68,7 @@ double Code(const std::vector<std::uint8_t>& body, int point, int detector, std:
 
 TEST(EmulatorEndToEnd, IdentifiesAsK5T04AndAfterTheSwitchAsK5T18)
 {
-    EmulatorThread emulator(ShippedTables(), Options());
+    EmulatorThread emulator(ShippedEmulatorTables(), Options());
     {
         Station station(emulator.Port());
         const sDeviceInfo info = station.Identify();
@@ -84,7 +84,7 @@ TEST(EmulatorEndToEnd, IdentifiesAsK5T04AndAfterTheSwitchAsK5T18)
 
 TEST(EmulatorEndToEnd, RunsFrequencySweepsInOneExchangeAndStartedThenRead)
 {
-    EmulatorThread emulator(ShippedTables(), Options());
+    EmulatorThread emulator(ShippedEmulatorTables(), Options());
     emulator.Run([](EmulatorServer& server) { server.SetModel18(true); });
     Station station(emulator.Port());
     ASSERT_EQ(station.Identify().model, MODEL_K5T_18);
@@ -107,7 +107,7 @@ TEST(EmulatorEndToEnd, RunsFrequencySweepsInOneExchangeAndStartedThenRead)
     ASSERT_EQ(station.hw.RunMeasurement(body, length, &format), 0);
     EXPECT_EQ(length, 12 * 201 + 2);
     EXPECT_EQ(format, RUN_FORMAT_INTEGER);
-    const CalculateData& detector = ShippedTables().detector;
+    const CalculateData& detector = ShippedEmulatorTables().detector;
     for (int i = 0; i < 201; i += 20) {
         // Reflection about −20 dB below the 0 dBm output, transmission a few dB below it.
         EXPECT_NEAR(Code(body, i, 0, format), detector.LevelToCode(-20), detector.LevelToCode(-20) * 0.5) << i;
@@ -132,7 +132,7 @@ TEST(EmulatorEndToEnd, RunsFrequencySweepsInOneExchangeAndStartedThenRead)
 
 TEST(EmulatorEndToEnd, RunsAPowerSweep)
 {
-    EmulatorThread emulator(ShippedTables(), Options());
+    EmulatorThread emulator(ShippedEmulatorTables(), Options());
     Station station(emulator.Port());
     ASSERT_EQ(station.Identify().model, MODEL_K5T_04);
     double start = -10, stop = 10, step = 1;
@@ -151,7 +151,7 @@ TEST(EmulatorEndToEnd, RunsAPowerSweep)
 
 TEST(EmulatorEndToEnd, WaitsForTheSynchronisationTrigger)
 {
-    EmulatorThread emulator(ShippedTables(), Options(true));
+    EmulatorThread emulator(ShippedEmulatorTables(), Options(true));
     Station station(emulator.Port());
     ASSERT_EQ(station.Identify().model, MODEL_K5T_04);
     double start = 100, stop = 200;
@@ -179,7 +179,7 @@ TEST(EmulatorEndToEnd, WaitsForTheSynchronisationTrigger)
 
 TEST(EmulatorEndToEnd, ReportsAnInjectedError)
 {
-    EmulatorThread emulator(ShippedTables(), Options());
+    EmulatorThread emulator(ShippedEmulatorTables(), Options());
     Station station(emulator.Port());
     ASSERT_EQ(station.Identify().model, MODEL_K5T_04);
     const int before = station.events.count;

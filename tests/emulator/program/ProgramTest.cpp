@@ -63,7 +63,7 @@ std::unique_ptr<TestClient> Connect(int ms = 20000)
 
 TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
 {
-    TempDir runtime;
+    TempFolder runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all);
     Program program(runtime.path(), {"-m"});
     auto client = Connect();
@@ -112,9 +112,9 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
 // folder and the data folder of the main program ($K5T_DATA_DIR) are.
 TEST(EmulatorProgram, ReadsItsTablesFromItsOwnFolderWhateverTheDataFolderIs)
 {
-    TempDir runtime;
+    TempFolder runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all);
-    TempDir elsewhere; // neither "data/" nor "Data/" in it
+    TempFolder elsewhere; // neither "data/" nor "Data/" in it
     test_support::ChildProcess program(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", {"-m"},
                                        elsewhere.path(),
                                        {{"XDG_RUNTIME_DIR", runtime.path().string()},
@@ -128,9 +128,9 @@ TEST(EmulatorProgram, ReadsItsTablesFromItsOwnFolderWhateverTheDataFolderIs)
 // A program folder without the tables: the message names what failed, nothing listens.
 TEST(EmulatorProgram, AMissingTableIsReportedAndNothingListens)
 {
-    TempDir runtime;
+    TempFolder runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all);
-    TempDir folder;
+    TempFolder folder;
     const fs::path copy = folder.path() / "emulator";
     fs::copy_file(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", copy);
     const fs::path output = folder.path() / "output.txt";
@@ -146,7 +146,7 @@ TEST(EmulatorProgram, AMissingTableIsReportedAndNothingListens)
 
 TEST(EmulatorProgram, HelpPrintsAUsageLineAndEnds)
 {
-    TempDir folder;
+    TempFolder folder;
     const fs::path output = folder.path() / "output.txt";
     test_support::ChildProcess program(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", {"--help"},
                                        folder.path(), {{"QT_QPA_PLATFORM", "offscreen"}}, output);

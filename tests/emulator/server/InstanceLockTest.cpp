@@ -13,7 +13,7 @@ using namespace emu;
 
 TEST(InstanceLock, OneEmulatorPerPort)
 {
-    emu_test::TempDir runtime;
+    emu_test::TempFolder runtime;
     std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";

@@ -1,6 +1,8 @@
 #include "../EmulatorFixtures.h"
 #include "../TestClient.h"
 #include "emulator/EmulatorThread.h"
+#include "support/HeldClock.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ const std::vector<std::uint8_t> kAveraging12Answer = {0xAA, 0x55, 3, 0, 0, 0, 4,
 
 TEST(ServerReassembly, WaitsForTheRestOfAHeaderSplit10And6)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient client(emulator.Port());
     const auto reset = Wire(Request(XR_RESET));
     client.Send(Slice(reset, 0, 10));
@@ -51,7 +53,7 @@ TEST(ServerReassembly, WaitsForTheRestOfAHeaderSplit10And6)
 
 TEST(ServerReassembly, WaitsForABodyThatArrivesLater)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient client(emulator.Port());
     client.Send(Slice(kAveraging13, 0, 16));
     EXPECT_TRUE(client.Quiet());
@@ -63,7 +65,7 @@ TEST(ServerReassembly, WaitsForABodyThatArrivesLater)
 
 TEST(ServerReassembly, ServesTwoRequestsOfOneSegmentInOrder)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient client(emulator.Port());
     DevCommand get = Request(XR_GET, 1, 0x10, {4, 0, 9, 0});
     get.header.Id = 78;
@@ -77,7 +79,7 @@ TEST(ServerReassembly, ServesTwoRequestsOfOneSegmentInOrder)
 
 TEST(ServerReassembly, KeepsTwoClientsApart)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient first(emulator.Port());
     TestClient second(emulator.Port());
     first.Send(Slice(kAveraging13, 0, 10));
@@ -91,7 +93,7 @@ TEST(ServerReassembly, KeepsTwoClientsApart)
 
 TEST(ServerReassembly, DropsAConnectionAnnouncingAnOverlongBody)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient greedy(emulator.Port());
     TestClient other(emulator.Port());
     DevCommand request = Request(XR_SET);
@@ -112,7 +114,7 @@ TEST(ServerReassembly, DropsAConnectionAnnouncingAnOverlongBody)
 
 TEST(Server, InjectedErrorReachesExactlyOneAnswer)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient first(emulator.Port());
     TestClient second(emulator.Port());
     emulator.Run([](EmulatorServer& server) { server.InjectError(-32756); });
@@ -126,7 +128,7 @@ TEST(Server, InjectedErrorReachesExactlyOneAnswer)
 
 TEST(Server, HoldsSweepAnswersUntilTheTriggerAndResetsOnDisconnect)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions(true));
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions(true));
     auto client = std::make_unique<TestClient>(emulator.Port());
     client->Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 5, 1e8})));
     client->Receive(16 + 14);
@@ -152,7 +154,7 @@ TEST(Server, HoldsSweepAnswersUntilTheTriggerAndResetsOnDisconnect)
 
 TEST(Server, BreaksEveryConnectionAndCountsClients)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient first(emulator.Port());
     TestClient second(emulator.Port());
     first.Send(Wire(Request(XR_RESET)));
@@ -169,10 +171,12 @@ TEST(Server, BreaksEveryConnectionAndCountsClients)
 
 TEST(Server, ServesOtherClientsDuringASweepAndKeepsEachClientsOrder)
 {
-    // The program's clock: 1001 points at averaging 5 take 1001 × 1.8 ms ≈ 1.8 s of measuring.
+    // The sweep's measuring waits until the test lets the clock go.
+    test_support::HeldClock clock;
     EmulatorOptions options;
+    options.clock = &clock;
     options.random = ConstantRandom();
-    EmulatorThread emulator(ShippedTables(), std::move(options));
+    EmulatorThread emulator(ShippedEmulatorTables(), std::move(options));
     TestClient slow(emulator.Port());
     TestClient quick(emulator.Port());
     slow.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 1001, 1e6})));
@@ -181,12 +185,14 @@ TEST(Server, ServesOtherClientsDuringASweepAndKeepsEachClientsOrder)
     slow.Receive(20);
     DevCommand reset = Request(XR_RESET);
     reset.header.Id = 99;
+    clock.held = true;
     slow.Send(Cat(Wire(Request(XR_RUN, 0, 0)), Wire(reset)));
-    Pause(200);
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test_support::PollUntil([&] { return clock.waiting.load(); }));
     quick.Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(quick.Receive(16).size(), 16u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(clock.waiting); // still in the sweep
+    EXPECT_TRUE(slow.Quiet(0));
+    clock.held = false;
     const auto answers = slow.Receive(16 + 1001 * 12 + 2 + 16);
     ASSERT_EQ(answers.size(), 16u + 1001 * 12 + 2 + 16);
     EXPECT_EQ(HeaderAt(answers).Command, XR_RUN);
@@ -195,22 +201,27 @@ TEST(Server, ServesOtherClientsDuringASweepAndKeepsEachClientsOrder)
 
 TEST(Server, SurvivesAClientLeavingDuringItsSweepAndServesTheOthers)
 {
+    test_support::HeldClock clock;
     EmulatorOptions options;
+    options.clock = &clock;
     options.random = ConstantRandom();
-    EmulatorThread emulator(ShippedTables(), std::move(options));
+    EmulatorThread emulator(ShippedEmulatorTables(), std::move(options));
     TestClient other(emulator.Port());
     {
         TestClient leaving(emulator.Port());
         leaving.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 1001, 1e6})));
         leaving.Receive(30);
-        leaving.Send(Wire(SetRequest(P_AVERAGING, 1, 1, 0, {3}))); // 1001 × 0.6 ms ≈ 0.6 s
+        leaving.Send(Wire(SetRequest(P_AVERAGING, 1, 1, 0, {3})));
         leaving.Receive(20);
+        clock.held = true;
         leaving.Send(Cat(Wire(Request(XR_RUN, 0, 0)), Wire(Request(XR_RESET))));
-        Pause(100);
+        ASSERT_TRUE(test_support::PollUntil([&] { return clock.waiting.load(); }));
     }
     other.Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(other.Receive(16).size(), 16u);
-    Pause(800); // the sweep of the client that left has ended
+    EXPECT_TRUE(clock.waiting); // the sweep of the client that left goes on
+    clock.held = false;
+    ASSERT_TRUE(test_support::PollUntil([&] { return !clock.waiting; }));
     other.Send(Wire(Request(XR_GET)));
     EXPECT_EQ(HeaderAt(other.Receive(16)).Status, XR_UNKNOWN_COMMAND);
     int clients = 0;
@@ -223,7 +234,7 @@ TEST(Server, SurvivesAClientLeavingDuringItsSweepAndServesTheOthers)
 // comes, in order.
 TEST(Server, AClientThatDoesNotReadHoldsBackOnlyItsOwnRequests)
 {
-    EmulatorThread emulator(ShippedTables(), InstantOptions());
+    EmulatorThread emulator(ShippedEmulatorTables(), InstantOptions());
     TestClient greedy(emulator.Port(), 4096);
     greedy.Send(Wire(SetRequest(P_FREQUENCY, 3, 4, 0, {1e8, 5001, 1e5})));
     ASSERT_EQ(greedy.Receive(30).size(), 30u);
@@ -237,18 +248,22 @@ TEST(Server, AClientThatDoesNotReadHoldsBackOnlyItsOwnRequests)
     }
     greedy.Send(requests);
 
+    // The answers fill what the sockets hold, then wait up to the bound; a hundred more turns
+    // of the emulator's event loop add nothing.
     qint64 unsent = 0;
-    for (int poll = 0; poll < 20; ++poll) { // two seconds for the emulator to fill what it may
-        Pause(100);
+    const auto look = [&] {
         emulator.Run([&](EmulatorServer& server) { unsent = std::max(unsent, server.UnsentBytes()); });
-    }
+        return unsent >= EmulatorServer::kUnsentLimit;
+    };
+    ASSERT_TRUE(test_support::PollUntil(look, std::chrono::seconds(30)));
+    for (int turn = 0; turn < 100; ++turn)
+        look();
     EXPECT_LE(unsent, EmulatorServer::kUnsentLimit + qint64(Answer));
 
+    // Answered while the greedy client's answers still wait.
     TestClient other(emulator.Port());
-    const auto start = std::chrono::steady_clock::now();
     other.Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(other.Receive(16).size(), 16u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 
     const auto answers = greedy.Receive(Sweeps * Answer, 60000);
     ASSERT_EQ(answers.size(), Sweeps * Answer);

@@ -30,7 +30,7 @@ struct Window {
         EmulatorOptions options;
         options.syncAllowed = debugControls;
         options.clock = &clock;
-        server = std::make_unique<EmulatorServer>(ShippedTables(), std::move(options));
+        server = std::make_unique<EmulatorServer>(ShippedEmulatorTables(), std::move(options));
         form = std::make_unique<Tfrm_main>(*server, debugControls);
         form->showError = [this](const QString& text) { errors << text; };
         form->show();

@@ -1,5 +1,6 @@
 #include "engine/CalculateData.h"
 #include "platform/files.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ namespace {
 
 TEST(DetectorReload, WorkersKeepConvertingWhileTheTableIsSwapped)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("k5t_detector_reload_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder folder;
+    const auto& dir = folder.path();
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "a.txt", "100 200\n-50 -50\n-40 -40\n"));
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "b.txt", "100 200\n-70 -70\n-60 -60\n"));
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "bad.txt", "100 200\n-70\n"));
@@ -41,7 +41,6 @@ TEST(DetectorReload, WorkersKeepConvertingWhileTheTableIsSwapped)
         worker.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(detector.GetDetectorPath(), dir / "a.txt");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/Poll.h"
 #include "support/ScriptedInstrument.h"
 
 #include "link/CommandExchanger.h"
@@ -222,7 +223,7 @@ TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
     });
     DevCommand p = SetPacket(5), q = SetPacket(6);
     EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(test_support::PollUntil([&] { return link.instrument.StepsDone() == 1; })); // closed
     EXPECT_EQ(link.exchanger.Exchange(&q), RESULT_OK);
     EXPECT_EQ(q.Body()[2], 6);
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});

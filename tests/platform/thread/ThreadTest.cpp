@@ -19,6 +19,7 @@ public:
 
     std::atomic<int> calls{0};
     std::thread::id ranOn;
+    std::atomic<bool>* ended = nullptr; // set when Execute returns
 
 protected:
     void Execute() override
@@ -28,6 +29,8 @@ protected:
                 ranOn = std::this_thread::get_id();
                 ++calls;
             });
+        if (ended)
+            *ended = true;
     }
 };
 
@@ -79,7 +82,10 @@ TEST(Thread, DestroyingARunningThreadEndsIt)
 {
     platform::QueueGuiInvoker gui;
     auto thread = std::make_unique<Chatty>(gui);
+    std::atomic<bool> ended{false};
+    thread->ended = &ended;
     thread->Resume();
     ASSERT_TRUE(gui.ServeFor([&] { return thread->calls >= 1; }, 20s));
     thread.reset(); // Terminate, Resume and WaitFor, serving the pending call
+    EXPECT_TRUE(ended);
 }

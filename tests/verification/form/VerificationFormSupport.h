@@ -36,7 +36,7 @@ inline int ThreadCount()
 {
     int count = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/task"))
-        count += app_test::ReadBytes(entry.path() / "comm") == "Thread (pooled)\n" ? 0 : 1;
+        count += app_test::ReadFile(entry.path() / "comm") == "Thread (pooled)\n" ? 0 : 1;
     return count;
 }
 

@@ -194,11 +194,11 @@ TEST_F(Form, BadLoadTableStopsTheBuildWithNothingLeft)
     };
     for (const Case& c : {Case{1, "KO-04.dat", ""}, Case{2, "KP2-18.dat", elevenFrequencies}}) {
         const fs::path path = folders.Tables() / c.file;
-        const std::string kept = app_test::ReadBytes(path);
+        const std::string kept = app_test::ReadFile(path);
         if (c.contents.empty())
             fs::remove(path);
         else
-            app_test::WriteBytes(path, c.contents);
+            app_test::WriteFile(path, c.contents);
         boxes.shown.clear();
         const int threads = ThreadCount();
         const std::string text = "Не удалось загрузить данные о нагрузке из файла " + path.string();
@@ -210,7 +210,7 @@ TEST_F(Form, BadLoadTableStopsTheBuildWithNothingLeft)
         }
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{text});
         EXPECT_EQ(ThreadCount(), threads);
-        app_test::WriteBytes(path, kept);
+        app_test::WriteFile(path, kept);
     }
 }
 

@@ -93,7 +93,7 @@ void CollectTables(xmlNode* node, Report& report)
 
 Report ReadReport(const fs::path& path)
 {
-    const std::string utf8 = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    const std::string utf8 = platform::Cp1251ToUtf8(app_test::ReadFile(path));
     htmlDocPtr doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
     Report report;
@@ -110,15 +110,6 @@ double Number(const std::string& text)
     std::string c = text;
     std::replace(c.begin(), c.end(), ',', '.');
     return std::stod(c);
-}
-
-const emu::EmulatorTables& EmulatorTables()
-{
-    static const emu::EmulatorTables tables =
-        emu::LoadEmulatorTables(fs::path(K5T_SOURCE_DIR) / "emulator/data/swr.dat",
-                                fs::path(K5T_SOURCE_DIR) / "emulator/data/gfc.dat",
-                                fs::path(K5T_SOURCE_DIR) / "emulator/Data/Calibr.prn");
-    return tables;
 }
 
 // Sweeps are answered at once, unless the test holds them (for at most 30 s).
@@ -138,7 +129,7 @@ public:
 
 // The emulator on a free loopback port with that clock.
 struct TestEmulator {
-    TestEmulator() : thread(EmulatorTables(), Options(clock)) {}
+    TestEmulator() : thread(test_support::ShippedEmulatorTables(), Options(clock)) {}
     static emu::EmulatorOptions Options(HoldingClock& clock)
     {
         emu::EmulatorOptions options;
@@ -187,14 +178,19 @@ struct Run : ::testing::Test {
         SetModeWindowBuilder(DeviceMode::Verification18, {});
     }
 
-    // The mode started from the command line; the verification form.
-    Tfrm_verif_aut* Start(const std::string& mode)
+    // The main window with the mode on its command line.
+    void Launch(const std::string& mode)
     {
         main = std::make_unique<TMainForm>(std::vector<std::string>{
             "-a127.0.0.1:" + std::to_string(emulator->Port()) + "-m" + mode});
         main->SetEndProgram([] {});
         main->resize(900, 700);
         main->show();
+    }
+    // The mode started from the command line; the verification form.
+    Tfrm_verif_aut* Start(const std::string& mode)
+    {
+        Launch(mode);
         if (!test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 1u; }))
             return nullptr;
         const auto windows = main->MdiArea().subWindowList();
@@ -263,7 +259,7 @@ std::vector<double> Numbers(const std::string& cell)
 // line feed.
 std::vector<std::vector<std::string>> InstrumentsTable(const fs::path& path)
 {
-    std::string text = platform::Cp1251ToUtf8(app_test::ReadBytes(path));
+    std::string text = platform::Cp1251ToUtf8(app_test::ReadFile(path));
     while (!text.empty() && (text.back() == '\n' || text.back() == '|'))
         text.pop_back();
     text.erase(0, 1);
@@ -297,7 +293,7 @@ std::vector<double> NumbersAfter(const std::string& text, const std::string& lab
 // with the -04 slope).
 double EmulatedLevelB(double f, double p, bool slope)
 {
-    static const emu::swr_gfc_approximator transmission(EmulatorTables().transmission,
+    static const emu::swr_gfc_approximator transmission(test_support::ShippedEmulatorTables().transmission,
                                                         emu::DefaultRandomSource());
     const double level = std::max(1.5 * transmission.InterpolatedValue(f) + p, -49.0);
     return slope ? level - (f - 1000) * 0.00025 : level;
@@ -522,7 +518,7 @@ TEST_F(Run, Verification18WritesTheReport)
     const Report report = ReadReport(folders.Report());
     CheckCommonSections(report, Model18, op, folders.Tables(), number);
     // written as a numeric character reference, in the title and the conclusion
-    const std::string page = platform::Cp1251ToUtf8(app_test::ReadBytes(folders.Report()));
+    const std::string page = platform::Cp1251ToUtf8(app_test::ReadFile(folders.Report()));
     const std::size_t title = page.find("К5Т-18 №&#937;-12");
     ASSERT_NE(title, std::string::npos);
     EXPECT_NE(page.find("К5Т-18 №&#937;-12", title + 1), std::string::npos);
@@ -615,7 +611,7 @@ const char* const Aborted = "Поверка прервана. Отчет не с
 TEST_F(Run, ExitMidwayWritesNoReport)
 {
     const std::string earlier = "<html>an earlier report</html>";
-    app_test::WriteBytes(folders.Report(), earlier);
+    app_test::WriteFile(folders.Report(), earlier);
     Tfrm_verif_aut* form = Start("va04");
     ASSERT_NE(form, nullptr);
     Operator op(*form);
@@ -633,7 +629,7 @@ TEST_F(Run, ExitMidwayWritesNoReport)
         EXPECT_FALSE(Find<QPushButton>(*form, button).isEnabled()) << button;
     EXPECT_FALSE(Find<QPushButton>(*form, "but_exit").isVisible());
     EXPECT_TRUE(dynamic_cast<act_dev_base*>(getter)->get_thread()->Suspended());
-    EXPECT_EQ(app_test::ReadBytes(folders.Report()), earlier);
+    EXPECT_EQ(app_test::ReadFile(folders.Report()), earlier);
 }
 
 // The emulator ends while a load is measured: the error page names the link error, Back tries
@@ -733,7 +729,8 @@ TEST_F(Run, MissingLoadTableFailsTheModeStart)
     const fs::path missing = folders.Tables() / "KO-04.dat";
     fs::remove(missing);
     const int threads = ThreadCount();
-    EXPECT_EQ(Start("va04"), nullptr);
+    Launch("va04");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return boxes.shown.size() == 2; }));
     EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
     EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
     const std::string text = "Не удалось загрузить данные о нагрузке из файла " + missing.string();

@@ -3,6 +3,7 @@
 #include "ChartFormFixture.h"
 #include "engine/FilterData.h"
 #include "platform/cp1251.h"
+#include "support/Files.h"
 #include "support/LoopbackCable.h"
 #include "support/ReportFormDriver.h"
 #include "support/WidgetEvents.h"
@@ -51,6 +52,23 @@ TEST_F(ChartForm, StartDrawsBothTracesTypingPointsTakesEffectStopParks)
     EXPECT_TRUE(controller->Thread().Suspended());
     EXPECT_TRUE(Find<QPushButton>("btSatrtCalib")->isEnabled());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Every validator reads its controls by name from the real form of each kind, whose shown
+// values are parameters the validators take; a control the form lacks is a fault that throws.
+TEST_F(ChartForm, EveryValidatorFindsItsControlsOnTheForm)
+{
+    for (WindowKind kind : {SwrAndGfc, DynMeas}) {
+        SCOPED_TRACE(kind);
+        controller.reset();
+        Open(kind);
+        ChartParamsExchange& exchange = controller->Window().Exchange();
+        EXPECT_EQ(exchange.ValidateSweepParams(), 0);
+        EXPECT_EQ(exchange.ValidatePowerSweepParams(), 0);
+        EXPECT_EQ(exchange.ValidateDynCalibParams(), 0);
+        EXPECT_EQ(exchange.ValidateFreqCalibParams(), 0);
+        EXPECT_EQ(exchange.ValidatePowerCalibParams(), 0);
+    }
 }
 
 // The instrument vanishes while a sweep is being read, leaving its connection closed: that is a
@@ -125,7 +143,8 @@ TEST_F(ChartForm, ClosingTheSubWindowReleasesTheDeviceAfterTheCloseEvent)
 TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
 {
     Open(SwrAndGfc);
-    const auto path = std::filesystem::temp_directory_path() / ("k5t_form_profile_" + std::to_string(::getpid()) + ".xml");
+    const test_support::TempFolder folder;
+    const auto path = folder / "profile.xml";
     auto* points = Find<components::TZlvSpinEdit>("edtPointsNumber");
     points->SetValue(201);
     Find<QCheckBox>("chb_use_adaptive_average")->setChecked(true);
@@ -137,7 +156,6 @@ TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(points->GetValue(), 201);
     EXPECT_TRUE(Find<QCheckBox>("chb_use_adaptive_average")->isChecked());
-    std::filesystem::remove(path);
 }
 
 // The chart sink over the Qt chart: a sweep's first portion adds points, later portions rewrite

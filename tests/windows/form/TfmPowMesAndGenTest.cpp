@@ -46,11 +46,10 @@ const auto* const widgetApplication = ::testing::AddGlobalTestEnvironment(new Wi
 class TfmPowMesAndGenTest : public ::testing::Test {
 protected:
     TfmPowMesAndGenTest()
-        : folder(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          tables(SourceEmulatorTables()),
-          detector(WriteEmulatorDetector(tables.detector, folder.path))
+        : tables(ShippedEmulatorTables()),
+          detector(WriteEmulatorDetector(tables.detector, folder.path()))
     {
-        ::setenv("K5T_DATA_DIR", folder.path.c_str(), 1);
+        ::setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
         SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
     }
     ~TfmPowMesAndGenTest() override
@@ -119,7 +118,7 @@ protected:
         return power;
     }
 
-    TestFolder folder;
+    TempFolder folder;
     emu::EmulatorTables tables;
     emu::InstantClock clock;
     std::filesystem::path detector;
@@ -319,7 +318,7 @@ TEST_F(TfmPowMesAndGenTest, PresetsAreAddedAppliedAndRemovedWithTheButtons)
     EXPECT_EQ(list->topLevelItemCount(), 1);
     test_support::SaveScreenshot(*window, "power_meter_presets");
     window->close();
-    EXPECT_TRUE(std::filesystem::exists(folder.path / "FreqSet.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "FreqSet.dat"));
 }
 
 TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
@@ -329,10 +328,10 @@ TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
     Type("edt_start_freq", "1500");
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(tree->topLevelItem(2)).center());
-    const auto file = folder.path / "sweep";
+    const auto file = folder.path() / "sweep";
     messages.fileNames.push_back(file.string());
     Find<QAction>("N2")->trigger();
-    ASSERT_TRUE(std::filesystem::exists(folder.path / "sweep.xml"));
+    ASSERT_TRUE(std::filesystem::exists(folder.path() / "sweep.xml"));
 
     Type("edt_start_freq", "2500");
     EXPECT_EQ(Value("edt_cnt_freq"), 3250);
@@ -342,14 +341,14 @@ TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     Type("edt_start_freq", "3000");
-    messages.fileNames.push_back((folder.path / "sweep.xml").string());
+    messages.fileNames.push_back((folder.path() / "sweep.xml").string());
     Find<QAction>("N3")->trigger();
     EXPECT_EQ(Value("edt_start_freq"), 1500);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
     EXPECT_TRUE(Find<QWidget>("edt_points_number")->isEnabled());
 
-    std::ofstream(folder.path / "other.xml") << "<?xml version='1.0'?><Profile><Item Name=\"dyn_meas\"/></Profile>";
-    messages.fileNames.push_back((folder.path / "other.xml").string());
+    std::ofstream(folder.path() / "other.xml") << "<?xml version='1.0'?><Profile><Item Name=\"dyn_meas\"/></Profile>";
+    messages.fileNames.push_back((folder.path() / "other.xml").string());
     Find<QAction>("N3")->trigger();
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Во время загрузки профиля возникла следующая ошибка: "

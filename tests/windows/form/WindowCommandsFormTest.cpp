@@ -10,6 +10,7 @@
 #include "app/TfrmParamsControl.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "app/MeasurementModeWindows.h"
@@ -34,32 +35,10 @@
 #include <gtest/gtest.h>
 
 using namespace app_test;
+using test_support::ModalDialogs;
 using test_support::WaitUntil;
 
 namespace {
-
-// Runs `act` on the next modal dialog named `name` once it shows (looked for every 20 ms, for
-// at most five seconds); `seen` tells whether it showed.
-void WhenModal(const char* name, std::function<void(QDialog&)> act, bool* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        const bool found = dialog && dialog->objectName() == name;
-        if (!found && clock->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (seen)
-            *seen = found;
-        if (found)
-            act(*dialog);
-    });
-    timer->start(20);
-}
 
 class WindowCommandsForm : public ::testing::Test {
 protected:
@@ -228,14 +207,16 @@ TEST_F(WindowCommandsForm, HotProfileSetUpInTheEditorLoadsFromItsMenu)
     Type("edtPointsNumber", "501");
     boxes.shown.clear();
 
-    WhenModal("frm_hot_profiles", [&](QDialog& editor) {
-        editor.findChild<QLineEdit*>("EditName")->setText("Пятьдесят одна");
-        editor.findChild<QLineEdit*>("EditFileName")->setText(QString::fromStdString(Data("Profiles/hot.xml")));
-        QTest::keyClick(editor.findChild<QLineEdit*>("HotKey"), Qt::Key_F7, Qt::ControlModifier);
-        QTest::mouseClick(editor.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);
-        QTest::mouseClick(editor.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
-    });
+    ModalDialogs hotEditor({[&](QDialog& editor) {
+                            editor.findChild<QLineEdit*>("EditName")->setText("Пятьдесят одна");
+                            editor.findChild<QLineEdit*>("EditFileName")->setText(QString::fromStdString(Data("Profiles/hot.xml")));
+                            QTest::keyClick(editor.findChild<QLineEdit*>("HotKey"), Qt::Key_F7, Qt::ControlModifier);
+                            QTest::mouseClick(editor.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);
+                            QTest::mouseClick(editor.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+                        }},
+                        "frm_hot_profiles");
     Trigger("mi_hot_profiles_setup");
+    EXPECT_TRUE(hotEditor.Done());
     auto* menu = Find<QMenu>("PopupMenuHotProfiles");
     ASSERT_EQ(menu->actions().size(), 3); // set-up, separator, the new entry
     QAction* entry = menu->actions().at(2);
@@ -278,10 +259,9 @@ TEST_F(WindowCommandsForm, MarkerTemplatesGoToDataMarkersAndComeBackMarkersToggl
     Trigger("tbt_markers_on_off");
     EXPECT_TRUE(Chart().GetMarkers()->GetActivated());
 
-    bool reportShown = false;
-    WhenModal("frmReportManager", [](QDialog& report) { report.reject(); }, &reportShown);
+    ModalDialogs reportForm({[](QDialog& report) { report.reject(); }}, "frmReportManager");
     Trigger("tbt_report_manager");
-    EXPECT_TRUE(reportShown);
+    EXPECT_TRUE(reportForm.Done());
 }
 
 TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
@@ -294,18 +274,24 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
     ASSERT_TRUE(WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 10000));
 
     boxes.fileNames.push_back(Data("sweep.s2p"));
-    WhenModal("frm_to_s2p_save_lines_selector",
-              [](QDialog& selector) { QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton); });
-    QTest::mouseClick(Find<QPushButton>("but_save_2p_data"), Qt::LeftButton);
+    {
+        ModalDialogs exportSelector(
+            {[](QDialog& selector) { QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton); }},
+            "frm_to_s2p_save_lines_selector");
+        QTest::mouseClick(Find<QPushButton>("but_save_2p_data"), Qt::LeftButton);
+        EXPECT_TRUE(exportSelector.Done());
+    }
     ASSERT_TRUE(std::filesystem::exists(Data("sweep.s2p")));
 
     boxes.fileNames.push_back(Data("sweep.s2p"));
-    WhenModal("frm_to_s2p_save_lines_selector", [](QDialog& selector) {
-        selector.findChild<QListWidget*>("lb_s11_line")->setCurrentRow(2); // "Память3"
-        selector.findChild<QListWidget*>("lb_s21_line")->setCurrentRow(0); // "Память1"
-        QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton);
-    });
+    ModalDialogs importSelector({[](QDialog& selector) {
+                              selector.findChild<QListWidget*>("lb_s11_line")->setCurrentRow(2); // "Память3"
+                              selector.findChild<QListWidget*>("lb_s21_line")->setCurrentRow(0); // "Память1"
+                              QTest::mouseClick(selector.findChild<QPushButton*>("bt_save"), Qt::LeftButton);
+                          }},
+                          "frm_to_s2p_save_lines_selector");
     QTest::mouseClick(Find<QPushButton>("but_load_s2p_data"), Qt::LeftButton);
+    EXPECT_TRUE(importSelector.Done());
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
     // The default choice of the export wrote the right trace as S11 and the left as S21.
     QCPGraph* memory3 = plot->graph(8);
@@ -394,9 +380,8 @@ TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDia
         const char* dialog;
     } opened[] = {{"mi_program_settings", "frm_prog_set"}, {"mi_about", "AboutBox"}, {"mi_device_info", "frmDeviceInfo"}};
     for (const auto& o : opened) {
-        bool seen = false;
-        WhenModal(o.dialog, [](QDialog& dialog) { dialog.reject(); }, &seen);
+        ModalDialogs shown({[](QDialog& dialog) { dialog.reject(); }}, o.dialog);
         Trigger(o.action);
-        EXPECT_TRUE(seen) << o.action;
+        EXPECT_TRUE(shown.Done()) << o.action;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The one way the programs show message boxes, ask questions and ask for file names. Window
-// logic calls MessageService(); the programs use the Qt service, tests install their own with
-// SetMessageService and answer every box and dialog themselves. The interface has no Qt types,
-// so plain logic classes reach it without widgets.
+// logic calls MessageService(); the programs install the Qt service (components/qt) at their
+// start, tests install their own with SetMessageService and answer every box and dialog
+// themselves. Nothing here needs Qt, so plain logic classes reach it without widgets.
 #include <optional>
 #include <string>
 
@@ -39,11 +39,10 @@ public:
     virtual std::optional<std::string> AskFileName(const FileDialogRequest& request) = 0;
 };
 
-// The service in use: the one installed last, else the Qt service (which needs a
-// QApplication).
+// The service in use: the one installed last. Without one, asking for a box is a fault of the
+// program: std::logic_error.
 IMessageService& MessageService();
-// Installs a service (not owned; null goes back to the Qt service) and returns the previous
-// one, null when that was the Qt service.
+// Installs a service (not owned; null: none) and returns the previous one.
 IMessageService* SetMessageService(IMessageService* service);
 
 // Shortcuts for the common boxes.

@@ -1,6 +1,6 @@
-#include "components/qt/MessageService.h"
+#include "components/core/MessageService.h"
 
-#include "components/qt/QtMessageService.h"
+#include <stdexcept>
 
 namespace components {
 
@@ -10,8 +10,9 @@ IMessageService* installed = nullptr;
 
 IMessageService& MessageService()
 {
-    static QtMessageService qtService;
-    return installed ? *installed : qtService;
+    if (!installed)
+        throw std::logic_error("no message service is installed");
+    return *installed;
 }
 
 IMessageService* SetMessageService(IMessageService* service)

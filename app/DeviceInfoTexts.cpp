@@ -1,4 +1,4 @@
-#include "app/DeviceInfo.h"
+#include "app/DeviceInfoTexts.h"
 
 #include "app/Device.h"
 

@@ -1,4 +1,4 @@
-#include "client/NumberText.h"
+#include "client/EditNumbers.h"
 
 #include "platform/float_format.h"
 
