@@ -1,7 +1,7 @@
 // The measurement window's controls each through its own binding, on the real widgets against
 // the emulator: what the user sees of a click, a key or a typed value (the instrument's sweep,
 // the calibration band and state, the run state, the holding traces).
-#include "ChartFormFixture.h"
+#include "windows/form/ChartFormFixture.h"
 
 #include "windows/ChartWindow.h"
 
