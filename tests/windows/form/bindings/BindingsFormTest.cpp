@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+K5T_QT_LEAK_SUPPRESSIONS
+
 using namespace windows;
 
 namespace {
