@@ -179,6 +179,20 @@ bool Idle(pid_t pid)
     return true;
 }
 
+// Makes the runtime folder and the data folder (detector paths and `deviceList`) of a Meltra
+// started in `root`; the environment that points Meltra at them.
+std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std::string& deviceList)
+{
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+    WriteFile(root / "data" / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
+    WriteFile(root / "data" / "IP_List.prn", deviceList);
+    return {{"XDG_RUNTIME_DIR", (root / "runtime").string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"K5T_DATA_DIR", (root / "data").string()},
+            {"K5T_SHARED_DIR", (root / "shared").string()}};
+}
+
 } // namespace
 
 // SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
@@ -187,16 +201,9 @@ TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
 {
     const test_support::TempFolder folder;
     const fs::path& root = folder.path();
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
+    const std::map<std::string, std::string> variables = MeltraFolders(root, "10.1.2.3\n");
     const fs::path data = root / "data";
-    WriteFile(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
-    WriteFile(data / "IP_List.prn", "10.1.2.3\n");
     WriteFile(data / "settings.xml", "damaged");
-    const std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                       {"QT_QPA_PLATFORM", "offscreen"},
-                                                       {"K5T_DATA_DIR", data.string()},
-                                                       {"K5T_SHARED_DIR", (root / "shared").string()}};
     test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables);
     EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
     EXPECT_TRUE(PollUntil([&] { return Idle(meltra.Pid()); }, std::chrono::seconds(20)));
@@ -212,11 +219,8 @@ TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
 {
     const test_support::TempFolder folder;
     const fs::path& root = folder.path();
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
+    const std::map<std::string, std::string> variables = MeltraFolders(root, "10.1.2.3\n127.0.0.1\n");
     const fs::path data = root / "data";
-    WriteFile(data / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
-    WriteFile(data / "IP_List.prn", "10.1.2.3\n127.0.0.1\n");
     // Program settings as a user's editor left them (LF); Meltra writes them back at its end.
     const std::string settings = "<?xml version='1.0' encoding='windows-1251'?>\n<Profile>\n"
                                  "\t<Item Name=\"DefaultSettings\">\n"
@@ -228,12 +232,9 @@ TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
     // The relation presets the build puts beside the program; the measurement window reads them.
     fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", data / "RelationPreset.xml");
     // The emulator reads its own tables from its folder; Meltra's data lie in the test's folders.
-    const std::map<std::string, std::string> emulatorVariables{{"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                               {"QT_QPA_PLATFORM", "offscreen"},
-                                                               {"K5T_DATA_DIR", ""}};
-    std::map<std::string, std::string> variables = emulatorVariables;
-    variables["K5T_DATA_DIR"] = data.string();
-    variables["K5T_SHARED_DIR"] = (root / "shared").string();
+    std::map<std::string, std::string> emulatorVariables = variables;
+    emulatorVariables["K5T_DATA_DIR"] = "";
+    emulatorVariables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
     // The build puts the starting files beside the program.
     EXPECT_TRUE(fs::exists(build / "app/Data/k5t.ini"));
