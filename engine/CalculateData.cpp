@@ -161,21 +161,22 @@ int CalculateData::LoadDetectorText(std::string_view text, const std::filesystem
 
 double CalculateData::CodeToPower(double code, double frequency) const
 {
+    return CodeToPower(code, Place(Current(), frequency));
+}
+
+double CalculateData::CodeToPower(double code, double frequency, FrequencyPlace& place) const
+{
     const Table& table = Current();
-    if (!(code >= 1))
-        code = 1;
-    const double x = 16 * std::log2(code);
+    // A NaN frequency is never equal to itself: it is placed again every time.
+    if (place.table != &table || !(place.frequency == frequency))
+        place = Place(table, frequency);
+    return CodeToPower(code, place);
+}
 
-    // Level rows j and j + 1 around x; beyond the last row the last two rows extrapolate. A table
-    // of one level row reads that row.
-    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
-    const double whole = std::trunc(x);
-    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
-    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
-    const std::size_t next = table.LevelRows() >= 2 ? j + 1 : j;
-
-    // Columns around the frequency; outside the table (or in a table whose frequencies do not
-    // ascend) the edge column.
+// Columns around the frequency; outside the table (or in a table whose frequencies do not
+// ascend) the edge column.
+CalculateData::FrequencyPlace CalculateData::Place(const Table& table, double frequency)
+{
     const auto& f = table.frequencies;
     const std::size_t last = f.size() - 1;
     std::size_t lo = last, hi = last;
@@ -195,14 +196,35 @@ double CalculateData::CodeToPower(double code, double frequency) const
                 break;
             }
     }
+    // A frequency on column lo reads that column alone.
+    if (f[lo] == frequency)
+        hi = lo;
+    return {&table, frequency, lo, hi, frequency - f[lo], f[hi] - f[lo]};
+}
+
+double CalculateData::CodeToPower(double code, const FrequencyPlace& place)
+{
+    const Table& table = *place.table;
+    if (!(code >= 1))
+        code = 1;
+    const double x = 16 * std::log2(code);
+
+    // Level rows j and j + 1 around x; beyond the last row the last two rows extrapolate. A table
+    // of one level row reads that row.
+    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
+    const double whole = std::trunc(x);
+    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
+    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
+    const std::size_t next = table.LevelRows() >= 2 ? j + 1 : j;
+
     auto levelAt = [&](std::size_t c) {
         return table.Level(j, c) + t * (table.Level(next, c) - table.Level(j, c));
     };
-    const double lower = levelAt(lo);
-    if (lo == hi || f[lo] == frequency)
+    const double lower = levelAt(place.lo);
+    if (place.lo == place.hi)
         return lower;
-    const double upper = levelAt(hi);
-    return lower + (upper - lower) / (f[hi] - f[lo]) * (frequency - f[lo]);
+    const double upper = levelAt(place.hi);
+    return lower + (upper - lower) / place.width * place.offset;
 }
 
 double CalculateData::PowerToCode(double level, double frequency) const

@@ -22,6 +22,8 @@
 
 class CalculateData {
 public:
+    struct Table;
+
     // Shows a load error when the loader is asked to (an OK message box in the program).
     using MessageHandler = std::function<void(const std::string& text)>;
     static void SetMessageHandler(MessageHandler handler);
@@ -42,6 +44,21 @@ public:
     // the last row extrapolate along the last two rows, frequencies outside the table take the
     // edge column.
     double CodeToPower(double code, double frequency) const;
+
+    // Where a frequency lies among the table's columns. A sweep converts many codes at the same
+    // frequencies: a place kept per point is found once and reused while the frequency and the
+    // table stay the same.
+    struct FrequencyPlace {
+        const Table* table = nullptr;
+        double frequency = 0.0;
+        std::size_t lo = 0;
+        std::size_t hi = 0;
+        double offset = 0.0; // frequency - column lo's frequency
+        double width = 0.0;  // column hi's frequency - column lo's frequency
+    };
+    // CodeToPower(code, frequency), with `place` found again first unless it is that
+    // frequency's place in the current table.
+    double CodeToPower(double code, double frequency, FrequencyPlace& place) const;
     // Detector code of a level at a frequency, both clamped to the table (the levels of a column
     // are expected to rise from row to row).
     double PowerToCode(double level, double frequency) const;
@@ -50,12 +67,12 @@ public:
     double FirstDetectorFreq() const;
     double LastDetectorFreq() const;
 
-    struct Table;
-
 private:
     // LoadDetectorTable for the text read from `path`: 0 or 20499.
     int LoadDetectorText(std::string_view text, const std::filesystem::path& path, bool showMessages);
     const Table& Current() const { return *current_.load(std::memory_order_acquire); }
+    static FrequencyPlace Place(const Table& table, double frequency);
+    static double CodeToPower(double code, const FrequencyPlace& place);
 
     std::atomic<const Table*> current_{nullptr};
     std::mutex loadMutex_;

@@ -436,8 +436,8 @@ void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
                                     unsigned start, bool sendX)
 {
     DataChannel* targets[2] = {&data.Channel(0), &data.Channel(1)};
-    const ChannelPass passes[2] = {PreparePass(0), PreparePass(1)};
     const std::size_t sweepSize = static_cast<std::size_t>(targets[0]->GetMSize());
+    const ChannelPass passes[2] = {PreparePass(0, sweepSize), PreparePass(1, sweepSize)};
     const std::size_t count = std::min({static_cast<std::size_t>(plan.points),
                                         reply.size() / SWEEP_POINT_SIZE, targets[0]->Portion().size(),
                                         targets[1]->Portion().size()});
@@ -465,9 +465,9 @@ void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
     }
 }
 
-NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side)
+NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sweepSize)
 {
-    const Channel& channel = channels[side];
+    Channel& channel = channels[side];
     ChannelPass pass;
     if (channel.input >= 1 && channel.input <= 5) {
         pass.main = GetDetector(channel.input);
@@ -475,6 +475,10 @@ NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side)
         if (channel.input >= 4)
             pass.reference = GetDetector(3);
     }
+    channel.mainPlaces.resize(sweepSize);
+    channel.referencePlaces.resize(sweepSize);
+    pass.mainPlaces = channel.mainPlaces.data();
+    pass.referencePlaces = channel.referencePlaces.data();
     if (channel.accountCalib)
         pass.calib = channel.calib.Values();
     if (channel.accountAttenuator)
@@ -493,9 +497,11 @@ double NewK5T4000Base::ConvertPoint(const ChannelPass& pass, const double (&code
 {
     double level = 0.0; // an input without conversion reads as 0 dB
     if (pass.main)
-        level = pass.main->CodeToPower(Average(memory1, codes[pass.code], pass.frames), frequency);
+        level = pass.main->CodeToPower(Average(memory1, codes[pass.code], pass.frames), frequency,
+                                       pass.mainPlaces[index]);
     if (pass.reference)
-        level -= pass.reference->CodeToPower(Average(memory2, codes[2], pass.frames), frequency);
+        level -= pass.reference->CodeToPower(Average(memory2, codes[2], pass.frames), frequency,
+                                             pass.referencePlaces[index]);
     const double x = level - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
     return pass.vswr ? DbToVswr(x) : x;
 }

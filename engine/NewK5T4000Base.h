@@ -80,11 +80,16 @@ private:
         CalibData calib;
         CalibData attenuator;
         std::string unitsText;
+        // The detectors' places of the sweep's frequencies, per sweep point.
+        std::vector<CalculateData::FrequencyPlace> mainPlaces;
+        std::vector<CalculateData::FrequencyPlace> referencePlaces;
     };
     // What the conversion of one channel's points needs, fixed for a whole portion.
     struct ChannelPass {
         CalculateData* main = nullptr;      // detector of the main input; none: reads 0 dB
         CalculateData* reference = nullptr; // detector R of a ratio input
+        CalculateData::FrequencyPlace* mainPlaces = nullptr;      // per sweep point
+        CalculateData::FrequencyPlace* referencePlaces = nullptr; // per sweep point
         int code = 0;                       // the main input's code in a point: 0 A, 1 B, 2 R
         std::span<const double> calib;      // empty when not accounted
         std::span<const double> attenuator; // empty when not accounted
@@ -108,7 +113,7 @@ private:
     CalibData* PrepareTarget(CalibData& target, const Channel& channel);
 
     int ReadPortion(unsigned start);
-    ChannelPass PreparePass(int side);
+    ChannelPass PreparePass(int side, std::size_t sweepSize);
     double ConvertPoint(const ChannelPass& pass, const double (&codes)[3], double& memory1,
                         double& memory2, std::size_t index, double frequency) const;
     void SetChannelTexts(DataChannel& target, Channel& channel);

@@ -57,6 +57,27 @@ TEST_F(DetectorFile, CodeToPowerReadsRowsColumnsAndEdges)
             << c.code << " @ " << c.frequency;
 }
 
+// A place kept per sweep point reads exactly as a conversion that finds the columns afresh,
+// also when the point's frequency changes and after the table is reloaded with other columns.
+TEST_F(DetectorFile, KeptFrequencyPlaceReadsAsAFreshConversion)
+{
+    CalculateData detector(Write("d.txt", kTable));
+    CalculateData::FrequencyPlace place;
+    const double codes[] = {0, 1, Code(1), Code(2.5), Code(5)};
+    auto expectSame = [&](double frequency) {
+        for (double code : codes)
+            EXPECT_EQ(detector.CodeToPower(code, frequency, place), detector.CodeToPower(code, frequency))
+                << code << " @ " << frequency;
+    };
+    for (double frequency : {125.0, 50.0, 100.0, 150.0, 200.0, 900.0, std::nan("")})
+        expectSame(frequency);
+    expectSame(150.0);
+    ASSERT_EQ(detector.LoadDetectorTable(Write("e.txt", "120\t160\t180\n-40\t-41\t-45\n-30\t-33\t-36\n"), false), 0);
+    expectSame(150.0);
+    // Three quarters of the way from the new 120 MHz column (-35) to the 160 MHz one (-37).
+    EXPECT_NEAR(detector.CodeToPower(Code(0.5), 150.0, place), -36.5, 1e-12);
+}
+
 TEST_F(DetectorFile, PowerToCodeClampsAndInvertsCodeToPower)
 {
     CalculateData detector(Write("d.txt", kTable));
