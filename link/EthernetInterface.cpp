@@ -23,6 +23,8 @@ using std::chrono::milliseconds;
 // Pauses the instrument expects after a connection is made and before a new one is tried.
 constexpr milliseconds kPauseAfterConnect{100};
 constexpr milliseconds kPauseBeforeReconnect{20};
+// Replies up to this size (every reply but a sweep's) come in with one recv.
+constexpr size_t kReadAheadSize = 16384;
 
 bool WouldBlock(int error)
 {
@@ -47,7 +49,8 @@ EthernetInterface::EthernetInterface(std::string address, int port)
 }
 
 EthernetInterface::EthernetInterface(std::string address, int port, const Timeouts& timeouts)
-    : Interface("Ethernet"), address_(std::move(address)), port_(port), timeouts_(timeouts)
+    : Interface("Ethernet"), address_(std::move(address)), port_(port), timeouts_(timeouts),
+      ahead_(kReadAheadSize)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -144,16 +147,21 @@ int EthernetInterface::PrepareTransfer()
     return 0;
 }
 
+// Alive while bytes are held or the socket is not readable; readable with bytes, it is alive and
+// the bytes are read ahead; readable with none (the peer closed) or failing, it is dead.
 bool EthernetInterface::IsConnected()
 {
     if (socket_ < 0)
         return false;
-    pollfd p{socket_, POLLIN, 0};
-    const int ready = poll(&p, 1, 0);
-    bool alive = ready == 0;
-    if (ready > 0 && (p.revents & POLLNVAL) == 0) {
-        int available = 0;
-        alive = ioctl(socket_, FIONREAD, &available) == 0 && available > 0;
+    if (aheadStart_ < aheadEnd_)
+        return true;
+    bool alive;
+    if (connectPending_) {
+        pollfd p{socket_, POLLIN, 0};
+        alive = poll(&p, 1, 0) == 0;
+    } else {
+        const ssize_t got = ReadSome(nullptr, 0);
+        alive = got > 0 || (got < 0 && WouldBlock(errno));
     }
     if (!alive)
         Close();
@@ -235,12 +243,17 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
     if (connectPending_)
         if (const int error = CheckConnectFinished(); error != 0)
             return error;
-    if (!IsConnected())
+    if (!IsConnected()) // reads ahead what has arrived
         return WSAECONNRESET;
     const auto deadline = Clock::now() + milliseconds(timeoutMs);
-    int done = 0;
+    int done = TakeAhead(buffer, len);
     while (done < len) {
-        const ssize_t got = recv(socket_, buffer + done, static_cast<size_t>(len - done), 0);
+        if (Clock::now() >= deadline) {
+            len -= done;
+            return ERR_RECEIVE_TIMEOUT;
+        }
+        WaitReady(socket_, POLLIN, deadline);
+        const ssize_t got = ReadSome(buffer + done, len - done);
         if (got == 0 || (got < 0 && !WouldBlock(errno))) {
             const int error = got == 0 ? WSAECONNRESET : platform::LastWinSockError();
             Close();
@@ -248,16 +261,31 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
         }
         if (got > 0)
             done += static_cast<int>(got);
-        if (done < len) {
-            if (Clock::now() >= deadline) {
-                len -= done;
-                return ERR_RECEIVE_TIMEOUT;
-            }
-            WaitReady(socket_, POLLIN, deadline);
-        }
     }
     len = 0;
     return 0;
+}
+
+int EthernetInterface::TakeAhead(uint8_t* buffer, int len)
+{
+    const size_t n = std::min(aheadEnd_ - aheadStart_, static_cast<size_t>(std::max(len, 0)));
+    std::copy_n(ahead_.data() + aheadStart_, n, buffer);
+    aheadStart_ += n;
+    if (aheadStart_ == aheadEnd_)
+        aheadStart_ = aheadEnd_ = 0;
+    return static_cast<int>(n);
+}
+
+// Called with nothing read ahead.
+ssize_t EthernetInterface::ReadSome(uint8_t* buffer, int len)
+{
+    if (static_cast<size_t>(len) >= ahead_.size())
+        return recv(socket_, buffer, static_cast<size_t>(len), 0);
+    const ssize_t got = recv(socket_, ahead_.data(), ahead_.size(), 0);
+    if (got <= 0)
+        return got;
+    aheadEnd_ = static_cast<size_t>(got);
+    return len > 0 ? TakeAhead(buffer, len) : got;
 }
 
 int EthernetInterface::Close()
@@ -268,6 +296,7 @@ int EthernetInterface::Close()
     const int error = errno;
     // The descriptor is released whatever close reports, so it is never closed twice.
     socket_ = -1;
+    aheadStart_ = aheadEnd_ = 0;
     connectPending_ = false;
     if (closed == 0 || error == EBADF)
         return 0;

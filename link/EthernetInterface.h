@@ -4,7 +4,10 @@
 #include "link/Interface.h"
 
 #include <netinet/in.h>
+#include <sys/types.h>
 #include <sys/uio.h>
+
+#include <vector>
 
 class EthernetInterface : public Interface {
 public:
@@ -44,6 +47,11 @@ private:
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
+    // Moves up to `len` bytes read ahead into the buffer; the count moved.
+    int TakeAhead(uint8_t* buffer, int len);
+    // One recv without waiting: a request shorter than the read-ahead buffer reads as much as
+    // the socket holds into it (the rest stays read ahead), a longer one straight into `buffer`.
+    ssize_t ReadSome(uint8_t* buffer, int len);
     int SendVector(iovec* parts, int count, int& unsent);
 
     std::string address_;
@@ -53,4 +61,9 @@ private:
     int socket_ = -1;
     bool connectPending_ = false; // connect started but not seen to finish
     int lastError_ = 0;
+    // Bytes of the connection read but not yet asked for, [aheadStart_, aheadEnd_); dropped
+    // with the connection. Replies arrive header and body together: one recv takes both.
+    std::vector<uint8_t> ahead_;
+    size_t aheadStart_ = 0;
+    size_t aheadEnd_ = 0;
 };

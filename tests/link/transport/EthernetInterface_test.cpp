@@ -256,6 +256,78 @@ TEST(EthernetInterface, ReplyCompleteBeforeThePeerClosedIsRead)
     EXPECT_EQ(got, Sequence(12));
 }
 
+// A reply's header and body arrive in one segment, often with more behind them; each read takes
+// just what it asks for, in order, whether the bytes were read ahead or are read now, and a
+// look at the connection loses none of them.
+TEST(EthernetInterface, ReadsInOrderWhatOneSegmentBringsForSeveralReads)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> reads; // sizes asked for one after the other
+    };
+    const Case cases[] = {
+        {"header and short body", {16, 14}},
+        {"two replies", {16, 24, 16, 2}},
+        {"header and sweep body", {16, 60014}},
+        {"sweep body then header", {60014, 16, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer;
+        EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+        const int fd = peer.Accept();
+        int total = 0;
+        for (int n : c.reads)
+            total += n;
+        const Bytes sent = Sequence(total);
+        Write(fd, sent);
+        std::this_thread::sleep_for(milliseconds(20));
+        Bytes got(sent.size(), 0);
+        int at = 0;
+        for (int n : c.reads) {
+            EXPECT_TRUE(link.IsConnected());
+            int len = n;
+            EXPECT_EQ(link.ReceiveQuick(got.data() + at, len), 0);
+            EXPECT_EQ(len, 0);
+            at += n;
+        }
+        EXPECT_EQ(got, sent);
+        int len = 1;
+        EXPECT_EQ(link.ReceiveQuick(got.data(), len), ERR_RECEIVE_TIMEOUT) << "nothing more came";
+    }
+}
+
+// Bytes of a reply that was given up go with its connection: the reply read on the next one
+// is that connection's own.
+TEST(EthernetInterface, BytesLeftOfAClosedConnectionAreNeverReadOnTheNext)
+{
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "reconnect" : "close");
+        Peer peer;
+        EthernetInterface link("127.0.0.1", peer.Port(), kFast);
+        const int first = peer.Accept();
+        Write(first, Bytes(40, 0xEE));
+        std::this_thread::sleep_for(milliseconds(20));
+        Bytes got(16, 0);
+        int len = 16;
+        ASSERT_EQ(link.Receive(got.data(), len), 0);
+        if (reconnect) {
+            ASSERT_EQ(link.Reconnect(), 0);
+        } else {
+            ASSERT_EQ(link.Close(), 0);
+            const Bytes request = Sequence(4);
+            len = 4;
+            ASSERT_EQ(link.Send(request.data(), len), 0);
+        }
+        const int second = peer.Accept();
+        ASSERT_GE(second, 0);
+        Write(second, Sequence(16));
+        len = 16;
+        EXPECT_EQ(link.Receive(got.data(), len), 0);
+        EXPECT_EQ(got, Sequence(16));
+    }
+}
+
 TEST(EthernetInterface, SendTimeOutWhenThePeerReadsNothing)
 {
     Peer peer;
