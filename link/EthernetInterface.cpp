@@ -243,24 +243,24 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
     if (connectPending_)
         if (const int error = CheckConnectFinished(); error != 0)
             return error;
-    if (!IsConnected()) // reads ahead what has arrived
-        return WSAECONNRESET;
     const auto deadline = Clock::now() + milliseconds(timeoutMs);
     int done = TakeAhead(buffer, len);
-    while (done < len) {
-        if (Clock::now() >= deadline) {
-            len -= done;
-            return ERR_RECEIVE_TIMEOUT;
-        }
+    // The first read shows what IsConnected would: a connection the peer closed or reset is
+    // readable at once and reads nothing, or fails, and then fails the call as a reset one.
+    for (bool first = done == 0; done < len; first = false) {
         WaitReady(socket_, POLLIN, deadline);
         const ssize_t got = ReadSome(buffer + done, len - done);
         if (got == 0 || (got < 0 && !WouldBlock(errno))) {
-            const int error = got == 0 ? WSAECONNRESET : platform::LastWinSockError();
+            const int error = got == 0 || first ? WSAECONNRESET : platform::LastWinSockError();
             Close();
             return error;
         }
-        if (got > 0)
+        if (got > 0) {
             done += static_cast<int>(got);
+        } else if (Clock::now() >= deadline) {
+            len -= done;
+            return ERR_RECEIVE_TIMEOUT;
+        }
     }
     len = 0;
     return 0;
