@@ -373,11 +373,10 @@ int NewK5T4000Base::GetData(FilterData& data)
         SetChannelTexts(left, channels[0]);
         SetChannelTexts(right, channels[1]);
     }
-    if (const int result = ReadPortion(start)) {
+    if (const int result = ReadPortion(data, start, sendX)) {
         data.FreeAllPortions();
         return result;
     }
-    ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
 
     const bool complete = start + currentPlan.points >= points;
     for (int side = 0; side < 2; ++side) {
@@ -399,9 +398,9 @@ int NewK5T4000Base::GetData(FilterData& data)
 }
 
 // Reads the portion the instrument measured and starts the next one at once, so that the
-// instrument measures while this one is converted. The first pass after set-up programs and
-// starts its portion first.
-int NewK5T4000Base::ReadPortion(unsigned start)
+// instrument measures while this one is converted; the conversion runs while the instrument
+// answers the start. The first pass after set-up programs and starts its portion first.
+int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
 {
     if (restart) {
         double stop = currentPlan.stop;
@@ -424,8 +423,11 @@ int NewK5T4000Base::ReadPortion(unsigned start)
         int count = static_cast<int>(nextPlan.points);
         K5T_TRY(hardware->SetFrequencySweep(&stop, &first, &count));
     }
-    K5T_TRY(hardware->StartRun(replyFormat));
+    K5T_TRY(hardware->SendRun(replyFormat));
     const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
+    if (length == expected)
+        ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
+    K5T_TRY(hardware->FinishStartRun());
     if (length != expected)
         return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
     return 0;

@@ -112,7 +112,7 @@ private:
     const calib_data_container& PowerCalib() const;
     CalibData* PrepareTarget(CalibData& target, const Channel& channel);
 
-    int ReadPortion(unsigned start);
+    int ReadPortion(FilterData& data, unsigned start, bool sendX);
     ChannelPass PreparePass(int side, std::size_t sweepSize);
     double ConvertPoint(const ChannelPass& pass, const double (&codes)[3], double& memory1,
                         double& memory2, std::size_t index, double frequency) const;

@@ -228,11 +228,23 @@ int CommandExchanger::ResumeReply(DevCommand* packet)
 
 int CommandExchanger::StartStream(DevCommand* packet)
 {
+    if (const int result = SendStreamRequest(packet))
+        return result;
+    return ReadStreamHeader(packet);
+}
+
+int CommandExchanger::SendStreamRequest(DevCommand* packet)
+{
     if (const int result = AbandonResumableExchange())
         return result;
     if (const int result = SendCommand(packet))
         return result;
-    const CommandHeader request = packet->header;
+    streamRequest = packet->header;
+    return RESULT_OK;
+}
+
+int CommandExchanger::ReadStreamHeader(DevCommand* packet)
+{
     HeaderBytes bytes{};
     int len = HEADER_SIZE;
     if (const int result = transport->Receive(bytes.data(), len))
@@ -242,7 +254,7 @@ int CommandExchanger::StartStream(DevCommand* packet)
     streamRemainder = packet->header.Length;
     if (packet->header.Signature != PACKET_SIGNATURE)
         return FailReply(ERR_BAD_SIGNATURE);
-    if (!Answers(packet->header, request))
+    if (!Answers(packet->header, streamRequest))
         return FailReply(ERR_REPLY_MISMATCH);
     return RESULT_OK;
 }

@@ -46,6 +46,11 @@ public:
     // reply header into it. Like Exchange, it first gives up an open resumable exchange. The rest must be read with ReadStreamRest / PollStreamRest, or the
     // connection dropped with CloseTransport, before anything else is exchanged.
     int StartStream(DevCommand* packet);
+    // StartStream in its two steps, so that the caller can work while the instrument answers:
+    // the request goes out, then its reply header is read into the packet. Nothing else may be
+    // exchanged in between.
+    int SendStreamRequest(DevCommand* packet);
+    int ReadStreamHeader(DevCommand* packet);
     // Reads the rest of the streamed body into the packet's buffer within the reply limit.
     int ReadStreamRest(DevCommand* packet);
     // One short attempt at the rest: ERR_REPLY_INCOMPLETE while bytes are missing (what arrived
@@ -92,4 +97,5 @@ private:
     CommandHeader asyncRequest; // the header the resumable exchange sent
     CommandHeader keptHeader;
     int streamRemainder = 0;  // body bytes of the streamed reply still to read
+    CommandHeader streamRequest; // the header the streamed request went out with
 };

@@ -654,18 +654,35 @@ int K5THardWare::RunMeasurement(std::span<std::uint8_t> buffer, int& length, std
 
 int K5THardWare::StartRun(std::uint8_t format)
 {
+    if (const int result = SendRun(format))
+        return result;
+    return FinishStartRun();
+}
+
+int K5THardWare::SendRun(std::uint8_t format)
+{
     AbortPendingRun();
     DevCommand packet;
     Address(packet, XR_RUN);
     packet.header.FlagB = format == RUN_FORMAT_FRACTIONAL ? RUN_FORMAT_FRACTIONAL : RUN_FORMAT_INTEGER;
-    if (const int result = exchanger->StartStream(&packet))
+    if (const int result = exchanger->SendStreamRequest(&packet))
         return result;
+    f_run_sent = true; // its reply is owed from now on
+    return RESULT_OK;
+}
+
+int K5THardWare::FinishStartRun()
+{
+    DevCommand packet;
+    if (const int result = exchanger->ReadStreamHeader(&packet)) {
+        f_run_sent = false; // the exchanger dropped the connection with the reply
+        return result;
+    }
     if (const int status = CheckReply(packet)) {
         AbortRun(); // its body is not read: drop it with the connection
         return status;
     }
     runHeader = packet.header;
-    f_run_sent = true;
     return RESULT_OK;
 }
 

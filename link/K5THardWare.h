@@ -101,6 +101,11 @@ public:
     // Sends XR_RUN (points × 256 when format is RUN_FORMAT_FRACTIONAL) and reads only the reply
     // header; the data are read by get_data.
     int StartRun(std::uint8_t format);
+    // StartRun in its two steps, so that the caller can work while the instrument answers:
+    // SendRun sends XR_RUN, FinishStartRun reads its reply header. Nothing else may be sent in
+    // between; a call that sends drops the run first (as AbortRun does).
+    int SendRun(std::uint8_t format);
+    int FinishStartRun();
     // The data of the started run; on ERR_WAITING_SYNC call again with the same buffer and its
     // contents. Throws std::runtime_error without a started run.
     int get_data(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format);

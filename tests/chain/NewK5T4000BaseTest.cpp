@@ -163,6 +163,31 @@ TEST_F(MeasurementFilter, FrameAveragingOverSweeps)
         EXPECT_NEAR(codes[i], expected[i], 0.05) << i;
 }
 
+// The portion read is converted while the instrument answers the start of the next run; when
+// it refuses that start, the pass fails with its code and delivers nothing, and a new set-up
+// averages afresh from the codes it reads.
+TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsThePassAndTheRestartAveragesAfresh)
+{
+    link.instrument.SetCodes([](int run, int) {
+        return std::array<double, 3>{1024.0 * (run + 1), 1, 1};
+    });
+    int runs = 0;
+    link.instrument.SetScript([&](const InstrumentRequest& r) -> std::optional<InstrumentReply> {
+        if (r.IsRun() && runs++ == 1)
+            return InstrumentReply{static_cast<std::int16_t>(0x8003), 0, {}};
+        return std::nullopt;
+    });
+    ASSERT_EQ(Apply({{"LeftFrameAverageValue", 4}}), 0);
+    EXPECT_EQ(Pass(), -32765);
+    EXPECT_EQ(data.Channel(0).GetPortionSize(), 0);
+    EXPECT_EQ(recorder.Names(graph_event::TypeError, graph_event::KindMessage).size(), 1u);
+
+    ASSERT_EQ(Apply({{"LeftFrameAverageValue", 4}}), 0);
+    ASSERT_EQ(Pass(), 0);
+    // the codes of the second sweep measured, as read: not averaged with the first one's
+    EXPECT_NEAR(std::exp2((Portion(0)[0] + 70.0) / 6.0), 2048, 0.05);
+}
+
 TEST_F(MeasurementFilter, FrequencyCalibrationIsSubtractedWhenItMatches)
 {
     CalibData calib;
