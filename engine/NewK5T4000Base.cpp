@@ -398,8 +398,9 @@ int NewK5T4000Base::GetData(FilterData& data)
 }
 
 // Reads the portion the instrument measured and starts the next one at once, so that the
-// instrument measures while this one is converted; the conversion runs while the instrument
-// answers the start. The first pass after set-up programs and starts its portion first.
+// instrument measures while this one is converted and passed on down the chain: the answer to
+// the start is read with the next portion. The first pass after set-up programs and starts its
+// portion first.
 int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
 {
     if (restart) {
@@ -425,11 +426,9 @@ int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
     }
     K5T_TRY(hardware->SendRun(replyFormat));
     const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
-    if (length == expected)
-        ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
-    K5T_TRY(hardware->FinishStartRun());
     if (length != expected)
         return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
+    ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
     return 0;
 }
 

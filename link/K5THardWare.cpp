@@ -668,11 +668,13 @@ int K5THardWare::SendRun(std::uint8_t format)
     if (const int result = exchanger->SendStreamRequest(&packet))
         return result;
     f_run_sent = true; // its reply is owed from now on
+    runHeaderPending = true;
     return RESULT_OK;
 }
 
 int K5THardWare::FinishStartRun()
 {
+    runHeaderPending = false;
     DevCommand packet;
     if (const int result = exchanger->ReadStreamHeader(&packet)) {
         f_run_sent = false; // the exchanger dropped the connection with the reply
@@ -690,6 +692,9 @@ int K5THardWare::get_data(std::span<std::uint8_t> buffer, int& length, std::uint
 {
     if (!f_run_sent)
         throw std::runtime_error("K5THardWare::get_data.  if( !f_run_sent ) ");
+    if (runHeaderPending)
+        if (const int result = FinishStartRun())
+            return result;
     DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
     packet.header = runHeader;
     const int result = syncInUsed ? exchanger->PollStreamRest(&packet) : exchanger->ReadStreamRest(&packet);
@@ -711,6 +716,7 @@ int K5THardWare::AbortRun()
     exchanger->CloseTransport();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     f_run_sent = false;
+    runHeaderPending = false;
     return RESULT_OK;
 }
 

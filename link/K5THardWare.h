@@ -101,13 +101,12 @@ public:
     // Sends XR_RUN (points × 256 when format is RUN_FORMAT_FRACTIONAL) and reads only the reply
     // header; the data are read by get_data.
     int StartRun(std::uint8_t format);
-    // StartRun in its two steps, so that the caller can work while the instrument answers:
-    // SendRun sends XR_RUN, FinishStartRun reads its reply header. Nothing else may be sent in
-    // between; a call that sends drops the run first (as AbortRun does).
+    // StartRun without waiting for the reply header, so that the caller can work while the
+    // instrument answers: get_data reads the header first (its failures are get_data's).
     int SendRun(std::uint8_t format);
-    int FinishStartRun();
-    // The data of the started run; on ERR_WAITING_SYNC call again with the same buffer and its
-    // contents. Throws std::runtime_error without a started run.
+    // The data of the started run (after its reply header, for a run sent by SendRun); on
+    // ERR_WAITING_SYNC call again with the same buffer and its contents. Throws
+    // std::runtime_error without a started run.
     int get_data(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format);
     // Drops a started run's unread reply by closing the connection; always 0.
     int AbortRun();
@@ -121,6 +120,7 @@ private:
     int Probe(const std::function<int()>& probe, bool& feature);
     int IdentifyModel();
     void AbortPendingRun();
+    int FinishStartRun();
 
     CommandExchanger* exchanger;
     std::uint8_t model = MODEL_UNKNOWN;
@@ -134,6 +134,7 @@ private:
     std::uint32_t upperFrequency = 0;
     bool syncInUsed = false;
     bool f_run_sent = false;
+    bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 
     HardWareParametr pAm;

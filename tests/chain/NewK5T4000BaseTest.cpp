@@ -163,10 +163,10 @@ TEST_F(MeasurementFilter, FrameAveragingOverSweeps)
         EXPECT_NEAR(codes[i], expected[i], 0.05) << i;
 }
 
-// The portion read is converted while the instrument answers the start of the next run; when
-// it refuses that start, the pass fails with its code and delivers nothing, and a new set-up
+// A portion is passed on while the instrument answers the start of the next run; when it
+// refuses that start, the next pass fails with its code and delivers nothing, and a new set-up
 // averages afresh from the codes it reads.
-TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsThePassAndTheRestartAveragesAfresh)
+TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsTheNextPassAndTheRestartAveragesAfresh)
 {
     link.instrument.SetCodes([](int run, int) {
         return std::array<double, 3>{1024.0 * (run + 1), 1, 1};
@@ -178,6 +178,8 @@ TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsThePassAndTheRestartAver
         return std::nullopt;
     });
     ASSERT_EQ(Apply({{"LeftFrameAverageValue", 4}}), 0);
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_NEAR(std::exp2((Portion(0)[0] + 70.0) / 6.0), 1024, 0.05);
     EXPECT_EQ(Pass(), -32765);
     EXPECT_EQ(data.Channel(0).GetPortionSize(), 0);
     EXPECT_EQ(recorder.Names(graph_event::TypeError, graph_event::KindMessage).size(), 1u);
