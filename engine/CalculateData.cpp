@@ -119,6 +119,68 @@ void ShowLoadError(bool showMessages)
         Handler()(kLoadFailedText);
 }
 
+// Columns around the frequency; outside the table (or in a table whose frequencies do not
+// ascend) the edge column.
+inline CalculateData::FrequencyPlace Place(const CalculateData::Table& table, double frequency)
+{
+    const auto& f = table.frequencies;
+    const std::size_t last = f.size() - 1;
+    std::size_t lo = last, hi = last;
+    if (frequency <= f[0]) {
+        lo = hi = 0;
+    } else if (table.ascending) {
+        const auto above = std::upper_bound(f.begin(), f.end(), frequency);
+        if (above != f.end()) {
+            hi = static_cast<std::size_t>(above - f.begin());
+            lo = hi - 1;
+        }
+    } else {
+        for (std::size_t c = 0; c < last; ++c)
+            if (f[c] <= frequency && frequency < f[c + 1]) {
+                lo = c;
+                hi = c + 1;
+                break;
+            }
+    }
+    // A frequency on column lo reads that column alone.
+    if (f[lo] == frequency)
+        hi = lo;
+    return {&table, frequency, lo, hi, frequency - f[lo], f[hi] - f[lo]};
+}
+
+// Level rows j and j + 1 around a code, and where the code lies between them.
+struct RowPlace {
+    std::size_t j;
+    std::size_t next;
+    double t;
+};
+
+// Beyond the last row the last two rows extrapolate; a table of one level row reads that row.
+inline RowPlace PlaceCode(const CalculateData::Table& table, double code)
+{
+    if (!(code >= 1))
+        code = 1;
+    const double x = 16 * std::log2(code);
+    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
+    const double whole = std::trunc(x);
+    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
+    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
+    return {j, table.LevelRows() >= 2 ? j + 1 : j, t};
+}
+
+inline double Level(const CalculateData::Table& table, const RowPlace& row,
+                    const CalculateData::FrequencyPlace& column)
+{
+    auto levelAt = [&](std::size_t c) {
+        return table.Level(row.j, c) + row.t * (table.Level(row.next, c) - table.Level(row.j, c));
+    };
+    const double lower = levelAt(column.lo);
+    if (column.lo == column.hi)
+        return lower;
+    const double upper = levelAt(column.hi);
+    return lower + (upper - lower) / column.width * column.offset;
+}
+
 } // namespace
 
 void CalculateData::SetMessageHandler(MessageHandler handler)
@@ -161,7 +223,9 @@ int CalculateData::LoadDetectorText(std::string_view text, const std::filesystem
 
 double CalculateData::CodeToPower(double code, double frequency) const
 {
-    return CodeToPower(code, Place(Current(), frequency));
+    const Table& table = Current();
+    const RowPlace row = PlaceCode(table, code);
+    return Level(table, row, Place(table, frequency));
 }
 
 double CalculateData::CodeToPower(double code, double frequency, FrequencyPlace& place) const
@@ -170,61 +234,7 @@ double CalculateData::CodeToPower(double code, double frequency, FrequencyPlace&
     // A NaN frequency is never equal to itself: it is placed again every time.
     if (place.table != &table || !(place.frequency == frequency))
         place = Place(table, frequency);
-    return CodeToPower(code, place);
-}
-
-// Columns around the frequency; outside the table (or in a table whose frequencies do not
-// ascend) the edge column.
-CalculateData::FrequencyPlace CalculateData::Place(const Table& table, double frequency)
-{
-    const auto& f = table.frequencies;
-    const std::size_t last = f.size() - 1;
-    std::size_t lo = last, hi = last;
-    if (frequency <= f[0]) {
-        lo = hi = 0;
-    } else if (table.ascending) {
-        const auto above = std::upper_bound(f.begin(), f.end(), frequency);
-        if (above != f.end()) {
-            hi = static_cast<std::size_t>(above - f.begin());
-            lo = hi - 1;
-        }
-    } else {
-        for (std::size_t c = 0; c < last; ++c)
-            if (f[c] <= frequency && frequency < f[c + 1]) {
-                lo = c;
-                hi = c + 1;
-                break;
-            }
-    }
-    // A frequency on column lo reads that column alone.
-    if (f[lo] == frequency)
-        hi = lo;
-    return {&table, frequency, lo, hi, frequency - f[lo], f[hi] - f[lo]};
-}
-
-double CalculateData::CodeToPower(double code, const FrequencyPlace& place)
-{
-    const Table& table = *place.table;
-    if (!(code >= 1))
-        code = 1;
-    const double x = 16 * std::log2(code);
-
-    // Level rows j and j + 1 around x; beyond the last row the last two rows extrapolate. A table
-    // of one level row reads that row.
-    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
-    const double whole = std::trunc(x);
-    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
-    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
-    const std::size_t next = table.LevelRows() >= 2 ? j + 1 : j;
-
-    auto levelAt = [&](std::size_t c) {
-        return table.Level(j, c) + t * (table.Level(next, c) - table.Level(j, c));
-    };
-    const double lower = levelAt(place.lo);
-    if (place.lo == place.hi)
-        return lower;
-    const double upper = levelAt(place.hi);
-    return lower + (upper - lower) / place.width * place.offset;
+    return Level(table, PlaceCode(table, code), place);
 }
 
 double CalculateData::PowerToCode(double level, double frequency) const

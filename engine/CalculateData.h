@@ -71,8 +71,6 @@ private:
     // LoadDetectorTable for the text read from `path`: 0 or 20499.
     int LoadDetectorText(std::string_view text, const std::filesystem::path& path, bool showMessages);
     const Table& Current() const { return *current_.load(std::memory_order_acquire); }
-    static FrequencyPlace Place(const Table& table, double frequency);
-    static double CodeToPower(double code, const FrequencyPlace& place);
 
     std::atomic<const Table*> current_{nullptr};
     std::mutex loadMutex_;
