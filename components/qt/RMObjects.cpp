@@ -49,8 +49,8 @@ void ShapeWidget::paintEvent(QPaintEvent*)
     }
     // A solid outline one pixel wide is the four edge rows and columns; filled, they cost far
     // less than a stroke pixel by pixel. A shape of one pixel has no outline, as a stroke of
-    // its empty rectangle has none.
-    if (r.width() == 1 && r.height() == 1)
+    // its empty rectangle has none; one filled with the pen's colour shows none.
+    if ((r.width() == 1 && r.height() == 1) || brush_ == pen_)
         return;
     painter.fillRect(r.left(), r.top(), r.width(), 1, pen_);
     painter.fillRect(r.left(), r.bottom(), r.width(), 1, pen_);

@@ -98,13 +98,14 @@ TEST(TExPanel, DrawsWhatAFreshKnobDrawsAfterEveryChange)
 TEST(ShapeWidget, APenOnePixelWideOnTheEdgesAndTheBrushInside)
 {
     test_support::Application();
-    const QColor background(255, 255, 255), pen(200, 0, 0), brush(0, 160, 0);
+    const QColor background(255, 255, 255), pen(200, 0, 0), green(0, 160, 0), clear;
     const struct {
         QSize size;
-        bool filled;
+        QColor brush;
     } cases[] = {
-        {{1, 1}, false}, {{1, 1}, true},  {{1, 2}, false},  {{1, 7}, true},  {{7, 1}, false},
-        {{2, 2}, false}, {{3, 3}, false}, {{3, 3}, true},   {{80, 40}, false}, {{80, 40}, true},
+        {{1, 1}, clear}, {{1, 1}, green}, {{1, 2}, clear}, {{1, 7}, green},  {{7, 1}, clear},
+        {{2, 2}, clear}, {{3, 3}, clear}, {{3, 3}, green}, {{80, 40}, clear}, {{80, 40}, green},
+        {{3, 3}, pen},   {{1, 300}, pen}, {{120, 1}, pen}, // the marker's line, the relation's bar
     };
     for (const auto& c : cases) {
         QWidget backdrop;
@@ -116,18 +117,18 @@ TEST(ShapeWidget, APenOnePixelWideOnTheEdgesAndTheBrushInside)
         auto* shape = new ShapeWidget(&backdrop);
         shape->setGeometry(QRect(QPoint(2, 2), c.size));
         shape->SetPen(pen);
-        shape->SetBrush(c.filled ? brush : QColor());
+        shape->SetBrush(c.brush);
         const QImage image = backdrop.grab().toImage();
+        const QRect r = shape->geometry();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QPoint p(x, y);
-                const QRect r = shape->geometry();
                 // A shape of one pixel has no outline.
                 const bool edge = r.contains(p) && r.size() != QSize(1, 1)
                                   && (x == r.left() || x == r.right() || y == r.top()
                                       || y == r.bottom());
-                const QColor expected =
-                    edge ? pen : r.contains(p) ? (c.filled ? brush : background) : background;
+                const QColor inside = c.brush.isValid() ? c.brush : background;
+                const QColor expected = edge ? pen : r.contains(p) ? inside : background;
                 ASSERT_EQ(image.pixelColor(p), expected)
                     << c.size.width() << "×" << c.size.height() << " at " << x << "," << y;
             }
