@@ -62,7 +62,8 @@ StyleLook StyleLookOf(const QWidget& widget)
 {
     QStyleOption option;
     option.initFrom(&widget);
-    return {option.palette.cacheKey(), option.palette.currentColorGroup(), option.state};
+    return {widget.style(), option.palette.cacheKey(), option.palette.currentColorGroup(),
+            option.state};
 }
 
 // The text as a label without frame, margin or indent draws it.

@@ -2,9 +2,9 @@
 // The overlay objects of the chart over Qt widgets: RMObject owns one child widget of the chart
 // and gives it the IRMObject geometry, visibility and z-order; ChartObject keeps its MoveBy
 // inside the plot area; ShapeWidget draws a rectangle as a shape control does (pen and brush,
-// a clear brush leaves the chart visible); TextLabel and TExPanel (the marker's knob,
-// focusable) copy a kept picture on each redraw, drawing it anew only when it changes. is the marker's focusable knob. GUI thread
-// only. A widget the chart deleted first is simply gone: the object then does nothing.
+// a clear brush leaves the chart visible); TextLabel (the frame's texts) and TExPanel (the
+// marker's focusable knob) copy a picture they keep, drawing it anew only when it changes. GUI
+// thread only. A widget the chart deleted first is simply gone: the object then does nothing.
 #include "components/core/ChartView.h"
 #include "components/core/RMObject.h"
 
@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 namespace components {
@@ -145,9 +145,10 @@ private:
     QPixmap picture_;
 };
 
-// What a widget's style draws it with: its palette in the colour group of its state, and the
-// state.
+// What a widget's style draws it with: the style, its palette in the colour group of its
+// state, and the state.
 struct StyleLook {
+    const QStyle* style = nullptr;
     qint64 palette = 0;
     QPalette::ColorGroup group = QPalette::Active;
     QStyle::State state;
