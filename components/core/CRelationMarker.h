@@ -121,8 +121,7 @@ private:
     std::string Format(double value) const;
     void SetVariable(VariablePlace& place, const std::string& prefix, const std::string& title,
                      double value);
-    void SetMarkerVariables(const std::string& prefix, const CMarker& marker,
-                            MarkerPlaces& places);
+    void SetMarkerVariables(const std::string& prefix, const CMarker& marker, MarkerPlaces& places);
     void DragMarkers(int dx);
 
     CMarkersManager& manager_;
