@@ -33,10 +33,10 @@ void SaveChartItem(xmlNode* parent, const IProfileControl& chart)
                                                chart.Name(), "SeriesNumber", chart.SeriesCount());
     const std::vector<std::string> series = chart.LineSeriesNames();
     for (size_t i = 0; i < series.size(); ++i) {
-        const SeriesLook look = chart.GetSeriesLook(static_cast<int>(i));
+        const components::TracePen look = chart.GetSeriesLook(static_cast<int>(i));
         add_element_with_attrib(3, item, "%s%s%i%i%i", "Item", "Type", "ChartSeries", "Name",
-                                series[i], "Color", look.color, "Style", look.style, "Width",
-                                look.width);
+                                series[i], "Color", static_cast<std::int32_t>(look.color), "Style",
+                                look.style, "Width", look.width);
     }
     if (!series.empty())
         append_text(item, "\n\t\t");
@@ -55,14 +55,14 @@ int CheckedIndex(xmlNode* item, const char* attribute, const IProfileControl& co
 
 Setter ChartSetter(xmlNode* item, IProfileControl& chart)
 {
-    std::vector<std::pair<int, SeriesLook>> looks;
+    std::vector<std::pair<int, components::TracePen>> looks;
     const std::vector<std::string> series = chart.LineSeriesNames();
     for (size_t i = 0; i < series.size(); ++i) {
         xmlNode* seriesItem = find_named_item(item, series[i]);
         if (!seriesItem)
             continue;
-        SeriesLook look;
-        look.color = read_node_int(seriesItem, "@Color");
+        components::TracePen look;
+        look.color = static_cast<components::TColor>(read_node_int(seriesItem, "@Color"));
         look.style = read_node_int(seriesItem, "@Style");
         look.width = read_node_int(seriesItem, "@Width");
         looks.emplace_back(static_cast<int>(i), look);
