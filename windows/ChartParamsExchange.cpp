@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace windows {
@@ -327,12 +328,14 @@ bool ChartParamsExchange::FillFilterParams(const std::string& filterName, Params
     if (filterName == "K5TDeviceFilter") {
         ValidateSweepParams(); // what could be gathered is sent
         FillSweepParams(params);
+        RememberFilledControls(filterName);
         return true;
     }
     if (filterName == "dyn_meas_filter") {
         if (ValidatePowerSweepParams() != 0)
             return false;
         FillPowerSweepParams(params);
+        RememberFilledControls(filterName);
         return true;
     }
     if (filterName == "SmoothingFilter") {
@@ -349,6 +352,7 @@ bool ChartParamsExchange::FillFilterParams(const std::string& filterName, Params
                       {"UseAdaptiveAverage", w.adaptiveAveraging}, {"InputChan", int(w.input)},
                       {"Freq", w.frequency}, {"FixedFrequency", w.fixedFrequency},
                       {"UseFixedFrequency", w.useFixedFrequency}});
+        RememberFilledControls(filterName);
         return true;
     }
     return false;
@@ -356,71 +360,104 @@ bool ChartParamsExchange::FillFilterParams(const std::string& filterName, Params
 
 // --- Show ---------------------------------------------------------------------------------------
 
-void ChartParamsExchange::ShowSweep(const ParamsList& params)
+namespace {
+
+// How an accepted key reaches its control.
+enum class ShownAs { Value, Whole, WholeText, Checked };
+
+struct ShownKey {
+    const char* key;
+    const char* control;
+    ShownAs as;
+};
+
+// The keys each filter's accepted list shows, in the order they are shown.
+constexpr ShownKey SweepShown[] = {{"MaxFreq", "edtMaxFreq", ShownAs::Value},
+                                   {"MinFreq", "edtMinFreq", ShownAs::Value},
+                                   {"PowerLevel", "edtPowerLev", ShownAs::Value},
+                                   {"AverageValue", "edtAverage", ShownAs::Whole},
+                                   {"PointsNumber", "edtPointsNumber", ShownAs::Value},
+                                   {"sync_out_duration", "edt_sync_out_duration", ShownAs::WholeText},
+                                   {"AccountLeftChanCalib", "chbAccountLeftChanCalib", ShownAs::Checked},
+                                   {"AccountRightChanCalib", "chbAccountRightChanCalib", ShownAs::Checked}};
+constexpr ShownKey PowerSweepShown[] = {{"MaxPower", "edt_max_power", ShownAs::Value},
+                                        {"MinPower", "edt_min_power", ShownAs::Value},
+                                        {"PowerStep", "edt_power_step", ShownAs::Value},
+                                        {"Freq", "edt_power_freq", ShownAs::Value},
+                                        {"AverageValue", "edtAverage", ShownAs::Whole},
+                                        {"sync_out_duration", "edt_sync_out_duration", ShownAs::WholeText},
+                                        {"use_left_clb", "chbAccountLeftChanCalib", ShownAs::Checked},
+                                        {"use_right_clb", "chbAccountRightChanCalib", ShownAs::Checked},
+                                        {"use_clb_approx", "chb_use_calib_interp", ShownAs::Checked}};
+constexpr ShownKey DynCalibShown[] = {{"MaxPower", "mse_dm_clb_stp_pwr", ShownAs::Value},
+                                      {"MinPower", "mse_dm_clb_stt_pwr", ShownAs::Value},
+                                      {"PowerStep", "mse_dm_clb_pwr_stp", ShownAs::Value},
+                                      {"Freq", "edt_power_freq", ShownAs::Value},
+                                      {"FixedFrequency", "edt_fixed_frequency", ShownAs::Value},
+                                      {"AverageValue", "edtAverage", ShownAs::Whole}};
+
+// The keys a filter shows, with the keys of its bottom axis range; empty for a filter that
+// shows nothing.
+struct ShownList {
+    std::span<const ShownKey> keys;
+    const char* rangeMin = nullptr;
+    const char* rangeMax = nullptr;
+};
+
+ShownList Shown(const std::string& filterName)
 {
-    Variant v, min, max;
-    if (Read(params, "MaxFreq", max))
-        controls.SetValue("edtMaxFreq", max.ToDouble());
-    if (Read(params, "MinFreq", min))
-        controls.SetValue("edtMinFreq", min.ToDouble());
-    if (!min.IsEmpty() && !max.IsEmpty())
-        display.setBottomRange(min.ToDouble(), max.ToDouble());
-    if (Read(params, "PowerLevel", v))
-        controls.SetValue("edtPowerLev", v.ToDouble());
-    if (Read(params, "AverageValue", v))
-        controls.SetValue("edtAverage", v.ToInt());
-    if (Read(params, "PointsNumber", v))
-        controls.SetValue("edtPointsNumber", v.ToDouble());
-    if (Read(params, "sync_out_duration", v))
-        controls.SetText("edt_sync_out_duration", common_lib::IntToText(v.ToInt()));
-    if (Read(params, "AccountLeftChanCalib", v))
-        controls.SetChecked("chbAccountLeftChanCalib", v.ToBool());
-    if (Read(params, "AccountRightChanCalib", v))
-        controls.SetChecked("chbAccountRightChanCalib", v.ToBool());
+    if (filterName == "K5TDeviceFilter")
+        return {SweepShown, "MinFreq", "MaxFreq"};
+    if (filterName == "dyn_meas_filter")
+        return {PowerSweepShown, "MinPower", "MaxPower"};
+    if (filterName == "DynMeasCalibFilter")
+        return {DynCalibShown, "MinPower", "MaxPower"};
+    return {};
 }
 
-void ChartParamsExchange::ShowPowerSweep(const ParamsList& params)
+// What a control shows, for telling whether it changed.
+std::string ControlState(const IFormControls& controls, const ShownKey& shown)
 {
-    Variant v, min, max;
-    if (Read(params, "MaxPower", max))
-        controls.SetValue("edt_max_power", max.ToDouble());
-    if (Read(params, "MinPower", min))
-        controls.SetValue("edt_min_power", min.ToDouble());
-    if (Read(params, "PowerStep", v))
-        controls.SetValue("edt_power_step", v.ToDouble());
-    if (Read(params, "Freq", v))
-        controls.SetValue("edt_power_freq", v.ToDouble());
-    if (!min.IsEmpty() && !max.IsEmpty())
-        display.setBottomRange(min.ToDouble(), max.ToDouble());
-    if (Read(params, "AverageValue", v))
-        controls.SetValue("edtAverage", v.ToInt());
-    if (Read(params, "sync_out_duration", v))
-        controls.SetText("edt_sync_out_duration", common_lib::IntToText(v.ToInt()));
-    if (Read(params, "use_left_clb", v))
-        controls.SetChecked("chbAccountLeftChanCalib", v.ToBool());
-    if (Read(params, "use_right_clb", v))
-        controls.SetChecked("chbAccountRightChanCalib", v.ToBool());
-    if (Read(params, "use_clb_approx", v))
-        controls.SetChecked("chb_use_calib_interp", v.ToBool());
+    if (shown.as == ShownAs::Checked)
+        return controls.Checked(shown.control) ? "1" : "0";
+    return controls.Text(shown.control);
 }
 
-void ChartParamsExchange::ShowDynCalib(const ParamsList& params)
+} // namespace
+
+void ChartParamsExchange::RememberFilledControls(const std::string& filterName)
 {
-    Variant v, min, max;
-    if (Read(params, "MaxPower", max))
-        controls.SetValue("mse_dm_clb_stp_pwr", max.ToDouble());
-    if (Read(params, "MinPower", min))
-        controls.SetValue("mse_dm_clb_stt_pwr", min.ToDouble());
-    if (Read(params, "PowerStep", v))
-        controls.SetValue("mse_dm_clb_pwr_stp", v.ToDouble());
-    if (Read(params, "Freq", v))
-        controls.SetValue("edt_power_freq", v.ToDouble());
-    if (Read(params, "FixedFrequency", v))
-        controls.SetValue("edt_fixed_frequency", v.ToDouble());
-    if (!min.IsEmpty() && !max.IsEmpty())
+    std::vector<std::string>& states = filledStates[filterName];
+    states.clear();
+    for (const ShownKey& shown : Shown(filterName).keys)
+        states.push_back(ControlState(controls, shown));
+}
+
+void ChartParamsExchange::ShowAccepted(const std::string& filterName, const ParamsList& params)
+{
+    const ShownList list = Shown(filterName);
+    const auto filled = filledStates.find(filterName);
+    for (std::size_t i = 0; i < list.keys.size(); ++i) {
+        const ShownKey& shown = list.keys[i];
+        Variant v;
+        if (!Read(params, shown.key, v))
+            continue;
+        // The list was filled before the worker thread applied it: a control edited since holds
+        // the newer value, which its announced change applies next.
+        if (filled != filledStates.end() && filled->second[i] != ControlState(controls, shown))
+            continue;
+        switch (shown.as) {
+        case ShownAs::Value: controls.SetValue(shown.control, v.ToDouble()); break;
+        case ShownAs::Whole: controls.SetValue(shown.control, v.ToInt()); break;
+        case ShownAs::WholeText: controls.SetText(shown.control, common_lib::IntToText(v.ToInt())); break;
+        case ShownAs::Checked: controls.SetChecked(shown.control, v.ToBool()); break;
+        }
+    }
+    if (filled != filledStates.end())
+        filledStates.erase(filled);
+    Variant min, max;
+    if (Read(params, list.rangeMin, min) && Read(params, list.rangeMax, max))
         display.setBottomRange(min.ToDouble(), max.ToDouble());
-    if (Read(params, "AverageValue", v))
-        controls.SetValue("edtAverage", v.ToInt());
 }
 
 bool ChartParamsExchange::ShowFilterParams(const std::string& filterName, ParamsList& params)
@@ -428,14 +465,9 @@ bool ChartParamsExchange::ShowFilterParams(const std::string& filterName, Params
     if (filterName == "K5T4000CalibFilter" || filterName == "K5T4000_power_calibration" ||
         filterName == "SmoothingFilter")
         return true;
-    if (filterName == "K5TDeviceFilter")
-        ShowSweep(params);
-    else if (filterName == "dyn_meas_filter")
-        ShowPowerSweep(params);
-    else if (filterName == "DynMeasCalibFilter")
-        ShowDynCalib(params);
-    else
+    if (Shown(filterName).keys.empty())
         return false;
+    ShowAccepted(filterName, params);
     display.restartHolders();
     return true;
 }

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace windows {
 
@@ -104,9 +106,9 @@ private:
     void ReadSync(SyncWorkValues& sync) const;
     void FillSweepParams(const ParamsList& params) const;
     void FillPowerSweepParams(const ParamsList& params) const;
-    void ShowSweep(const ParamsList& params);
-    void ShowPowerSweep(const ParamsList& params);
-    void ShowDynCalib(const ParamsList& params);
+    // What the controls an accepted list shows held when the filter's list was filled.
+    void RememberFilledControls(const std::string& filterName);
+    void ShowAccepted(const std::string& filterName, const ParamsList& params);
 
     IFormControls& controls;
     Indicator& left;
@@ -119,6 +121,7 @@ private:
     DynCalibWorkValues dynCalib;
     FreqCalibWorkValues freqCalib;
     PowerCalibWorkValues powerCalibValues;
+    std::map<std::string, std::vector<std::string>> filledStates; // by filter name
 };
 
 // Power of two of the inter-frame averaging: 2^(n - 1), the shift taken modulo 32, a result

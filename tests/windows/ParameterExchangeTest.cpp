@@ -215,6 +215,39 @@ TEST(ParameterExchange, ShowPutsAcceptedValuesBackAndRestartsTheHolders)
     EXPECT_EQ(f.parts.chart.Trace(2).y, (std::vector<double>{3, 4})); // maximum hold restarted
 }
 
+// The accepted list comes back from the worker thread after the fill: a control edited in
+// between keeps the newer edit (the change announced with it applies it next), while a control
+// left alone shows what the filter accepted.
+TEST(ParameterExchange, AnEditMadeWhileTheListWasAppliedIsKept)
+{
+    struct {
+        WindowKind kind;
+        const char* filter;
+        const char* edited;
+        const char* key;
+    } cases[] = {{SwrAndGfc, "K5TDeviceFilter", "edtPointsNumber", "PointsNumber"},
+                 {DynMeas, "dyn_meas_filter", "edt_power_step", "PowerStep"}};
+    for (const auto& c : cases) {
+        WindowFixture f(c.kind);
+        Params params({c.key, "AverageValue", "sync_out_duration"});
+        ASSERT_TRUE(f.window->FillFilterParams(c.filter, params.list)) << c.filter;
+        const double filled = params[c.key].ToDouble();
+        f.controls().SetValue(c.edited, filled + 2); // typed while the worker applies the list
+        SetParamByName(params.list, "AverageValue", 4);
+        SetParamByName(params.list, "sync_out_duration", 7); // as the instrument took it
+        EXPECT_TRUE(f.window->ShowFilterParams(c.filter, params.list));
+        EXPECT_EQ(f.controls().Value(c.edited), filled + 2) << c.filter;
+        EXPECT_EQ(f.controls().Value("edtAverage"), 4) << c.filter;
+        EXPECT_EQ(f.controls().Text("edt_sync_out_duration"), "7") << c.filter;
+
+        // The next application shows everything it was filled from.
+        ASSERT_TRUE(f.window->FillFilterParams(c.filter, params.list));
+        SetParamByName(params.list, c.key, filled);
+        EXPECT_TRUE(f.window->ShowFilterParams(c.filter, params.list));
+        EXPECT_EQ(f.controls().Value(c.edited), filled) << c.filter;
+    }
+}
+
 TEST(ParameterExchange, ChangesAreAnnouncedForSmoothingAndTheDeviceFilter)
 {
     WindowFixture f;
