@@ -15,7 +15,6 @@
 #include "components/core/ChartView.h"
 #include "components/core/XmlDocument.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +39,8 @@ public:
     // keeps a pen's colour as a signed decimal (negative: a system colour).
     virtual int SeriesCount() const { return 0; }
     virtual std::vector<std::string> LineSeriesNames() const { return {}; }
-    virtual components::TracePen GetSeriesLook(int lineSeries) const { return {}; }
-    virtual void SetSeriesLook(int lineSeries, const components::TracePen&) {}
+    virtual components::TracePen GetSeriesPen(int lineSeries) const { return {}; }
+    virtual void SetSeriesPen(int lineSeries, const components::TracePen&) {}
     // Tree view (absolute index in display order) and combo box: -1 is no selection.
     virtual int SelectedIndex() const { return -1; }
     virtual int IndexCount() const { return 0; }

@@ -81,18 +81,18 @@ public:
             names.push_back(graph->objectName().toStdString());
         return names;
     }
-    components::TracePen GetSeriesLook(int index) const override
+    components::TracePen GetSeriesPen(int index) const override
     {
         const QPen pen = graphs_[static_cast<size_t>(index)]->pen();
         return {components::ToTColor(pen.color()), components::PenStyleValue(pen.style()), pen.width()};
     }
-    void SetSeriesLook(int index, const components::TracePen& look) override
+    void SetSeriesPen(int index, const components::TracePen& seriesPen) override
     {
         QCPGraph* graph = graphs_[static_cast<size_t>(index)];
         QPen pen = graph->pen();
-        pen.setColor(components::ToQColor(look.color));
-        pen.setStyle(components::QtPenStyle(look.style));
-        pen.setWidth(look.width);
+        pen.setColor(components::ToQColor(seriesPen.color));
+        pen.setStyle(components::QtPenStyle(seriesPen.style));
+        pen.setWidth(seriesPen.width);
         graph->setPen(pen);
         plot_->replot(QCustomPlot::rpQueuedReplot);
     }
