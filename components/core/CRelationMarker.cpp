@@ -171,17 +171,26 @@ std::string CRelationMarker::Format(double value) const
                                  manager_.DecimalSeparator());
 }
 
-void CRelationMarker::SetVariable(const std::string& name, double value)
+void CRelationMarker::SetVariable(VariablePlace& place, const std::string& prefix,
+                                  const std::string& title, double value)
 {
-    interpreter_->SetVariable(name, value);
+    if (!place.value || place.title != title) {
+        place.title = title;
+        place.value = interpreter_->ValuePlace(prefix + title);
+    }
+    if (place.value)
+        *place.value = value;
 }
 
-void CRelationMarker::SetMarkerVariables(const std::string& prefix, const CMarker& marker)
+// The marker's argument, then its titled traces' values (a trace titled "арг" wins).
+void CRelationMarker::SetMarkerVariables(const std::string& prefix, const CMarker& marker,
+                                         MarkerPlaces& places)
 {
+    SetVariable(places[0], prefix, "арг", marker.GetFreq());
     for (int trace = 0; trace < MarkerLineCount; ++trace) {
         const std::string title = marker.GetSeriesTitle(trace);
         if (!title.empty())
-            SetVariable(prefix + title, marker.GetSeriesValue(trace));
+            SetVariable(places[trace + 1], prefix, title, marker.GetSeriesValue(trace));
     }
 }
 
@@ -189,18 +198,14 @@ double CRelationMarker::Evaluate()
 {
     if (!interpreter_)
         return 0;
+    static_assert(std::tuple_size_v<decltype(places_)> == CMarkersManager::count + 2);
     for (int k = 0; k < CMarkersManager::count; ++k) {
         const CMarker& marker = manager_.Marker(k);
-        if (!marker.GetActivated())
-            continue;
-        const std::string prefix = "м" + std::to_string(k) + ".";
-        SetVariable(prefix + "арг", marker.GetFreq());
-        SetMarkerVariables(prefix, marker);
+        if (marker.GetActivated())
+            SetMarkerVariables("м" + std::to_string(k) + ".", marker, places_[k]);
     }
-    SetVariable("а.арг", a_->GetFreq());
-    SetVariable("б.арг", b_->GetFreq());
-    SetMarkerVariables("а.", *a_);
-    SetMarkerVariables("б.", *b_);
+    SetMarkerVariables("а.", *a_, places_[CMarkersManager::count]);
+    SetMarkerVariables("б.", *b_, places_[CMarkersManager::count + 1]);
     double value = 0;
     if (interpreter_->Evaluate(value) < 0)
         return 0;

@@ -19,6 +19,7 @@
 #include "components/core/MarkStatistics.h"
 #include "components/core/SRelationParams.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,9 +109,19 @@ public:
     void MenuClick(int tag);
 
 private:
+    // The interpreter's place of one variable, looked up again only when the trace title in
+    // its name changes.
+    struct VariablePlace {
+        std::string title;
+        double* value = nullptr;
+    };
+    // One marker's places: its argument's, then one per trace.
+    using MarkerPlaces = std::array<VariablePlace, MarkerLineCount + 1>;
+
     std::string Format(double value) const;
-    void SetVariable(const std::string& name, double value);
-    void SetMarkerVariables(const std::string& prefix, const CMarker& marker);
+    void SetVariable(VariablePlace& place, const std::string& prefix, const std::string& title,
+                     double value);
+    void SetMarkerVariables(const std::string& prefix, const CMarker& marker, MarkerPlaces& places);
     void DragMarkers(int dx);
 
     CMarkersManager& manager_;
@@ -119,6 +130,8 @@ private:
     bool moving_ = false;
     bool askingMove_ = false;
     std::unique_ptr<IExpressionInterpreter> interpreter_;
+    // The places of markers 0 … 9, then of marker A and marker B.
+    std::array<MarkerPlaces, 12> places_;
     MarkStatistics statistics_;
     std::unique_ptr<IRelationFace> face_;
     CMarker* a_;

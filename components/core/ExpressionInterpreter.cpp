@@ -80,11 +80,17 @@ public:
 
     int SetVariable(const std::string& name, double value) override
     {
-        const auto found = variables_.find(name);
-        if (found == variables_.end())
+        double* place = ValuePlace(name);
+        if (!place)
             return -1;
-        found->second.value = value;
+        *place = value;
         return 0;
+    }
+
+    double* ValuePlace(const std::string& name) override
+    {
+        const auto found = variables_.find(name);
+        return found == variables_.end() ? nullptr : &found->second.value;
     }
 
     int Evaluate(double& value) override

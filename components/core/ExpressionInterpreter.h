@@ -24,6 +24,9 @@ public:
     virtual int Parse(const std::string& expression) = 0;
     virtual int AddVariable(const std::string& name) = 0;
     virtual int SetVariable(const std::string& name, double value) = 0;
+    // Where a declared variable's value is kept while the interpreter lives: a number stored
+    // there sets the variable as SetVariable does. Null for a name never declared.
+    virtual double* ValuePlace(const std::string& name) = 0;
     virtual int Evaluate(double& value) = 0;
 };
 

@@ -87,6 +87,10 @@ void ChartLabel::SetText(const std::string& text)
 
 void ChartLabel::SetColor(TColor color)
 {
+    // Every layout of the frame sets the colours again: a new palette only for a new colour.
+    if (color_ == color)
+        return;
+    color_ = color;
     QPalette palette = Control()->palette();
     palette.setColor(QPalette::WindowText, ToQColor(color));
     Control()->setPalette(palette);

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 
 class QMenu;
@@ -24,11 +25,14 @@ class QMenu;
 namespace components {
 
 // A label on the chart: its size follows its text.
-class ChartLabel : public RMObject<QLabel, IMarkerLabel> {
+class ChartLabel : public RMObject<TextLabel, IMarkerLabel> {
 public:
     using RMObject::RMObject;
     void SetText(const std::string& text) override;
     void SetColor(TColor color) override;
+
+private:
+    std::optional<TColor> color_;
 };
 
 // Fills a menu with the items; a chosen item's command and tag go to `chosen`, while `context`

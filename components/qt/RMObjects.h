@@ -2,14 +2,19 @@
 // The overlay objects of the chart over Qt widgets: RMObject owns one child widget of the chart
 // and gives it the IRMObject geometry, visibility and z-order; ChartObject keeps its MoveBy
 // inside the plot area; ShapeWidget draws a rectangle as a shape control does (pen and brush,
-// a clear brush leaves the chart visible); TExPanel is the marker's focusable knob. GUI thread
-// only. A widget the chart deleted first is simply gone: the object then does nothing.
+// a clear brush leaves the chart visible); TextLabel (the frame's texts) and TExPanel (the
+// marker's focusable knob) copy a picture they keep, drawing it anew only when it changes. GUI
+// thread only. A widget the chart deleted first is simply gone: the object then does nothing.
 #include "components/core/ChartView.h"
 #include "components/core/RMObject.h"
 #include "components/qt/ColorValue.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 namespace components {
@@ -108,6 +113,70 @@ private:
     QColor brush_ = Qt::white;
 };
 
+// A widget's picture kept from one paint to the next: drawn anew only when the widget's look
+// (what the picture shows, a record with ==) or its size changes, otherwise only copied.
+template <class Look>
+class KeptPicture {
+public:
+    template <class Draw>
+    void Paint(QWidget& widget, Look look, Draw draw)
+    {
+        const qreal ratio = widget.devicePixelRatioF();
+        const QSize size = widget.size() * ratio;
+        if (size.isEmpty())
+            return;
+        if (picture_.size() != size || picture_.devicePixelRatio() != ratio || !(look == look_)) {
+            picture_ = QPixmap(size);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter painter(&picture_);
+            painter.setFont(widget.font());
+            painter.setLayoutDirection(widget.layoutDirection());
+            draw(painter);
+            look_ = std::move(look);
+        }
+        QPainter(&widget).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    Look look_{};
+    QPixmap picture_;
+};
+
+// What a widget's style draws it with: the style, its palette in the colour group of its
+// state, and the state.
+struct StyleLook {
+    const QStyle* style = nullptr;
+    qint64 palette = 0;
+    QPalette::ColorGroup group = QPalette::Active;
+    QStyle::State state;
+    bool operator==(const StyleLook&) const = default;
+};
+StyleLook StyleLookOf(const QWidget& widget);
+
+// A label of plain text on the chart that keeps its picture until its text, font, colours or
+// size change. Rich text is drawn as any label draws it.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Look {
+        QString text;
+        QFont font;
+        Qt::Alignment alignment;
+        StyleLook style;
+        bool operator==(const Look&) const = default;
+    };
+    void Draw(QPainter& painter) const;
+
+    KeptPicture<Look> picture_;
+};
+
 // The marker's knob: a raised panel with a lowered inner bevel showing a bold caption; takes
 // the focus (and the arrow keys) by Tab and by click.
 class TExPanel : public QFrame {
@@ -123,6 +192,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Look {
+        QString caption;
+        QColor face;
+        QColor font;
+        QFont captionFont;
+        StyleLook style;
+        bool operator==(const Look&) const = default;
+    };
+    void Draw(QPainter& painter);
+
+    KeptPicture<Look> picture_;
     QString caption_;
     QColor face_ = QColor(0, 0, 128);
     QColor font_ = QColor(255, 0, 255);

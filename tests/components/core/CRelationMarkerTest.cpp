@@ -133,6 +133,23 @@ TEST(CRelationMarker, ExpressionsOverArgumentsTracesAndMarkerNumbers)
     }
 }
 
+TEST(CRelationMarker, ARetitledTracesVariablesFollowItsNewTitleWhileTheOldOnesKeepTheirValue)
+{
+    MarkerSet s;
+    CRelationMarker& relation = Joined(s);
+    ASSERT_EQ(SetExpression(relation, "б.Правый"), 0);
+    EXPECT_EQ(relation.GetLabelText(), "3,000"); // the ramp 0 … 10 at 300
+    FakeTrace& ramp = *s.chart.traces[1];
+    ramp.title = "Новый";
+    for (double& y : ramp.y)
+        y += 5;
+    s.set->RegisterChartTraces();
+    ASSERT_EQ(SetExpression(relation, "б.Новый-б.Правый"), 0);
+    EXPECT_EQ(relation.GetLabelText(), "5,000");
+    ASSERT_EQ(SetExpression(relation, "м1.Новый"), 0);
+    EXPECT_EQ(relation.GetLabelText(), "8,000");
+}
+
 TEST(CRelationMarker, AnExpressionThatDoesNotParseChangesNothing)
 {
     MarkerSet s;

@@ -79,6 +79,9 @@ TEST(ExpressionInterpreter, VariablesKeepTheirPlaceWhileOthersAreDeclared)
     Interpreter in;
     in.Declare("а.арг", 1);
     ASSERT_EQ(in.Value("а.арг"), 1);
+    double* place = in.it->ValuePlace("а.арг");
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(in.it->ValuePlace("б.арг"), nullptr) << "never declared";
     for (int i = 0; i < 200; ++i)
         in.Declare("м" + std::to_string(i) + ".арг", i);
     ASSERT_EQ(in.it->SetVariable("а.арг", 42), 0);
@@ -88,4 +91,7 @@ TEST(ExpressionInterpreter, VariablesKeepTheirPlaceWhileOthersAreDeclared)
     EXPECT_EQ(in.it->AddVariable("а.арг"), 0) << "declaring twice keeps the value";
     ASSERT_EQ(in.it->Evaluate(value), 0);
     EXPECT_EQ(value, 42);
+    *place = 7; // the place found before the other names were declared
+    ASSERT_EQ(in.it->Evaluate(value), 0);
+    EXPECT_EQ(value, 7);
 }
