@@ -1,7 +1,7 @@
 #include "app/TfrmParamsControl.h"
 
-#include "documents/qt/ColorValue.h"
 #include "app/FormHelpers.h"
+#include "components/qt/ColorValue.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,8 +17,10 @@
 
 namespace {
 
+using components::TColor;
+
 struct NamedColor {
-    std::int32_t value; // 0x00BBGGRR
+    TColor value;
     const char* name;
 };
 
@@ -35,10 +37,10 @@ constexpr NamedColor StandardColors[] = {
 const char CustomColor[] = "Пользовательский";
 const char OtherColor[] = "Другой...";
 
-QIcon Swatch(std::int32_t value)
+QIcon Swatch(TColor value)
 {
     QPixmap picture(16, 16);
-    picture.fill(QColorFromColorValue(value));
+    picture.fill(components::ToQColor(value));
     QPainter(&picture).drawRect(0, 0, 15, 15);
     return QIcon(picture);
 }
@@ -65,7 +67,7 @@ public:
             painter->setPen(QPen(color, index.row() + 1, Qt::SolidLine, Qt::FlatCap));
             painter->drawLine(left, middle, right, middle);
         } else {
-            const Qt::PenStyle style = widths_->currentIndex() == 0 ? QtPenStyle(index.row()) : Qt::SolidLine;
+            const Qt::PenStyle style = widths_->currentIndex() == 0 ? components::QtPenStyle(index.row()) : Qt::SolidLine;
             painter->setPen(QPen(color, 1, style));
             for (int dy : {-1, 0, 1})
                 painter->drawLine(left, middle + dy, right, middle + dy);
@@ -210,7 +212,7 @@ void TfrmParamsControl::SetTraceList(IParamsControlWindow* window)
     TraceChanged();
 }
 
-void TfrmParamsControl::SelectColor(std::int32_t color)
+void TfrmParamsControl::SelectColor(TColor color)
 {
     int index = ColorBoxLineColor->findData(color);
     if (index < 0) {
@@ -250,8 +252,8 @@ void TfrmParamsControl::ColorChosen()
         TracePen pen;
         std::string title;
         window_->GetTracePen(ComboBoxTrace->currentData().toInt(), pen, title);
-        const QColor chosen = QColorDialog::getColor(QColorFromColorValue(pen.color), this);
-        SelectColor(chosen.isValid() ? ColorValueFromQColor(chosen) : pen.color);
+        const QColor chosen = QColorDialog::getColor(components::ToQColor(pen.color), this);
+        SelectColor(chosen.isValid() ? components::ToTColor(chosen) : pen.color);
     }
     Apply();
 }
@@ -262,7 +264,7 @@ void TfrmParamsControl::Apply()
         return;
     restoreOnClose_ = true;
     if (ComboBoxTrace->currentIndex() >= 0) {
-        const TracePen pen{ColorBoxLineColor->currentData().toInt(), ComboBoxLineStyle->currentIndex(),
+        const TracePen pen{ColorBoxLineColor->currentData().toUInt(), ComboBoxLineStyle->currentIndex(),
                            ComboBoxLineWidth->currentIndex() + 1};
         window_->SetTracePen(ComboBoxTrace->currentData().toInt(), pen);
     }

@@ -43,7 +43,7 @@ private:
     void WidthChanged();
     void ColorChosen();
     void Apply();
-    void SelectColor(std::int32_t color);
+    void SelectColor(components::TColor color);
     void Detach();
 
     IParamsControlWindow* window_ = nullptr;

@@ -33,10 +33,10 @@ void SaveChartItem(xmlNode* parent, const IProfileControl& chart)
                                                chart.Name(), "SeriesNumber", chart.SeriesCount());
     const std::vector<std::string> series = chart.LineSeriesNames();
     for (size_t i = 0; i < series.size(); ++i) {
-        const SeriesLook look = chart.GetSeriesLook(static_cast<int>(i));
+        const components::TracePen pen = chart.GetSeriesPen(static_cast<int>(i));
         add_element_with_attrib(3, item, "%s%s%i%i%i", "Item", "Type", "ChartSeries", "Name",
-                                series[i], "Color", look.color, "Style", look.style, "Width",
-                                look.width);
+                                series[i], "Color", static_cast<std::int32_t>(pen.color), "Style",
+                                pen.style, "Width", pen.width);
     }
     if (!series.empty())
         append_text(item, "\n\t\t");
@@ -55,21 +55,21 @@ int CheckedIndex(xmlNode* item, const char* attribute, const IProfileControl& co
 
 Setter ChartSetter(xmlNode* item, IProfileControl& chart)
 {
-    std::vector<std::pair<int, SeriesLook>> looks;
+    std::vector<std::pair<int, components::TracePen>> pens;
     const std::vector<std::string> series = chart.LineSeriesNames();
     for (size_t i = 0; i < series.size(); ++i) {
         xmlNode* seriesItem = find_named_item(item, series[i]);
         if (!seriesItem)
             continue;
-        SeriesLook look;
-        look.color = read_node_int(seriesItem, "@Color");
-        look.style = read_node_int(seriesItem, "@Style");
-        look.width = read_node_int(seriesItem, "@Width");
-        looks.emplace_back(static_cast<int>(i), look);
+        components::TracePen pen;
+        pen.color = static_cast<components::TColor>(read_node_int(seriesItem, "@Color"));
+        pen.style = read_node_int(seriesItem, "@Style");
+        pen.width = read_node_int(seriesItem, "@Width");
+        pens.emplace_back(static_cast<int>(i), pen);
     }
-    return [&chart, looks] {
-        for (const auto& [index, look] : looks)
-            chart.SetSeriesLook(index, look);
+    return [&chart, pens] {
+        for (const auto& [index, pen] : pens)
+            chart.SetSeriesPen(index, pen);
     };
 }
 

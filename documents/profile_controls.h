@@ -12,23 +12,15 @@
 // QtProfileControls.h adapts a Qt window. Loading reads and checks every value of every listed
 // control first and sets the controls only when all are good: a failed load changes nothing.
 // Values are set through the controls' ordinary setters, so their change handlers run.
+#include "components/core/ChartView.h"
 #include "components/core/XmlDocument.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 enum class ProfileControlKind { Edit, CheckBox, RadioButton, Chart, TreeView, ComboBox, Other };
-
-// A chart series' look: colour as 0x00BBGGRR (negative: a system colour), pen style 0 solid,
-// 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, pen width.
-struct SeriesLook {
-    std::int32_t color = 0;
-    std::int32_t style = 0;
-    std::int32_t width = 1;
-};
 
 // One control of a window. Only the operations of its kind are called.
 class IProfileControl {
@@ -43,11 +35,12 @@ public:
     // Check box, radio button.
     virtual bool Checked() const { return false; }
     virtual void SetChecked(bool) {}
-    // Chart: the number of all series, and its line series in order (name, look).
+    // Chart: the number of all series, and its line series in order (name, pen). The file
+    // keeps a pen's colour as a signed decimal (negative: a system colour).
     virtual int SeriesCount() const { return 0; }
     virtual std::vector<std::string> LineSeriesNames() const { return {}; }
-    virtual SeriesLook GetSeriesLook(int lineSeries) const { return {}; }
-    virtual void SetSeriesLook(int lineSeries, const SeriesLook&) {}
+    virtual components::TracePen GetSeriesPen(int lineSeries) const { return {}; }
+    virtual void SetSeriesPen(int lineSeries, const components::TracePen&) {}
     // Tree view (absolute index in display order) and combo box: -1 is no selection.
     virtual int SelectedIndex() const { return -1; }
     virtual int IndexCount() const { return 0; }

@@ -2,46 +2,16 @@
 // What the window logic, the sinks and the holders see of the chart: its traces (line series)
 // by index and its axes. The Qt chart implements it over QCustomPlot graphs; tests use plain
 // vectors. Everything here runs on the GUI thread.
-#include "windows/IParamsControlWindow.h"
+#include "components/core/ChartView.h"
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 namespace windows {
 
-enum class Axis { Left, Right, Bottom, Top };
+using components::ITrace;
+using components::TColor;
 
-// One line series of the chart.
-class ITrace {
-public:
-    virtual ~ITrace() = default;
-    virtual int PointCount() const = 0;
-    virtual double X(int i) const = 0;
-    virtual double Y(int i) const = 0;
-    // Point i's value; no repaint.
-    virtual void SetY(int i, double y) = 0;
-    // The values of the points from `start` on, one per value; no repaint.
-    virtual void SetValues(int start, std::span<const double> values)
-    {
-        for (double y : values)
-            SetY(start++, y);
-    }
-    virtual void Clear() = 0;
-    virtual void Add(double x, double y) = 0;
-    // Takes the source's points and its vertical axis.
-    virtual void CopyFrom(const ITrace& source) = 0;
-    // Shown (an inactive series takes no part in holding or markers).
-    virtual bool IsActive() const = 0;
-    virtual void SetActive(bool active) = 0;
-    virtual bool OnRightAxis() const = 0;
-    virtual std::uint32_t Colour() const = 0; // 0xRRGGBB
-    // Empty for the window's work series.
-    virtual std::string Title() const = 0;
-    virtual TracePen Pen() const = 0;
-    // Colour, style and width of the line.
-    virtual void SetPen(const TracePen& pen) = 0;
-};
+enum class Axis { Left, Right, Bottom, Top };
 
 class IChartPanel {
 public:
@@ -49,7 +19,7 @@ public:
     virtual int SeriesCount() const = 0;
     virtual ITrace& Series(int index) = 0;
     virtual void SetAxisTitle(Axis axis, const std::string& text) = 0;
-    virtual void SetAxisTitleColour(Axis axis, std::uint32_t rgb) = 0;
+    virtual void SetAxisTitleColor(Axis axis, TColor color) = 0;
     virtual double AxisMin(Axis axis) const = 0;
     virtual double AxisMax(Axis axis) const = 0;
     virtual void SetAxisRange(Axis axis, double min, double max) = 0;

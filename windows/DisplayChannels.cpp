@@ -80,8 +80,9 @@ std::optional<ValueRange> AutoscaleRange(const ITrace& trace, double zoomLimit)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (int i = 0; i < trace.PointCount(); ++i) {
-        const double y = trace.Y(i);
+    const components::TracePoints points = trace.Points();
+    for (int i = 0; i < points.count; ++i) {
+        const double y = points.Y(i);
         if (std::isfinite(y))
             low = std::min(low, y), high = std::max(high, y);
     }

@@ -14,7 +14,7 @@ void StartSweep(IChartPanel& chart, int side, DataChannel& channel)
     const Axis axis = side == 0 ? Axis::Left : Axis::Right;
     trace.Clear();
     chart.SetAxisTitle(axis, channel.Caption.GetText());
-    chart.SetAxisTitleColour(axis, trace.Colour());
+    chart.SetAxisTitleColor(axis, trace.Color());
 }
 
 void AddPoints(ITrace& trace, DataChannel& channel, int n)

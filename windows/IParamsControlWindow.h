@@ -2,16 +2,11 @@
 // The display face of a measurement window, through which the display-parameters dialog reads
 // and changes the frequency precision and the traces' pens. Trace indexes count only the
 // chart's titled series, in series order.
-#include <cstdint>
+#include "components/core/ChartView.h"
+
 #include <string>
 
-// A trace's pen: colour 0x00BBGGRR, style 0 solid … 4 dash-dot-dot, width in pixels.
-struct TracePen {
-    std::int32_t color = 0;
-    std::int32_t style = 0;
-    std::int32_t width = 1;
-    bool operator==(const TracePen&) const = default;
-};
+using components::TracePen;
 
 class IParamsControlWindow {
 public:

@@ -13,22 +13,27 @@ bool MinMaxHolder::SameGrid(const windows::ITrace& hold) const
 
 void MinMaxHolder::Update()
 {
-    if (!minimum.IsActive() && !maximum.IsActive())
+    const bool holdMin = minimum.Active();
+    const bool holdMax = maximum.Active();
+    if (!holdMin && !holdMax)
         return;
     const int n = source.PointCount();
-    if (minimum.IsActive() && minimum.PointCount() != n)
+    if (holdMin && minimum.PointCount() != n)
         ResetMin();
-    if (maximum.IsActive() && maximum.PointCount() != n)
+    if (holdMax && maximum.PointCount() != n)
         ResetMax();
-    if (maximum.IsActive() && !SameGrid(maximum))
+    if (holdMax && !SameGrid(maximum))
         ResetMax();
-    if (minimum.IsActive() && !SameGrid(minimum))
+    if (holdMin && !SameGrid(minimum))
         ResetMin();
+    const components::TracePoints from = source.Points();
+    const components::TracePoints low = minimum.Points();
+    const components::TracePoints high = maximum.Points();
     for (int i = 0; i < n; ++i) {
-        const double y = source.Y(i);
-        if (minimum.IsActive() && minimum.Y(i) > y)
+        const double y = from.Y(i);
+        if (holdMin && low.Y(i) > y)
             minimum.SetY(i, y);
-        if (maximum.IsActive() && maximum.Y(i) < y)
+        if (holdMax && high.Y(i) < y)
             maximum.SetY(i, y);
     }
 }

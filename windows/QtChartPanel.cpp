@@ -1,6 +1,6 @@
 #include "windows/QtChartPanel.h"
 
-#include "documents/qt/ColorValue.h"
+#include "components/qt/ColorValue.h"
 #include "components/qt/ZlvChart.h"
 
 #include <QTimer>
@@ -15,7 +15,7 @@ struct SeriesSpec {
     const char* name;
     const char* title;
     char axis; // 'l' left, 'r' right, 't' top
-    QColor colour;
+    QColor color;
 };
 
 // The window's 21 series in their index order.
@@ -59,9 +59,9 @@ void SetUpAxes(components::TZlvChart& plot)
     plot.xAxis->setLabel("Частота, МГц");
     plot.SetMinMaxBottom(10, 4000);
     plot.yAxis->setLabel("Модуль коэффициента передачи (КП), дБ");
-    plot.yAxis->setLabelColor(SeriesSpecs[0].colour);
+    plot.yAxis->setLabelColor(SeriesSpecs[0].color);
     plot.yAxis2->setLabel("Модуль коэффициента отражения (КО), дБ");
-    plot.yAxis2->setLabelColor(SeriesSpecs[1].colour);
+    plot.yAxis2->setLabelColor(SeriesSpecs[1].color);
     plot.yAxis2->setVisible(true);
     plot.yAxis2->grid()->setVisible(false);
     plot.SetMinMaxLeft(-60, 20);
@@ -77,49 +77,6 @@ void SetUpAxes(components::TZlvChart& plot)
 
 } // namespace
 
-// --- Traces ---------------------------------------------------------------------------------------
-
-int QtTrace::PointCount() const { return graph->data()->size(); }
-double QtTrace::X(int i) const { return graph->data()->at(i)->key; }
-double QtTrace::Y(int i) const { return graph->data()->at(i)->value; }
-void QtTrace::SetY(int i, double y) { (graph->data()->begin() + i)->value = y; }
-void QtTrace::SetValues(int start, std::span<const double> values)
-{
-    QCPGraphDataContainer& data = *graph->data();
-    auto point = data.begin() + start;
-    for (double y : values)
-        (point++)->value = y;
-}
-
-void QtTrace::Clear() { graph->data()->clear(); }
-void QtTrace::Add(double x, double y) { graph->addData(x, y); }
-
-void QtTrace::CopyFrom(const ITrace& source)
-{
-    const auto& from = dynamic_cast<const QtTrace&>(source);
-    graph->data()->set(*from.graph->data());
-    graph->setValueAxis(from.graph->valueAxis());
-}
-
-bool QtTrace::IsActive() const { return graph->visible(); }
-void QtTrace::SetActive(bool active) { graph->setVisible(active); }
-bool QtTrace::OnRightAxis() const { return graph->valueAxis() == graph->parentPlot()->yAxis2; }
-std::uint32_t QtTrace::Colour() const { return graph->pen().color().rgb() & 0xFFFFFFu; }
-std::string QtTrace::Title() const { return graph->name().toStdString(); }
-
-TracePen QtTrace::Pen() const
-{
-    const QPen pen = graph->pen();
-    return {ColorValueFromQColor(pen.color()), PenStyleValue(pen.style()), std::max(1, pen.width())};
-}
-
-void QtTrace::SetPen(const TracePen& pen)
-{
-    graph->setPen(QPen(QColorFromColorValue(pen.color), pen.width, QtPenStyle(pen.style)));
-}
-
-// --- Chart ----------------------------------------------------------------------------------------
-
 QtChartPanel::QtChartPanel(components::TZlvChart& plot) : plot(plot)
 {
     SetUpAxes(plot);
@@ -129,9 +86,9 @@ QtChartPanel::QtChartPanel(components::TZlvChart& plot) : plot(plot)
         QCPGraph* graph = plot.addGraph(key, value);
         graph->setObjectName(spec.name);
         graph->setName(spec.title);
-        graph->setPen(QPen(spec.colour, 1));
+        graph->setPen(QPen(spec.color, 1));
         graph->setAdaptiveSampling(true);
-        traces.push_back(std::make_unique<QtTrace>(graph));
+        traces.push_back(std::make_unique<components::QcpTrace>(graph));
     }
     for (int i = 2; i < 15; ++i) // holds and memories start hidden
         traces[i]->SetActive(false);
@@ -143,7 +100,7 @@ QtChartPanel::QtChartPanel(components::TZlvChart& plot, const std::vector<QCPGra
     : plot(plot)
 {
     for (QCPGraph* graph : graphs)
-        traces.push_back(std::make_unique<QtTrace>(graph));
+        traces.push_back(std::make_unique<components::QcpTrace>(graph));
 }
 
 QtChartPanel::~QtChartPanel() = default;
@@ -153,9 +110,9 @@ void QtChartPanel::SetAxisTitle(Axis axis, const std::string& text)
     AxisOf(plot, axis)->setLabel(QString::fromStdString(text));
 }
 
-void QtChartPanel::SetAxisTitleColour(Axis axis, std::uint32_t rgb)
+void QtChartPanel::SetAxisTitleColor(Axis axis, TColor color)
 {
-    AxisOf(plot, axis)->setLabelColor(QColor::fromRgb(rgb));
+    AxisOf(plot, axis)->setLabelColor(components::ToQColor(color));
 }
 
 double QtChartPanel::AxisMin(Axis axis) const { return AxisOf(plot, axis)->range().lower; }

@@ -5,6 +5,7 @@
 // replot, run once the current call has returned and at most every 20 ms, however many
 // portions arrive meanwhile. Axis ranges are set through the control, so a refused zoom
 // returns to them. GUI thread only.
+#include "components/qt/QcpChartView.h"
 #include "windows/ChartView.h"
 
 #include <QElapsedTimer>
@@ -12,38 +13,11 @@
 #include <memory>
 #include <vector>
 
-class QCPGraph;
-
 namespace components {
 class TZlvChart;
 }
 
 namespace windows {
-
-class QtTrace : public ITrace {
-public:
-    explicit QtTrace(QCPGraph* graph) : graph(graph) {}
-    int PointCount() const override;
-    double X(int i) const override;
-    double Y(int i) const override;
-    void SetY(int i, double y) override;
-    void SetValues(int start, std::span<const double> values) override;
-    void Clear() override;
-    void Add(double x, double y) override;
-    void CopyFrom(const ITrace& source) override;
-    bool IsActive() const override;
-    void SetActive(bool active) override;
-    bool OnRightAxis() const override;
-    std::uint32_t Colour() const override;
-    std::string Title() const override;
-    TracePen Pen() const override;
-    void SetPen(const TracePen& pen) override;
-
-    QCPGraph* Graph() const { return graph; }
-
-private:
-    QCPGraph* graph;
-};
 
 class QtChartPanel : public IChartPanel {
 public:
@@ -56,7 +30,7 @@ public:
     int SeriesCount() const override { return static_cast<int>(traces.size()); }
     ITrace& Series(int index) override { return *traces.at(index); }
     void SetAxisTitle(Axis axis, const std::string& text) override;
-    void SetAxisTitleColour(Axis axis, std::uint32_t rgb) override;
+    void SetAxisTitleColor(Axis axis, TColor color) override;
     double AxisMin(Axis axis) const override;
     double AxisMax(Axis axis) const override;
     void SetAxisRange(Axis axis, double min, double max) override;
@@ -76,7 +50,7 @@ public:
 
 private:
     components::TZlvChart& plot;
-    std::vector<std::unique_ptr<QtTrace>> traces;
+    std::vector<std::unique_ptr<components::QcpTrace>> traces;
     QElapsedTimer sinceReplot;
     bool replotPending = false;
 };

@@ -1,5 +1,6 @@
 #include "windows/QtMemoryToolbar.h"
 
+#include "components/qt/ColorValue.h"
 #include "components/qt/QtHelpers.h"
 
 #include <QAction>
@@ -66,8 +67,6 @@ std::vector<QImage> MemoPatterns()
     images.push_back(TracePart(8));
     return images;
 }
-
-QColor Colour(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
 
 } // namespace
 
@@ -144,13 +143,14 @@ void QtMemoryToolbar::UpdateMemoryButtonImage(int slot)
 {
     if (!chart || slot < 0 || slot >= TraceMemories::Count)
         return;
-    const std::pair colours{chart->Series(memories->Source(slot)).Colour(),
-                            chart->Series(TraceMemories::SeriesOf(slot)).Colour()};
-    drawnColours.resize(TraceMemories::Count, {~0u, ~0u});
-    if (drawnColours[slot] == colours)
+    const std::pair colors{chart->Series(memories->Source(slot)).Color(),
+                           chart->Series(TraceMemories::SeriesOf(slot)).Color()};
+    drawnColors.resize(TraceMemories::Count, {~0u, ~0u});
+    if (drawnColors[slot] == colors)
         return;
-    drawnColours[slot] = colours;
-    const QImage glyph = components::MakeButtonGlyph(patterns, Colour(colours.first), Colour(colours.second), slot);
+    drawnColors[slot] = colors;
+    const QImage glyph = components::MakeButtonGlyph(patterns, components::ToQColor(colors.first),
+                                                     components::ToQColor(colors.second), slot);
     buttons[slot]->setIcon(QIcon(QPixmap::fromImage(glyph)));
 }
 

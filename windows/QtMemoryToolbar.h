@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QImage>
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -43,7 +42,7 @@ private:
     QActionGroup* sources;
     std::vector<QToolButton*> buttons;
     std::vector<QImage> patterns;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> drawnColours; // per slot, source and memory
+    std::vector<std::pair<TColor, TColor>> drawnColors; // per slot, source and memory
     int menuSlot = 0;
     TraceMemories* memories = nullptr;
     IChartPanel* chart = nullptr;

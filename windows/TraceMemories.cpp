@@ -65,7 +65,7 @@ void TraceMemories::CopyInto(int slot, const ITrace& trace)
 
 bool TraceMemories::MemoryShown(int slot) const
 {
-    return Valid(slot) && chart.Series(SeriesOf(slot)).IsActive();
+    return Valid(slot) && chart.Series(SeriesOf(slot)).Active();
 }
 
 void TraceMemories::SetMemoryShown(int slot, bool shown)

@@ -30,12 +30,6 @@ components::FileDialogRequest FileDialog(bool save, const char* title, const cha
     return request;
 }
 
-std::uint32_t RgbOf(std::int32_t colorValue) // 0x00BBGGRR → 0xRRGGBB
-{
-    const auto c = static_cast<std::uint32_t>(colorValue);
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 // A chart series as Touchstone export and import see it.
 class S2PTrace : public IS2PTrace {
 public:
@@ -252,7 +246,7 @@ void WindowCommands::SetTracePen(int index, const TracePen& pen)
         return;
     window.Chart().Series(series).SetPen(pen);
     if (series < 2) // the channels' axis titles wear their colours
-        window.Chart().SetAxisTitleColour(series == 0 ? Axis::Left : Axis::Right, RgbOf(pen.color));
+        window.Chart().SetAxisTitleColor(series == 0 ? Axis::Left : Axis::Right, pen.color);
     window.Chart().Repaint();
 }
 

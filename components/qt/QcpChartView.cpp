@@ -1,6 +1,6 @@
 #include "components/qt/QcpChartView.h"
 
-#include "components/qt/RMObjects.h"
+#include "components/qt/ColorValue.h"
 
 #include <qcustomplot.h>
 
@@ -11,24 +11,24 @@ namespace components {
 
 static_assert(sizeof(QCPGraphData) == 2 * sizeof(double), "graph points are (key, value) pairs");
 
-QcpTraceView::QcpTraceView(QCPGraph* graph) : graph_(graph) {}
+QcpTrace::QcpTrace(QCPGraph* graph) : graph_(graph) {}
 
-std::string QcpTraceView::Title() const
+std::string QcpTrace::Title() const
 {
     return graph_ ? graph_->name().toStdString() : std::string();
 }
 
-bool QcpTraceView::Active() const
+bool QcpTrace::Active() const
 {
     return graph_ && graph_->visible();
 }
 
-TColor QcpTraceView::Color() const
+TColor QcpTrace::Color() const
 {
     return graph_ ? ToTColor(graph_->pen().color()) : 0;
 }
 
-VertAxis QcpTraceView::Axis() const
+VertAxis QcpTrace::Axis() const
 {
     if (!graph_)
         return VertAxis::None;
@@ -40,19 +40,64 @@ VertAxis QcpTraceView::Axis() const
     return VertAxis::None;
 }
 
-std::string QcpTraceView::AxisTitle() const
+std::string QcpTrace::AxisTitle() const
 {
     // A title broken into lines for a small chart is still one title.
     return Axis() == VertAxis::None ? std::string()
                                     : graph_->valueAxis()->label().replace('\n', ' ').toStdString();
 }
 
-TracePoints QcpTraceView::Points() const
+TracePoints QcpTrace::Points() const
 {
     if (!graph_ || graph_->data()->isEmpty())
         return {};
     const QCPGraphData* first = &*graph_->data()->constBegin();
     return {&first->key, &first->value, 2, graph_->data()->size()};
+}
+
+void QcpTrace::SetY(int i, double y)
+{
+    (graph_->data()->begin() + i)->value = y;
+}
+
+void QcpTrace::SetValues(int start, std::span<const double> values)
+{
+    auto point = graph_->data()->begin() + start;
+    for (double y : values)
+        (point++)->value = y;
+}
+
+void QcpTrace::Clear()
+{
+    graph_->data()->clear();
+}
+
+void QcpTrace::Add(double x, double y)
+{
+    graph_->addData(x, y);
+}
+
+void QcpTrace::CopyFrom(const ITrace& source)
+{
+    const QCPGraph* from = dynamic_cast<const QcpTrace&>(source).graph_;
+    graph_->data()->set(*from->data());
+    graph_->setValueAxis(from->valueAxis());
+}
+
+void QcpTrace::SetActive(bool active)
+{
+    graph_->setVisible(active);
+}
+
+TracePen QcpTrace::Pen() const
+{
+    const QPen pen = graph_->pen();
+    return {ToTColor(pen.color()), PenStyleValue(pen.style()), std::max(1, pen.width())};
+}
+
+void QcpTrace::SetPen(const TracePen& pen)
+{
+    graph_->setPen(QPen(ToQColor(pen.color), pen.width, QtPenStyle(pen.style)));
 }
 
 QcpChartView::QcpChartView(QCustomPlot* plot) : plot_(plot) {}
@@ -108,11 +153,11 @@ const ITraceView* QcpChartView::Series(int index) const
     if (index < 0 || index >= plot_->graphCount())
         return nullptr;
     QCPGraph* graph = plot_->graph(index);
-    for (const std::unique_ptr<QcpTraceView>& view : traces_)
+    for (const std::unique_ptr<QcpTrace>& view : traces_)
         if (view->Graph() == graph)
             return view.get();
     // Views of removed graphs stay: markers may still hold them.
-    traces_.push_back(std::make_unique<QcpTraceView>(graph));
+    traces_.push_back(std::make_unique<QcpTrace>(graph));
     return traces_.back().get();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The chart views of the marker logic over a QCustomPlot: a trace is a titled QCPGraph (title
-// name(), active visible(), drawn on yAxis or yAxis2), the plot rectangle the axis rectangle,
-// the argument axis xAxis. The graphs' data are read in place. GUI thread only; the plot
-// outlives the view. A graph removed from the plot reads as an inactive trace without points.
+// The chart's traces and the markers' chart view over a QCustomPlot: a trace is a QCPGraph
+// (title name(), active visible(), drawn on yAxis or yAxis2), the plot rectangle the axis
+// rectangle, the argument axis xAxis. The graphs' data are read and written in place. GUI
+// thread only; the plot outlives the view. A graph removed from the plot reads as an inactive
+// trace without points; only its owner writes to a trace, while the graph is there.
 #include "components/core/ChartView.h"
 
 #include <QPointer>
@@ -11,18 +12,28 @@
 #include <memory>
 #include <vector>
 
-
 namespace components {
 
-class QcpTraceView : public ITraceView {
+class QcpTrace : public ITrace {
 public:
-    explicit QcpTraceView(QCPGraph* graph);
+    explicit QcpTrace(QCPGraph* graph);
     std::string Title() const override;
     bool Active() const override;
     TColor Color() const override;
     VertAxis Axis() const override;
     std::string AxisTitle() const override;
     TracePoints Points() const override;
+
+    void SetY(int i, double y) override;
+    void SetValues(int start, std::span<const double> values) override;
+    void Clear() override;
+    void Add(double x, double y) override;
+    // The source is a trace of this kind.
+    void CopyFrom(const ITrace& source) override;
+    void SetActive(bool active) override;
+    TracePen Pen() const override;
+    void SetPen(const TracePen& pen) override;
+
     QCPGraph* Graph() const { return graph_; }
 
 private:
@@ -46,7 +57,7 @@ public:
 
 private:
     QCustomPlot* plot_;
-    mutable std::vector<std::unique_ptr<QcpTraceView>> traces_;
+    mutable std::vector<std::unique_ptr<QcpTrace>> traces_;
 };
 
 } // namespace components

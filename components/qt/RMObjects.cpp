@@ -7,17 +7,6 @@
 
 namespace components {
 
-QColor ToQColor(TColor color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-TColor ToTColor(const QColor& color)
-{
-    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8
-           | static_cast<TColor>(color.blue()) << 16;
-}
-
 ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {}
 
 void ShapeWidget::SetPen(const QColor& color, Qt::PenStyle style)

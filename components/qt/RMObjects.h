@@ -7,6 +7,7 @@
 // thread only. A widget the chart deleted first is simply gone: the object then does nothing.
 #include "components/core/ChartView.h"
 #include "components/core/RMObject.h"
+#include "components/qt/ColorValue.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,9 +18,6 @@
 #include <QWidget>
 
 namespace components {
-
-QColor ToQColor(TColor color);
-TColor ToTColor(const QColor& color);
 
 // Interface: IRMObject or an interface derived from it that the subclass completes.
 template <class T, class Interface = IRMObject>

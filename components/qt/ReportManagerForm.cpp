@@ -312,7 +312,7 @@ void TfrmReportManager::ListTraces()
             graph->setVisible(false);
             continue;
         }
-        auto view = std::make_unique<QcpTraceView>(graph);
+        auto view = std::make_unique<QcpTrace>(graph);
         if (listed_.size() < 2)
             graph->setName(QString::fromStdString(ShortSeriesName(view.get())));
         auto* item = new QListWidgetItem(graph->name(), traces_);

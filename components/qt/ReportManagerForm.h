@@ -74,7 +74,7 @@ private:
     void ExportHtml();
 
     ReportModel model_;
-    std::vector<std::unique_ptr<QcpTraceView>> views_;
+    std::vector<std::unique_ptr<QcpTrace>> views_;
     std::vector<QCPGraph*> listed_;
     std::vector<ReportRelation> relations_;
     std::vector<QCPAbstractItem*> markLabels_;

@@ -1,7 +1,7 @@
 #include "documents/qt/QtProfileControls.h"
 
 #include "components/qt/QtHelpers.h"
-#include "documents/qt/ColorValue.h"
+#include "components/qt/ColorValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,18 +81,18 @@ public:
             names.push_back(graph->objectName().toStdString());
         return names;
     }
-    SeriesLook GetSeriesLook(int index) const override
+    components::TracePen GetSeriesPen(int index) const override
     {
         const QPen pen = graphs_[static_cast<size_t>(index)]->pen();
-        return {ColorValueFromQColor(pen.color()), PenStyleValue(pen.style()), pen.width()};
+        return {components::ToTColor(pen.color()), components::PenStyleValue(pen.style()), pen.width()};
     }
-    void SetSeriesLook(int index, const SeriesLook& look) override
+    void SetSeriesPen(int index, const components::TracePen& seriesPen) override
     {
         QCPGraph* graph = graphs_[static_cast<size_t>(index)];
         QPen pen = graph->pen();
-        pen.setColor(QColorFromColorValue(look.color));
-        pen.setStyle(QtPenStyle(look.style));
-        pen.setWidth(look.width);
+        pen.setColor(components::ToQColor(seriesPen.color));
+        pen.setStyle(components::QtPenStyle(seriesPen.style));
+        pen.setWidth(seriesPen.width);
         graph->setPen(pen);
         plot_->replot(QCustomPlot::rpQueuedReplot);
     }

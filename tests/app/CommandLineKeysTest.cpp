@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Group {
@@ -16,6 +18,13 @@ struct KeysCase {
     std::vector<Group> groups;          // the groups cut before the error (or all)
     std::string error;                  // "" when every group parses
 };
+
+// A case is named by its arguments in the test's listing.
+void PrintTo(const KeysCase& c, std::ostream* out)
+{
+    for (const std::string& argument : c.arguments)
+        *out << '[' << argument << ']';
+}
 
 // Cuts every group; the error text of the first faulty one.
 std::string ParseAll(const std::vector<std::string>& arguments, std::vector<command_line_keys>& groups)

@@ -18,7 +18,7 @@ public:
         : precision(precision), dialog_(dialog)
     {
         for (int i = 0; i < traces; ++i)
-            pens.push_back({0x0000FF * (i % 2) + 0x800000 * (i % 3), 0, 1});
+            pens.push_back({static_cast<components::TColor>(0x0000FF * (i % 2) + 0x800000 * (i % 3)), 0, 1});
     }
     void DetachParamsDialog() override { ++detached; }
     int GetFrequencyPrecision() const override { return precision; }
@@ -92,7 +92,7 @@ TEST_F(ParamsControlDialog, OkKeepsAColourAndCancelOrClosingRestoresIt)
         Open(window);
         Pick("ComboBoxTrace", 1);
         Pick("ColorBoxLineColor", 9); // red
-        EXPECT_EQ(window.pens[1].color, 0x0000FF) << closer;
+        EXPECT_EQ(window.pens[1].color, 0x0000FFu) << closer;
         Pick("ComboBoxFreqAcc", 1);
         EXPECT_EQ(window.precision, 6);
         if (std::string(closer) == "caption")
@@ -101,7 +101,7 @@ TEST_F(ParamsControlDialog, OkKeepsAColourAndCancelOrClosingRestoresIt)
             Click(closer);
         EXPECT_FALSE(dialog.isVisible());
         if (std::string(closer) == "BitBtnOK") {
-            EXPECT_EQ(window.pens[1].color, 0x0000FF);
+            EXPECT_EQ(window.pens[1].color, 0x0000FFu);
             EXPECT_EQ(window.precision, 6);
         } else {
             EXPECT_EQ(window.pens, before) << closer;
@@ -149,7 +149,7 @@ TEST_F(ParamsControlDialog, ASecondWindowTakesTheDialogAndTheFirstIsTold)
     EXPECT_EQ(List("ComboBoxTrace")->count(), 25);
     Pick("ComboBoxTrace", 24);
     Pick("ColorBoxLineColor", 2);
-    EXPECT_EQ(second.pens[24].color, 0x008000);
+    EXPECT_EQ(second.pens[24].color, 0x008000u);
     EXPECT_EQ(first.pens, TestWindow(2).pens);
     Click("BitBtnCancel");
     EXPECT_EQ(second.pens, TestWindow(25).pens);

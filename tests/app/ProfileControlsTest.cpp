@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "support/QtTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <cmath>
 #include <QComboBox>
@@ -225,6 +226,41 @@ TEST_F(ProfileControls, TheFileHasTheLayoutOfAProfileInWindows1251)
     EXPECT_EQ(Attribute(find_named_item(item, "tv_channels"), "SelectedItemAbsoluteIndex"), "2");
     EXPECT_EQ(Attribute(find_named_item(item, "chb_avg"), "Checked"), "true");
     xmlFreeDoc(doc);
+}
+
+// A pen colour is a signed decimal in the file: negative numbers are system colours, drawn in
+// the palette's colour of their role and written back as that plain colour.
+TEST_F(ProfileControls, ASeriesColourComesBackThroughItsSignedNumber)
+{
+    TestForm source;
+    source.SetStates();
+    Save(source, folder / "source.xml");
+    const std::string text = test_support::ReadFile(folder / "source.xml");
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    struct Case {
+        std::string number;
+        QColor drawn;
+    } cases[] = {
+        {"16744448", QColor(0, 128, 255)}, // 0x00FF8000: blue in the high byte
+        {"-2147483635", highlight},        // 0x8000000D: the highlight colour
+    };
+    for (const Case& c : cases) {
+        std::string changed = text;
+        changed.replace(changed.find("Color=\"255\""), 11, "Color=\"" + c.number + "\"");
+        test_support::WriteFile(folder / "changed.xml", changed);
+        TestForm form;
+        Load(form, folder / "changed.xml");
+        EXPECT_EQ(form.chart->graph(0)->pen().color(), c.drawn) << c.number;
+
+        Save(form, folder / "again.xml");
+        xmlDoc* doc = xmlReadFile((folder / "again.xml").c_str(), nullptr, 0);
+        ASSERT_NE(doc, nullptr);
+        xmlNode* chart = find_named_item(xmlFirstElementChild(xmlDocGetRootElement(doc)), "Chart");
+        const QColor& d = c.drawn;
+        EXPECT_EQ(Attribute(find_named_item(chart, "Series1"), "Color"),
+                  std::to_string(d.red() | d.green() << 8 | d.blue() << 16)) << c.number;
+        xmlFreeDoc(doc);
+    }
 }
 
 TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)

@@ -44,9 +44,13 @@ inline bool SaveScreenshot(QWidget& widget, const std::string& name)
 // widget test program defines K5T_QT_LEAK_SUPPRESSIONS once to tell LeakSanitizer. The Qt
 // libraries are not built for ThreadSanitizer: the hand-overs inside them (the queued and
 // blocking calls between threads, the image thread pool) are invisible to it, so reports whose
-// stacks pass through them are suppressed as well.
+// stacks pass through them are suppressed as well. AddressSanitizer's own record of the
+// plugins' thread-local blocks takes the 16 bytes before a block that starts 16 bytes into a
+// page for a header, and LeakSanitizer then scans a range made of those bytes and crashes at
+// exit; the blocks are found without that record, through the thread's own table of them.
 #define K5T_QT_LEAK_SUPPRESSIONS                                                             \
     extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; } \
+    extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }  \
     extern "C" const char* __tsan_default_suppressions()                                    \
     {                                                                                        \
         return "race:libQt6Core.so\nrace:libQt6Gui.so\n";                                    \

@@ -1,6 +1,7 @@
 #pragma once
 // Plain stand-ins for the form's controls and chart, for the window logic's headless tests:
 // traces as vectors, combos and controls in maps, every repaint and marker update counted.
+#include "support/FakeTrace.h"
 #include "windows/ChartView.h"
 #include "windows/FormControls.h"
 
@@ -16,55 +17,24 @@
 
 namespace windows_test {
 
-class FakeTrace : public windows::ITrace {
-public:
-    explicit FakeTrace(bool right = false, std::uint32_t colour = 0x00FF00, std::string title = {})
-        : right(right), colour(colour), title(std::move(title))
-    {
-    }
-    int PointCount() const override { return static_cast<int>(x.size()); }
-    double X(int i) const override { return x.at(i); }
-    double Y(int i) const override { return y.at(i); }
-    void SetY(int i, double v) override { y.at(i) = v; }
-    void Clear() override { x.clear(), y.clear(); }
-    void Add(double px, double py) override { x.push_back(px), y.push_back(py); }
-    void CopyFrom(const windows::ITrace& source) override
-    {
-        Clear();
-        for (int i = 0; i < source.PointCount(); ++i)
-            Add(source.X(i), source.Y(i));
-        right = source.OnRightAxis();
-    }
-    bool IsActive() const override { return active; }
-    void SetActive(bool a) override { active = a; }
-    bool OnRightAxis() const override { return right; }
-    std::uint32_t Colour() const override { return colour; }
-    std::string Title() const override { return title; }
-    TracePen Pen() const override { return pen; }
-    void SetPen(const TracePen& p) override { pen = p; }
-
-    void Set(std::vector<double> xs, std::vector<double> ys) { x = std::move(xs), y = std::move(ys); }
-
-    std::vector<double> x, y;
-    bool active = true;
-    bool right;
-    std::uint32_t colour;
-    std::string title;
-    TracePen pen;
-};
+using test_support::FakeTrace;
 
 class FakeChart : public windows::IChartPanel {
 public:
     explicit FakeChart(int count = 21)
     {
-        for (int i = 0; i < count; ++i)
-            series.push_back(std::make_unique<FakeTrace>(i == 1 || i == 4 || i == 5, 0x100 * (i + 1), Title(i)));
+        for (int i = 0; i < count; ++i) {
+            series.push_back(std::make_unique<FakeTrace>(Title(i), std::vector<double>{}, std::vector<double>{},
+                                                         0x100 * (i + 1)));
+            if (i == 1 || i == 4 || i == 5)
+                series.back()->axis = components::VertAxis::Right;
+        }
     }
     int SeriesCount() const override { return static_cast<int>(series.size()); }
     windows::ITrace& Series(int index) override { return *series.at(index); }
     FakeTrace& Trace(int index) { return *series.at(index); }
     void SetAxisTitle(windows::Axis axis, const std::string& text) override { titles[axis] = text; }
-    void SetAxisTitleColour(windows::Axis axis, std::uint32_t rgb) override { titleColours[axis] = rgb; }
+    void SetAxisTitleColor(windows::Axis axis, components::TColor color) override { titleColors[axis] = color; }
     double AxisMin(windows::Axis axis) const override { return ranges.count(axis) ? ranges.at(axis).first : 0; }
     double AxisMax(windows::Axis axis) const override { return ranges.count(axis) ? ranges.at(axis).second : 0; }
     void SetAxisRange(windows::Axis axis, double min, double max) override { ranges[axis] = {min, max}; }
@@ -99,7 +69,7 @@ public:
 
     std::vector<std::unique_ptr<FakeTrace>> series;
     std::map<windows::Axis, std::string> titles;
-    std::map<windows::Axis, std::uint32_t> titleColours;
+    std::map<windows::Axis, components::TColor> titleColors;
     std::map<windows::Axis, std::pair<double, double>> ranges;
     int repaints = 0;
     int markerUpdates = 0;

@@ -60,7 +60,7 @@ TEST(FilterChart, FirstPortionAddsPointsLaterOnesReplaceInPlace)
     EXPECT_EQ(chart.Trace(0).y, (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(chart.Trace(1).y, (std::vector<double>{4, 5, 6}));
     EXPECT_EQ(chart.titles[Axis::Left], "Модуль КП, дБ");
-    EXPECT_EQ(chart.titleColours[Axis::Right], chart.Trace(1).Colour());
+    EXPECT_EQ(chart.titleColors[Axis::Right], chart.Trace(1).Color());
 
     // The next sweep: portions without x values replace their range, one repaint each.
     SetPortion(data.Channel(0), 1, {7, 8}, false, true);

@@ -6,6 +6,7 @@
 
 using namespace windows;
 using namespace windows_test;
+using components::VertAxis;
 
 namespace {
 
@@ -54,10 +55,10 @@ TEST(TraceMemories, ChoosingASourceCopiesNothingTheNextCopyTakesItAndItsAxis)
     EXPECT_FALSE(m.memories.MemoryShown(2));
     m.memories.CopyInto(2);
     EXPECT_EQ(m.chart.Trace(8).y, (std::vector<double>{-4, -5, -6}));
-    EXPECT_TRUE(m.chart.Trace(8).OnRightAxis());
+    EXPECT_EQ(m.chart.Trace(8).Axis(), VertAxis::Right);
     m.memories.SetSource(2, 0);
     m.memories.CopyInto(2);
-    EXPECT_FALSE(m.chart.Trace(8).OnRightAxis());
+    EXPECT_EQ(m.chart.Trace(8).Axis(), VertAxis::Left);
     m.memories.SetSource(2, 99); // no such series
     EXPECT_EQ(m.memories.Source(2), 0);
 }
@@ -93,11 +94,12 @@ TEST(TraceMemories, ChannelAndHoldBoxesHideTheirTracesThenAnnounceOrSnapshot)
 TEST(TraceMemories, ATraceFromElsewhereGoesIntoAMemoryWithItsAxis)
 {
     Memories m;
-    FakeTrace imported(true);
+    FakeTrace imported;
+    imported.axis = VertAxis::Right;
     imported.Set({1, 2}, {0.5, 0.25});
     m.memories.CopyInto(2, imported);
     EXPECT_EQ(m.chart.Trace(8).y, (std::vector<double>{0.5, 0.25}));
-    EXPECT_TRUE(m.chart.Trace(8).OnRightAxis());
+    EXPECT_EQ(m.chart.Trace(8).Axis(), VertAxis::Right);
     EXPECT_TRUE(m.memories.MemoryShown(2));
     EXPECT_TRUE(m.ButtonShown(3));
 }

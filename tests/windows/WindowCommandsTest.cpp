@@ -348,12 +348,13 @@ TEST_F(WindowCommandsTest, DisplayFaceCountsOnlyTitledSeries)
     const TracePen red{0x0000FF, 2, 3};
     face.SetTracePen(1, red);
     EXPECT_EQ(window->parts.chart.Trace(1).pen, red);
-    EXPECT_EQ(window->parts.chart.titleColours[Axis::Right], 0xFF0000u);
+    EXPECT_EQ(window->parts.chart.titleColors[Axis::Right], red.color);
     face.SetTracePen(6, red); // "Память1": no axis title follows it
     EXPECT_EQ(window->parts.chart.Trace(6).pen, red);
-    EXPECT_EQ(window->parts.chart.titleColours.count(Axis::Left), 0u);
+    EXPECT_EQ(window->parts.chart.titleColors.count(Axis::Left), 0u);
+    const TracePen untitled = window->parts.chart.Trace(15).pen;
     face.SetTracePen(15, {0x00FF00, 0, 1}); // past the titled series: nothing
-    EXPECT_EQ(window->parts.chart.Trace(15).pen, TracePen{});
+    EXPECT_EQ(window->parts.chart.Trace(15).pen, untitled);
 }
 
 TEST_F(WindowCommandsTest, DisplayDialogFollowsTheActiveWindowAndLeavesAClosedOne)

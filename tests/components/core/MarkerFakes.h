@@ -3,6 +3,7 @@
 // pixels 50 … 650 for the arguments of the bottom axis, traces are vectors.
 #include "components/core/CMarkersManager.h"
 #include "components/core/MarkerFace.h"
+#include "tests/support/FakeTrace.h"
 
 #include <cmath>
 #include <memory>
@@ -12,6 +13,7 @@
 namespace test_markers {
 
 using namespace components;
+using test_support::FakeTrace;
 
 class FakeObject : public virtual IRMObject {
 public:
@@ -108,31 +110,6 @@ public:
     FakeObject bar;
     FakeLabel label;
     std::vector<MarkerMenuItem> menu;
-};
-
-class FakeTrace : public ITraceView {
-public:
-    FakeTrace(std::string title, std::vector<double> xs, std::vector<double> ys,
-              TColor color = 0x0000FF)
-        : title(std::move(title)), x(std::move(xs)), y(std::move(ys)), color(color)
-    {
-    }
-    std::string Title() const override { return title; }
-    bool Active() const override { return active; }
-    TColor Color() const override { return color; }
-    VertAxis Axis() const override { return axis; }
-    std::string AxisTitle() const override { return axisTitle; }
-    TracePoints Points() const override
-    {
-        return {x.data(), y.data(), 1, static_cast<int>(x.size())};
-    }
-
-    std::string title;
-    std::vector<double> x, y;
-    TColor color;
-    bool active = true;
-    VertAxis axis = VertAxis::Left;
-    std::string axisTitle = "Модуль КП, дБ";
 };
 
 class FakeChart : public IChartView {

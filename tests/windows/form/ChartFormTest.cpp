@@ -195,6 +195,24 @@ TEST(QtChartPanel, LaterPortionsRewriteTheirRangeOfTheGraph)
     }
 }
 
+// A trace's pen is its graph's and reads back the same; an axis title takes a trace's colour as
+// the graph is drawn in it.
+TEST(QtChartPanel, ATracesPenIsItsGraphsAndItsColourTheAxisTitles)
+{
+    test_support::Application();
+    components::TZlvChart plot;
+    QtChartPanel chart(plot);
+    const components::TracePen orange{0x0080FF, 2, 1}; // red 255, green 128, blue 0; dotted
+    chart.Series(1).SetPen(orange);
+    EXPECT_EQ(plot.graph(1)->pen().color(), QColor(255, 128, 0));
+    EXPECT_EQ(plot.graph(1)->pen().style(), Qt::DotLine);
+    EXPECT_EQ(chart.Series(1).Pen(), orange);
+    EXPECT_EQ(chart.Series(1).Color(), orange.color);
+
+    chart.SetAxisTitleColor(Axis::Right, chart.Series(1).Color());
+    EXPECT_EQ(plot.yAxis2->labelColor(), QColor(255, 128, 0));
+}
+
 namespace {
 
 // A left-button drag on the widget from `from` to `to` (its own coordinates), released there.

@@ -64,6 +64,18 @@ protected:
                std::abs(data->at(points - 1)->key - max) < 0.01;
     }
     QToolButton* MemoryButton(int number) { return Find<QToolButton>(("ToolButton" + std::to_string(number + 5)).c_str()); }
+    // Whether the button's glyph has a shade of pure red, as a part tinted by a red trace has.
+    static bool TintedRed(QToolButton* button)
+    {
+        const QImage glyph = button->icon().pixmap(20, 20).toImage();
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) {
+                const QColor c = glyph.pixelColor(x, y);
+                if (c.red() > 0 && c.green() == 0 && c.blue() == 0)
+                    return true;
+            }
+        return false;
+    }
     bool Shown(QToolButton* button)
     {
         auto* bar = Find<QToolBar>("ToolbarMemo");
@@ -331,9 +343,11 @@ TEST_F(DisplayForm, MemoriesCopyRevealHideAndTakeTheirSourcesAxis)
     EXPECT_FALSE(Shown(MemoryButton(3)));
 
     const QImage leftGlyph = MemoryButton(2)->icon().pixmap(20, 20).toImage();
+    EXPECT_FALSE(TintedRed(MemoryButton(2))); // "Левый" is green
     PickFromMemoryMenu(MemoryButton(2), "Правый");
     EXPECT_EQ(Points(7), 0); // choosing copies nothing
     EXPECT_NE(MemoryButton(2)->icon().pixmap(20, 20).toImage(), leftGlyph); // drawn in the source's colour
+    EXPECT_TRUE(TintedRed(MemoryButton(2)));
     QTest::mouseClick(MemoryButton(2), Qt::LeftButton, {}, QPoint(4, MemoryButton(2)->height() / 2));
     EXPECT_EQ(Points(7), 501);
     EXPECT_EQ(Plot()->graph(7)->valueAxis(), Plot()->yAxis2);

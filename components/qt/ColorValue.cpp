@@ -1,7 +1,9 @@
-#include "documents/qt/ColorValue.h"
+#include "components/qt/ColorValue.h"
 
 #include <QApplication>
 #include <QPalette>
+
+namespace components {
 
 namespace {
 
@@ -25,20 +27,18 @@ QPalette::ColorRole SystemColorRole(int number)
 
 } // namespace
 
-QColor QColorFromColorValue(std::int32_t value)
+QColor ToQColor(TColor color)
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    if (bits & 0x80000000u)
-        return QApplication::palette().color(SystemColorRole(static_cast<int>(bits & 0xFF)));
-    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                  static_cast<int>((bits >> 16) & 0xFF));
+    if (color & 0x80000000u)
+        return QApplication::palette().color(SystemColorRole(static_cast<int>(color & 0xFF)));
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
-std::int32_t ColorValueFromQColor(const QColor& color)
+TColor ToTColor(const QColor& color)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(color.red())
-                                     | static_cast<std::uint32_t>(color.green()) << 8
-                                     | static_cast<std::uint32_t>(color.blue()) << 16);
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8
+           | static_cast<TColor>(color.blue()) << 16;
 }
 
 Qt::PenStyle QtPenStyle(std::int32_t style)
@@ -50,3 +50,5 @@ std::int32_t PenStyleValue(Qt::PenStyle style)
 {
     return style >= Qt::SolidLine && style <= Qt::DashDotDotLine ? style - Qt::SolidLine : 0;
 }
+
+} // namespace components
