@@ -15,8 +15,6 @@
 
 #include <filesystem>
 
-K5T_QT_LEAK_SUPPRESSIONS
-
 using namespace windows;
 
 namespace {
