@@ -268,13 +268,6 @@ void CMarker::Update()
     Repaint();
 }
 
-void CMarker::SetLine(int line, const std::string& value, const std::string& units)
-{
-    LineList& lines = frame_.Lines();
-    lines.SetUnits(line, units);
-    lines.SetValue(line, value);
-}
-
 // The value text of a trace line (1 … 18), feeding its statistics.
 std::string CMarker::LineValueText(int line)
 {
@@ -302,18 +295,18 @@ void CMarker::UpdateList()
             argument = FormatMarkerValue(current_, params_.freqFraction, separator);
         }
     }
-    SetLine(MarkerArgumentLine, argument, Spaced(BottomAxisUnits(chart_)));
+    lines.Set(MarkerArgumentLine, argument, Spaced(BottomAxisUnits(chart_)));
     for (int line = 1; line < MarkerLineCount; ++line) {
         if (!lines.Visible(line) || !(line == MarkerDifferenceLine || GetSeries(line)))
             continue;
         if (line != MarkerDifferenceLine) {
-            SetLine(line, LineValueText(line), Spaced(GetSeriesUnits(line)));
+            lines.Set(line, LineValueText(line), Spaced(GetSeriesUnits(line)));
             continue;
         }
         const std::string units = GetSeriesUnits(params_.linkTrace);
         const double a = GetSeriesValue(params_.linkTrace);
         const double b = GetSeriesValue(params_.deltaTrace);
-        SetLine(line,
+        lines.Set(line,
                 a == MarkerNoValue || b == MarkerNoValue
                     ? NoValueText
                     : "d " + FormatMarkerValue(std::fabs(a - b), params_.valueFraction, separator),
@@ -524,7 +517,7 @@ void CMarker::RegisterTrace(int trace, const ITraceView* series)
 {
     LineList& lines = frame_.Lines();
     lines.SetSeries(trace, series);
-    SetLine(trace, NoValueText, " дБ");
+    lines.Set(trace, NoValueText, " дБ");
     if (series && series->Active())
         lines.MarkInUse(trace);
     frame_.Layout();

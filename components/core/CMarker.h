@@ -157,7 +157,6 @@ private:
     void DropDifference();
     void FlipWithCursor(bool moveCursor);
     bool MouseLeftFrame(int x) const;
-    void SetLine(int line, const std::string& value, const std::string& units);
     std::string LineValueText(int line);
 
     CMarkersManager& manager_;

@@ -15,10 +15,8 @@ CMarkersManager::CMarkersManager(const IChartView& chart, double minArg, double 
         Marks[i] = std::make_unique<CMarker>(*this, chart, std::to_string(i), makeFace);
     for (auto& marker : Marks) {
         LineList& lines = marker->Frame().Lines();
-        lines.SetUnits(MarkerArgumentLine, " МГц");
-        lines.SetValue(MarkerArgumentLine, "n/a");
-        lines.SetUnits(MarkerDifferenceLine, " дБ");
-        lines.SetValue(MarkerDifferenceLine, "n/a");
+        lines.Set(MarkerArgumentLine, "n/a", " МГц");
+        lines.Set(MarkerDifferenceLine, "n/a", " дБ");
         lines.MarkInUse(MarkerArgumentLine);
     }
     if (!relations.makeFace)

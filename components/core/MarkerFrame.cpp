@@ -113,15 +113,10 @@ bool LineList::HasContent(int line) const
     return line == MarkerArgumentLine || line == MarkerDifferenceLine || series_[line];
 }
 
-void LineList::SetValue(int line, const std::string& value)
+void LineList::Set(int line, std::string value, std::string units)
 {
-    value_[line] = value;
-    face_.Label(line).SetText(value_[line] + units_[line]);
-}
-
-void LineList::SetUnits(int line, const std::string& units)
-{
-    units_[line] = units;
+    value_[line] = std::move(value);
+    units_[line] = std::move(units);
     face_.Label(line).SetText(value_[line] + units_[line]);
 }
 

@@ -47,8 +47,8 @@ public:
     const ITraceView* Series(int line) const;
     // The line has something to lay out: the argument line, the difference line or a trace.
     bool HasContent(int line) const;
-    void SetValue(int line, const std::string& value);
-    void SetUnits(int line, const std::string& units);
+    // The line's value and units texts; its label shows them together.
+    void Set(int line, std::string value, std::string units);
     const std::string& Value(int line) const { return value_[line]; }
     const std::string& Units(int line) const { return units_[line]; }
     int VisibleCount() const;

@@ -102,9 +102,11 @@ void QcpTrace::SetPen(const TracePen& pen)
 
 QcpChartView::QcpChartView(QCustomPlot* plot) : plot_(plot) {}
 
+// The argument axis's own rectangle: QCustomPlot::axisRect() searches the whole layout on
+// every call, and the markers ask for the rectangle on every sweep.
 PlotRect QcpChartView::ChartRect() const
 {
-    const QRect r = plot_->axisRect()->rect();
+    const QRect r = plot_->xAxis->axisRect()->rect();
     return {r.left(), r.top(), r.right(), r.bottom()};
 }
 
@@ -130,7 +132,13 @@ double QcpChartView::BottomMaximum() const
 
 std::string QcpChartView::BottomTitle() const
 {
-    return plot_->xAxis->label().toStdString();
+    // Asked for by every marker after every sweep; converted again only when it changes.
+    const QString& label = plot_->xAxis->label();
+    if (label != bottomLabel_) {
+        bottomLabel_ = label;
+        bottomTitle_ = label.toStdString();
+    }
+    return bottomTitle_;
 }
 
 int QcpChartView::BottomPixel(double argument) const

@@ -58,6 +58,8 @@ public:
 private:
     QCustomPlot* plot_;
     mutable std::vector<std::unique_ptr<QcpTrace>> traces_;
+    mutable QString bottomLabel_;     // the argument axis's label last read
+    mutable std::string bottomTitle_; // and its text
 };
 
 } // namespace components

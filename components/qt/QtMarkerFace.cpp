@@ -79,8 +79,13 @@ public:
     void TakeFocus() override { Control()->setFocus(Qt::MouseFocusReason); }
 };
 
+// The markers set every line's text after every sweep: the label is sized again only when its
+// text changes.
 void ChartLabel::SetText(const std::string& text)
 {
+    if (!Control() || text == text_)
+        return;
+    text_ = text;
     Control()->setText(QString::fromStdString(text));
     Control()->adjustSize();
 }
