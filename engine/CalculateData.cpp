@@ -155,12 +155,15 @@ struct RowPlace {
     double t;
 };
 
-// Beyond the last row the last two rows extrapolate; a table of one level row reads that row.
-inline RowPlace PlaceCode(const CalculateData::Table& table, double code)
+// The row position of a code: 16 log2 of the code, codes below 1 read as 1.
+inline double CodeRow(double code)
 {
-    if (!(code >= 1))
-        code = 1;
-    const double x = 16 * std::log2(code);
+    return 16 * std::log2(code >= 1 ? code : 1.0);
+}
+
+// Beyond the last row the last two rows extrapolate; a table of one level row reads that row.
+inline RowPlace PlaceRow(const CalculateData::Table& table, double x)
+{
     const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
     const double whole = std::trunc(x);
     const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
@@ -224,17 +227,24 @@ int CalculateData::LoadDetectorText(std::string_view text, const std::filesystem
 double CalculateData::CodeToPower(double code, double frequency) const
 {
     const Table& table = Current();
-    const RowPlace row = PlaceCode(table, code);
+    const RowPlace row = PlaceRow(table, CodeRow(code));
     return Level(table, row, Place(table, frequency));
 }
 
-double CalculateData::CodeToPower(double code, double frequency, FrequencyPlace& place) const
+void CalculateData::CodesToPowers(std::span<const double> codes, std::span<const double> frequencies,
+                                  std::span<FrequencyPlace> places, std::span<double> levels) const
 {
     const Table& table = Current();
-    // A NaN frequency is never equal to itself: it is placed again every time.
-    if (place.table != &table || !(place.frequency == frequency))
-        place = Place(table, frequency);
-    return Level(table, PlaceCode(table, code), place);
+    // The logarithms first, apart: each point's steps after them then overlap the next points'.
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = CodeRow(codes[i]);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        FrequencyPlace& place = places[i];
+        // A NaN frequency is never equal to itself: it is placed again every time.
+        if (place.table != &table || !(place.frequency == frequencies[i]))
+            place = Place(table, frequencies[i]);
+        levels[i] = Level(table, PlaceRow(table, levels[i]), place);
+    }
 }
 
 double CalculateData::PowerToCode(double level, double frequency) const

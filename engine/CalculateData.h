@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,10 @@ public:
         double offset = 0.0; // frequency - column lo's frequency
         double width = 0.0;  // column hi's frequency - column lo's frequency
     };
-    // CodeToPower(code, frequency), with `place` found again first unless it is that
-    // frequency's place in the current table.
-    double CodeToPower(double code, double frequency, FrequencyPlace& place) const;
+    // CodeToPower for each code at its frequency, each point's `place` found again first unless
+    // it is that frequency's place in the current table (spans of one length).
+    void CodesToPowers(std::span<const double> codes, std::span<const double> frequencies,
+                       std::span<FrequencyPlace> places, std::span<double> levels) const;
     // Detector code of a level at a frequency, both clamped to the table (the levels of a column
     // are expected to rise from row to row).
     double PowerToCode(double level, double frequency) const;

@@ -441,29 +441,64 @@ void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
     const ChannelPass passes[2] = {PreparePass(0, sweepSize), PreparePass(1, sweepSize)};
     const std::size_t count = std::min({static_cast<std::size_t>(plan.points),
                                         reply.size() / SWEEP_POINT_SIZE, targets[0]->Portion().size(),
-                                        targets[1]->Portion().size()});
+                                        targets[1]->Portion().size(),
+                                        sweepSize > start ? sweepSize - start : std::size_t{0}});
+    // The points' frequencies, stepped as the instrument steps them; the detectors read a fixed
+    // frequency instead when one is set.
+    scratch.frequencies.resize(count);
     double frequency = plan.start;
-    for (unsigned i = 0; i < count && start + i < sweepSize; ++i) {
-        const std::size_t index = start + i;
-        const int point = static_cast<int>(i);
-        const double codes[3] = {SweepCode(reply.data(), point, 0, format),
-                                 SweepCode(reply.data(), point, 1, format),
-                                 SweepCode(reply.data(), point, 2, format)};
-        const double at = useFixedFrequency ? fixedFrequency : frequency;
-        for (int side = 0; side < 2; ++side) {
-            const ChannelPass& pass = passes[side];
-            DataChannel& target = *targets[side];
-            double value = ConvertPoint(pass, codes, target.AveragingMemory1()[index],
-                                        target.AveragingMemory2()[index], index, at) -
-                           pass.referenceLevel;
-            if (pass.linear)
-                value = DbToLinear(value);
-            target.Portion()[i] = value;
-            if (sendX)
-                target.XValues()[i] = frequency;
-        }
+    for (double& f : scratch.frequencies) {
+        f = frequency;
         frequency += plan.step;
     }
+    if (useFixedFrequency)
+        scratch.at.assign(count, fixedFrequency);
+    else
+        scratch.at = scratch.frequencies;
+    for (int side = 0; side < 2; ++side) {
+        ConvertSide(passes[side], *targets[side], reply.first(count * SWEEP_POINT_SIZE), format, start);
+        if (sendX)
+            std::copy(scratch.frequencies.begin(), scratch.frequencies.end(), targets[side]->XValues().begin());
+    }
+}
+
+// One channel's points, step by step over the whole portion: the frame averages of the codes,
+// the detectors' levels, then the calibrations and the units.
+void NewK5T4000Base::ConvertSide(const ChannelPass& pass, DataChannel& target,
+                                 std::span<const std::uint8_t> reply, std::uint8_t format, unsigned start)
+{
+    const std::size_t count = scratch.at.size();
+    const std::span<double> levels = target.Portion().first(count);
+    std::fill(levels.begin(), levels.end(), 0.0); // an input without conversion reads as 0 dB
+    if (pass.main) {
+        AverageCodes(target.AveragingMemory1(), reply, pass.code, format, start, pass.frames);
+        pass.main->CodesToPowers(scratch.codes, scratch.at, {pass.mainPlaces + start, count}, levels);
+    }
+    if (pass.reference) {
+        AverageCodes(target.AveragingMemory2(), reply, 2, format, start, pass.frames);
+        scratch.referenceLevels.resize(count);
+        pass.reference->CodesToPowers(scratch.codes, scratch.at, {pass.referencePlaces + start, count},
+                                      scratch.referenceLevels);
+        for (std::size_t i = 0; i < count; ++i)
+            levels[i] -= scratch.referenceLevels[i];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t index = start + i;
+        const double x = levels[i] - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
+        const double value = (pass.vswr ? DbToVswr(x) : x) - pass.referenceLevel;
+        levels[i] = pass.linear ? DbToLinear(value) : value;
+    }
+}
+
+// The frame averages of one detector's codes in the reply, kept in the sweep's memory from
+// index `start` on.
+void NewK5T4000Base::AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply,
+                                  int detector, std::uint8_t format, unsigned start, double frames)
+{
+    scratch.codes.resize(reply.size() / SWEEP_POINT_SIZE);
+    for (std::size_t i = 0; i < scratch.codes.size(); ++i)
+        scratch.codes[i] = Average(memory[start + i], SweepCode(reply.data(), static_cast<int>(i), detector, format),
+                                   frames);
 }
 
 NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sweepSize)
@@ -489,22 +524,6 @@ NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sw
     pass.linear = channel.mode != 0 && channel.unitsText == LinearUnitsText;
     pass.referenceLevel = DoubleParam(side == 0 ? "ReferenceLevelL" : "ReferenceLevelR");
     return pass;
-}
-
-// The frame average of the point's codes in the detectors' levels, minus the calibrations.
-double NewK5T4000Base::ConvertPoint(const ChannelPass& pass, const double (&codes)[3],
-                                    double& memory1, double& memory2, std::size_t index,
-                                    double frequency) const
-{
-    double level = 0.0; // an input without conversion reads as 0 dB
-    if (pass.main)
-        level = pass.main->CodeToPower(Average(memory1, codes[pass.code], pass.frames), frequency,
-                                       pass.mainPlaces[index]);
-    if (pass.reference)
-        level -= pass.reference->CodeToPower(Average(memory2, codes[2], pass.frames), frequency,
-                                             pass.referencePlaces[index]);
-    const double x = level - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
-    return pass.vswr ? DbToVswr(x) : x;
 }
 
 void NewK5T4000Base::SetChannelTexts(DataChannel& target, Channel& channel)

@@ -114,14 +114,23 @@ private:
 
     int ReadPortion(FilterData& data, unsigned start, bool sendX);
     ChannelPass PreparePass(int side, std::size_t sweepSize);
-    double ConvertPoint(const ChannelPass& pass, const double (&codes)[3], double& memory1,
-                        double& memory2, std::size_t index, double frequency) const;
+    void ConvertSide(const ChannelPass& pass, DataChannel& target, std::span<const std::uint8_t> reply,
+                     std::uint8_t format, unsigned start);
+    void AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply, int detector,
+                      std::uint8_t format, unsigned start, double frames);
     void SetChannelTexts(DataChannel& target, Channel& channel);
 
     CalibDataManager* frequencyCalibs;
     CalibDataManager* attenuatorCalibs;
     calib_data_container** powerCalibSlot = nullptr;
     Channel channels[2];
+    // The conversion's working arrays, one portion long, kept from portion to portion.
+    struct ConversionScratch {
+        std::vector<double> frequencies;     // the points' frequencies
+        std::vector<double> at;              // the frequencies the detectors read
+        std::vector<double> codes;           // one detector's frame-averaged codes
+        std::vector<double> referenceLevels; // detector R's levels
+    } scratch;
 
     double minFreq = 0.0;
     double maxFreq = 0.0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "ChainTestSupport.h"
@@ -124,6 +125,40 @@ TEST_F(MeasurementFilter, ConvertsCodesPerChannelWithReferenceLevels)
     EXPECT_EQ(data.Channel(0).Caption.GetText(), "Мощность, дБм");
     EXPECT_EQ(data.Channel(1).Caption.GetText(),
               "Модуль коэффициента передачи (КП), дБ  (Некалиброванный)");
+}
+
+// Every point reads as the detector reads its codes at its frequency, in both portions of a
+// sweep: the power channel its code A, the ratio channel A over R less its reference level.
+TEST_F(MeasurementFilter, EachPointReadsAsTheDetectorReadsItsCodesAtItsFrequency)
+{
+    // Levels that bend with the code and differ between the 10, 400 and 1010 MHz columns.
+    const auto table = folder.path() / "bent.txt";
+    {
+        std::ofstream out(table);
+        out << "10 400 1010\n";
+        for (int row = 0; row <= 200; ++row)
+            out << -70 + 0.4 * row << ' ' << -71 + 0.35 * row + 1e-4 * row * row << ' '
+                << -75 + 0.3 * row + 3e-4 * row * row << '\n';
+    }
+    ASSERT_EQ(detector.LoadDetectorTable(table, false), 0);
+    link.instrument.SetCodes([](int run, int point) {
+        return std::array<double, 3>{100.0 + 7 * point + run, 50.0 + 3 * point, 20.0 + point};
+    });
+    ASSERT_EQ(Apply({{"PointsNumber", 1001}, {"MinFreq", 10.0}, {"MaxFreq", 1010.0}, {"ReferenceLevelR", 4.0}}),
+              0);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Pass(), 0);
+        const auto frequencies = data.Channel(0).XValues();
+        const std::vector<double> power = Portion(0), ratio = Portion(1);
+        ASSERT_EQ(power.size(), run == 0 ? 500u : 501u);
+        for (std::size_t i = 0; i < power.size(); ++i) {
+            const double f = frequencies[i];
+            const double a = detector.CodeToPower(100.0 + 7 * static_cast<double>(i) + run, f);
+            const double r = detector.CodeToPower(20.0 + static_cast<double>(i), f);
+            EXPECT_EQ(power[i], a) << run << ", " << i;
+            EXPECT_EQ(ratio[i], a - r - 4.0) << run << ", " << i;
+        }
+    }
 }
 
 TEST_F(MeasurementFilter, VswrAndLinearUnits)

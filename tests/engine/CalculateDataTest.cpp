@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,25 +60,36 @@ TEST_F(DetectorFile, CodeToPowerReadsRowsColumnsAndEdges)
             << c.code << " @ " << c.frequency;
 }
 
-// A place kept per sweep point reads exactly as a conversion that finds the columns afresh,
-// also when the point's frequency changes and after the table is reloaded with other columns.
-TEST_F(DetectorFile, KeptFrequencyPlaceReadsAsAFreshConversion)
+// Places kept per sweep point read exactly as conversions that find the columns afresh, also
+// when the points' frequencies change and after the table is reloaded with other columns.
+TEST_F(DetectorFile, KeptFrequencyPlacesReadAsFreshConversions)
 {
     CalculateData detector(Write("d.txt", kTable));
-    CalculateData::FrequencyPlace place;
-    const double codes[] = {0, 1, Code(1), Code(2.5), Code(5)};
-    auto expectSame = [&](double frequency) {
-        for (double code : codes)
-            EXPECT_EQ(detector.CodeToPower(code, frequency, place), detector.CodeToPower(code, frequency))
-                << code << " @ " << frequency;
+    std::vector<double> codes, frequencies;
+    for (double code : {0.0, -7.0, std::nan(""), 1.0, Code(1), Code(2.5), Code(5)})
+        for (double frequency : {125.0, 50.0, 100.0, 150.0, 200.0, 900.0, std::nan("")}) {
+            codes.push_back(code);
+            frequencies.push_back(frequency);
+        }
+    std::vector<CalculateData::FrequencyPlace> places(codes.size());
+    std::vector<double> levels(codes.size());
+    auto expectSame = [&] {
+        detector.CodesToPowers(codes, frequencies, places, levels);
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            EXPECT_EQ(levels[i], detector.CodeToPower(codes[i], frequencies[i]))
+                << codes[i] << " @ " << frequencies[i];
     };
-    for (double frequency : {125.0, 50.0, 100.0, 150.0, 200.0, 900.0, std::nan("")})
-        expectSame(frequency);
-    expectSame(150.0);
+    expectSame();
+    expectSame();
+    std::rotate(frequencies.begin(), frequencies.begin() + 3, frequencies.end());
+    expectSame();
     ASSERT_EQ(detector.LoadDetectorTable(Write("e.txt", "120\t160\t180\n-40\t-41\t-45\n-30\t-33\t-36\n"), false), 0);
-    expectSame(150.0);
+    expectSame();
     // Three quarters of the way from the new 120 MHz column (-35) to the 160 MHz one (-37).
-    EXPECT_NEAR(detector.CodeToPower(Code(0.5), 150.0, place), -36.5, 1e-12);
+    double level = 0;
+    detector.CodesToPowers(std::vector{Code(0.5)}, std::vector{150.0}, std::span(places).first(1),
+                           std::span(&level, 1));
+    EXPECT_NEAR(level, -36.5, 1e-12);
 }
 
 TEST_F(DetectorFile, PowerToCodeClampsAndInvertsCodeToPower)
