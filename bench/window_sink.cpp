@@ -3,7 +3,8 @@
 // chart set up as the window sets it up (its 21 series, the markers enabled, both holds after
 // every redraw), against the bare client pulling the same sweeps, portion by portion, from the
 // same instrument that answers at once (the emulator without measuring time). The two run
-// alternately for a few seconds each. Argument: points per sweep.
+// alternately, a second each, six times over (the machine's other work is shared out between
+// the two). Argument: points per sweep.
 //  - ratio: the chain's sweeps per second / the bare client's (aim: at least 0.95);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
@@ -40,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double MinFreq = 10.0;
 constexpr double MaxFreq = 4000.0;
 constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
-constexpr auto Span = std::chrono::milliseconds(2000);
+constexpr auto Span = std::chrono::milliseconds(1000);
 constexpr long WarmUpSweeps = 2;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -254,5 +255,5 @@ void ChainAgainstBareClient(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(6)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -211,6 +211,9 @@ TZlvChart::TZlvChart(QWidget* parent)
     , state_(*this, view_)
     , markers_(std::make_unique<TMarkersManager>(this))
 {
+    // The chart shows no legend: its graphs stay out of it, so a replot does not lay out a
+    // hidden item per graph.
+    setAutoAddPlottableToLegend(false);
     setSelectionRectMode(QCP::srmCustom);
     connect(selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rect, QMouseEvent*) { OnSelectionRect(rect); });
