@@ -250,7 +250,8 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
-    state.SetLabel("portions " + station.Portions());
+    state.SetLabel(std::string("aims: ratio 0.95 or more, gui_busy below 0.3") +
+                   (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());
 }
 
 } // namespace
