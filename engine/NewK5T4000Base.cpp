@@ -452,32 +452,33 @@ void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
         frequency += plan.step;
     }
     if (useFixedFrequency)
-        scratch.at.assign(count, fixedFrequency);
-    else
-        scratch.at = scratch.frequencies;
+        scratch.fixedFrequencies.assign(count, fixedFrequency);
+    const std::span<const double> at = useFixedFrequency ? scratch.fixedFrequencies : scratch.frequencies;
     for (int side = 0; side < 2; ++side) {
-        ConvertSide(passes[side], *targets[side], reply.first(count * SWEEP_POINT_SIZE), format, start);
+        ConvertSide(passes[side], *targets[side], reply.first(count * SWEEP_POINT_SIZE), format, start, at);
         if (sendX)
             std::copy(scratch.frequencies.begin(), scratch.frequencies.end(), targets[side]->XValues().begin());
     }
 }
 
 // One channel's points, step by step over the whole portion: the frame averages of the codes,
-// the detectors' levels, then the calibrations and the units.
+// the detectors' levels at the frequencies `at`, then the calibrations and the units.
 void NewK5T4000Base::ConvertSide(const ChannelPass& pass, DataChannel& target,
-                                 std::span<const std::uint8_t> reply, std::uint8_t format, unsigned start)
+                                 std::span<const std::uint8_t> reply, std::uint8_t format, unsigned start,
+                                 std::span<const double> at)
 {
-    const std::size_t count = scratch.at.size();
+    const std::size_t count = at.size();
     const std::span<double> levels = target.Portion().first(count);
-    std::fill(levels.begin(), levels.end(), 0.0); // an input without conversion reads as 0 dB
     if (pass.main) {
         AverageCodes(target.AveragingMemory1(), reply, pass.code, format, start, pass.frames);
-        pass.main->CodesToPowers(scratch.codes, scratch.at, {pass.mainPlaces + start, count}, levels);
+        pass.main->CodesToPowers(scratch.codes, at, {pass.mainPlaces + start, count}, levels);
+    } else {
+        std::fill(levels.begin(), levels.end(), 0.0); // an input without conversion reads as 0 dB
     }
     if (pass.reference) {
         AverageCodes(target.AveragingMemory2(), reply, 2, format, start, pass.frames);
         scratch.referenceLevels.resize(count);
-        pass.reference->CodesToPowers(scratch.codes, scratch.at, {pass.referencePlaces + start, count},
+        pass.reference->CodesToPowers(scratch.codes, at, {pass.referencePlaces + start, count},
                                       scratch.referenceLevels);
         for (std::size_t i = 0; i < count; ++i)
             levels[i] -= scratch.referenceLevels[i];

@@ -115,7 +115,7 @@ private:
     int ReadPortion(FilterData& data, unsigned start, bool sendX);
     ChannelPass PreparePass(int side, std::size_t sweepSize);
     void ConvertSide(const ChannelPass& pass, DataChannel& target, std::span<const std::uint8_t> reply,
-                     std::uint8_t format, unsigned start);
+                     std::uint8_t format, unsigned start, std::span<const double> at);
     void AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply, int detector,
                       std::uint8_t format, unsigned start, double frames);
     void SetChannelTexts(DataChannel& target, Channel& channel);
@@ -126,10 +126,10 @@ private:
     Channel channels[2];
     // The conversion's working arrays, one portion long, kept from portion to portion.
     struct ConversionScratch {
-        std::vector<double> frequencies;     // the points' frequencies
-        std::vector<double> at;              // the frequencies the detectors read
-        std::vector<double> codes;           // one detector's frame-averaged codes
-        std::vector<double> referenceLevels; // detector R's levels
+        std::vector<double> frequencies;      // the points' frequencies
+        std::vector<double> fixedFrequencies; // the fixed frequency, for each point, when one is set
+        std::vector<double> codes;            // one detector's frame-averaged codes
+        std::vector<double> referenceLevels;  // detector R's levels
     } scratch;
 
     double minFreq = 0.0;

@@ -128,7 +128,8 @@ TEST_F(MeasurementFilter, ConvertsCodesPerChannelWithReferenceLevels)
 }
 
 // Every point reads as the detector reads its codes at its frequency, in both portions of a
-// sweep: the power channel its code A, the ratio channel A over R less its reference level.
+// sweep: the power channel its code A, the ratio channel A over R less its reference level; with
+// a fixed frequency set, at that frequency.
 TEST_F(MeasurementFilter, EachPointReadsAsTheDetectorReadsItsCodesAtItsFrequency)
 {
     // Levels that bend with the code and differ between the 10, 400 and 1010 MHz columns.
@@ -158,6 +159,20 @@ TEST_F(MeasurementFilter, EachPointReadsAsTheDetectorReadsItsCodesAtItsFrequency
             EXPECT_EQ(power[i], a) << run << ", " << i;
             EXPECT_EQ(ratio[i], a - r - 4.0) << run << ", " << i;
         }
+    }
+    // With a fixed frequency set, the detectors read every point there.
+    link.instrument.SetCodes([](int, int point) {
+        return std::array<double, 3>{100.0 + 7 * point, 50.0 + 3 * point, 20.0 + point};
+    });
+    ASSERT_EQ(Apply({{"UseFixedFrequency", true}, {"FixedFrequency", 250.0}}), 0);
+    ASSERT_EQ(Pass(), 0);
+    const std::vector<double> power = Portion(0), ratio = Portion(1);
+    ASSERT_EQ(power.size(), 500u);
+    for (std::size_t i = 0; i < power.size(); ++i) {
+        const double a = detector.CodeToPower(100.0 + 7 * static_cast<double>(i), 250.0);
+        const double r = detector.CodeToPower(20.0 + static_cast<double>(i), 250.0);
+        EXPECT_EQ(power[i], a) << i;
+        EXPECT_EQ(ratio[i], a - r - 4.0) << i;
     }
 }
 
