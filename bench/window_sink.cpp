@@ -9,7 +9,10 @@
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
 //    the time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points:
-//    at most 0.15); worker_switches: the worker's context switches per sweep.
+//    at most 0.15); worker_switches: the worker's context switches per sweep;
+//  - worker_queued, bare_queued: the share of the time the worker, or the bare client, was ready
+//    to run but waited for a processor (the scheduler's run-queue time; no aim: it tells how much
+//    of a difference between the two the machine's scheduling made).
 #include "bench/SilentManager.h"
 #include "bench/instant_station.h"
 #include "components/qt/QtGuiInvoker.h"
@@ -64,6 +67,15 @@ long Switches(pid_t tid)
     return total;
 }
 
+// Seconds a thread of this process has waited on a run queue, ready to run.
+double QueuedSeconds(pid_t tid)
+{
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    long long running = 0, waiting = 0;
+    schedstat >> running >> waiting;
+    return 1e-9 * static_cast<double>(waiting);
+}
+
 QApplication& Application()
 {
     static int argc = 1;
@@ -99,7 +111,7 @@ private:
 // What one run of the chain measured after its warm-up sweeps.
 struct Sample {
     long sweeps = 0;
-    double seconds = 0, guiCpu = 0, workerCpu = 0;
+    double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0;
     long workerSwitches = 0;
 };
 
@@ -124,11 +136,12 @@ public:
 // The readings at the start and the end of the measured sweeps.
 struct Readings {
     Clock::time_point at;
-    double gui, worker;
+    double gui, worker, queued;
     long switches;
     static Readings Take(const ProbedSink& sink)
     {
-        return {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock), Switches(sink.tid)};
+        return {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock),
+                QueuedSeconds(sink.tid), Switches(sink.tid)};
     }
 };
 
@@ -189,20 +202,28 @@ public:
         if (sweeps <= WarmUpSweeps)
             return {};
         return {sweeps - WarmUpSweeps, Seconds(end.at - counted.start.at), end.gui - counted.start.gui,
-                end.worker - counted.start.worker, end.switches - counted.start.switches};
+                end.worker - counted.start.worker, end.queued - counted.start.queued,
+                end.switches - counted.start.switches};
     }
 
-    // The bare client for a span: sweeps and seconds.
-    std::pair<long, double> RunBare()
+    // What the bare client measured in a span.
+    struct BareSample {
+        long sweeps = 0;
+        double seconds = 0, queued = 0;
+    };
+    BareSample RunBare()
     {
         if (!bare.Start() || !bare.Sweep())
-            return {0, 1};
+            return {0, 1, 0};
         long sweeps = 0;
+        const pid_t tid = gettid();
+        const double queued = QueuedSeconds(tid);
         const auto begin = Clock::now();
         while (Clock::now() - begin < Span && bare.Sweep())
             ++sweeps;
+        const BareSample sample{sweeps, Seconds(Clock::now() - begin), QueuedSeconds(tid) - queued};
         bare.Sweep(); // reads the portion started last
-        return {sweeps, Seconds(Clock::now() - begin)};
+        return sample;
     }
 
     std::string Portions() const { return bare.Portions(); }
@@ -225,31 +246,35 @@ void ChainAgainstBareClient(benchmark::State& state)
     const int points = static_cast<int>(state.range(0));
     Station station(points);
     Sample chain;
-    long bareSweeps = 0;
-    double bareSeconds = 0;
+    Station::BareSample bare;
     for (auto _ : state) {
         const Sample s = station.RunChain();
         chain.sweeps += s.sweeps;
         chain.seconds += s.seconds;
         chain.guiCpu += s.guiCpu;
         chain.workerCpu += s.workerCpu;
+        chain.workerQueued += s.workerQueued;
         chain.workerSwitches += s.workerSwitches;
-        const auto [sweeps, seconds] = station.RunBare();
-        bareSweeps += sweeps;
-        bareSeconds += seconds;
+        const Station::BareSample b = station.RunBare();
+        bare.sweeps += b.sweeps;
+        bare.seconds += b.seconds;
+        bare.queued += b.queued;
     }
-    if (chain.sweeps == 0 || bareSweeps == 0) {
+    if (chain.sweeps == 0 || bare.sweeps == 0) {
         state.SkipWithError("no sweeps");
         return;
     }
     const double sweeps = static_cast<double>(chain.sweeps);
     state.counters["sweeps_per_s"] = sweeps / chain.seconds;
-    state.counters["bare_sweeps_per_s"] = static_cast<double>(bareSweeps) / bareSeconds;
-    state.counters["ratio"] = (sweeps / chain.seconds) / (static_cast<double>(bareSweeps) / bareSeconds);
+    const double bareRate = static_cast<double>(bare.sweeps) / bare.seconds;
+    state.counters["bare_sweeps_per_s"] = bareRate;
+    state.counters["ratio"] = (sweeps / chain.seconds) / bareRate;
     state.counters["gui_busy"] = chain.guiCpu / chain.seconds;
     state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
+    state.counters["worker_queued"] = chain.workerQueued / chain.seconds;
+    state.counters["bare_queued"] = bare.queued / bare.seconds;
     state.SetLabel(std::string("aims: ratio 0.95 or more, gui_busy below 0.3") +
                    (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());
 }
