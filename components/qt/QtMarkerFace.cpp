@@ -83,7 +83,7 @@ public:
 // text changes.
 void ChartLabel::SetText(const std::string& text)
 {
-    if (!Control() || text == text_)
+    if (!Control() || text_ == text)
         return;
     text_ = text;
     Control()->setText(QString::fromStdString(text));

@@ -33,7 +33,7 @@ public:
 
 private:
     std::optional<TColor> color_;
-    std::string text_; // what the label shows
+    std::optional<std::string> text_; // what the label shows, once set
 };
 
 // Fills a menu with the items; a chosen item's command and tag go to `chosen`, while `context`
