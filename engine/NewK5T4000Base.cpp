@@ -399,7 +399,8 @@ int NewK5T4000Base::GetData(FilterData& data)
 
 // Reads the portion the instrument measured and starts the next one at once, so that the
 // instrument measures while this one is converted and passed on down the chain: the answer to
-// the start is read with the next portion. The first pass after set-up programs and starts its
+// the start is read with the next portion. The reset and the next portion's plan go out
+// together, one round trip between portions. The first pass after set-up programs and starts its
 // portion first.
 int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
 {
@@ -416,13 +417,14 @@ int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
         restart = false;
         return read;
     }
-    K5T_TRY(hardware->SendResetCommand());
     if (currentPlan.portioned) {
         SetPortion(NextPortionStart(start, currentPlan.points));
         double stop = nextPlan.stop;
         double first = nextPlan.start;
         int count = static_cast<int>(nextPlan.points);
-        K5T_TRY(hardware->SetFrequencySweep(&stop, &first, &count));
+        K5T_TRY(hardware->ResetAndSetFrequencySweep(&stop, &first, &count));
+    } else {
+        K5T_TRY(hardware->SendResetCommand());
     }
     K5T_TRY(hardware->SendRun(replyFormat));
     const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;

@@ -159,7 +159,7 @@ int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
     packet.header.FlagA = parameter.GetCount();
     packet.header.FlagB = parameter.GetFormat();
     packet.AppendBody(parameter.BuildBody());
-    if (const int result = exchanger->Exchange(&packet))
+    if (const int result = resetFirst ? ExchangeBehindReset(packet) : exchanger->Exchange(&packet))
         return result;
     if (const int status = CheckReply(packet); status < 0)
         return status;
@@ -167,6 +167,18 @@ int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
     const int arrived = std::min<int>(packet.header.Length, parameter.BodySize());
     parameter.ParseBody({packet.Body(), static_cast<std::size_t>(arrived)});
     return RESULT_OK;
+}
+
+// A reset and the packet go out before either reply is read; a reset the instrument did not
+// accept fails the exchange with its status, as SendResetCommand does.
+int K5THardWare::ExchangeBehindReset(DevCommand& packet)
+{
+    DevCommand reset;
+    Address(reset, XR_RESET);
+    DevCommand* const batch[] = {&reset, &packet};
+    if (const int result = exchanger->Exchange(batch))
+        return result;
+    return CheckReply(reset);
 }
 
 int K5THardWare::SendResetCommand()
@@ -229,6 +241,14 @@ int K5THardWare::SetFrequencySweep(double* stopMHz, double* startMHz, int* point
     *points = static_cast<int>(count);
     *startMHz = startHz * 1e-6;
     *stopMHz = (startHz + stepHz * (count - 1)) * 1e-6;
+    return result;
+}
+
+int K5THardWare::ResetAndSetFrequencySweep(double* stopMHz, double* startMHz, int* points)
+{
+    resetFirst = true; // taken by the plan's exchange
+    const int result = SetFrequencySweep(stopMHz, startMHz, points);
+    resetFirst = false;
     return result;
 }
 

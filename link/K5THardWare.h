@@ -38,6 +38,9 @@ public:
     // Sweep plan. The frequencies go out in the 6-byte form for every model whose upper frequency
     // needs it (-18, -40 and other), in the 4-byte form otherwise.
     int SetFrequencySweep(double* stopMHz, double* startMHz, int* points);
+    // SendResetCommand and SetFrequencySweep as one batch: the plan goes out behind the reset
+    // without waiting for its reply (one round trip between the portions of a sweep).
+    int ResetAndSetFrequencySweep(double* stopMHz, double* startMHz, int* points);
     int SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz);
     int WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points);
 
@@ -115,6 +118,7 @@ public:
 
 private:
     int Exchange(std::uint16_t command, HardWareParametr& parameter);
+    int ExchangeBehindReset(DevCommand& packet);
     int CheckSweepStatus(const DevCommand& packet);
     void ReportHardwareError(const char* text);
     int Probe(const std::function<int()>& probe, bool& feature);
@@ -134,6 +138,7 @@ private:
     std::uint32_t upperFrequency = 0;
     bool syncInUsed = false;
     bool f_run_sent = false;
+    bool resetFirst = false; // the next parameter exchange goes out behind a reset
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 

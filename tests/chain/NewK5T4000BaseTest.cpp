@@ -216,6 +216,24 @@ TEST_F(MeasurementFilter, FrameAveragingOverSweeps)
 // A portion is passed on while the instrument answers the start of the next run; when it
 // refuses that start, the next pass fails with its code and delivers nothing, and a new set-up
 // averages afresh from the codes it reads.
+// Between portions the reset and the next portion's plan take one round trip: the plan goes out
+// before the reset is answered.
+TEST_F(MeasurementFilter, TheNextPortionsPlanGoesOutBehindTheReset)
+{
+    ASSERT_EQ(Apply({{"PointsNumber", 1001}, {"MinFreq", 10.0}, {"MaxFreq", 1010.0}}), 0);
+    link.instrument.HoldResetReplies();
+    link.instrument.ClearRequests();
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_EQ(Pass(), 0);
+    const auto requests = link.instrument.Requests();
+    const auto names = link.instrument.RequestNames();
+    std::vector<std::string> resets;
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i)
+        if (requests[i].IsReset())
+            resets.push_back((requests[i].followedBeforeReply ? "behind " : "alone ") + names[i + 1]);
+    EXPECT_EQ(resets, std::vector<std::string>(3, "behind SET " + std::to_string(P_FREQUENCY)));
+}
+
 TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsTheNextPassAndTheRestartAveragesAfresh)
 {
     link.instrument.SetCodes([](int run, int) {

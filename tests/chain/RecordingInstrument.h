@@ -23,6 +23,8 @@ struct InstrumentRequest {
     // Value i of a parameter body, in the layout the request announces.
     double Value(int i) const;
     bool IsSet(int paramId) const;
+    // (With reset replies held) the next request came in before this one was answered.
+    bool followedBeforeReply = false;
     bool IsRun() const { return header.Command == XR_RUN; }
     bool IsReset() const { return header.Command == XR_RESET; }
 };
@@ -48,6 +50,9 @@ public:
     int Port() const { return port; }
     void SetCodes(Codes codes);
     void SetScript(Script script);
+    // Holds the reply to each reset until the next request comes in (a second at most), so that
+    // a request sent behind a reset without waiting for its reply shows as followedBeforeReply.
+    void HoldResetReplies() { holdResets = true; }
 
     std::vector<InstrumentRequest> Requests() const;
     void ClearRequests();
@@ -65,6 +70,7 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> holdResets{false};
     mutable std::mutex mutex;
     Codes codes;
     Script script;

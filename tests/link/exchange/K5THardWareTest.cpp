@@ -423,6 +423,39 @@ TEST(K5THardWare, ShortReplyBodyUpdatesOnlyTheValuesThatArrived)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// The plan of a sweep's next portion goes out behind the reset before the reset's reply is read:
+// this instrument takes both requests before it answers either.
+TEST(K5THardWare, ResetAndFrequencySweepGoOutAsOneBatch)
+{
+    const Bytes plan = Le(P_FREQUENCY, 2) + Values(4, {10000000, 11, 1000000});
+    const Bytes corrected = Le(P_FREQUENCY, 2) + Values(4, {20000000, 11, 1000000});
+    struct Case {
+        std::int16_t resetStatus;
+        std::int16_t planStatus;
+        int result;
+        double start; // as it comes back
+        std::size_t errors;
+    } cases[] = {
+        {XR_NO_ERROR, XR_PARAMETER_CORRECTED, RESULT_OK, 20, 0},
+        {XR_CRITICAL_ERROR, XR_NO_ERROR, XR_CRITICAL_ERROR, 10, 1},
+        {XR_NO_ERROR, -32765, -32765, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resetStatus);
+        SCOPED_TRACE(c.planStatus);
+        Instrument instrument({Answer(
+            Request(XR_RESET, 1, 0, 0) + Request(XR_SET, 2, 3, 0x40, plan),
+            Reply(XR_RESET, 1, c.resetStatus, 0, 0) +
+                Reply(XR_SET, 2, c.planStatus, 3, 0x40, c.planStatus < 0 ? Bytes{} : corrected))});
+        double stop = 20, start = 10;
+        int points = 11;
+        EXPECT_EQ(instrument.hw.ResetAndSetFrequencySweep(&stop, &start, &points), c.result);
+        EXPECT_DOUBLE_EQ(start, c.start);
+        EXPECT_EQ(instrument.events.names.size(), c.errors);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    }
+}
+
 // --- Sweeps ---------------------------------------------------------------------------------------
 
 namespace {
