@@ -1,9 +1,11 @@
 // A 5001-point frequency sweep read from the emulator (measuring time zero) by the measurement
-// device filter, against the bare instrument object doing the same exchanges for the same
-// portions on a connection of its own: read the portion the instrument measured, reset, program
-// the next portion and start it. Both run in steady state, one sweep each, alternately, so the
-// ratio is what the filter adds: allocating the channels' arrays, converting and averaging the
-// codes. At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
+// device filter, against the bare instrument object sending the same requests for the same
+// portions on a connection of its own, each exchange waiting for its reply: read the portion the
+// instrument measured, reset, program the next portion and start it. The filter sends the reset
+// and the next plan as one batch and converts while the instrument answers the start, so the
+// ratio is what the filter adds (allocating the channels' arrays, converting and averaging the
+// codes) less the round trips it saves. Both run in steady state, one sweep each, alternately.
+// At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
 // points (the label shows them): a portion is halved only once, so it may well be longer than
 // 501 points.
 // Counters: "ratio" = chain time / bare time (aim: at most 1.3); "chain_cpu_ms" and
