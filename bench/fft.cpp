@@ -2,7 +2,8 @@
 // made with FFTW_MEASURE before timing, the same arrays), the two alternately. The iteration
 // time is ours; "fftw_ns" is FFTW's fastest time for the transform and "ratio" our fastest /
 // FFTW's fastest (aim: at most 2), which other programs on the machine disturb far less than
-// the means ("mean_ratio").
+// the means ("mean_ratio"). Each size runs for two seconds of ours, so that even the largest
+// transforms are taken often enough (over a hundred times) for the fastest of each to show.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -54,6 +55,6 @@ void BM_Fft(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Fft)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fft)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->MinTime(2.0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
