@@ -5,8 +5,8 @@
 // exchange at a time, from the same instrument that answers at once (the emulator without
 // measuring time). The chain saves some of that client's waits between portions: the reset and
 // the next plan go out as one batch, and the next portion is started before this one is
-// converted. The two run alternately, a second each, six times over (the machine's other work is shared out between
-// the two). Argument: points per sweep.
+// converted. The two run alternately, a second each, six times over (the machine's other work
+// is shared out between the two). Argument: points per sweep.
 //  - ratio: the chain's sweeps per second / the bare client's (aim: at least 0.95);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
