@@ -61,7 +61,8 @@ function(k5t_data_files target)
   add_dependencies(${target} ${target}_${part})
 endfunction()
 
-# One GoogleTest program of every .cpp file in the current folder.
+# One GoogleTest program of every .cpp file in the current folder, with the tests' own main
+# (tests/support/TestMain.cpp).
 #   k5t_test_dir(name [DEPS lib...] [PROPERTIES prop value...])
 function(k5t_test_dir name)
   cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
@@ -70,7 +71,7 @@ function(k5t_test_dir name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} k5t_test_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     K5T_SOURCE_DIR="${PROJECT_SOURCE_DIR}" K5T_BINARY_DIR="${PROJECT_BINARY_DIR}")

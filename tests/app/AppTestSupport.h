@@ -5,6 +5,7 @@
 #include "app/TDeviceManager.h"
 #include "emulator/EmulatorThread.h"
 #include "emulator/MeasuringClock.h"
+#include "support/Environment.h"
 #include "support/EmulatorTables.h"
 #include "support/Files.h"
 
@@ -33,8 +34,6 @@ public:
     {
         fs::create_directories(Data());
         fs::create_directories(Detectors());
-        ::setenv("K5T_DATA_DIR", Data().c_str(), 1);
-        ::setenv("K5T_SHARED_DIR", (Root() / "shared").c_str(), 1);
         WriteFile(Ini(), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
         // The program settings and relation presets the build puts beside the program.
         fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", Data() / "settings.xml");
@@ -49,6 +48,8 @@ public:
 
 private:
     test_support::TempFolder root_;
+    test_support::ScopedVariable data_{"K5T_DATA_DIR", Data().string()};
+    test_support::ScopedVariable shared_{"K5T_SHARED_DIR", (Root() / "shared").string()};
 };
 
 // A detector characteristic file (two columns, a few rows) of the given level offset.

@@ -2,6 +2,7 @@
 // first, then read back from the body memo.
 #include "ClientFixtures.h"
 #include "client/SeriesFile.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -239,10 +240,11 @@ TEST_F(RegulCurveTest, ACurveLengthBeyondTheAnswerTakesOnlyTheValuesRead)
 
 TEST_F(RegulCurveTest, AWindowsPrefixLiesUnderTheDataFolder)
 {
-    setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
-    tool.view.SetText("edFileNamePrefix", "c:\\__1\\123");
-    Receive(tool, XR_GET, 7, 0x20, Le(P_REGUL_CURVE, 2) + Le(5, 2) + Bytes(8, 0) + Le(2, 2) + Le(0x0100, 2));
-    unsetenv("K5T_DATA_DIR");
+    {
+        test_support::ScopedVariable data("K5T_DATA_DIR", folder.path().string());
+        tool.view.SetText("edFileNamePrefix", "c:\\__1\\123");
+        Receive(tool, XR_GET, 7, 0x20, Le(P_REGUL_CURVE, 2) + Le(5, 2) + Bytes(8, 0) + Le(2, 2) + Le(0x0100, 2));
+    }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "__1" / "123_Cold_5Hz.prn"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "__1" / "123_last.prn"));
 }

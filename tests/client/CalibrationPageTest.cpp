@@ -3,6 +3,7 @@
 #include "ClientFixtures.h"
 #include "client/CalibrationPlan.h"
 #include "client/PacketDisplay.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -238,8 +239,6 @@ TEST(CalibrationRunTest, ASweepOfOnePointIsRefusedInsideTheRun)
 // temporary data folder.
 class CalibrationScriptTest : public ::testing::Test {
 protected:
-    CalibrationScriptTest() { setenv("K5T_DATA_DIR", data.path().c_str(), 1); }
-    ~CalibrationScriptTest() override { unsetenv("K5T_DATA_DIR"); }
 
     void Start(std::vector<scripted::Step> steps)
     {
@@ -256,6 +255,7 @@ protected:
     }
 
     TempFolder data;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
     Tool tool;
     std::unique_ptr<scripted::ScriptedInstrument> instrument;
 };

@@ -3,10 +3,9 @@
 // a wait runs, and the keep-alive's reset answered with an error, not at all, or by a dropped
 // connection.
 #include "ClientFixtures.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace client_test;
 using namespace scripted;
@@ -96,8 +95,7 @@ TEST(KeepAliveTest, ThePollTakesInAnAnswer)
     tool.Connect(instrument.Port());
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
     tool.unit.Click("btXR_TEST");
-    for (int i = 0; i < 300 && tool.socket.BytesAvailable() < HEADER_SIZE; ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(test_support::PollUntil([&] { return tool.socket.BytesAvailable() >= HEADER_SIZE; }, 3s));
     EXPECT_EQ(tool.unit.Exchange().State().LastAnswerId, 1u);
     tool.unit.Timer1Timer();
     EXPECT_EQ(tool.unit.Exchange().State().LastAnswerId, 2u);

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace emu_test {
@@ -94,10 +93,5 @@ public:
 private:
     int fd_ = -1;
 };
-
-inline void Pause(int ms = 50)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 } // namespace emu_test

@@ -1,6 +1,7 @@
 #include "engine/CalculateData.h"
 #include "link/ResultCodes.h"
 #include "platform/files.h"
+#include "support/Environment.h"
 
 #include "EngineTestSupport.h"
 
@@ -209,7 +210,7 @@ TEST(detectors_base, PicksTheCharacteristicByInputCode)
 TEST(DetectorsFolder, IsMadeAndGetsTheShippedCharacteristic)
 {
     engine_test::TempFolder dir;
-    ::setenv("K5T_SHARED_DIR", dir.path().c_str(), 1);
+    test_support::ScopedVariable shared("K5T_SHARED_DIR", dir.path().string());
     const auto folder = dir / "Zelvar Shared" / "Detectors";
     EXPECT_EQ(DetectorsFolder(), folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -220,7 +221,6 @@ TEST(DetectorsFolder, IsMadeAndGetsTheShippedCharacteristic)
     ASSERT_TRUE(platform::SaveFileAtomically(path, kTable)); // a user's own file stays
     EXPECT_EQ(DefaultDetectorPath(), path);
     EXPECT_EQ(platform::ReadWholeFile(path).value(), kTable);
-    ::unsetenv("K5T_SHARED_DIR");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -163,11 +164,12 @@ TEST(Files, CopyMissingFilesAddsWhatIsMissingAndKeepsWhatIsThere)
 
 TEST(Paths, EnvironmentOverridesFolders)
 {
-    ::setenv("K5T_DATA_DIR", "/tmp/k5t_data", 1);
-    ::setenv("K5T_SHARED_DIR", "/tmp/k5t_shared", 1);
-    EXPECT_EQ(platform::DataPath("Profiles\\a.xml"), fs::path("/tmp/k5t_data/Profiles/a.xml"));
-    EXPECT_EQ(platform::DetectorsDir(), fs::path("/tmp/k5t_shared/Zelvar Shared/Detectors"));
-    ::unsetenv("K5T_DATA_DIR");
-    ::unsetenv("K5T_SHARED_DIR");
+    {
+        test_support::ScopedVariable data("K5T_DATA_DIR", "/tmp/k5t_data");
+        test_support::ScopedVariable shared("K5T_SHARED_DIR", "/tmp/k5t_shared");
+        EXPECT_EQ(platform::DataPath("Profiles\\a.xml"), fs::path("/tmp/k5t_data/Profiles/a.xml"));
+        EXPECT_EQ(platform::DetectorsDir(), fs::path("/tmp/k5t_shared/Zelvar Shared/Detectors"));
+    }
+    test_support::ScopedVariable data("K5T_DATA_DIR", std::nullopt);
     EXPECT_EQ(platform::DataDir(), platform::ProgramDir() / "Data");
 }

@@ -8,12 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Poll.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -75,19 +76,15 @@ public:
     // True when the program ended within `ms`; its exit status (-1 when a signal ended it).
     bool Ended(int ms, int* status = nullptr)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
+        return PollUntil([&] {
             int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                pid_ = -1;
-                if (status)
-                    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= until)
+            if (::waitpid(pid_, &raw, WNOHANG) != pid_)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            pid_ = -1;
+            if (status)
+                *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            return true;
+        }, std::chrono::milliseconds(ms));
     }
 
 private:

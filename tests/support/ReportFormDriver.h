@@ -91,9 +91,11 @@ inline void TypeEntry(QTableWidget& grid, const QString& text)
     const QPointer<QLineEdit> open = editor;
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The grid rebuilds once the editor has closed.
-    EXPECT_TRUE(test_support::WaitUntil([&] { return !open || !open->isVisible(); }));
-    QTest::qWait(20);
+    // The grid is rebuilt once the editor has closed: its entry cell holds the text no more.
+    EXPECT_TRUE(test_support::WaitUntil([&] {
+        const QTableWidgetItem* entry = grid.item(last, 1);
+        return (!open || !open->isVisible()) && (!entry || entry->text() != text);
+    }));
 }
 
 // "Удалить" from the context menu of a data grid row.

@@ -5,6 +5,7 @@
 #include "platform/QueueGuiInvoker.h"
 #include "platform/cp1251.h"
 #include "support/ScriptedMessageService.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 #include "engine/CalibDataManager.h"
 #include "engine/DeviceFilterWithCalib.h"
@@ -192,15 +193,13 @@ rep_gen_compos* HeadOnly(rep_gen_head* head)
 struct ReportStep : ::testing::Test {
     ReportStep()
     {
-        ::setenv("K5T_DATA_DIR", data.path().c_str(), 1);
         test_support::WriteFile(data / "devices.dat", "|a|\n");
         before.set_next(&step);
         step.set_next(&done);
         step.activate();
     }
-    ~ReportStep() override { ::unsetenv("K5T_DATA_DIR"); }
-
     TempFolder data;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
     fake_form form;
     text_panel text{form, 3};
     rep_panel page{form};

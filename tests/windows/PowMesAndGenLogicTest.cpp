@@ -13,6 +13,7 @@
 #include "chain/ChainTestSupport.h"
 #include "platform/QueueGuiInvoker.h"
 #include "platform/files.h"
+#include "support/Environment.h"
 #include "support/ScriptedMessageService.h"
 #include "windows/PowMesAndGenLogic.h"
 
@@ -169,12 +170,10 @@ protected:
     PowMesAndGenLogicTest()
         : detector(WriteRoundDetector(folder.path()))
     {
-        ::setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
         instrument = {&link.hardware, &detector, &detector, &detector, {}};
         instrument.info.upperFrequency = 4000;
         instrument.info.amplitudeModulation = 1;
     }
-    ~PowMesAndGenLogicTest() override { ::unsetenv("K5T_DATA_DIR"); }
 
     // A window on the test's instrument, or on another one (one thread per instrument object).
     std::unique_ptr<Window> OpenWindow(chain_test::InstrumentLink* on = nullptr)
@@ -194,6 +193,7 @@ protected:
     }
 
     TempFolder folder;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", folder.path().string()};
     chain_test::InstrumentLink link;
     chain_test::InstrumentLink otherLink;
     CalculateData detector;

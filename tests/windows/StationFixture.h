@@ -3,13 +3,13 @@
 // filters and an instrument on loopback (the emulator, or a recording instrument), its
 // synchronised calls served by the test's thread, and every box answered by a script.
 #include "FakeForm.h"
-#include "TestEmulator.h"
 #include "chain/RecordingInstrument.h"
 #include "emulator/EmulatorThread.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "platform/QueueGuiInvoker.h"
 #include "support/Files.h"
+#include "support/TestEmulator.h"
 #include "support/ScriptedMessageService.h"
 #include "app/MeasurementModeBuilder.h"
 
@@ -30,7 +30,7 @@ protected:
     // The emulator (no measuring time, no noise) on a free loopback port.
     void StartEmulator(bool syncAllowed = false)
     {
-        emulator = StartTestEmulator(clock, syncAllowed);
+        emulator = test_support::StartTestEmulator(clock, syncAllowed);
         Connect(emulator->Port());
         ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
     }

@@ -282,7 +282,7 @@ TEST_F(Station, SyncWaitDialogShowsHidesAndItsCancelStops)
 // wait window goes with the stopped run instead of staying open over it.
 TEST_F(Station, AnInstrumentLostDuringTheSyncWaitTakesTheWaitWindowAway)
 {
-    emulator = StartTestEmulator(clock, true);
+    emulator = test_support::StartTestEmulator(clock, true);
     test_support::LoopbackCable cable(emulator->Port());
     Connect(cable.Port());
     ASSERT_EQ(hardware->ConnectAndIdentify(), 0);

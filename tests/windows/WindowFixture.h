@@ -2,6 +2,7 @@
 // A measurement window's logic over a fake form, and parameter lists made from key names.
 #include "FakeForm.h"
 #include "engine/Parametr.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 #include "windows/ChartWindow.h"
 
@@ -23,9 +24,8 @@ struct TestDataFolder : test_support::TempFolder {
         // The relation presets the build puts beside the program.
         std::filesystem::copy_file(std::filesystem::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml",
                                    path() / "RelationPreset.xml");
-        ::setenv("K5T_DATA_DIR", path().c_str(), 1);
     }
-    ~TestDataFolder() { ::unsetenv("K5T_DATA_DIR"); }
+    test_support::ScopedVariable variable{"K5T_DATA_DIR", path().string()};
 };
 
 inline sDeviceInfo Identified(std::uint32_t upperFrequency = 4000)

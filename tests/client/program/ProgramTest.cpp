@@ -2,6 +2,7 @@
 // ends when told to.
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ TEST(ProgramTest, MakesTheDataFolderOnFirstUse)
     test_support::ChildProcess program(
         Folder / "client", {}, Folder,
         {{"QT_QPA_PLATFORM", "offscreen"}, {"K5T_DATA_DIR", data.string()}});
-    for (int waited = 0; !fs::is_directory(data) && waited < 20000; waited += 50)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_TRUE(test_support::PollUntil([&] { return fs::is_directory(data); }, std::chrono::seconds(20)));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "emulator/EmulatorFixtures.h"
 #include "emulator/EmulatorThread.h"
 #include "FormControls.h"
+#include "support/Environment.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -53,10 +54,8 @@ class CalibrationPageTest : public ::testing::Test {
 protected:
     CalibrationPageTest()
     {
-        setenv("K5T_DATA_DIR", data.path().c_str(), 1);
         form.Unit().Calibration().timing.sleep = [](int) {};
     }
-    ~CalibrationPageTest() override { unsetenv("K5T_DATA_DIR"); }
 
     void Connect(int port)
     {
@@ -73,6 +72,7 @@ protected:
 
     QApplication& application = test_support::Application();
     TempFolder data;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
     test_support::ScriptedMessageService messages;
     TfK5T04 form;
 };

@@ -57,7 +57,6 @@ struct ChartReport {
             set.Marker(i).Activate();
             set.Marker(i).SetOnFreq(at[i], false);
         }
-        QTest::qWait(20);
         SMarkParams p = set.Marker(1).GetParams();
         p.showStatInfo = true;
         set.Marker(1).SetParams(p);
@@ -155,7 +154,6 @@ TEST(ChartReport, OpensFromTheMarkersWithTheChartsTracesMarkersAndStatistics)
             EXPECT_TRUE(test_support::WaitUntil([&] { return pages->pageCount() == 1; }));
             window.resize(760, 1000);
             pages->fitInView();
-            QTest::qWait(50);
             test_support::SaveScreenshot(window, "ChartReportPreview");
         });
         EXPECT_TRUE(previewed);

@@ -14,7 +14,6 @@
 #include <QTranslator>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -52,8 +51,7 @@ TEST(QtGuiInvoker, AWaitInsideAPostedEventRunsACallQueuedBehindIt)
     // queued just after the close.
     test_support::Application();
     QtGuiInvoker invoker;
-    std::atomic<bool> finished{false};
-    bool ran = false;
+    std::atomic<bool> ran{false};
     bool waited = false;
     QObject context;
     QMetaObject::invokeMethod(
@@ -61,19 +59,13 @@ TEST(QtGuiInvoker, AWaitInsideAPostedEventRunsACallQueuedBehindIt)
         [&] {
             QElapsedTimer clock;
             clock.start();
-            invoker.serveUntil([&] { return finished.load() || clock.elapsed() > 5000; });
-            waited = finished;
+            invoker.serveUntil([&] { return ran.load() || clock.elapsed() > 5000; });
+            waited = ran;
         },
         Qt::QueuedConnection);
-    std::thread worker([&] {
-        invoker.invokeBlocking([&] { ran = true; });
-        finished = true;
-        invoker.wake();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the call is queued by now
-    EXPECT_TRUE(test_support::WaitUntil([&] { return finished.load(); }, 20000));
-    worker.join();
-    EXPECT_TRUE(ran);
+    std::thread worker([&] { invoker.invokeQueued([&] { ran = true; }); });
+    worker.join(); // the call is queued behind the close
+    EXPECT_TRUE(test_support::WaitUntil([&] { return ran.load(); }, 20000));
     EXPECT_TRUE(waited);
 }
 

@@ -7,11 +7,9 @@
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace emu;
 using namespace emu_test;
@@ -168,10 +166,10 @@ TEST(EmulatorEndToEnd, WaitsForTheSynchronisationTrigger)
     EXPECT_EQ(station.hw.get_data(body, length, &format), ERR_WAITING_SYNC);
     emulator.Run([](EmulatorServer& server) { server.ReleaseSyncAnswer(); });
     int result = ERR_WAITING_SYNC;
-    for (int tries = 0; result == ERR_WAITING_SYNC && tries < 200; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_support::PollUntil([&] {
         result = station.hw.get_data(body, length, &format);
-    }
+        return result != ERR_WAITING_SYNC;
+    });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(length, 12 * 11 + 2);
     EXPECT_GT(Code(body, 10, 2, format), 0);

@@ -6,6 +6,7 @@
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
 #include "support/ChildProcess.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -34,29 +35,26 @@ std::string ReadText(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// True once the file holds `text`, looked at every 50 ms for at most `ms`.
-bool Printed(const fs::path& file, const std::string& text, int ms = 20000)
+// True once the file holds `text`, within 20 s.
+bool Printed(const fs::path& file, const std::string& text)
 {
-    for (int waited = 0; ReadText(file).find(text) == std::string::npos; waited += 50) {
-        if (waited >= ms)
-            return false;
-        Pause(50);
-    }
-    return true;
+    return test_support::PollUntil([&] { return ReadText(file).find(text) != std::string::npos; },
+                                   std::chrono::seconds(20));
 }
 
-// A client connected once the program listens (its start-up takes a moment).
-std::unique_ptr<TestClient> Connect(int ms = 20000)
+// A client connected once the program listens (its start-up takes a moment), within 20 s; null
+// when it never did.
+std::unique_ptr<TestClient> Connect()
 {
-    for (int waited = 0;; waited += 100) {
+    std::unique_ptr<TestClient> client;
+    test_support::PollUntil([&] {
         try {
-            return std::make_unique<TestClient>(kPort);
+            client = std::make_unique<TestClient>(kPort);
         } catch (const std::runtime_error&) {
-            if (waited >= ms)
-                throw;
-            Pause(100);
         }
-    }
+        return client != nullptr;
+    }, std::chrono::seconds(20));
+    return client;
 }
 
 } // namespace
@@ -67,6 +65,7 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
     fs::permissions(runtime.path(), fs::perms::owner_all);
     Program program(runtime.path(), {"-m"});
     auto client = Connect();
+    ASSERT_NE(client, nullptr);
 
     // The main program's instrument object identifies it as К5Т-04 and reads a sweep.
     {
@@ -121,6 +120,7 @@ TEST(EmulatorProgram, ReadsItsTablesFromItsOwnFolderWhateverTheDataFolderIs)
                                         {"QT_QPA_PLATFORM", "offscreen"},
                                         {"K5T_DATA_DIR", elsewhere.path().string()}});
     auto client = Connect();
+    ASSERT_NE(client, nullptr);
     client->Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(client->Receive(16).size(), 16u);
 }

@@ -1,5 +1,6 @@
 #include "../EmulatorFixtures.h"
 #include "emulator/InstanceLock.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ TEST(InstanceLock, OneEmulatorPerPort)
 {
     emu_test::TempFolder runtime;
     std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    test_support::ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path().string());
     {
         InstanceLock first(8888);
         ASSERT_TRUE(first.TryLock());
@@ -42,8 +41,4 @@ TEST(InstanceLock, OneEmulatorPerPort)
         << dead << "\nemulator\n" << QSysInfo::machineHostName().toStdString() << "\n";
     InstanceLock afterCrash(8888);
     EXPECT_TRUE(afterCrash.TryLock());
-    if (old)
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
 }

@@ -36,6 +36,14 @@ const std::vector<std::uint8_t> kAveraging13 = Wire(SetRequest(P_AVERAGING, 1, 1
 const std::vector<std::uint8_t> kAveraging12Answer = {0xAA, 0x55, 3, 0, 0, 0, 4, 0, 1, 0x10,
                                                       0x12, 0x34, 77, 0, 0, 0, 4, 0, 12, 0};
 
+// Returns once the emulator's thread has served what reached it before the call: the second
+// of two actions run there starts only after a whole turn of its event loop.
+void Served(EmulatorThread& emulator)
+{
+    for (int turn = 0; turn < 2; ++turn)
+        emulator.Run([](EmulatorServer&) {});
+}
+
 } // namespace
 
 TEST(ServerReassembly, WaitsForTheRestOfAHeaderSplit10And6)
@@ -83,7 +91,7 @@ TEST(ServerReassembly, KeepsTwoClientsApart)
     TestClient first(emulator.Port());
     TestClient second(emulator.Port());
     first.Send(Slice(kAveraging13, 0, 10));
-    Pause();
+    Served(emulator);
     second.Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(HeaderAt(second.Receive(16)).Command, XR_RESET);
     first.Send(Slice(kAveraging13, 10, 20));
@@ -146,7 +154,11 @@ TEST(Server, HoldsSweepAnswersUntilTheTriggerAndResetsOnDisconnect)
     client->Send(Wire(Request(XR_RUN, 0, 0)));
     EXPECT_EQ(client->Receive(16).size(), 16u);
     client.reset();
-    Pause();
+    ASSERT_TRUE(test_support::PollUntil([&] {
+        int clients = -1;
+        emulator.Run([&](EmulatorServer& server) { clients = server.ClientCount(); });
+        return clients == 0;
+    }));
     TestClient next(emulator.Port());
     next.Send(Wire(Request(XR_RUN, 0, 0)));
     EXPECT_EQ(next.Receive(16 + 62).size(), 16u + 62u);

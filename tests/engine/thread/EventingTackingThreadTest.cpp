@@ -6,6 +6,7 @@
 #include "link/GraphEvent.h"
 #include "platform/Exception.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
@@ -399,10 +400,8 @@ TEST_F(WorkerThread, SinkDrawingFromCopiesLetsTheWorkerGoOnAndDrawsEveryPortionI
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount("K5TDeviceFilter.GetData", 1));
     // Nobody serves the GUI thread now, yet the worker goes on with its next passes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (log.Count("K5TDeviceFilter.GetData") < 4 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GE(log.Count("K5TDeviceFilter.GetData"), 4);
+    EXPECT_TRUE(test_support::PollUntil([&] { return log.Count("K5TDeviceFilter.GetData") >= 4; },
+                                        std::chrono::seconds(20)));
 
     thread->StopProcessing();
     ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace scripted;
 using namespace std::chrono_literals;
@@ -92,21 +93,24 @@ private:
     int calls = 0;
 };
 
-// A transport whose first reply read starts late, so that what the instrument does right after
-// the request has happened before the read begins.
+// A transport whose first reply read begins once the instrument has done what it does right
+// after the request.
 class LateReader : public Forwarding {
 public:
-    using Forwarding::Forwarding;
+    LateReader(std::unique_ptr<Interface> inner, std::function<bool()> instrumentDone)
+        : Forwarding(std::move(inner)), instrumentDone(std::move(instrumentDone))
+    {
+    }
     int Receive(uint8_t* buffer, int& len) override
     {
-        if (!started) {
-            started = true;
-            std::this_thread::sleep_for(100ms);
+        if (!std::exchange(started, true)) {
+            EXPECT_TRUE(test_support::PollUntil(instrumentDone));
         }
         return inner->Receive(buffer, len);
     }
 
 private:
+    std::function<bool()> instrumentDone;
     bool started = false;
 };
 
@@ -205,7 +209,8 @@ TEST(CommandExchanger, ConnectionDroppedAfterTheRequestIsReopenedAndTheRequestRe
         });
         std::unique_ptr<Interface> transport = ConnectTo(instrument);
         if (c.lateRead)
-            transport = std::make_unique<LateReader>(std::move(transport));
+            transport = std::make_unique<LateReader>(std::move(transport),
+                                                     [&] { return instrument.StepsDone() == 1; });
         CommandExchanger exchanger(std::move(transport));
         DevCommand p = SetPacket(5);
         EXPECT_EQ(exchanger.Exchange(&p), RESULT_OK) << c.name;

@@ -1,12 +1,15 @@
 #include "link/EthernetInterface.h"
 #include "link/ResultCodes.h"
+#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -74,6 +77,15 @@ private:
     int port_ = 0;
     std::vector<int> accepted_;
 };
+
+// True once the link's side has acknowledged all that was sent on `fd`, an orderly end included.
+bool Delivered(int fd)
+{
+    return test_support::PollUntil([fd] {
+        int unacknowledged = -1;
+        return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    });
+}
 
 void Write(int fd, const Bytes& bytes)
 {
@@ -205,15 +217,17 @@ TEST(EthernetInterface, ConnectionTheInstrumentDropsFailsTheReadAtOnceAndTheNext
         ASSERT_GE(first, 0);
         auto drop = [&] {
             Write(first, Sequence(5));
-            if (c.reset)
+            EXPECT_TRUE(Delivered(first));
+            if (c.reset) {
                 peer.Reset(first);
-            else
+            } else {
                 shutdown(first, SHUT_WR);
+                EXPECT_TRUE(Delivered(first));
+            }
         };
         std::thread instrument;
         if (c.beforeRead) {
             drop();
-            std::this_thread::sleep_for(milliseconds(50));
         } else {
             instrument = std::thread([&] {
                 std::this_thread::sleep_for(milliseconds(30));
@@ -249,7 +263,7 @@ TEST(EthernetInterface, ReplyCompleteBeforeThePeerClosedIsRead)
     const int fd = peer.Accept();
     Write(fd, Sequence(12));
     shutdown(fd, SHUT_WR);
-    std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(Delivered(fd));
     Bytes got(12, 0);
     int len = 12;
     EXPECT_EQ(link.Receive(got.data(), len), 0);
@@ -281,7 +295,7 @@ TEST(EthernetInterface, ReadsInOrderWhatOneSegmentBringsForSeveralReads)
             total += n;
         const Bytes sent = Sequence(total);
         Write(fd, sent);
-        std::this_thread::sleep_for(milliseconds(20));
+        ASSERT_TRUE(Delivered(fd));
         Bytes got(sent.size(), 0);
         int at = 0;
         for (int n : c.reads) {
@@ -307,7 +321,7 @@ TEST(EthernetInterface, BytesLeftOfAClosedConnectionAreNeverReadOnTheNext)
         EthernetInterface link("127.0.0.1", peer.Port(), kFast);
         const int first = peer.Accept();
         Write(first, Bytes(40, 0xEE));
-        std::this_thread::sleep_for(milliseconds(20));
+        ASSERT_TRUE(Delivered(first));
         Bytes got(16, 0);
         int len = 16;
         ASSERT_EQ(link.Receive(got.data(), len), 0);

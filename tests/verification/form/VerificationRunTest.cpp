@@ -9,10 +9,11 @@
 #include "app/TDeviceManager.h"
 #include "app/TMainForm.h"
 #include "emulator/EmulatorThread.h"
-#include "emulator/MeasuringClock.h"
 #include "emulator/swr_gfc_approximator.h"
 #include "engine/DateTimeText.h"
 #include "platform/cp1251.h"
+#include "support/HeldClock.h"
+#include "support/Poll.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ReportFormDriver.h"
 #include "verification/act_dev_meas_base.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstring>
@@ -112,25 +112,11 @@ double Number(const std::string& text)
     return std::stod(c);
 }
 
-// Sweeps are answered at once, unless the test holds them (for at most 30 s).
-class HoldingClock : public emu::MeasuringClock {
-public:
-    std::uint32_t Ticks() override { return 0; }
-    void Wait(std::uint32_t) override
-    {
-        holding = held.load();
-        for (int ms = 0; ms < 30000 && held; ++ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        holding = false;
-    }
-    std::atomic<bool> held{false};
-    std::atomic<bool> holding{false}; // an answer is held now
-};
-
-// The emulator on a free loopback port with that clock.
+// The emulator on a free loopback port, its sweeps answered at once unless the test holds
+// the clock.
 struct TestEmulator {
     TestEmulator() : thread(test_support::ShippedEmulatorTables(), Options(clock)) {}
-    static emu::EmulatorOptions Options(HoldingClock& clock)
+    static emu::EmulatorOptions Options(test_support::HeldClock& clock)
     {
         emu::EmulatorOptions options;
         options.clock = &clock;
@@ -139,7 +125,7 @@ struct TestEmulator {
     std::uint16_t Port() const { return thread.Port(); }
     void Run(std::function<void(emu::EmulatorServer&)> action) { thread.Run(std::move(action)); }
 
-    HoldingClock clock;
+    test_support::HeldClock clock;
     emu::EmulatorThread thread;
 };
 
@@ -648,17 +634,19 @@ TEST_F(Run, InstrumentLostDuringALoadMeasurement)
     ASSERT_EQ(Memo(*form, 4).toPlainText(), "Производится измерение");
     // the clock lives until the emulator's thread has ended, which waits for the held sweep;
     // the freed port stays taken, so that the instrument's reconnection is refused there
-    HoldingClock& clock = emulator->clock;
-    ASSERT_TRUE(test_support::WaitUntil([&] { return clock.holding.load(); }));
+    test_support::HeldClock& clock = emulator->clock;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return clock.waiting.load(); }));
     const std::uint16_t port = emulator->Port();
     std::optional<PortGuard> guard;
-    std::thread ending([&] {
+    std::atomic<bool> ending{false};
+    std::thread end([&] {
+        ending = true;
         emulator.reset();
         guard.emplace(port);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test_support::PollUntil([&] { return ending.load(); }));
     clock.held = false;
-    ending.join();
+    end.join();
     EXPECT_TRUE(guard->bound);
     // at the latest when the link's receive time-out (100 s) has passed
     ASSERT_TRUE(test_support::WaitUntil([&] { return IsErrorPage(CurrentStep(*form)); }, 150000))

@@ -4,7 +4,6 @@
 // from the chart.
 #include <gtest/gtest.h>
 
-#include "../TestEmulator.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -13,6 +12,7 @@
 #include "link/EthernetInterface.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TestEmulator.h"
 #include "app/MeasurementModeBuilder.h"
 #include "windows/TfrmChartForm.h"
 
@@ -39,7 +39,7 @@ protected:
     ChartForm() : detector(K5T_SOURCE_DIR "/engine/Data/calibr.txt")
     {
         invoker = std::make_unique<components::QtGuiInvoker>();
-        emulator = windows_test::StartTestEmulator(clock);
+        emulator = test_support::StartTestEmulator(clock);
         exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", emulator->Port()));
         hardware = std::make_unique<K5THardWare>(exchanger.get());
         EXPECT_EQ(hardware->ConnectAndIdentify(), 0);

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
+#include "support/HeldClock.h"
 #include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -120,7 +120,7 @@ protected:
 
     TempFolder folder;
     emu::EmulatorTables tables;
-    emu::InstantClock clock;
+    test_support::HeldClock clock;
     std::filesystem::path detector;
     std::unique_ptr<emu::EmulatorThread> emulator;
     test_support::ScriptedMessageService messages;
@@ -269,12 +269,13 @@ TEST_F(TfmPowMesAndGenTest, AVanishedEmulatorIsReportedAndANewOneOnItsPortMeasur
     Press(Qt::Key_F6);
     EXPECT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }, 10000));
 
-    emulator.reset(); // closing while it is gone ends within the link's time-outs
-    QElapsedTimer closing;
-    closing.start();
+    // closing while the instrument keeps its answer ends within the link's time-outs
+    clock.held = true;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return clock.waiting.load(); }));
     window->close();
     EXPECT_EQ(window->Logic().Thread(), nullptr);
-    EXPECT_LT(closing.elapsed(), 5000);
+    EXPECT_TRUE(clock.waiting); // the answer is still held
+    clock.held = false;
 }
 
 // The instrument vanishes while the indicator reads it, leaving its connection closed: the

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace windows_test {
+namespace test_support {
 
 inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::InstantClock& clock, bool syncAllowed = false)
 {
@@ -14,8 +14,7 @@ inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::InstantClock&
     options.syncAllowed = syncAllowed;
     options.clock = &clock;
     options.random = [] { return 16383; };
-    return std::make_unique<emu::EmulatorThread>(
-test_support::ShippedEmulatorTables(), options);
+    return std::make_unique<emu::EmulatorThread>(ShippedEmulatorTables(), options);
 }
 
-} // namespace windows_test
+} // namespace test_support
