@@ -1,15 +1,18 @@
 // A 5001-point frequency sweep read from the emulator (measuring time zero) by the measurement
-// device filter, against the bare instrument object sending the same requests for the same
-// portions on a connection of its own, each exchange waiting for its reply: read the portion the
-// instrument measured, reset, program the next portion and start it. The filter sends the reset
-// and the next plan as one batch and converts while the instrument answers the start, so the
-// ratio is what the filter adds (allocating the channels' arrays, converting and averaging the
-// codes) less the round trips it saves. Both run in steady state, one sweep each, alternately.
+// device filter, against the bare instrument object reading the same portions with the same
+// packets in the same order on a connection of its own: read the portion the instrument
+// measured, send the reset and the next portion's plan as one batch, start the next portion and
+// read its reply header with the next portion. The ratio is then what the filter adds:
+// allocating the channels' arrays, converting and averaging the codes. A second bare client
+// waits for the reply of each reset, plan and start, as a plain client would: the filter's
+// time against it also counts the round trips the filter's order of packets saves. The three
+// run in steady state, one sweep each, in turn.
 // At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
 // points (the label shows them): a portion is halved only once, so it may well be longer than
 // 501 points.
-// Counters: "ratio" = chain time / bare time (aim: at most 1.3); "chain_cpu_ms" and
-// "bare_cpu_ms" = CPU time of the calling thread per sweep.
+// Counters: "ratio" = chain time / bare time (aim: at most 1.3); "ratio_to_waiting" = chain
+// time / the waiting client's time; "chain_cpu_ms" and "bare_cpu_ms" = CPU time of the calling
+// thread per sweep.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -89,14 +92,16 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
         } while (!data.Channel(0).IsSweepComplete());
         return true;
     };
-    BareSweep bare(emulator.Port(), {Points, MinFreq, MaxFreq, Averaging});
-    // Both sides reach their steady state outside the timing: the chain after its first sweep.
-    if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start()) {
+    const bench::SweepPlan plan{Points, MinFreq, MaxFreq, Averaging};
+    BareSweep bare(emulator.Port(), plan);
+    BareSweep waiting(emulator.Port(), plan, BareSweep::Exchanges::WaitingForEach);
+    // Every side reaches its steady state outside the timing: the chain after its first sweep.
+    if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start() || !waiting.Start()) {
         state.SkipWithError("the set-up failed");
         return;
     }
 
-    double chain = 0, reference = 0, chainCpu = 0, bareCpu = 0;
+    double chain = 0, reference = 0, waited = 0, chainCpu = 0, bareCpu = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double cpu = ThreadCpuSeconds();
@@ -115,9 +120,17 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
         }
         bareCpu += ThreadCpuSeconds() - cpu;
         reference += Seconds(std::chrono::steady_clock::now() - start);
+
+        start = std::chrono::steady_clock::now();
+        if (!waiting.Sweep()) {
+            state.SkipWithError("the waiting client's sweep failed");
+            break;
+        }
+        waited += Seconds(std::chrono::steady_clock::now() - start);
     }
     const double sweeps = static_cast<double>(state.iterations());
     state.counters["ratio"] = reference > 0 ? chain / reference : 0;
+    state.counters["ratio_to_waiting"] = waited > 0 ? chain / waited : 0;
     state.counters["sweeps/s"] = benchmark::Counter(sweeps / chain);
     state.counters["chain_cpu_ms"] = 1e3 * chainCpu / sweeps;
     state.counters["bare_cpu_ms"] = 1e3 * bareCpu / sweeps;

@@ -1,8 +1,10 @@
 #pragma once
 // The emulator without measuring time (an instrument that answers at once) on a free loopback
 // port, and the bare client the sweep benchmarks compare with: the instrument object alone,
-// reading a frequency sweep portion by portion as the measurement device filter does (read the
-// portion the instrument measured, reset, program the next portion and start it).
+// reading a frequency sweep portion by portion with the packets the measurement device filter
+// sends, in their order (read the portion the instrument measured; the reset and the next
+// portion's plan as one batch, or the reset alone when the sweep is one portion; the start,
+// whose reply header is read with the next portion), or else waiting for every reply.
 #include "emulator/EmulatorThread.h"
 #include "engine/SweepPortions.h"
 #include "link/CommandExchanger.h"
@@ -58,9 +60,14 @@ struct SweepPlan {
 
 class BareSweep {
 public:
-    BareSweep(std::uint16_t port, SweepPlan plan)
+    enum class Exchanges {
+        AsTheChain,    // the filter's packets in the filter's order
+        WaitingForEach // reset, plan and start one by one, each waiting for its reply
+    };
+
+    BareSweep(std::uint16_t port, SweepPlan plan, Exchanges exchanges = Exchanges::AsTheChain)
         : link(port), hardware(link.hardware), plan(plan),
-          portionSize(FrequencyPortionSize(plan.points, plan.averaging)),
+          portionSize(FrequencyPortionSize(plan.points, plan.averaging)), exchanges(exchanges),
           buffer(plan.points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE)
     {
     }
@@ -69,7 +76,7 @@ public:
     bool Start()
     {
         start = 0;
-        return StartPortion(RUN_FORMAT_FRACTIONAL);
+        return Program(&K5THardWare::SetFrequencySweep) && hardware.StartRun(RUN_FORMAT_FRACTIONAL) == 0;
     }
 
     // One sweep: every portion read, the next one started at once.
@@ -78,10 +85,10 @@ public:
         do {
             int length = 0;
             std::uint8_t format = 0;
-            if (hardware.get_data(buffer, length, &format) != 0 || hardware.SendResetCommand() != 0)
+            if (hardware.get_data(buffer, length, &format) != 0)
                 return false;
             start = NextPortionStart(start, PortionPoints(plan.points, start, portionSize), plan.points);
-            if (!StartPortion(format))
+            if (!StartNext(format))
                 return false;
         } while (start != 0);
         return true;
@@ -103,19 +110,34 @@ public:
     }
 
 private:
-    bool StartPortion(std::uint8_t format)
+    using PlanWrite = int (K5THardWare::*)(double* stopMHz, double* startMHz, int* points);
+
+    bool StartNext(std::uint8_t format)
+    {
+        if (exchanges == Exchanges::WaitingForEach)
+            return hardware.SendResetCommand() == 0 && Program(&K5THardWare::SetFrequencySweep) &&
+                   hardware.StartRun(format) == 0;
+        const bool portioned = PortionPoints(plan.points, 0, portionSize) != plan.points;
+        const bool reset = portioned ? Program(&K5THardWare::ResetAndSetFrequencySweep)
+                                     : hardware.SendResetCommand() == 0;
+        return reset && hardware.SendRun(format) == 0;
+    }
+
+    // The plan of the portion from `start`, written with `write`.
+    bool Program(PlanWrite write)
     {
         const double step = (plan.maxFreq - plan.minFreq) / (plan.points - 1);
         int count = static_cast<int>(PortionPoints(plan.points, start, portionSize));
         double first = plan.minFreq + start * step;
         double last = first + (count - 1) * step;
-        return hardware.SetFrequencySweep(&last, &first, &count) == 0 && hardware.StartRun(format) == 0;
+        return (hardware.*write)(&last, &first, &count) == 0;
     }
 
     Link link;
     K5THardWare& hardware;
     SweepPlan plan;
     unsigned portionSize;
+    Exchanges exchanges;
     unsigned start = 0;
     std::vector<std::uint8_t> buffer;
 };

@@ -1,12 +1,13 @@
 // Meltra's transmission/reflection chain ("sg": measurement device filter, smoothing, the chart
 // sink) run by its worker thread through the Qt invoker, drawing live sweeps into an offscreen
 // chart set up as the window sets it up (its 21 series, the markers enabled, both holds after
-// every redraw), against the bare client pulling the same sweeps, portion by portion and an
-// exchange at a time, from the same instrument that answers at once (the emulator without
-// measuring time). The chain saves some of that client's waits between portions: the reset and
-// the next plan go out as one batch, and the next portion is started before this one is
-// converted. The two run alternately, a second each, six times over (the machine's other work
-// is shared out between the two). Argument: points per sweep.
+// every redraw), against the bare client pulling the same sweeps, portion by portion, from the
+// same instrument that answers at once (the emulator without measuring time), with the packets
+// the chain sends in the chain's order: the reset and the next plan as one batch (the reset
+// alone for a sweep of one portion), then the next portion's start, whose reply is read with it.
+// The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing. The
+// two run alternately, a second each, six times over (the machine's other work is shared out
+// between the two). Argument: points per sweep.
 //  - ratio: the chain's sweeps per second / the bare client's (aim: at least 0.95);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,

@@ -4,6 +4,7 @@
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "link/GraphEvent.h"
+#include "platform/EventLog.h"
 #include "platform/Exception.h"
 
 namespace nsETThread {
@@ -12,6 +13,7 @@ namespace {
 
 const char* const ExceptionText = "EventingTackingThread: Исключительная ситуация со следующим сообщением ";
 const char* const UnknownExceptionText = "EventingTackingThread: Неизвестная исключительная ситуция";
+const std::string DeliveryFailedText = "EventingTackingThread: событие не передано: ";
 
 bool IsGoOnResult(int result)
 {
@@ -117,7 +119,8 @@ void EventingTackingThread::Deliver(GraphEvent* event)
     try {
         ProcessEvent(event);
     } catch (...) {
-        // The manager failed on it; there is nobody further to tell.
+        // The manager failed on it: with the event path itself failing, the log is all there is.
+        LogEvent((DeliveryFailedText + platform::CurrentExceptionText()).c_str(), false);
     }
 }
 
@@ -254,6 +257,7 @@ void EventingTackingThread::ReportCurrentException()
     } catch (...) {
         text = UnknownExceptionText;
     }
+    LogEvent(text.c_str(), false);
     Deliver(NewMessageEvent(this, text, true, nullptr));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/EventLog.h"
+
 #include <pthread.h>
 
 #include <utility>
@@ -125,7 +127,10 @@ void Thread::Run()
     try {
         Execute();
     } catch (...) {
-        // Execute reports its own failures; nothing may cross the thread's top.
+        // Execute reports the failures it expects through its owner's events; what else comes
+        // this far ends the thread and is logged, as nothing may cross the thread's top.
+        LogEvent(("Поток \"" + name + "\" завершён исключительной ситуацией: " + CurrentExceptionText()).c_str(),
+                 false);
     }
     {
         // The calls handed over for later use the worker's objects: they run before it ends.

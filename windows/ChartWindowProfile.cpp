@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace windows {
 
@@ -123,7 +124,7 @@ void ChartWindow::TakeUndoSnapshot()
         document.add_client(this);
         document.collect_from_clients();
         document.save_to_string(text);
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         return; // a snapshot that cannot be taken is dropped
     }
     undoSnapshots.Take(std::move(text));

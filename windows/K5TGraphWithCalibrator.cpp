@@ -13,7 +13,9 @@
 #include "windows/FilterProgressBar.h"
 
 #include <ctime>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace nsK5TGraph {
 
@@ -47,7 +49,9 @@ std::unique_ptr<Container> ReadContainer(const std::string& path)
     try {
         std::istringstream in(*text);
         return std::make_unique<Container>(in);
-    } catch (...) {
+    } catch (const std::runtime_error&) { // not such a container
+        return nullptr;
+    } catch (const std::bad_alloc&) { // sizes no container of the instrument has
         return nullptr;
     }
 }
@@ -58,7 +62,9 @@ bool WriteContainer(const container_base& container, const std::string& path)
         std::ostringstream out;
         container.write(out);
         return out && platform::SaveFileAtomically(path, out.str());
-    } catch (...) {
+    } catch (const std::runtime_error&) { // the file system refused the path
+        return false;
+    } catch (const std::bad_alloc&) { // no room for the file's bytes
         return false;
     }
 }

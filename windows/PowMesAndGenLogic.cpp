@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace {
 
@@ -258,7 +259,7 @@ void PowMesAndGenLogic::TakeUndoSnapshot()
         return;
     try {
         snapshots.Take(host.SaveProfileToString());
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         return; // a state that cannot be written cannot be restored either
     }
     view.SetEnabled("Undo", snapshots.CanUndo());

@@ -6,6 +6,7 @@
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
+#include "platform/EventLog.h"
 #include "platform/common_lib.h"
 
 #include <cmath>
@@ -14,6 +15,9 @@
 #include <stdexcept>
 
 namespace {
+
+const std::string FailureText = "Исключительная ситуация со следующим сообщением: ";
+const std::string ReportFailedText = "Поток индикатора мощности не смог сообщить о сбое: ";
 
 // Room for the longest sweep answer the thread reads: 12 bytes a point plus the status.
 constexpr std::size_t BufferSize = 280000;
@@ -168,17 +172,34 @@ void TPowerMeterThread::Park()
 
 void TPowerMeterThread::Execute()
 {
-    try {
-        for (;;) {
+    for (;;) {
+        try {
             if (TakeRequest().exit)
                 break;
             if (RunStep() != 0 && !RecoverFromError())
                 break;
+        } catch (...) {
+            // The instrument's failures come as result codes: this is a fault of the program
+            // (a synchronised call among them). The window shows it and the thread waits for
+            // the next request, unless the window cannot be told.
+            if (!ReportFailure())
+                break;
         }
-    } catch (...) {
-        // A synchronised call failed on the GUI thread; the thread ends with the RF output off.
     }
     SwitchRfOff();
+}
+
+bool TPowerMeterThread::ReportFailure()
+{
+    const std::string text = FailureText + platform::CurrentExceptionText();
+    LogEvent(text.c_str(), false);
+    try {
+        ReportError(text);
+        return true;
+    } catch (...) {
+        LogEvent((ReportFailedText + platform::CurrentExceptionText()).c_str(), false);
+        return false;
+    }
 }
 
 bool TPowerMeterThread::RecoverFromError()
@@ -435,16 +456,14 @@ int TPowerMeterThread::Check(int result, std::source_location where)
 {
     if (result != 0) {
         lastError = result;
-        errorFile = where.file_name();
-        errorLine = static_cast<int>(where.line());
-        ReportError();
+        ReportError(PowerMeterErrorText(result, where.file_name(), static_cast<int>(where.line())));
     }
     return result;
 }
 
 // The window shows the thread stopped with the indicator off, so the request becomes that too:
 // the next request then starts from what the window shows.
-void TPowerMeterThread::ReportError()
+void TPowerMeterThread::ReportError(const std::string& text)
 {
     {
         std::lock_guard lock(requestMutex);
@@ -454,8 +473,7 @@ void TPowerMeterThread::ReportError()
     }
     Deliver(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindPowerMeterStopped, "",
                           nullptr));
-    Deliver(NewMessageEvent(this, PowerMeterErrorText(lastError, errorFile, errorLine), true,
-                            nullptr));
+    Deliver(NewMessageEvent(this, text, true, nullptr));
 }
 
 void TPowerMeterThread::Deliver(GraphEvent* event)

@@ -149,7 +149,11 @@ private:
 
     // 0 passes; any other result is the failure of the step at `where`, reported.
     int Check(int result, std::source_location where = std::source_location::current());
-    void ReportError();
+    // The stopped event, then the error text: the window shows the thread stopped.
+    void ReportError(const std::string& text);
+    // Inside a catch block: logs the exception and reports it as an error; false when the
+    // report failed as well (logged too).
+    bool ReportFailure();
     void Deliver(GraphEvent* event);
 
     IPowerMeterView& window;
@@ -176,8 +180,6 @@ private:
     bool syncInInvert = false, syncOutInvert = false, externalReference = false;
 
     int lastError = 0;
-    std::string errorFile;
-    int errorLine = 0;
     bool waiting = false;
     std::array<double, 3> readings{};
     std::array<bool, 3> inDbm{true, true, true};

@@ -90,9 +90,45 @@ const std::vector<std::string> ProfileControlNames{
     "EditAMPowerLevel2", "EditAMInterval1", "EditAMInterval2", "edt_dwell_time",
     "CheckBoxIndicator", "CheckBoxIndFreq", "EditIndFreq", "TreeViewMode"};
 
-const char* const FrequencyRangeEdits[] = {"edt_start_freq", "edt_stop_freq", "edt_step_freq"};
-const char* const CentreEdits[] = {"edt_cnt_freq", "edt_delta_freq"};
 const char* const UnitListNames[] = {"ListBoxA", "ListBoxB", "ListBoxR"};
+
+// The window's bindings, a row each: a control and the logic's handler its signal runs.
+struct Binding {
+    const char* control;
+    void (PowMesAndGenLogic::*handler)();
+};
+
+// Typing in a frequency edit rewrites the others of its set.
+const Binding TypingBindings[] = {
+    {"edt_start_freq", &PowMesAndGenLogic::OnRangeEdited},
+    {"edt_stop_freq", &PowMesAndGenLogic::OnRangeEdited},
+    {"edt_step_freq", &PowMesAndGenLogic::OnRangeEdited},
+    {"edt_points_number", &PowMesAndGenLogic::OnPointsEdited},
+    {"edt_cnt_freq", &PowMesAndGenLogic::OnCentreEdited},
+    {"edt_delta_freq", &PowMesAndGenLogic::OnCentreEdited},
+};
+
+const Binding CommandBindings[] = {
+    {"ActionStart", &PowMesAndGenLogic::OnStart},
+    {"ActionStop", &PowMesAndGenLogic::OnStop},
+    {"Undo", &PowMesAndGenLogic::OnUndo},
+    {"N2", &PowMesAndGenLogic::OnSaveProfile},
+    {"N3", &PowMesAndGenLogic::OnOpenProfile},
+};
+
+const Binding ButtonBindings[] = {
+    {"BitBtnAdd", &PowMesAndGenLogic::OnAddPreset},
+    {"BitBtnRemove", &PowMesAndGenLogic::OnRemovePreset},
+    {"BitBtnApply", &PowMesAndGenLogic::OnApplyPreset},
+};
+
+// Commands that show one of the program's dialogs; without the service they stay disabled.
+const std::pair<const char*, std::function<void(QWidget*)> PowMesAndGenServices::*> ServiceCommands[] = {
+    {"ActionCalibData", &PowMesAndGenServices::showDetectorDialog},
+    {"N4", &PowMesAndGenServices::showProgramSettings},
+    {"HelpDeviceInfoItem", &PowMesAndGenServices::showDeviceInfo},
+    {"HelpAboutItem", &PowMesAndGenServices::showAbout},
+};
 
 TZlvSpinEdit* MakeSpin(const char* name)
 {
@@ -389,22 +425,25 @@ QWidget* TfmPowMesAndGen::BuildIndicatorAndPresets()
 void TfmPowMesAndGen::BindControls()
 {
     PowMesAndGenLogic* l = logic.get();
+    const auto run = [l](const Binding& binding) { return [l, handler = binding.handler] { (l->*handler)(); }; };
+    for (const Binding& binding : TypingBindings)
+        connect(Control<TZlvSpinEdit>(binding.control), &QLineEdit::textChanged, this, run(binding));
+    for (const Binding& binding : CommandBindings)
+        connect(Control<QAction>(binding.control), &QAction::triggered, this, run(binding));
+    for (const Binding& binding : ButtonBindings)
+        connect(Control<QPushButton>(binding.control), &QPushButton::clicked, this, run(binding));
+    for (const auto& spec : Spins)
+        connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this, [l] { l->OnValidate(); });
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
-    for (const char* name : FrequencyRangeEdits)
-        connect(Control<TZlvSpinEdit>(name), &QLineEdit::textChanged, this, [l] { l->OnRangeEdited(); });
-    connect(Control<TZlvSpinEdit>("edt_points_number"), &QLineEdit::textChanged, this,
-            [l] { l->OnPointsEdited(); });
-    for (const char* name : CentreEdits)
-        connect(Control<TZlvSpinEdit>(name), &QLineEdit::textChanged, this, [l] { l->OnCentreEdited(); });
-    for (const auto& spec : Spins)
-        connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this,
-                [l] { l->OnValidate(); });
+    connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
+            [l] { l->OnApplyPreset(); });
+    for (const char* name : UnitListNames)
+        connect(Control<QListWidget>(name), &QListWidget::itemDoubleClicked, this,
+                [l, name] { l->OnUnitDoubleClicked(name); });
 
     auto* indicatorAction = Control<QAction>("ActionIndicator");
     auto* indicatorBox = Control<QCheckBox>("CheckBoxIndicator");
-    connect(Control<QAction>("ActionStart"), &QAction::triggered, this, [l] { l->OnStart(); });
-    connect(Control<QAction>("ActionStop"), &QAction::triggered, this, [l] { l->OnStop(); });
     connect(indicatorAction, &QAction::toggled, indicatorBox, [indicatorBox](bool on) {
         const QSignalBlocker blocker(indicatorBox);
         indicatorBox->setChecked(on);
@@ -414,29 +453,12 @@ void TfmPowMesAndGen::BindControls()
     connect(indicatorBox, &QCheckBox::toggled, indicatorAction, &QAction::setChecked);
     connect(Control<QCheckBox>("CheckBoxIndFreq"), &QCheckBox::toggled, this,
             [l] { l->OnIndicatorFrequencyClicked(); });
-    for (const char* name : UnitListNames)
-        connect(Control<QListWidget>(name), &QListWidget::itemDoubleClicked, this,
-                [l, name] { l->OnUnitDoubleClicked(name); });
 
-    connect(Control<QPushButton>("BitBtnAdd"), &QPushButton::clicked, this, [l] { l->OnAddPreset(); });
-    connect(Control<QPushButton>("BitBtnRemove"), &QPushButton::clicked, this, [l] { l->OnRemovePreset(); });
-    connect(Control<QPushButton>("BitBtnApply"), &QPushButton::clicked, this, [l] { l->OnApplyPreset(); });
-    connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
-            [l] { l->OnApplyPreset(); });
-
-    connect(Control<QAction>("Undo"), &QAction::triggered, this, [l] { l->OnUndo(); });
-    connect(Control<QAction>("N2"), &QAction::triggered, this, [l] { l->OnSaveProfile(); });
-    connect(Control<QAction>("N3"), &QAction::triggered, this, [l] { l->OnOpenProfile(); });
-    // A command whose service the program does not offer stays disabled.
-    const auto service = [this](const char* name, std::function<void(QWidget*)> PowMesAndGenServices::*member) {
+    for (const auto& [name, member] : ServiceCommands) {
         auto* action = Control<QAction>(name);
         action->setEnabled(static_cast<bool>(services.*member));
         connect(action, &QAction::triggered, this, [this, member] { (services.*member)(this); });
-    };
-    service("ActionCalibData", &PowMesAndGenServices::showDetectorDialog);
-    service("N4", &PowMesAndGenServices::showProgramSettings);
-    service("HelpDeviceInfoItem", &PowMesAndGenServices::showDeviceInfo);
-    service("HelpAboutItem", &PowMesAndGenServices::showAbout);
+    }
 }
 
 void TfmPowMesAndGen::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #include "windows/UndoSnapshots.h"
 
+#include <stdexcept>
+
 namespace {
 
 bool Restored(const UndoSnapshots::Restore& restore, const std::string& text)
@@ -7,7 +9,7 @@ bool Restored(const UndoSnapshots::Restore& restore, const std::string& text)
     try {
         restore(text);
         return true;
-    } catch (...) {
+    } catch (const std::runtime_error&) { // the profile's failures
         return false;
     }
 }

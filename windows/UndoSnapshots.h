@@ -9,7 +9,8 @@
 class UndoSnapshots {
 public:
     static constexpr std::size_t Capacity = 6;
-    // Puts a state back into the window; an exception says it could not.
+    // Puts a state back into the window; a std::runtime_error says it could not (any other
+    // exception goes on to Undo's caller).
     using Restore = std::function<void(const std::string& text)>;
 
     // A full list drops its oldest first; then the text is appended unless it equals the newest.

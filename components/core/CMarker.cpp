@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace components {
 
@@ -151,8 +152,8 @@ double CMarker::GetSeriesValue(int trace) const
 {
     try {
         return CalcYValue(current_, frame_.Lines().Series(trace));
-    } catch (...) {
-        return MarkerNoValue;
+    } catch (const std::runtime_error&) {
+        return MarkerNoValue; // the trace's points could not be had
     }
 }
 

@@ -20,13 +20,6 @@ const char Question[] = "\r\nТекст ошибки можно скопиров
 const char Caption[] = "Ошибка";
 const char UnknownError[] = "Неизвестная ошибка";
 
-// The program-wide subscriber list, in subscription order.
-std::vector<SEventSubsType>& CEventLogger()
-{
-    static std::vector<SEventSubsType> subscribers;
-    return subscribers;
-}
-
 AssertionBox& Box()
 {
     static AssertionBox box;
@@ -98,32 +91,6 @@ void CheckReport(const char* unit, const char* date, int line, const char* condi
     const std::string information = "Файл " + Text(unit) + " (" + Text(date) + ") , строка " + std::to_string(line)
                                     + "\r\n" + Text(condition) + "\r\n";
     Ask(Fill(GeneralError, {information}));
-}
-
-int LogEventSubscribe(LogEventCallback callback, void* context)
-{
-    CEventLogger().push_back({callback, context});
-    return 0;
-}
-
-int LogEventUnsubscribe(LogEventCallback callback, void* context)
-{
-    auto& subscribers = CEventLogger();
-    for (auto it = subscribers.rbegin(); it != subscribers.rend(); ++it) {
-        if (it->callback == callback && it->context == context) {
-            subscribers.erase(std::next(it).base());
-            return 0;
-        }
-    }
-    return -1;
-}
-
-void LogEvent(const char* text, bool)
-{
-    // A copy, so that a callback may subscribe or unsubscribe.
-    const std::vector<SEventSubsType> subscribers = CEventLogger();
-    for (auto it = subscribers.rbegin(); it != subscribers.rend(); ++it)
-        it->callback(text, it->context);
 }
 
 std::string GetLastErrorMessage()

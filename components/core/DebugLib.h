@@ -1,21 +1,15 @@
 #pragma once
 // Diagnostics the library exports: the assertion report that asks whether to end the program,
 // its variant for errors met while a named command runs, the check report of calls that must
-// not fail, a program-wide list of subscribers to log texts, and the system's text for the
-// last error.
+// not fail, the program-wide log (platform/EventLog.h), and the system's text for the last
+// error.
 //
 // The report's Yes/No box is replaceable: the programs show a message box, tests answer it.
 // Yes ends the program at once (abort, no clean-up); No returns to the caller.
+#include "platform/EventLog.h" // the subscribers to log texts
+
 #include <functional>
 #include <string>
-
-// A subscriber to log texts: callback(text, context); the result is not used.
-using LogEventCallback = int (*)(const char* text, void* context);
-
-struct SEventSubsType {
-    LogEventCallback callback;
-    void* context;
-};
 
 // The box: (caption, text) → true for Yes. Returns the box it replaces. Without one set, the
 // report goes to standard error and the answer is No.
@@ -32,12 +26,6 @@ void PAssertFunction(const char* date, const char* file, const char* function, i
                      const char* command);
 // The report of a failed check in a unit: "Файл <unit> (<date>) , строка <line>" and the condition.
 void CheckReport(const char* unit, const char* date, int line, const char* condition);
-
-// Subscribers are called last subscribed first. One thread only, like the programs' own calls.
-int LogEventSubscribe(LogEventCallback callback, void* context);
-// Removes the latest matching subscription: 0, or -1 when there is none.
-int LogEventUnsubscribe(LogEventCallback callback, void* context);
-void LogEvent(const char* text, bool flag);
 
 // The system's text for this thread's last error (errno), or "Неизвестная ошибка".
 std::string GetLastErrorMessage();

@@ -2,19 +2,21 @@
 
 #include "components/core/XmlHelpers.h"
 
+#include <new>
 #include <optional>
 #include <strings.h>
 
 namespace {
 
-// What `read` gives for the selected node, or nothing; never throws.
+// What `read` gives for the selected node, or nothing, also when the XML library runs out of
+// memory on the way.
 template <typename Read>
-std::optional<std::string> ReadSelected(xmlNode* node, std::string_view path, Read read) noexcept
+std::optional<std::string> ReadSelected(xmlNode* node, std::string_view path, Read read)
 {
     try {
         if (xmlNode* found = select_single_node(node, path))
             return read(found);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
     }
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Readers of single values for marker templates and relation presets: each takes the first node
 // a path selects below a node and returns its value, or the caller's default on any failure
-// (no such node, a value of the wrong kind). They never throw, so a template written by another
-// version or edited by hand still loads with sensible values.
+// (no such node, a value of the wrong kind, the XML library out of memory), so a template written
+// by another version or edited by hand still loads with sensible values. A fault of the program
+// is not such a failure: it goes on to the caller.
 #include <libxml/tree.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
 #include "windows/FreqSetFile.h"
@@ -114,6 +115,15 @@ TEST(UndoSnapshots, SixAtMostAndNoEqualNeighbours)
         EXPECT_TRUE(undo.Undo(restore));
     EXPECT_EQ(restored, (std::vector<std::string>{"6", "5", "4", "3", "2"}));
     EXPECT_FALSE(undo.Undo(restore));
+}
+
+TEST(UndoSnapshots, AFaultOfTheProgramWhileRestoringIsNoStateThatDoesNotLoad)
+{
+    UndoSnapshots undo;
+    for (const char* text : {"1", "2"})
+        undo.Take(text);
+    EXPECT_THROW(undo.Undo([](const std::string&) { throw std::logic_error("no control"); }), std::logic_error);
+    EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(UndoSnapshots, AnUnchangedStateInAFullListStillDropsTheOldest)

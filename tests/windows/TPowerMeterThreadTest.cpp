@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
 #include "chain/ChainTestSupport.h"
@@ -15,6 +16,7 @@
 #include "engine/ErrorCodeText.h"
 #include "link/ResultCodes.h"
 #include "platform/QueueGuiInvoker.h"
+#include "tests/support/LogRecorder.h"
 
 using namespace power_meter_test;
 
@@ -307,6 +309,39 @@ TEST_F(PowerMeterThreadTest, AFailedResetWaitsForTheNextRequestAndExitEndsTheErr
     link.instrument.ClearRequests();
     ASSERT_TRUE(Exit());
     EXPECT_EQ(Names(), (std::vector<std::string>{"SET 12"})); // no reset on the way out
+}
+
+// A fault of the program in a synchronised call (here the window lacks a control the thread
+// reads) is logged and shown as an error with the window stopped; the thread lives on and runs
+// the next request.
+TEST_F(PowerMeterThreadTest, AFaultOfTheProgramIsLoggedAndShownAndTheNextRequestRuns)
+{
+    Identify();
+    struct MissingControl : ViewRecorder {
+        PowerMeterControls ReadControls() override
+        {
+            if (reads++ == 0)
+                throw std::logic_error("no control edt_start_freq");
+            return controls;
+        }
+    } window;
+    window.controls = UserControls();
+    test_support::LogRecorder logged;
+    thread = std::make_unique<TPowerMeterThread>(window, &link.hardware, &detector, &detector,
+                                                 &detector, invoker);
+    thread->SetManager(&events);
+    thread->SetMode(PowerMeterFixedFrequency);
+    ASSERT_TRUE(Serve([&] { return events.events.size() >= 2; }));
+    EXPECT_EQ(events.events[0].kind, graph_event::KindPowerMeterStopped);
+    EXPECT_EQ(events.events[1].type, graph_event::TypeError);
+    EXPECT_EQ(events.events[1].name,
+              "Исключительная ситуация со следующим сообщением: no control edt_start_freq");
+    EXPECT_EQ(logged.Texts(), std::vector<std::string>{events.events[1].name});
+
+    thread->SetMode(PowerMeterFixedFrequency);
+    EXPECT_TRUE(Serve([&] { return !window.accepted.empty(); }));
+    EXPECT_EQ(events.events.size(), 2u);
+    ASSERT_TRUE(Exit());
 }
 
 // A request posted just before a step parks itself must still wake it; the exit most of all.

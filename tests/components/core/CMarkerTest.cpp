@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 using namespace components;
 using namespace test_markers;
@@ -336,4 +338,25 @@ TEST(CMarker, SetXYMovesLineAndFrameToAPointOfTheChart)
         EXPECT_EQ(face.labels[1].top - face.frame.top, labelBelowFrame) << c.x << "," << c.y;
         EXPECT_EQ(face.labels[1].left, face.frame.left + 5) << c.x << "," << c.y;
     }
+}
+
+TEST(CMarker, ATraceWhosePointsCannotBeHadHasNoValueButAFaultOfTheProgramIsNoNoValue)
+{
+    struct FailingTrace : FakeTrace {
+        using FakeTrace::FakeTrace;
+        TracePoints Points() const override
+        {
+            fault();
+            return FakeTrace::Points();
+        }
+        std::function<void()> fault = [] { throw std::runtime_error("нет точек"); };
+    } trace("Левый", {0, 1000}, {0, 10});
+    MarkerSet s;
+    CMarker& marker = s.Marker(0);
+    marker.Activate();
+    marker.SetOnFreq(300, false);
+    marker.RegisterTrace(1, &trace);
+    EXPECT_EQ(marker.GetSeriesValue(1), MarkerNoValue);
+    trace.fault = [] { throw std::logic_error("index out of the trace"); };
+    EXPECT_THROW(marker.GetSeriesValue(1), std::logic_error);
 }

@@ -6,6 +6,7 @@
 #include "link/GraphEvent.h"
 #include "platform/Exception.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/LogRecorder.h"
 #include "support/Poll.h"
 
 #include <gtest/gtest.h>
@@ -156,9 +157,17 @@ public:
     }
     void ProcessEvent(GraphEvent* event) override
     {
+        if (failEvents) {
+            delete event;
+            ++eventsRefused;
+            throw std::logic_error("окно уже удалено");
+        }
         Note("event:" + std::to_string(event->GetEventType()) + ":" + event->GetEventName());
         delete event;
     }
+
+    std::atomic<bool> failEvents{false};
+    std::atomic<int> eventsRefused{0};
 
 private:
     void Note(std::string entry)
@@ -344,10 +353,13 @@ TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThr
     } cases[] = {
         {[] { throw std::runtime_error("обрыв связи"); },
          "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением обрыв связи"},
+        {[] { throw std::logic_error("нет такого фильтра"); }, // a fault of the program
+         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением нет такого фильтра"},
         {[] { throw platform::Exception("bad power_calib data"); },
          "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением bad power_calib data"},
         {[] { throw 42; }, "event:3:EventingTackingThread: Неизвестная исключительная ситуция"},
     };
+    test_support::LogRecorder logged;
     std::atomic<int> failOnPass{2};
     const std::function<void()>* fault = nullptr;
     device.script = [&](FilterData&, int pass) {
@@ -366,8 +378,22 @@ TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThr
         EXPECT_EQ(log.Only({cases[i].event, "rfoff", HaveStopped}, from),
                   (std::vector<std::string>{cases[i].event, "rfoff", HaveStopped}));
         failOnPass = failOnPass + 3; // the next start runs two good passes first
+        ASSERT_EQ(logged.Texts().size(), i + 1);
+        EXPECT_EQ("event:3:" + logged.Texts()[i], cases[i].event);
     }
     EXPECT_FALSE(thread->Finished());
+}
+
+TEST_F(WorkerThread, AnEventTheManagerFailsOnIsLogged)
+{
+    test_support::LogRecorder logged;
+    window.failEvents = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    thread->StopProcessing(); // its stopped event fails
+    ASSERT_TRUE(ServeUntil([&] { return window.eventsRefused > 0; }));
+    ASSERT_TRUE(test_support::PollUntil([&] { return !logged.Texts().empty(); }));
+    EXPECT_EQ(logged.Texts()[0], "EventingTackingThread: событие не передано: окно уже удалено");
 }
 
 TEST_F(WorkerThread, ExceptionOfTheSinkOnTheGuiThreadReachesTheWorkerAndIsReported)

@@ -1,5 +1,6 @@
 #include "platform/QueueGuiInvoker.h"
 #include "platform/Thread.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,29 @@ protected:
     }
 };
 
+// Fails at once with a fault of the program.
+class Faulty final : public platform::Thread {
+public:
+    explicit Faulty(platform::IGuiInvoker& gui) : Thread(gui, "faulty") {}
+    ~Faulty() override { Finish(); }
+
+protected:
+    void Execute() override { throw std::logic_error("no such control"); }
+};
+
 } // namespace
+
+TEST(Thread, WhatEscapesExecuteEndsTheThreadAndIsLogged)
+{
+    test_support::LogRecorder log;
+    platform::QueueGuiInvoker gui;
+    Faulty thread(gui);
+    thread.Resume();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Finished());
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{
+                               "Поток \"faulty\" завершён исключительной ситуацией: no such control"});
+}
 
 TEST(QueueGuiInvoker, RunsCallsOnItsOwnThreadAndReturnsTheirExceptions)
 {

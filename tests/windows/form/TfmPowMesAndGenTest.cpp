@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +28,7 @@
 #include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+#include "app/ModeWindow.h"
 #include "app/PowMesAndGenMode.h"
 #include "windows/TfmPowMesAndGen.h"
 
@@ -128,6 +130,230 @@ protected:
     std::unique_ptr<K5TDevice> device;
     TfmPowMesAndGen* window = nullptr;
 };
+
+// The window built as the program builds it, but with dialog services that note their use.
+class PowMesAndGenBindings : public TfmPowMesAndGenTest, public ::testing::WithParamInterface<struct BindingCase> {
+public:
+    PowMesAndGenBindings()
+    {
+        SetModeWindowBuilder(DeviceMode::GenAndPm, [this](const ModeContext& context) { return Build(context); });
+    }
+
+    using TfmPowMesAndGenTest::Find;
+    using TfmPowMesAndGenTest::Press;
+    using TfmPowMesAndGenTest::Running;
+    using TfmPowMesAndGenTest::Text;
+    using TfmPowMesAndGenTest::Type;
+    using TfmPowMesAndGenTest::Value;
+    using TfmPowMesAndGenTest::folder;
+    using TfmPowMesAndGenTest::messages;
+    using TfmPowMesAndGenTest::window;
+
+    PowMesAndGenLogic& Logic() { return window->Logic(); }
+    void SetValue(const char* edit, double value) { Find<components::TZlvSpinEdit>(edit)->SetValue(value); }
+    // Types into an edit of the frequency sweep, which only that mode enables.
+    void TypeInSweepEdit(const char* edit, const QString& text)
+    {
+        Find<QWidget>(edit)->setEnabled(true);
+        Type(edit, text);
+    }
+    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void ClickBox(const char* name)
+    {
+        auto* box = Find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    int PresetCount() { return Find<QTreeWidget>("ListViewPreset")->topLevelItemCount(); }
+
+    std::vector<std::string> dialogsShown;
+
+private:
+    struct OwnedForm : ModeWindow {
+        explicit OwnedForm(TfmPowMesAndGen* form) : form(form) {}
+        ~OwnedForm() override { delete form.data(); }
+        QPointer<TfmPowMesAndGen> form;
+    };
+    std::unique_ptr<ModeWindow> Build(const ModeContext& context)
+    {
+        const PowMesAndGenInstrument instrument{&context.hardware, &context.detectorA, &context.detectorB,
+                                                &context.detectorR, context.info};
+        PowMesAndGenServices services;
+        using Dialog = std::function<void(QWidget*)> PowMesAndGenServices::*;
+        const std::pair<const char*, Dialog> dialogs[] = {{"ActionCalibData", &PowMesAndGenServices::showDetectorDialog},
+                                                          {"N4", &PowMesAndGenServices::showProgramSettings},
+                                                          {"HelpDeviceInfoItem", &PowMesAndGenServices::showDeviceInfo},
+                                                          {"HelpAboutItem", &PowMesAndGenServices::showAbout}};
+        for (const auto& [command, dialog] : dialogs)
+            services.*dialog = [this, shown = std::string(command)](QWidget*) { dialogsShown.push_back(shown); };
+        auto* form = new TfmPowMesAndGen(instrument, context.address, services, context.invoker);
+        form->show();
+        return std::make_unique<OwnedForm>(form);
+    }
+};
+
+// A binding of the window: the control, as the case's name, and what using it on the real
+// control does. What a case needs besides its control is done through the logic, so that a
+// case fails for its own binding only.
+struct BindingCase {
+    const char* control;
+    void (*use)(PowMesAndGenBindings& t);
+};
+
+void PrintTo(const BindingCase& c, std::ostream* out) { *out << c.control; }
+
+const BindingCase BindingCases[] = {
+    // The window opens with 10 .. 4000 MHz, centre 2005, span 3990, step 100.
+    {"edt_start_freq", [](PowMesAndGenBindings& t) {
+         t.Type("edt_start_freq", "1000");
+         EXPECT_EQ(t.Value("edt_cnt_freq"), 2500);
+         EXPECT_EQ(t.Value("edt_delta_freq"), 3000);
+     }},
+    {"edt_stop_freq", [](PowMesAndGenBindings& t) {
+         t.TypeInSweepEdit("edt_stop_freq", "3010");
+         EXPECT_EQ(t.Value("edt_cnt_freq"), 1510);
+     }},
+    {"edt_step_freq", [](PowMesAndGenBindings& t) {
+         t.TypeInSweepEdit("edt_step_freq", "10");
+         EXPECT_EQ(t.Value("edt_points_number"), 400);
+     }},
+    {"edt_points_number", [](PowMesAndGenBindings& t) {
+         t.TypeInSweepEdit("edt_points_number", "400");
+         EXPECT_EQ(t.Value("edt_step_freq"), 10);
+     }},
+    {"edt_cnt_freq", [](PowMesAndGenBindings& t) {
+         t.TypeInSweepEdit("edt_cnt_freq", "3000");
+         EXPECT_EQ(t.Value("edt_start_freq"), 1005);
+         EXPECT_EQ(t.Value("edt_stop_freq"), 4995);
+     }},
+    {"edt_delta_freq", [](PowMesAndGenBindings& t) {
+         t.TypeInSweepEdit("edt_delta_freq", "1000");
+         EXPECT_EQ(t.Value("edt_start_freq"), 1505);
+         EXPECT_EQ(t.Value("edt_stop_freq"), 2505);
+     }},
+    {"edt_power_level", [](PowMesAndGenBindings& t) { // any spin edit's validation takes an undo snapshot
+         t.Type("edt_power_level", "-3");
+         EXPECT_EQ(t.Logic().UndoCount(), 2u);
+         EXPECT_TRUE(t.Find<QAction>("Undo")->isEnabled());
+     }},
+    {"ActionStart", [](PowMesAndGenBindings& t) {
+         t.Press(Qt::Key_F5);
+         EXPECT_TRUE(t.Running());
+         EXPECT_FALSE(t.Find<QWidget>("TreeViewMode")->isEnabled());
+     }},
+    {"ActionStop", [](PowMesAndGenBindings& t) {
+         t.Logic().OnStart();
+         t.Press(Qt::Key_F5);
+         EXPECT_FALSE(t.Running());
+         EXPECT_TRUE(t.Find<QWidget>("TreeViewMode")->isEnabled());
+     }},
+    {"Undo", [](PowMesAndGenBindings& t) {
+         t.SetValue("edt_power_level", -3);
+         t.Logic().OnValidate();
+         QTest::keyClick(t.window, Qt::Key_Z, Qt::ControlModifier);
+         EXPECT_EQ(t.Value("edt_power_level"), -10);
+     }},
+    {"N2", [](PowMesAndGenBindings& t) {
+         t.messages.fileNames.push_back((t.folder.path() / "saved.xml").string());
+         QTest::keyClick(t.window, Qt::Key_S, Qt::ControlModifier);
+         EXPECT_TRUE(std::filesystem::exists(t.folder.path() / "saved.xml"));
+     }},
+    {"N3", [](PowMesAndGenBindings& t) {
+         const auto file = (t.folder.path() / "opened.xml").string();
+         t.SetValue("edt_start_freq", 1500);
+         t.messages.fileNames.push_back(file);
+         t.Logic().OnSaveProfile();
+         t.SetValue("edt_start_freq", 3000);
+         t.messages.fileNames.push_back(file);
+         QTest::keyClick(t.window, Qt::Key_O, Qt::ControlModifier);
+         EXPECT_EQ(t.Value("edt_start_freq"), 1500);
+     }},
+    {"ActionIndicator", [](PowMesAndGenBindings& t) { // the thread measures
+         t.Press(Qt::Key_F6);
+         EXPECT_TRUE(test_support::WaitUntil([&] { return !t.Text("EditA").isEmpty(); }));
+     }},
+    {"ActionIndicator_shown_on_its_box", [](PowMesAndGenBindings& t) {
+         t.Press(Qt::Key_F6);
+         EXPECT_TRUE(t.Find<QCheckBox>("CheckBoxIndicator")->isChecked());
+     }},
+    {"CheckBoxIndicator", [](PowMesAndGenBindings& t) {
+         t.ClickBox("CheckBoxIndicator");
+         EXPECT_TRUE(t.Find<QAction>("ActionIndicator")->isChecked());
+     }},
+    {"CheckBoxIndFreq", [](PowMesAndGenBindings& t) {
+         t.ClickBox("CheckBoxIndFreq");
+         EXPECT_TRUE(t.Find<QWidget>("EditIndFreq")->isEnabled());
+     }},
+    {"ListBoxes", [](PowMesAndGenBindings& t) { // a double click on any unit list sets all three
+         const char* lists[] = {"ListBoxA", "ListBoxB", "ListBoxR"};
+         int row = 1;
+         for (const char* list : lists) {
+             auto* units = t.Find<QListWidget>(list);
+             const QPoint at = units->visualItemRect(units->item(row)).center();
+             QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(units->viewport(), Qt::LeftButton, {}, at);
+             for (const char* each : lists)
+                 EXPECT_EQ(t.Find<QListWidget>(each)->currentRow(), row) << list << " " << each;
+             row = 1 - row;
+         }
+     }},
+    {"BitBtnAdd", [](PowMesAndGenBindings& t) {
+         t.Click("BitBtnAdd");
+         EXPECT_EQ(t.PresetCount(), 1);
+     }},
+    {"BitBtnRemove", [](PowMesAndGenBindings& t) {
+         t.Logic().OnAddPreset();
+         t.Click("BitBtnRemove");
+         EXPECT_EQ(t.PresetCount(), 0);
+     }},
+    {"BitBtnApply", [](PowMesAndGenBindings& t) {
+         t.SetValue("edt_start_freq", 1500);
+         t.Logic().OnAddPreset();
+         t.SetValue("edt_start_freq", 3000);
+         t.Click("BitBtnApply");
+         EXPECT_EQ(t.Value("edt_start_freq"), 1500);
+     }},
+    {"ListViewPreset", [](PowMesAndGenBindings& t) {
+         t.SetValue("edt_start_freq", 1500);
+         t.Logic().OnAddPreset();
+         t.SetValue("edt_start_freq", 3000);
+         auto* list = t.Find<QTreeWidget>("ListViewPreset");
+         const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+         EXPECT_EQ(t.Value("edt_start_freq"), 1500);
+     }},
+    {"TreeViewMode", [](PowMesAndGenBindings& t) {
+         auto* tree = t.Find<QTreeWidget>("TreeViewMode");
+         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+         EXPECT_TRUE(t.Find<QWidget>("edt_points_number")->isEnabled());
+     }},
+    {"ActionCalibData", [](PowMesAndGenBindings& t) {
+         QTest::keyClick(t.window, Qt::Key_K, Qt::ControlModifier);
+         EXPECT_EQ(t.dialogsShown, std::vector<std::string>{"ActionCalibData"});
+     }},
+    {"N4", [](PowMesAndGenBindings& t) {
+         t.Find<QAction>("N4")->trigger(); // a menu item without a key
+         EXPECT_EQ(t.dialogsShown, std::vector<std::string>{"N4"});
+     }},
+    {"HelpDeviceInfoItem", [](PowMesAndGenBindings& t) {
+         QTest::keyClick(t.window, Qt::Key_I, Qt::ControlModifier);
+         EXPECT_EQ(t.dialogsShown, std::vector<std::string>{"HelpDeviceInfoItem"});
+     }},
+    {"HelpAboutItem", [](PowMesAndGenBindings& t) {
+         t.Find<QAction>("HelpAboutItem")->trigger();
+         EXPECT_EQ(t.dialogsShown, std::vector<std::string>{"HelpAboutItem"});
+     }},
+};
+
+TEST_P(PowMesAndGenBindings, TheControlRunsItsHandler)
+{
+    Open();
+    GetParam().use(*this);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachControl, PowMesAndGenBindings, ::testing::ValuesIn(BindingCases),
+                         [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(TfmPowMesAndGenTest, OpensWithTheRangeOfTheInstrumentAndFourModes)
 {
