@@ -97,7 +97,7 @@ void ClientUnit::Click(std::string_view name)
         {"btXR_INIT", [](U& u) { u.SendBareCommand(XR_INIT); }},
         {"btXR_GETLIST", [](U& u) { u.SendBareCommand(XR_GET_LIST); }},
         {"btXR_RUN", [](U& u) { u.btXR_RUNClick(); }},
-        {"btXR_GET", [](U& u) { u.btXR_GETClick(); }},
+        {"btXR_GET", [](U& u) { u.btXR_GETRead(); }},
         {"btXR_SET", [](U& u) { u.btXR_SETClick(); }},
         {"btGetAllParams", [](U& u) { u.btGetAllParamsClick(); }},
         {"btUserGetParams", [](U& u) { u.btUserGetParamsClick(); }},
@@ -117,10 +117,13 @@ void ClientUnit::Click(std::string_view name)
     }
 }
 
-// A page handler runs directly, so its errors end the caller too; the others as clicks.
+// A page handler runs directly, so its errors end the caller too; the others as clicks. A read
+// by code does not wait: its caller waits for the answer it needs.
 void ClientUnit::Run(std::string_view name)
 {
-    if (!tuner_.Run(name) && !service_.Run(name))
+    if (name == "btXR_GET")
+        btXR_GETClick();
+    else if (!tuner_.Run(name) && !service_.Run(name))
         Click(name);
 }
 
@@ -296,9 +299,14 @@ void ClientUnit::ClearParameterAnswer()
 
 const AnswerRecord* ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
 {
-    const auto answer = [&] { return parameterAnswers_.find(id); };
-    const WaitEnd end = exchange_.WaitUntil([&] { return answer() != parameterAnswers_.end(); }, ms);
-    return end == WaitEnd::Done ? &answer()->second : nullptr;
+    const WaitEnd end = exchange_.WaitAnswer([&] { return ParameterAnswer(id) != nullptr; }, ms);
+    return end == WaitEnd::Done ? ParameterAnswer(id) : nullptr;
+}
+
+const AnswerRecord* ClientUnit::ParameterAnswer(std::uint16_t id) const
+{
+    const auto answer = parameterAnswers_.find(id);
+    return answer == parameterAnswers_.end() ? nullptr : &answer->second;
 }
 
 void ClientUnit::Pause(int ms)
@@ -321,6 +329,14 @@ std::uint32_t ClientUnit::btXR_GETClick()
     if (parameter == "rbP_CALIBR_FREQ")
         view_.SetText("edCALIBR_FREQ_index", std::to_string(request.data[0] | request.data[1] << 8));
     return SendParameter(XR_GET, request);
+}
+
+// The user's read waits for its answer and says when none comes.
+void ClientUnit::btXR_GETRead()
+{
+    const std::string parameter = CheckedParameter(view_);
+    if (!exchange_.WaitForAnswer(btXR_GETClick()))
+        throw std::runtime_error(NoAnswerMessage(parameter.empty() ? "XR_GET" : "XR_GET " + parameter.substr(2)));
 }
 
 // The single parameters, or a table from a file.
@@ -387,7 +403,7 @@ void ClientUnit::Timer1Timer()
 
 void ClientUnit::btGetAllParamsClick()
 {
-    SendReads(kGetAllIds);
+    SendReads(kGetAllIds, "«Считать все»");
 }
 
 void ClientUnit::btUserGetParamsClick()
@@ -395,7 +411,7 @@ void ClientUnit::btUserGetParamsClick()
     Click("btXR_RESET");
     view_.SetChecked("cbUseSetAnswer", true);
     view_.SetChecked("cbSignedFigers", false);
-    SendReads(kUserReadIds);
+    SendReads(kUserReadIds, "«Считать параметры»");
 }
 
 void ClientUnit::btUserDefEthernetClick()
@@ -406,17 +422,28 @@ void ClientUnit::btUserDefEthernetClick()
     view_.SetText("edUser_gateway", "0.0.0.0");
 }
 
-// Reads without waiting and without a new Id.
-void ClientUnit::SendReads(std::span<const std::uint16_t> ids)
+// Reads without a new Id, one after the other: each goes out once the answer before it is in,
+// so an answer cut short is dropped before the next comes. The first read left unanswered ends
+// them with the message naming `request`.
+void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view request)
 {
     CommandHeader& head = exchange_.State().RequestHead;
     head.Command = XR_GET;
     head.Length = 2;
     const std::vector<std::uint8_t> bytes = ReadRequestBytes(view_, head, ids);
-    // Each header and identifier as a write of its own.
-    for (std::size_t at = 0; at < bytes.size(); at += HEADER_SIZE + 2) {
+    SetBusy(true);
+    struct Done {
+        ClientUnit& unit;
+        ~Done() { unit.SetBusy(false); }
+    } done{*this};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::size_t at = i * (HEADER_SIZE + 2);
+        parameterAnswers_.erase(ids[i]);
+        // The header and the identifier as writes of their own.
         exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));
         exchange_.WriteData(std::span(bytes).subspan(at + HEADER_SIZE, 2));
+        if (!WaitParameterAnswer(ids[i], exchange_.AnswerWaitMs()))
+            throw std::runtime_error(NoAnswerMessage(request));
     }
 }
 

@@ -98,6 +98,7 @@ private:
     void Run(std::string_view name) override;
     void RunSweepAndWait() override { exchange_.WaitForAnswer(btXR_RUNClick()); }
     const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
+    const AnswerRecord* ParameterAnswer(std::uint16_t id) const override;
     void Pause(int ms) override;
     bool PageKey(const KeyRule& rule, char& key);
 
@@ -109,6 +110,7 @@ private:
     std::uint32_t btXR_RUNClick();
     std::uint32_t SendParameter(std::uint16_t command, const ParameterRequest& request);
     std::uint32_t btXR_GETClick();
+    void btXR_GETRead();
     std::uint32_t btXR_SETClick();
     std::uint32_t PressXrReset() override { return SendBareCommand(XR_RESET); }
     std::uint32_t PressXrGet() override { return btXR_GETClick(); }
@@ -119,7 +121,7 @@ private:
     void btGetAllParamsClick();
     void btUserGetParamsClick();
     void btUserDefEthernetClick();
-    void SendReads(std::span<const std::uint16_t> ids);
+    void SendReads(std::span<const std::uint16_t> ids, std::string_view request);
     void btSendClick();
     void EnableRequestControls(bool enabled);
 

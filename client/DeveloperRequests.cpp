@@ -274,8 +274,12 @@ ParameterRequest XrGetRequest(const IControls& c)
     case P_RAM: return Request(id, 2, 4, MemoryRange(c, 4));
     case P_REGUL_CURVE: return Request(id, 4, 2, RegulCurveSelection(c));
     case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(Field(c, "edCALIBR_FREQ_index")).U16(0).U16(0));
-    default: return Request(id, 0, 2);
+    default: break;
     }
+    // The instrument answers in the format asked for: the parameter's own, so nothing is cut.
+    if (const auto format = OwnFormat(c, id))
+        return Request(id, format->valueCount, format->bytesPerValue, {}, format->fractionBytes);
+    return Request(id, 0, 2);
 }
 
 std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
@@ -322,24 +326,32 @@ ParameterRequest RegulCurveSelectionSet(const IControls& c)
 
 ParameterFormat ParameterFormatOf(const IControls& c, std::uint16_t id)
 {
+    if (const auto format = OwnFormat(c, id))
+        return *format;
+    throw std::logic_error("no format for parameter " + std::to_string(id));
+}
+
+std::optional<ParameterFormat> OwnFormat(const IControls& c, std::uint16_t id)
+{
+    using F = ParameterFormat;
     switch (id) {
-    case P_FREQUENCY: return {3, static_cast<std::uint8_t>(WideFrequencies(c) ? 6 : 4), 0};
-    case P_MODE: return {1, 2, 0};
-    case P_AVERAGING: return {1, 1, 0};
-    case P_INTERVAL: return {2, 4, 0};
-    case P_SYNC_IN: return {2, 1, 0};
-    case P_SYNC_OUT: return {3, 1, 0};
-    case P_SYNC_OUT2: return {3, 2, 0};
-    case P_RF_OUT: return c.Checked("cbUse4Bytes") ? ParameterFormat{4, 4, 2} : ParameterFormat{2, 2, 1};
-    case P_ETHERNET: return {10, 2, 0};
+    case P_FREQUENCY: return F{3, static_cast<std::uint8_t>(WideFrequencies(c) ? 6 : 4), 0};
+    case P_MODE: return F{1, 2, 0};
+    case P_AVERAGING: return F{1, 1, 0};
+    case P_INTERVAL: return F{2, 4, 0};
+    case P_SYNC_IN: return F{2, 1, 0};
+    case P_SYNC_OUT: return F{3, 1, 0};
+    case P_SYNC_OUT2: return F{3, 2, 0};
+    case P_RF_OUT: return c.Checked("cbUse4Bytes") ? F{4, 4, 2} : F{2, 2, 1};
+    case P_ETHERNET: return F{10, 2, 0};
     case P_SER_NUM:
-    case P_DATES: return {0, 1, 0};
-    case P_RUN_TIME: return {2, 4, 0};
-    case P_EXT_REF_GEN: return {1, 1, 0};
-    case P_ADC_PARAM: return {3, 2, 0};
-    case P_CONFIG: return {1, 2, 0};
-    case P_GEN_SYNC: return {2, 4, 0};
-    default: throw std::logic_error("no format for parameter " + std::to_string(id));
+    case P_DATES: return F{0, 1, 0};
+    case P_RUN_TIME: return F{2, 4, 0};
+    case P_EXT_REF_GEN: return F{1, 1, 0};
+    case P_ADC_PARAM: return F{3, 2, 0};
+    case P_CONFIG: return F{1, 2, 0};
+    case P_GEN_SYNC: return F{2, 4, 0};
+    default: return std::nullopt;
     }
 }
 

@@ -40,7 +40,7 @@ std::string CheckedParameter(const IControls& controls);
 // Its parameter identifier, 0xFFFF when none is checked.
 std::uint16_t CheckedId(const IControls& controls);
 
-// XR_GET of the checked parameter.
+// XR_GET of the checked parameter, in its own format where it has one.
 ParameterRequest XrGetRequest(const IControls& controls);
 // XR_SET of the checked parameter; nothing for the tables written from files.
 std::optional<ParameterRequest> XrSetRequest(const IClientView& view);
@@ -56,6 +56,8 @@ struct ParameterFormat {
     std::uint8_t fractionBytes;
 };
 ParameterFormat ParameterFormatOf(const IControls& controls, std::uint16_t id);
+// The same, nothing for a parameter without a format of its own in this table.
+std::optional<ParameterFormat> OwnFormat(const IControls& controls, std::uint16_t id);
 
 // Reads of several parameters at once: header (Command XR_GET, Length 2, FlagA and FlagB the
 // parameter's own format, the rest of `head` as it stands) and identifier for each, back to

@@ -77,17 +77,18 @@ void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
     host.Click("btXR_SET");
 }
 
-void btSetDefaultIPParamsClick(IToolHost& host)
+void btSetDefaultIPParamsClick(IPageHost& host)
 {
     host.Click("btXR_RESET");
     host.ClearParameterAnswer();
+    // The read waits for its answers; it has said so when the settings did not come, and a
+    // refusal has been shown.
     host.Click("btUserGetParams");
-    host.SetBusy(true);
-    const WaitEnd end =
-        host.Exchange().WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.Exchange().AnswerWaitMs());
-    host.SetBusy(false);
-    if (end != WaitEnd::Done)
-        throw std::runtime_error(WaitFailureMessage(end));
+    const AnswerRecord* settings = host.ParameterAnswer(P_ETHERNET);
+    if (!settings || settings->head.Status < 0)
+        return;
+    if (!settings->Whole(ParameterFormatOf(host.View(), P_ETHERNET)))
+        throw std::runtime_error(kEthernetNotWhole);
     host.Click("btUserDefEthernet");
     host.Click("btUserSetEthernet");
 }

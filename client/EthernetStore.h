@@ -6,7 +6,7 @@
 // the new address, the user confirms a different subnet and the settings themselves, and only
 // then the developer page's XR_SET of P_ETHERNET goes out.
 #include "client/IcmpEcho.h"
-#include "client/ToolHost.h"
+#include "client/PageHost.h"
 
 namespace client {
 
@@ -15,8 +15,11 @@ inline constexpr const char* kEchoImpossible = "Проверка IP-адреса
 inline constexpr const char* kOtherSubnet = "Локальный компьютер и прибор находятся в разных подсетях.\nПродолжить?";
 
 void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo);
-// Reads the instrument's settings (their answer awaited), fills the defaults and stores them
-// with the MAC address just read.
-void btSetDefaultIPParamsClick(IToolHost& host);
+inline constexpr const char* kEthernetNotWhole =
+    "Прибор передал настройки Ethernet не в их формате: ничего не записано";
+
+// Reads the instrument's settings (their answers awaited), fills the defaults and stores them
+// with the MAC address just read, when it was read whole in the settings' own format.
+void btSetDefaultIPParamsClick(IPageHost& host);
 
 } // namespace client

@@ -74,7 +74,17 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
 
 bool PacketExchange::WaitForAnswer(std::uint32_t id)
 {
-    return WaitUntil([&] { return state_.LastAnswerId >= id; }, answerWaitMs_) == WaitEnd::Done;
+    return WaitAnswer([&] { return state_.LastAnswerId >= id; }, answerWaitMs_) == WaitEnd::Done;
+}
+
+WaitEnd PacketExchange::WaitAnswer(const std::function<bool()>& answered, int ms)
+{
+    const WaitEnd end = WaitUntil(answered, ms);
+    if (end == WaitEnd::TimedOut) {
+        if (const std::uint32_t dropped = state_.Answer.DropPartial())
+            view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
+    }
+    return end;
 }
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
@@ -120,6 +130,7 @@ void PacketExchange::ReadFromSocket()
     } done{reading_};
     std::array<std::uint8_t, kReadChunk> buffer;
     std::size_t available = 0;
+    bool inStep = true;
     while ((available = socket_.BytesAvailable()) > 0) {
         if (available > buffer.size())
             view_.Log("'");
@@ -127,13 +138,17 @@ void PacketExchange::ReadFromSocket()
         view_.Log("Чтение " + std::to_string(count) + " байт данных");
         if (count == 0)
             return;
-        OnReadData(std::span(buffer).first(count));
+        if (!inStep)
+            continue;
+        inStep = OnReadData(std::span(buffer).first(count));
+        if (!inStep)
+            view_.Log("Неправильная сигнатура: принятые байты отброшены");
     }
 }
 
-void PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
+bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
 {
-    state_.Answer.Feed(bytes, answer_);
+    return state_.Answer.Feed(bytes, answer_);
 }
 
 void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,

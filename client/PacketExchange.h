@@ -96,6 +96,9 @@ public:
     // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
     // False when the answer time ran out, the connection is lost or the program ends.
     bool WaitForAnswer(std::uint32_t id);
+    // WaitUntil for an answer: when its time runs out, an answer received in part is dropped
+    // with what it had, so that the bytes of later answers never complete it.
+    WaitEnd WaitAnswer(const std::function<bool()>& answered, int ms);
     // Reads the socket and serves the program's events until `done` holds, at most `ms`
     // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
@@ -105,10 +108,12 @@ public:
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles
     // the answers; does nothing when called again while it runs. Exceptions of the answer
-    // handling leave it (the rest of that piece is dropped).
+    // handling leave it (the rest of that piece is dropped). After a header with a wrong
+    // signature the rest of what the socket holds is dropped too: the stream starts again in
+    // step with the next answer.
     void ReadFromSocket();
-    // Takes one piece of the incoming stream.
-    void OnReadData(std::span<const std::uint8_t> bytes);
+    // Takes one piece of the incoming stream: false when a wrong signature dropped its rest.
+    bool OnReadData(std::span<const std::uint8_t> bytes);
 
     // The answer time of a wait ("TimerWaitingAnswer").
     int AnswerWaitMs() const { return answerWaitMs_; }

@@ -4,7 +4,7 @@
 
 namespace client {
 
-void PacketReassembly::Feed(std::span<const std::uint8_t> bytes, IHandler& handler)
+bool PacketReassembly::Feed(std::span<const std::uint8_t> bytes, IHandler& handler)
 {
     std::size_t used = 0;
     while (used < bytes.size()) {
@@ -15,8 +15,13 @@ void PacketReassembly::Feed(std::span<const std::uint8_t> bytes, IHandler& handl
             position_ += static_cast<std::uint32_t>(take);
             used += take;
             if (position_ < HEADER_SIZE)
-                return;
+                return true;
             head_ = DecodeHeader(headBytes_);
+            if (head_.Signature != PACKET_SIGNATURE) {
+                position_ = 0;
+                handler.HeaderComplete(head_);
+                return false;
+            }
             if (head_.Length > 0)
                 body_.assign(head_.Length, 0);
             else
@@ -36,6 +41,7 @@ void PacketReassembly::Feed(std::span<const std::uint8_t> bytes, IHandler& handl
             handler.PacketComplete(head_, body_);
         }
     }
+    return true;
 }
 
 } // namespace client

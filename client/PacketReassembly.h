@@ -2,12 +2,15 @@
 // Cuts a byte stream back into packets: a 16-byte header, then exactly Length body bytes.
 // Pieces may hold part of a packet or several packets. The position counts in 32 bits, so a
 // body of up to 65535 bytes is taken whole. A complete packet resets the position before it is
-// handed on, so a handler that throws leaves the next byte to start a new packet.
+// handed on, so a handler that throws leaves the next byte to start a new packet. A header with
+// a wrong signature is out of step with the stream: it is shown, and the rest of its piece, which
+// cannot be cut into packets, is dropped.
 #include "link/DevCommand.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -22,9 +25,12 @@ public:
         virtual void PacketComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
     };
 
-    void Feed(std::span<const std::uint8_t> bytes, IHandler& handler);
+    // False when a header with a wrong signature ended the piece.
+    bool Feed(std::span<const std::uint8_t> bytes, IHandler& handler);
     // Starts the next byte as a new packet (a new connection).
     void Reset() { position_ = 0; }
+    // Drops a packet received in part: the bytes it had so far.
+    std::uint32_t DropPartial() { return std::exchange(position_, 0); }
     // Frees the last body (a lost connection).
     void FreeBody() { body_ = {}; }
     std::uint32_t Position() const { return position_; }

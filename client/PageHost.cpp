@@ -28,6 +28,11 @@ std::uint64_t AnswerRecord::Value(std::size_t index) const
     return value;
 }
 
+bool AnswerRecord::Whole(const ParameterFormat& format) const
+{
+    return head.FlagB == (format.bytesPerValue << 4 | format.fractionBytes) && ValueCount() >= format.valueCount;
+}
+
 const KeyRule* FindKeyRule(std::span<const KeyRule> rules, std::string_view edit)
 {
     for (const KeyRule& rule : rules)

@@ -3,6 +3,7 @@
 // the other handlers by name, waits for the answers of one parameter, and pauses. Pages run
 // on the window's thread inside a handler: an exception ends the handler and is shown.
 #include "client/Controls.h"
+#include "client/DeveloperRequests.h"
 #include "client/PacketExchange.h"
 #include "client/ToolHost.h"
 
@@ -27,6 +28,9 @@ struct AnswerRecord {
     std::size_t ValueCount() const;
     // Value `index` after the identifier, unsigned, in the size FlagB gives (up to 8 bytes).
     std::uint64_t Value(std::size_t index) const;
+    // The answer holds all `format.valueCount` values in that format: only then may a write
+    // carry a value of it back to the instrument.
+    bool Whole(const ParameterFormat& format) const;
 };
 
 // How an edit of a page takes keys: '.' and ',' become the decimal separator in a number edit;
@@ -49,6 +53,9 @@ public:
     // cleared: that answer, nothing when none came in time, the connection dropped or the
     // program ends.
     virtual const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) = 0;
+    // The XR_SET or XR_GET answer of parameter `id` since the flag was cleared, nothing when
+    // none came.
+    virtual const AnswerRecord* ParameterAnswer(std::uint16_t id) const = 0;
     // Lets `ms` pass while the window keeps taking in answers.
     virtual void Pause(int ms) = 0;
 };

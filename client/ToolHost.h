@@ -39,6 +39,12 @@ public:
     virtual int WriteWaitMs() const = 0;
 };
 
+// The message for a read whose answer did not come in the answer time: `request` names it.
+inline std::string NoAnswerMessage(std::string_view request)
+{
+    return "Прибор не ответил на запрос " + std::string(request);
+}
+
 // The message for a wait that did not end with its answer.
 inline const char* WaitFailureMessage(WaitEnd end)
 {

@@ -179,7 +179,10 @@ void TunerPage::btSetRefDac()
 void TunerPage::btGetTemperature()
 {
     Reset();
+    host_.ClearParameterAnswer();
     WriteRequest(host_.Exchange(), XR_GET, 1, 0x10, P_TEMPERATURE);
+    if (!host_.WaitParameterAnswer(P_TEMPERATURE, host_.Exchange().AnswerWaitMs()))
+        throw std::runtime_error(NoAnswerMessage("температуры"));
 }
 
 void TunerPage::cbSyncOutInvers()
@@ -224,8 +227,10 @@ void TunerPage::btSetZeroRepairWorkTime()
     host_.ClearParameterAnswer();
     host_.Run("btXR_GET");
     const AnswerRecord* answer = host_.WaitParameterAnswer(P_RUN_TIME, host_.Exchange().AnswerWaitMs());
-    if (!answer || answer->head.Status < 0 || answer->ValueCount() < 2)
+    if (!answer || answer->head.Status < 0)
         throw std::runtime_error(kAnswerTimeout);
+    if (!answer->Whole(ParameterFormatOf(v, P_RUN_TIME)))
+        throw std::runtime_error(kRunTimeNotWhole);
     v.SetText("edRUN_TIME_total", std::to_string(answer->Value(0)));
     v.SetText("edRUN_TIME_repair", "0");
     host_.Run("btXR_SET");
@@ -323,7 +328,7 @@ void TunerPage::SaveDac(std::string_view edit)
     const AnswerRecord* answer = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
     if (!answer)
         throw std::runtime_error(kAnswerTimeout);
-    if (answer->head.Status < 0 || answer->ValueCount() < kMinMaxWords)
+    if (answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
         throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
     v.SetText(edit, dac);
     if (!btSetParams())

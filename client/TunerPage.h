@@ -17,6 +17,10 @@ namespace client {
 
 inline constexpr std::size_t kMinMaxWords = 12;
 
+// The repair-hours reset writes the total back only as read whole in the run time's own format.
+inline constexpr const char* kRunTimeNotWhole =
+    "Прибор передал время наработки не в его формате: ничего не записано";
+
 // The P_MINMAX words from the group's fields: the frequencies in Hz (MHz × 10^6, whole part,
 // 0 ≤ Hz < 2^48) as three words each, the powers × 256 (whole part, a signed word), the
 // reference DAC, 0 and the 4-20 GHz DAC shifted left by 4 (both 0..4095). Throws the message

@@ -389,7 +389,7 @@ TEST_F(CalibrationScriptTest, TheAdcOffsetsAreWrittenFromThePageAndReadBackIntoI
         scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(12, 2) + Le(0xFFF6, 2) + Le(300, 2)),
                          Answer(XR_SET, 3, 0, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(12, 2) + Le(0xFFF6, 2) + Le(300, 2))),
         Reset(4),
-        scripted::Answer(ToolRequest(XR_GET, 5, 0, 0x20, Le(P_ADC_PARAM, 2)),
+        scripted::Answer(ToolRequest(XR_GET, 5, 3, 0x20, Le(P_ADC_PARAM, 2)),
                          Answer(XR_GET, 5, 0, 3, 0x20, Le(P_ADC_PARAM, 2) + Le(7, 2) + Le(8, 2) + Le(9, 2))),
     });
     tool.view.SetChecked("cbSignedFigers", true);

@@ -148,8 +148,10 @@ TEST(DeveloperRequestsTest, MemoryReadsSendTheirRangeWholeOrRefuseIt)
         tool.view.SetText("edROM_RAM_size", c.size);
         tool.unit.Click("btXR_GET");
         EXPECT_EQ(tool.socket.sent, c.sent);
+        // No instrument is connected: a read that goes out is left unanswered.
         EXPECT_EQ(tool.view.errors, c.sent.empty() ? std::vector<std::string>{client::kOutsideMemory}
-                                                   : std::vector<std::string>{});
+                                                   : std::vector<std::string>{"Прибор не ответил на запрос XR_GET " +
+                                                                              std::string(c.button + 2)});
     }
 }
 
@@ -309,18 +311,32 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
 {
     Tool tool;
     tool.unit.Click("btXR_RESET");
-    tool.unit.Click("btGetAllParams");
-    ASSERT_EQ(tool.socket.sent.size(), 16u + 270);
-    EXPECT_EQ(Bytes(tool.socket.sent.begin() + 16, tool.socket.sent.begin() + 34), ReadOf(P_FREQUENCY, 1));
-
-    tool.socket.sent.clear();
     tool.view.SetChecked("cbSignedFigers", true);
     tool.view.SetChecked("rbP_CALIBR_FREQ", true);
     tool.view.SetText("edCALIBR_FREQ_index", "-1");
+    tool.socket.sent.clear();
+    // Without a connection the read waits for nothing and says that nothing came.
     tool.unit.Click("btXR_GET");
     EXPECT_EQ(tool.socket.sent, ToolRequest(XR_GET, 2, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0xFFFF, 2) + Le(0, 4)));
     EXPECT_EQ(tool.view.Text("edCALIBR_FREQ_index"), "65535");
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_CALIBR_FREQ"});
+    tool.view.errors.clear();
+
+    // The other parameters are read in their own format.
+    const std::pair<const char*, Bytes> gets[] = {
+        {"rbP_RUN_TIME", ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2))},
+        {"rbP_FREQUENCY", ToolRequest(XR_GET, 4, 3, 0x40, Le(P_FREQUENCY, 2))},
+        {"rbP_SER_NUM", ToolRequest(XR_GET, 5, 0, 0x10, Le(P_SER_NUM, 2))},
+        {"rbP_CALIBR", ToolRequest(XR_GET, 6, 0, 0x20, Le(P_CALIBR, 2))},
+    };
+    for (const auto& [radio, request] : gets) {
+        tool.socket.sent.clear();
+        tool.view.SetChecked(radio, true);
+        tool.unit.Click("btXR_GET");
+        EXPECT_EQ(tool.socket.sent, request) << radio;
+    }
+    tool.view.errors.clear();
 
     // A field that cannot be sent sends nothing and says why.
     tool.socket.sent.clear();
@@ -361,10 +377,9 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
     tool.view.SetChecked("cbUseSetAnswer", false);
     tool.view.SetChecked("cbSignedFigers", true);
     tool.unit.Click("btUserGetParams");
-    Bytes expected = ResetRequest();
-    for (const std::uint16_t id : {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME})
-        expected = expected + ReadOf(id, 1);
-    EXPECT_EQ(tool.socket.sent, expected);
+    // Without a connection the first read gets no answer.
+    EXPECT_EQ(tool.socket.sent, ResetRequest() + ReadOf(P_ETHERNET, 1));
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос «Считать параметры»"});
     EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
 
@@ -414,35 +429,36 @@ TEST(DeveloperRequestsTest, TextsAreWindows1251OfAtMost252Bytes)
 
 namespace {
 
-// Get-all and the user page's read go out as 18-byte requests with one Id and wait for
-// nothing: an answer fills the pages, an error status is shown, silence leaves the fields, a
-// dropped connection brings the disconnected state.
-TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
+// Get-all and the user page's read go out as 18-byte requests with one Id, each once the answer
+// before it is in: answers fill the pages, an error status is shown and the reads go on; the
+// first read left unanswered (silence, a dropped connection) ends them with one message.
+TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
 {
     using namespace scripted;
-    const Bytes ethernet = Answer(XR_GET, 1, 0, 10, 0x20, kEthernetBody);
     struct Outcome {
         const char* name;
-        std::vector<Chunk> reply;
-        After after;
-        std::vector<std::string> messages;
-        const char* ip; // edUser_ip afterwards; null: not looked at
+        std::int16_t status; // of every answer
+        bool answered;       // the first read answered, and every one after it
+        After after;         // after the first read
+        const char* ip;      // edUser_ip afterwards
     };
     const Outcome outcomes[] = {
-        {"answered", {Chunk{ethernet}}, After::Keep, {}, "192.168.0.1"},
-        {"error status", {Chunk{Answer(XR_GET, 1, -32766, 10, 0x20, Le(P_ETHERNET, 2))}}, After::Keep,
-         {"Критическая ошибка в ответе -32766"}, nullptr},
-        {"silence", {}, After::Keep, {}, "нет данных"},
-        {"dropped connection", {}, After::Close, {}, "нет данных"},
+        {"answered", 0, true, After::Keep, "192.168.0.1"},
+        {"error status", -32766, true, After::Keep, "нет данных"},
+        {"silence", 0, false, After::Keep, "нет данных"},
+        {"dropped connection", 0, false, After::Close, "нет данных"},
     };
     struct Read {
         const char* button;
         std::vector<std::uint16_t> ids;
         std::uint32_t id; // the Id the reads carry
+        const char* noAnswer;
     };
     const Read reads[] = {
-        {"btGetAllParams", std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1},
-        {"btUserGetParams", {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME}, 2},
+        {"btGetAllParams", std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1,
+         "Прибор не ответил на запрос «Считать все»"},
+        {"btUserGetParams", {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME}, 2,
+         "Прибор не ответил на запрос «Считать параметры»"},
     };
     for (const Read& read : reads) {
         for (const Outcome& outcome : outcomes) {
@@ -450,33 +466,33 @@ TEST(DeveloperRequestsTest, ReadsWithoutWaitingAgainstTheInstrument)
             std::vector<Step> script = {scripted::Answer(ResetRequest(), Answer(XR_RESET, 1, 0, 1, 0x20))};
             if (read.id == 2)
                 script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
-            Bytes all;
+            std::vector<std::string> messages;
             for (const std::uint16_t id : read.ids) {
-                script.push_back(Step{ReadOf(id, read.id), {}});
-                all = all + script.back().request;
+                const ReadFormat format = FormatOf(id);
+                // Each answer in its read's format; the values zero but the Ethernet settings.
+                const Bytes body = id == P_ETHERNET ? kEthernetBody
+                                                    : Le(id, 2) + Bytes(std::max(format.flagA * (format.flagB >> 4), 2), 0);
+                script.push_back(Step{ReadOf(id, read.id), {}, outcome.after});
+                if (!outcome.answered)
+                    break;
+                script.back().reply.push_back(Chunk{Answer(XR_GET, read.id, outcome.status, format.flagA, format.flagB,
+                                                           outcome.status < 0 ? Le(id, 2) : body)});
+                if (outcome.status < 0)
+                    messages.push_back("Критическая ошибка в ответе -32766");
             }
-            EXPECT_EQ(all.size(), 18 * read.ids.size());
-            // The instrument answers once it has every request.
-            Bytes reply;
-            for (const Chunk& chunk : outcome.reply)
-                reply = reply + chunk.bytes;
-            if (!reply.empty()) {
-                reply[12] = static_cast<std::uint8_t>(read.id);
-                script.back().reply.push_back(Chunk{reply});
-            }
-            script.back().after = outcome.after;
+            if (!outcome.answered)
+                messages.push_back(read.noAnswer);
             ScriptedInstrument instrument(script);
             Tool tool;
             tool.Connect(instrument.Port());
             ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+            tool.unit.Exchange().SetAnswerWaitMs(400);
             tool.unit.Click(read.button);
-            tool.socket.ServeUntil([&] { return !tool.view.messages.empty() || tool.view.Text("edUser_ip") != "нет данных" ||
-                                                !tool.unit.IsConnected(); }, 500);
-            EXPECT_EQ(tool.view.messages, outcome.messages);
-            if (outcome.ip) {
-                EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
-            }
+            EXPECT_EQ(tool.view.messages, std::vector<std::string>(messages.begin(), messages.end() - !outcome.answered));
+            EXPECT_EQ(tool.view.errors, std::vector<std::string>(messages.end() - !outcome.answered, messages.end()));
+            EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
             EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);
+            EXPECT_EQ(tool.view.Enabled(read.button), outcome.after == After::Keep);
             EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
         }
     }

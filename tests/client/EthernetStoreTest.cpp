@@ -196,18 +196,24 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
     };
     const Case cases[] = {
         {"answered", Answer(XR_GET, 3, 0, 10, 0x20, ethernet), {}},
-        {"silence", {}, {client::kAnswerTimeout}},
+        {"in another format", Answer(XR_GET, 3, 0, 10, 0x40, Le(P_ETHERNET, 2) + Bytes(40, 0)),
+         {client::kEthernetNotWhole}},
+        {"silence", {}, {"Прибор не ответил на запрос «Считать параметры»"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Step> script = {scripted::Answer(ResetRequest(), kResetAnswer), Reset(2), Reset(3)};
-        // Each read in its parameter's format.
+        // Each read in its parameter's format, once the answer before it is in.
         script.push_back(Step{ToolRequest(XR_GET, 3, 10, 0x20, Le(P_ETHERNET, 2)), {}});
-        if (!c.answer.empty())
+        if (!c.answer.empty()) {
             script.back().reply.push_back(Chunk{c.answer});
-        script.push_back(Step{ToolRequest(XR_GET, 3, 0, 0x10, Le(P_SER_NUM, 2)), {}});
-        script.push_back(Step{ToolRequest(XR_GET, 3, 0, 0x10, Le(P_DATES, 2)), {}});
-        script.push_back(Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}});
+            script.push_back(scripted::Answer(ToolRequest(XR_GET, 3, 0, 0x10, Le(P_SER_NUM, 2)),
+                                              Answer(XR_GET, 3, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes{'7', 0})));
+            script.push_back(scripted::Answer(ToolRequest(XR_GET, 3, 0, 0x10, Le(P_DATES, 2)),
+                                              Answer(XR_GET, 3, 0, 0, 0x10, Le(P_DATES, 2) + Bytes{'7', 0})));
+            script.push_back(scripted::Answer(ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)),
+                                              Answer(XR_GET, 3, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(60, 4) + Le(0, 4))));
+        }
         const Bytes defaults = EthernetBody(0xA9FE00FE, 0xFFFF0000);
         if (c.errors.empty()) {
             script.push_back(Reset(4));

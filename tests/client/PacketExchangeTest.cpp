@@ -140,6 +140,8 @@ TEST(PacketExchangeTest, TheProgramsEndEndsTheWaitAsNotAnswered)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// A header with a wrong signature is shown and is nobody's answer; what came with it cannot be
+// cut into packets and is dropped, so the next answer is read in step.
 TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
 {
     CommandHeader bad;
@@ -148,19 +150,51 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     bad.FlagA = 1;
     bad.FlagB = 0x10;
     bad.Id = 2;
+    const Bytes averaging = Le(P_AVERAGING, 2) + Bytes{9, 0};
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        scripted::Answer(ToolRequest(XR_GET, 2, 0, 0x20, Le(P_AVERAGING, 2)), Frame(bad, Le(P_AVERAGING, 2) + Bytes{9, 0})),
+        scripted::Answer(ToolRequest(XR_GET, 2, 1, 0x10, Le(P_AVERAGING, 2)), Frame(bad, averaging, 0x5504) + averaging),
+        scripted::Answer(ToolRequest(XR_GET, 3, 1, 0x10, Le(P_AVERAGING, 2)), Answer(XR_GET, 3, 0, 1, 0x10, averaging)),
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
-    EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 0, 2, 0, client::ParameterBytes(P_AVERAGING), {}));
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
     EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Неправильная сигнатура"});
-    EXPECT_EQ(tool.view.Lines("mReadBody"), (std::vector<std::string>{"4", "9", "0"}));
+    EXPECT_TRUE(tool.view.Lines("mReadBody").empty());
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "0");
     EXPECT_FALSE(tool.unit.ParameterAnswerSeen());
+    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Неправильная сигнатура: принятые байты отброшены");
+
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
+    EXPECT_EQ(tool.view.Text("edAVERAGING"), "9");
+    EXPECT_EQ(tool.view.messages.size(), 1u);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// An answer that stops short of its length is dropped when its wait ends: the next answer
+// starts a packet of its own and is taken whole.
+TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
+{
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
+    const Bytes cut = Answer(XR_GET, 2, 0, 2, 0x40, runTime);
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), Bytes(cut.begin(), cut.end() - 5)),
+        scripted::Answer(ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), Answer(XR_GET, 3, 0, 2, 0x40, runTime)),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(300);
+    EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
+    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Ответ прибора не пришёл целиком: 21 байт отброшено");
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "0");
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
+    EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

@@ -161,7 +161,7 @@ TEST(TunerPageTest, RepairTimeResetWritesTheTotalJustReadWithRepairZero)
     const Bytes id = Le(P_RUN_TIME, 2);
     ScriptedInstrument instrument({
         ResetStep(1), ResetStep(2),
-        scripted::Answer(ToolRequest(XR_GET, 3, 0, 0x20, id), client_test::Answer(XR_GET, 3, 0, 2, 0x40, id + Le(12345, 4) + Le(678, 4))),
+        scripted::Answer(ToolRequest(XR_GET, 3, 2, 0x40, id), client_test::Answer(XR_GET, 3, 0, 2, 0x40, id + Le(12345, 4) + Le(678, 4))),
         Step{ToolRequest(XR_SET, 4, 2, 0x40, id + Le(12345, 4) + Le(0, 4)), {}},
     });
     Tool tool;
@@ -180,7 +180,7 @@ TEST(TunerPageTest, RepairTimeResetWritesTheTotalJustReadWithRepairZero)
 TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
 {
     const Bytes id = Le(P_RUN_TIME, 2);
-    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), Step{ToolRequest(XR_GET, 3, 0, 0x20, id), {}}});
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2), Step{ToolRequest(XR_GET, 3, 2, 0x40, id), {}}});
     Tool tool;
     tool.Connect(instrument.Port());
     tool.unit.Exchange().SetAnswerWaitMs(200);

@@ -1,0 +1,248 @@
+#pragma once
+// An instrument for the service tool's tests that keeps its parameters and answers every
+// request as the packet protocol says an instrument does, whatever the tool expects: each
+// parameter with its own number of values, each value in the size and fraction the request's
+// FlagB asks for (cut to that size), the request's FlagA, FlagB, Reserved and Id echoed. A
+// write stores the values it carries and is answered with them. Faults of a real line can be
+// set per parameter: an answer cut short of its header's length, one that carries bytes beyond
+// it, one in a format of its own, or none at all. It serves one connection at a time on the
+// loopback, from its own thread.
+#include "link/DevCommand.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace client_test {
+
+class ProtocolInstrument {
+public:
+    // How the instrument answers one parameter.
+    enum class Fault {
+        None,
+        Silent,      // no answer at all
+        Short,       // the header's length, but fewer body bytes
+        Long,        // two bytes more than the header's length
+        OwnFormat,   // 2-byte values whatever the request asks, FlagB 0x20
+    };
+
+    ProtocolInstrument()
+    {
+        // Values in the parameters' own units; texts of the text parameters.
+        values_ = {
+            {P_FREQUENCY, {1000000000, 11, 1000000}}, {P_MODE, {2}}, {P_AVERAGING, {3}}, {P_INTERVAL, {0, 500}},
+            {P_TEMPERATURE, {36, 41}}, {P_SYNC_IN, {0, 0}}, {P_SYNC_OUT, {0, 0, 10}}, {P_SYNC_OUT2, {1, 0, 4095}},
+            {P_RF_OUT, {1, -10.5}}, {P_RUN_TIME, {70000, 5000}}, {P_EXT_REF_GEN, {0}}, {P_ADC_PARAM, {1, 2, 3}},
+            {P_CONFIG, {0x3F}}, {P_GEN_SYNC, {1000, 2000}},
+            // 192.168.0.7, 255.255.255.0, port 8888, MAC 0.17.34.51.68.85, gateway 192.168.0.1
+            {P_ETHERNET, {0x0007, 0xC0A8, 0xFF00, 0xFFFF, 8888, 0x4455, 0x2233, 0x0011, 0x0001, 0xC0A8}},
+        };
+        texts_ = {{P_SER_NUM, "K5T-04 N17"}, {P_DATES, "2026-02-01"}};
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("protocol instrument: no loopback listener");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ProtocolInstrument()
+    {
+        stopping_ = true;
+        thread_.join();
+        if (client_ >= 0)
+            ::close(client_);
+        ::close(listener_);
+    }
+    ProtocolInstrument(const ProtocolInstrument&) = delete;
+    ProtocolInstrument& operator=(const ProtocolInstrument&) = delete;
+
+    int Port() const { return port_; }
+
+    void SetFault(std::uint16_t id, Fault fault)
+    {
+        std::lock_guard lock(mutex_);
+        faults_[id] = fault;
+    }
+    // The values the instrument holds for a parameter.
+    std::vector<double> Values(std::uint16_t id)
+    {
+        std::lock_guard lock(mutex_);
+        return values_[id];
+    }
+    // The values each XR_SET of a parameter carried, in order.
+    std::vector<std::vector<double>> Writes(std::uint16_t id)
+    {
+        std::lock_guard lock(mutex_);
+        return writes_[id];
+    }
+    // The bodies of the XR_GET requests of a parameter, after the identifier.
+    std::vector<std::vector<std::uint8_t>> Reads(std::uint16_t id)
+    {
+        std::lock_guard lock(mutex_);
+        return reads_[id];
+    }
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+
+    void Serve()
+    {
+        Bytes pending;
+        while (!stopping_) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {client_, POLLIN, 0}};
+            if (::poll(fds, 2, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                if (client_ >= 0)
+                    ::close(client_);
+                client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                pending.clear();
+                continue;
+            }
+            if (client_ < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            std::uint8_t buffer[4096];
+            const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::close(client_);
+                client_ = -1;
+                continue;
+            }
+            pending.insert(pending.end(), buffer, buffer + n);
+            TakeRequests(pending);
+        }
+    }
+
+    // Answers every whole request at the front of `pending`.
+    void TakeRequests(Bytes& pending)
+    {
+        while (pending.size() >= HEADER_SIZE) {
+            HeaderBytes headBytes;
+            std::copy_n(pending.begin(), HEADER_SIZE, headBytes.begin());
+            const CommandHeader request = DecodeHeader(headBytes);
+            const std::size_t total = HEADER_SIZE + request.Length;
+            if (pending.size() < total)
+                return;
+            const Bytes body(pending.begin() + HEADER_SIZE, pending.begin() + static_cast<std::ptrdiff_t>(total));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(total));
+            Answer(request, body);
+        }
+    }
+
+    void Answer(CommandHeader head, const Bytes& body)
+    {
+        head.Status = XR_NO_ERROR;
+        if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2)
+            return Send(head, {}, Fault::None);
+        const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
+        std::lock_guard lock(mutex_);
+        const Fault fault = faults_[id];
+        if (fault == Fault::Silent)
+            return;
+        if (fault == Fault::OwnFormat)
+            head.FlagB = 0x20;
+        const Bytes asked(body.begin() + 2, body.end());
+        if (head.Command == XR_GET)
+            reads_[id].push_back(asked);
+        else
+            Store(id, head.FlagB, body);
+        Send(head, AnswerBody(id, head.FlagB, asked), fault);
+    }
+
+    // The values of a write as the request's format gives them.
+    void Store(std::uint16_t id, std::uint8_t flagB, const Bytes& body)
+    {
+        if (texts_.count(id)) {
+            texts_[id] = std::string(body.begin() + 2, body.end()).c_str();
+            return;
+        }
+        const int size = flagB >> 4, fraction = flagB & 15;
+        std::vector<double> written;
+        for (std::size_t at = 2; size > 0 && at + static_cast<std::size_t>(size) <= body.size(); at += static_cast<std::size_t>(size)) {
+            std::uint64_t raw = 0;
+            for (int i = 0; i < size; ++i)
+                raw |= std::uint64_t{body[at + static_cast<std::size_t>(i)]} << (8 * i);
+            written.push_back(static_cast<double>(raw) / std::pow(256.0, fraction));
+        }
+        writes_[id].push_back(written);
+        values_[id] = written;
+    }
+
+    static constexpr std::uint32_t kMostRamBytes = 1024;
+
+    static std::uint32_t Le32(const Bytes& bytes, std::size_t at)
+    {
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    }
+
+    // Identifier, then each of the parameter's values in the asked size and fraction.
+    Bytes AnswerBody(std::uint16_t id, std::uint8_t flagB, const Bytes& request)
+    {
+        Bytes body{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
+        if (id == P_RAM && request.size() >= 8) {
+            // The range asked for, then its bytes: each the low byte of its address.
+            body.insert(body.end(), request.begin(), request.begin() + 8);
+            const std::uint32_t address = Le32(request, 0), count = Le32(request, 4);
+            for (std::uint32_t i = 0; i < count && i < kMostRamBytes; ++i)
+                body.push_back(static_cast<std::uint8_t>(address + i));
+        } else if (texts_.count(id)) {
+            const std::string& text = texts_[id];
+            body.insert(body.end(), text.begin(), text.end());
+            body.push_back(0);
+        } else {
+            const int size = flagB >> 4, fraction = flagB & 15;
+            for (const double value : values_[id]) {
+                const auto raw = static_cast<std::int64_t>(std::llround(value * std::pow(256.0, fraction)));
+                for (int i = 0; i < size; ++i)
+                    body.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(raw) >> (8 * i)));
+            }
+        }
+        if (body.size() % 2 != 0)
+            body.push_back(0);
+        return body;
+    }
+
+    void Send(CommandHeader head, const Bytes& body, Fault fault)
+    {
+        head.Length = static_cast<std::uint16_t>(body.size());
+        const HeaderBytes h = EncodeHeader(head);
+        Bytes frame(h.begin(), h.end());
+        frame.insert(frame.end(), body.begin(), body.end());
+        if (fault == Fault::Short)
+            frame.resize(frame.size() - body.size() / 2);
+        if (fault == Fault::Long)
+            frame.insert(frame.end(), {0, 0});
+        if (client_ >= 0)
+            ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+
+    int listener_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::uint16_t, std::vector<double>> values_;
+    std::map<std::uint16_t, std::string> texts_;
+    std::map<std::uint16_t, Fault> faults_;
+    std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
+    std::map<std::uint16_t, std::vector<Bytes>> reads_;
+};
+
+} // namespace client_test

@@ -1,0 +1,204 @@
+// The service tool's window against an instrument that answers as the protocol says, not as
+// the tool expects: each parameter in the format the request asks for, answers cut short or
+// running past their length, and silence. The user clicks the real buttons.
+#include "FormControls.h"
+#include "client/ProtocolInstrument.h"
+#include "client/TfK5T04.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace client_test;
+using test_support::WaitUntil;
+using Fault = ProtocolInstrument::Fault;
+
+namespace {
+
+// Long enough for a loaded machine; a passing test does not wait it out.
+constexpr int kWaitMs = 20000;
+// How long the tool waits for an answer here: silence costs this much.
+constexpr int kAnswerWaitMs = 1500;
+
+class ProtocolInstrumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.show();
+        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument.Port()));
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
+        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+    }
+    void ShowPage(const char* name)
+    {
+        auto* pages = Control<QTabWidget>(form, "PageControl1");
+        auto* page = Control<QWidget>(form, name);
+        pages->setTabVisible(pages->indexOf(page), true);
+        pages->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    void Click(const char* button) { QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton); }
+    // A developer page read of the parameter of `radio`, until its answer is in.
+    void Read(const char* radio)
+    {
+        Control<QRadioButton>(form, radio)->click();
+        const std::uint32_t next = form.Unit().Exchange().State().RequestHead.Id + 1;
+        Click("btXR_GET");
+        ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId >= next; }, kWaitMs));
+    }
+    std::string Text(const char* edit) { return Control<QLineEdit>(form, edit)->text().toStdString(); }
+
+    QApplication& application = test_support::Application();
+    test_support::ScriptedMessageService messages;
+    ProtocolInstrument instrument;
+    client::TfK5T04 form;
+};
+
+// A single read asks each parameter in its own format, so the instrument's values come whole;
+// zeroing the repair hours writes back the total the instrument holds.
+TEST_F(ProtocolInstrumentTest, ASingleReadShowsValuesWholeAndTheRepairResetKeepsTheTotal)
+{
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Read("rbP_FREQUENCY");
+    EXPECT_EQ(Text("edFREQUENCY_FreqStart"), "1000000000");
+    EXPECT_EQ(Text("edFREQUENCY_FreqStep"), "1000000");
+    Read("rbP_RUN_TIME");
+    EXPECT_EQ(Text("edRUN_TIME_total"), "70000");
+    EXPECT_EQ(Text("edRUN_TIME_repair"), "5000");
+
+    ShowPage("tsTuner");
+    Click("btSetZeroRepairWorkTime");
+    ASSERT_TRUE(WaitUntil([&] { return !instrument.Writes(P_RUN_TIME).empty(); }, kWaitMs));
+    EXPECT_EQ(instrument.Writes(P_RUN_TIME), (std::vector<std::vector<double>>{{70000, 0}}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].buttons, components::Buttons::YesNo);
+}
+
+// An instrument that answers the run time in a format of its own: the total is not written back
+// in pieces.
+TEST_F(ProtocolInstrumentTest, TheRepairResetWritesNothingReadInAnotherFormat)
+{
+    instrument.SetFault(P_RUN_TIME, Fault::OwnFormat);
+    ShowPage("tsTuner");
+    Click("btSetZeroRepairWorkTime");
+    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 2; }, kWaitMs));
+    EXPECT_EQ(messages.Texts()[1], client::kRunTimeNotWhole);
+    EXPECT_TRUE(instrument.Writes(P_RUN_TIME).empty());
+    EXPECT_EQ(instrument.Values(P_RUN_TIME), (std::vector<double>{70000, 5000}));
+}
+
+// An Ethernet answer cut short is dropped once its wait is over: no field shows bytes of the
+// answers after it, the read says the instrument did not answer, and the next read fills the page.
+TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePage)
+{
+    const char* fields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway", "edUser_total"};
+    std::vector<std::string> before;
+    for (const char* field : fields)
+        before.push_back(Text(field));
+    EXPECT_EQ(before[0], "нет данных");
+    instrument.SetFault(P_ETHERNET, Fault::Short);
+    Click("btUserGetParams");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос «Считать параметры»"});
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(Text(fields[i]), before[i]) << fields[i];
+
+    instrument.SetFault(P_ETHERNET, Fault::None);
+    Click("btUserGetParams");
+    ASSERT_TRUE(WaitUntil([&] { return Text("edUser_total") == "1166"; }, kWaitMs)) << Text("edUser_total");
+    EXPECT_EQ(Text("edUser_ip"), "192.168.0.7");
+    EXPECT_EQ(Text("edUser_port"), "8888");
+    EXPECT_EQ(Text("edUser_mac"), "0.17.34.51.68.85");
+    EXPECT_EQ(Text("edUser_gateway"), "192.168.0.1");
+    EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText(), "K5T-04 N17");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    test_support::SaveScreenshot(form, "client_user_after_cut_answer");
+}
+
+// An answer that runs two bytes past its length puts the next header out of step: its wrong
+// signature is shown, the stream is brought back in step, and the next read works.
+TEST_F(ProtocolInstrumentTest, AfterAWrongSignatureTheStreamComesBackInStep)
+{
+    instrument.SetFault(P_DATES, Fault::Long);
+    Click("btUserGetParams");
+    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 2; }, kWaitMs)) << messages.shown.size();
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Неправильная сигнатура", "Прибор не ответил на запрос «Считать параметры»"}));
+    EXPECT_EQ(Text("edUser_total"), "");
+
+    instrument.SetFault(P_DATES, Fault::None);
+    Click("btUserGetParams");
+    ASSERT_TRUE(WaitUntil([&] { return Text("edUser_total") == "1166"; }, kWaitMs)) << Text("edUser_total");
+    EXPECT_EQ(Text("edUser_repair"), "83");
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// A memory answer cut short never completes with the next answer's bytes: the address the user
+// typed stays, and the reads go to it.
+TEST_F(ProtocolInstrumentTest, AStaleMemoryAnswerNeverRewritesTheAddressTyped)
+{
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Control<QRadioButton>(form, "rbP_RAM")->click();
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "16");
+    instrument.SetFault(P_RAM, Fault::Short);
+    Click("btXR_GET");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
+
+    instrument.SetFault(P_RAM, Fault::None);
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
+    Read("rbP_RAM");
+    EXPECT_EQ(Text("edROM_RAM_address"), "0x00002000");
+    Read("rbP_RAM");
+    const auto reads = instrument.Reads(P_RAM);
+    ASSERT_EQ(reads.size(), 3u);
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        EXPECT_EQ(reads[i][1], 0x20) << i; // address 8192, little-endian
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// Each read the instrument leaves unanswered says so once, after the answer time.
+TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
+{
+    struct Case {
+        const char* page;
+        const char* radio; // the developer page's parameter, or none
+        const char* button;
+        std::uint16_t silent;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", P_RUN_TIME, "Прибор не ответил на запрос XR_GET P_RUN_TIME"},
+        {"tsDeveloper", nullptr, "btGetAllParams", P_CONFIG, "Прибор не ответил на запрос «Считать все»"},
+        {"tsTuner", nullptr, "btGetTemperature", P_TEMPERATURE, "Прибор не ответил на запрос температуры"},
+        {"tsUser", nullptr, "btUserGetParams", P_SER_NUM, "Прибор не ответил на запрос «Считать параметры»"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ShowPage(c.page);
+        if (c.radio)
+            Control<QRadioButton>(form, c.radio)->click();
+        instrument.SetFault(c.silent, Fault::Silent);
+        messages.shown.clear();
+        Click(c.button);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        instrument.SetFault(c.silent, Fault::None);
+    }
+    EXPECT_EQ(Text("edGetTemperature"), "Ф04;Ф420");
+}
+
+} // namespace
