@@ -39,6 +39,7 @@ public:
 
 private:
     void Reset();
+    void SetParameter();
     void btSetFrequency();
     void btSetPower();
     void btSetGPNDac();

@@ -339,14 +339,20 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
 
 namespace {
 
+// Only while connected: without a connection Enter sends nothing.
 TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
 {
+    scripted::ScriptedInstrument instrument({ResetStep(1), scripted::Step{ToolRequest(XR_SET, 2, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)), {}}});
     Tool tool;
     tool.view.SetChecked("rbP_AVERAGING", true);
     tool.view.SetText("edAVERAGING", "3");
     char key = '\r';
     EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
-    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_SET, 1, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)));
+    EXPECT_TRUE(tool.socket.sent.empty());
+    tool.Connect(instrument.Port());
+    key = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     key = '\r';
     EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));
 }
