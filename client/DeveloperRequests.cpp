@@ -72,9 +72,10 @@ std::int64_t Field(const IControls& c, std::string_view name)
     return EditIntegerOr(c.Text(name), 0);
 }
 
+// A frequency in Hz; the sweep's step may go down.
 std::int64_t FrequencyField(const IControls& c, std::string_view name)
 {
-    return EditInteger(c, name, 0, kMaxFrequencyHz);
+    return EditInteger(c, name, name == "edFREQUENCY_FreqStep" ? INT32_MIN : 0, kMaxFrequencyHz);
 }
 
 // The values of P_FREQUENCY: start, count, step.

@@ -239,7 +239,7 @@ TEST_F(PagesTest, TypedNonsenseIsRefusedNamingTheFieldAndItsRangeAndNothingIsSen
         {"tsDeveloper", "rbP_AVERAGING", "edAVERAGING", "abc", "btXR_SET", "«Усреднение»", "целое число от -128 до 255"},
         {"tsDeveloper", "rbP_INTERVAL", "edINTERVAL2", "4294967296", "btXR_SET", "«Интервал 2»",
          "целое число от -2147483648 до 4294967295"},
-        {"tsDeveloper", "rbP_FREQUENCY", "edFREQUENCY_FreqStep", "1e3", "btXR_SET", "«Шаг, Гц»",
+        {"tsDeveloper", "rbP_FREQUENCY", "edFREQUENCY_FreqStart", "1e3", "btXR_SET", "«Начальная частота, Гц»",
          "целое число от 0 до 281474976710655"},
         {"tsCalibr", nullptr, "edPower", "abc", "btMadeSweep", "«Мощность, дБм»", "число от -128 до 127"},
         {"tsCalibr", nullptr, "edRegulCurveFreq", "Частота,МГц", "btGetRegCurve", "«Частота,МГц»", "число от 0 до 281474976"},
