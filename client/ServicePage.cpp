@@ -393,8 +393,8 @@ void ServicePage::btSaveMemoToFile()
     try {
         bytes = platform::Utf8ToCp1251(text);
     } catch (const platform::EncodingError& error) {
-        throw std::runtime_error("Символ «" + error.Character() + "» нельзя сохранить в кодировке Windows-1251; файл " +
-                                 name + " не записан");
+        const std::string what = error.Character().empty() ? "Текст" : "Символ «" + error.Character() + "»";
+        throw std::runtime_error(what + " нельзя сохранить в кодировке Windows-1251; файл " + name + " не записан");
     }
     std::string error;
     if (!platform::SaveFileAtomically(name, bytes, &error))
