@@ -261,6 +261,8 @@ void CalibrationPage::btGetADCOffsetClick()
 
 void CalibrationPage::btSetADCOffsetClick()
 {
+    for (const char* edit : {"edADC1Offset", "edADC2Offset", "edADC3Offset"})
+        EditSized(view_, edit, 2);
     buttons_.PressXrReset();
     Check("rbP_ADC_PARAM");
     for (const char* n : {"1", "2", "3"})
@@ -356,6 +358,7 @@ void CalibrationPage::QuietOutput()
 // instrument measure it first and writes it back; the other only reads it.
 void CalibrationPage::OneCurve(bool add)
 {
+    const double mhz = EditNumber(view_, "edRegulCurveFreq", view_.DecimalSeparator(), 0, kMaxFrequencyMHz);
     if (add && !Confirm("Характеристика регулирования будет измерена и записана в прибор."))
         return;
     StartCurveRun();
@@ -368,8 +371,7 @@ void CalibrationPage::OneCurve(bool add)
         }
         buttons_.PressXrReset();
         QuietOutput();
-        view_.SetText("edREGUL_CURVE_Freq",
-                      std::to_string(TruncToInt64(NumberOr(view_.Text("edRegulCurveFreq"), view_.DecimalSeparator()) * 1e6)));
+        view_.SetText("edREGUL_CURVE_Freq", std::to_string(TruncToInt64(mhz * 1e6)));
         view_.SetChecked("cbREGUL_CURVE_UseHotTable", true);
         view_.SetText("edFileNamePrefix", view_.Text("edCalibrFileNamePrefix"));
         Check("rbP_REGUL_CURVE");
@@ -465,13 +467,24 @@ void CalibrationPage::OlderCalibration(bool range04)
     names_.openDialog3 = kept;
 }
 
+// The sweep's fields, read before anything goes out.
+SweepFrequencies CalibrationPage::SweepPlan() const
+{
+    const char separator = view_.DecimalSeparator();
+    for (const char* edit : {"edBeginFreq", "edEndFreq"})
+        EditNumber(view_, edit, separator, 0, kMaxFrequencyMHz);
+    RfOutPower(view_, "edPower", separator);
+    EditSized(view_, "edRunAver", 1);
+    return PlanSweepFrequencies(view_.Text("edBeginFreq"), view_.Text("edEndFreq"), view_.Text("edNumOfPoints"), separator);
+}
+
 void CalibrationPage::btMadeSweepClick()
 {
     Guarded([&] {
+        const bool onlyRun = view_.Checked("cbOnlyRun");
+        const SweepFrequencies plan = onlyRun ? SweepFrequencies{} : SweepPlan();
         buttons_.PressXrReset();
-        if (!view_.Checked("cbOnlyRun")) {
-            const SweepFrequencies plan = PlanSweepFrequencies(view_.Text("edBeginFreq"), view_.Text("edEndFreq"),
-                                                               view_.Text("edNumOfPoints"), view_.DecimalSeparator());
+        if (!onlyRun) {
             view_.SetText("edFREQUENCY_FreqStart", std::to_string(plan.startHz));
             view_.SetText("edFREQUENCY_FreqQuantity", view_.Text("edNumOfPoints"));
             view_.SetText("edFREQUENCY_FreqStep", std::to_string(plan.stepHz));

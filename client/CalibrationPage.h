@@ -10,6 +10,7 @@
 // Files named by the runs lie in the data folder or under the file name prefix; the process's
 // current folder is never changed. Everything runs on the window's thread.
 #include "client/AnswerDispatch.h"
+#include "client/CalibrationPlan.h"
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
 #include "client/SweepChart.h"
@@ -110,6 +111,7 @@ private:
     void CalibrationRun(CurveRun run);
     void btGetAllRegulCurvesClick();
     void OlderCalibration(bool range04);
+    SweepFrequencies SweepPlan() const;
     void btMadeSweepClick();
     void cbUseLogYClick();
 

@@ -23,7 +23,8 @@ constexpr std::string_view kRequestControls[] = {
     "cbSyncOutInvers", "GroupBox3", "GroupBox2", "btMadeSweep", "GroupBox4", "btClearCalibr",
     "btSetCalibrMode", "btAddRegCurve04", "btAddRegCurve420", "btAddRegCurveCold", "btAddRegCurveFile",
     "btAddRegulCurve", "btSetUsualMode", "btGetAllRegulCurves", "cbCalibrMode", "lbCalibrMode",
-    "btGetRegCurve", "gbADC_K5T_read", "gbADC_K5T_write", "gbADC_K5T_ADS1256"};
+    "btGetRegCurve", "gbADC_K5T_read", "gbADC_K5T_write", "gbADC_K5T_ADS1256", "btSetRefDac", "gbLVDS",
+    "gbBSDY_PLD", "gbADC_PLD", "gbADC"};
 
 // Controls that follow the connection apart from the list above.
 constexpr std::string_view kConnectionControls[] = {"btSend", "btGetAllParams", "gbSendCommand", "Button3", "Button2"};
@@ -169,12 +170,13 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
     if ((key == ',' || key == '.') && Contains(kSeparatorEdits, edit))
         key = view_.DecimalSeparator();
     if ((key == '\r' || key == '\n') && !CalibrationPage::EnterButton(edit).empty()) {
-        Click(CalibrationPage::EnterButton(edit));
+        if (view_.Enabled(CalibrationPage::EnterButton(edit)))
+            Click(CalibrationPage::EnterButton(edit));
         return true;
     }
     if ((key == '\r' || key == '\n') && InParameterGroup(edit)) {
         // Nothing may come between a request and the answer a wait is waiting for.
-        if (!exchange_.Waiting())
+        if (!exchange_.Waiting() && view_.Enabled("btXR_SET"))
             Click("btXR_SET");
         return true;
     }
@@ -186,15 +188,15 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
     return false;
 }
 
-// A number edit takes '.' and ',' as the decimal separator; Enter clicks the edit's button,
-// unless a wait runs.
+// A number edit takes '.' and ',' as the decimal separator; Enter clicks the edit's button
+// while it is enabled, unless a wait runs.
 bool ClientUnit::PageKey(const KeyRule& rule, char& key)
 {
     if (rule.decimal && (key == '.' || key == ','))
         key = view_.DecimalSeparator();
     if (key != '\r' && key != '\n')
         return false;
-    if (!rule.enter.empty() && !exchange_.Waiting())
+    if (!rule.enter.empty() && !exchange_.Waiting() && view_.Enabled(rule.enter))
         Click(rule.enter);
     return true;
 }

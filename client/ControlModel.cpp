@@ -109,9 +109,15 @@ void ControlModel::SetCell(std::string_view grid, int row, const std::string& te
     At(grid).cells.at(static_cast<std::size_t>(row)) = text;
 }
 
+// As a widget: enabled only while its page, its groups and the window are too.
 bool ControlModel::Enabled(std::string_view name) const
 {
-    return At(name).enabled;
+    for (const State* state = &At(name);; state = &At(state->parent)) {
+        if (!state->enabled)
+            return false;
+        if (state->parent.empty())
+            return At("fK5T04").enabled;
+    }
 }
 
 void ControlModel::SetEnabled(std::string_view name, bool enabled)

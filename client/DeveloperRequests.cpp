@@ -5,6 +5,7 @@
 #include "client/EditNumbers.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
+#include "platform/float_format.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -28,9 +29,15 @@ constexpr std::pair<std::string_view, std::uint16_t> kParameterButtons[] = {
 };
 constexpr std::uint16_t kNoParameter = 0xFFFF;
 
-// How a message names a control: its caption, its name when it has none.
+// How a message names a control: its caption, its name when it has none. The two DAC edits
+// share one label, so they are named apart.
 std::string_view Caption(std::string_view name)
 {
+    constexpr std::pair<std::string_view, std::string_view> shared[] = {{"edRefDac", "Значение ЦАП ОГ"},
+                                                                        {"edUnlevel420Dac", "Значение ЦАП Ф420"}};
+    for (const auto& [edit, caption] : shared)
+        if (edit == name)
+            return caption;
     for (const ControlSpec& spec : ControlList())
         if (spec.name == name)
             return spec.caption.empty() ? name : spec.caption;
@@ -63,6 +70,12 @@ ParameterRequest Request(std::uint16_t id, std::uint8_t valueCount, std::uint8_t
 std::int64_t Field(const IControls& c, std::string_view name)
 {
     return EditIntegerOr(c.Text(name), 0);
+}
+
+// A frequency in Hz; the sweep's step may go down.
+std::int64_t FrequencyField(const IControls& c, std::string_view name)
+{
+    return EditInteger(c, name, name == "edFREQUENCY_FreqStep" ? INT32_MIN : 0, kMaxFrequencyHz);
 }
 
 // The values of P_FREQUENCY: start, count, step.
@@ -118,7 +131,7 @@ Data TextData(const IControls& c, std::string_view memo)
 
 Data RegulCurveSelection(const IControls& c)
 {
-    const std::int64_t frequency = Field(c, "edREGUL_CURVE_Freq");
+    const std::int64_t frequency = FrequencyField(c, "edREGUL_CURVE_Freq");
     return std::move(Data().U32(frequency).U16(frequency >> 32).U16(Flag(c, "cbREGUL_CURVE_UseHotTable")));
 }
 
@@ -127,22 +140,23 @@ ParameterRequest FrequencySet(const IControls& c)
     const bool wide = WideFrequencies(c);
     Data data;
     for (const std::string_view name : kFrequencyEdits)
-        wide ? data.U48(Field(c, name)) : data.U32(Field(c, name));
+        wide ? data.U48(FrequencyField(c, name)) : data.U32(FrequencyField(c, name));
     return Request(c, P_FREQUENCY, data);
 }
 
 ParameterRequest RfOutSet(const IClientView& v)
 {
-    const auto number = [&](std::string_view name) { return NumberOr(v.Text(name), v.DecimalSeparator()); };
+    const char separator = v.DecimalSeparator();
     const int mode = v.ItemIndex("rgRF_OUT_mode");
     if (!v.Checked("cbUse4Bytes"))
-        return Request(v, P_RF_OUT, Data().U16(mode).U16(TruncToInt64(number("edRF_OUT_power") * 256)));
+        return Request(v, P_RF_OUT, Data().U16(mode).U16(TruncToInt64(EditFixedPoint(v, "edRF_OUT_power", separator, 2, 1))));
+    const auto field = [&](std::string_view name) { return TruncToInt64(EditFixedPoint(v, name, separator, 4, 2)); };
     return Request(v, P_RF_OUT,
                    Data()
                        .U32(mode)
-                       .U32(TruncToInt64(number("edRF_OUT_power") * 65536))
-                       .U32(TruncToInt64(number("edRF_OUT_quantity") * 65536))
-                       .U32(TruncToInt64(number("edRF_OUT_powerstep") * 65536)));
+                       .U32(field("edRF_OUT_power"))
+                       .U32(field("edRF_OUT_quantity"))
+                       .U32(field("edRF_OUT_powerstep")));
 }
 
 ParameterRequest EthernetSet(const IControls& c)
@@ -235,6 +249,45 @@ std::int64_t EditInteger(const IControls& controls, std::string_view edit)
     return EditInteger(controls.Text(edit), edit);
 }
 
+std::int64_t EditInteger(const IControls& controls, std::string_view edit, std::int64_t low, std::int64_t high)
+{
+    const std::string text = controls.Text(edit);
+    const auto value = ParseEditInteger(text);
+    if (!value || *value < low || *value > high)
+        throw std::runtime_error(
+            OutOfRangeMessage(Caption(edit), text, "целое число", std::to_string(low), std::to_string(high)));
+    return *value;
+}
+
+double EditNumber(const IControls& controls, std::string_view edit, char separator, double low, double high)
+{
+    const std::string text = controls.Text(edit);
+    const auto value = platform::StrToFloat(text, separator);
+    if (!value || !(*value >= low && *value <= high))
+        throw std::runtime_error(OutOfRangeMessage(Caption(edit), text, "число", NumberText(low, separator),
+                                                   NumberText(high, separator)));
+    return *value;
+}
+
+std::int64_t EditSized(const IControls& controls, std::string_view edit, int width)
+{
+    const std::int64_t values = std::int64_t{1} << (8 * width);
+    return EditInteger(controls, edit, -values / 2, values - 1);
+}
+
+double EditFixedPoint(const IControls& controls, std::string_view edit, char separator, int width, int fraction)
+{
+    const double scale = static_cast<double>(std::int64_t{1} << (8 * fraction));
+    const double half = static_cast<double>(std::int64_t{1} << (8 * width - 1));
+    return EditNumber(controls, edit, separator, -half / scale, (half - 1) / scale) * scale;
+}
+
+double RfOutPower(const IControls& controls, std::string_view edit, char separator)
+{
+    const bool wide = controls.Checked("cbUse4Bytes");
+    return EditFixedPoint(controls, edit, separator, wide ? 4 : 2, wide ? 2 : 1) / (wide ? 65536 : 256);
+}
+
 std::string CheckedParameter(const IControls& controls)
 {
     for (const auto& [button, id] : kParameterButtons)
@@ -273,7 +326,7 @@ ParameterRequest XrGetRequest(const IControls& c)
     case P_EPROM:
     case P_RAM: return Request(id, 2, 4, MemoryRange(c, 4));
     case P_REGUL_CURVE: return Request(id, 4, 2, RegulCurveSelection(c));
-    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(Field(c, "edCALIBR_FREQ_index")).U16(0).U16(0));
+    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(EditSized(c, "edCALIBR_FREQ_index", 2)).U16(0).U16(0));
     default: break;
     }
     // The instrument answers in the format asked for: the parameter's own, so nothing is cut.
@@ -285,30 +338,30 @@ ParameterRequest XrGetRequest(const IControls& c)
 std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
 {
     const std::uint16_t id = CheckedId(v);
-    const auto f = [&](std::string_view name) { return Field(v, name); };
+    const auto f = [&](std::string_view name, int width) { return EditSized(v, name, width); };
     const auto set = [&](const Data& data) { return Request(v, id, data); };
     switch (id) {
     case P_FREQUENCY: return FrequencySet(v);
     case P_MODE: return set(Data().U16(v.ItemIndex("rgMODE")));
-    case P_AVERAGING: return set(Data().U8(f("edAVERAGING")));
-    case P_INTERVAL: return set(Data().U32(f("edINTERVAL1")).U32(f("edINTERVAL2")));
+    case P_AVERAGING: return set(Data().U8(f("edAVERAGING", 1)));
+    case P_INTERVAL: return set(Data().U32(f("edINTERVAL1", 4)).U32(f("edINTERVAL2", 4)));
     case P_SYNC_IN:
         return set(Data().U8(v.ItemIndex("rgSYNC_IN_mode"))
                        .U8(Flag(v, "cbSYNC_IN_invert") | 2 * Flag(v, "cbSYNC_IN_gen") | 4 * Flag(v, "cbSYNC_IN_pass")));
     case P_SYNC_OUT:
-        return set(Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(f("edSYNC_OUT_Duration")));
+        return set(Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(f("edSYNC_OUT_Duration", 1)));
     case P_SYNC_OUT2:
-        return set(Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(f("edSYNC_OUT2_start")).U16(f("edSYNC_OUT2_step")));
+        return set(Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(f("edSYNC_OUT2_start", 2)).U16(f("edSYNC_OUT2_step", 2)));
     case P_RF_OUT: return RfOutSet(v);
     case P_ETHERNET: return EthernetSet(v);
     case P_SER_NUM: return set(TextData(v, "mSER_NUM"));
     case P_DATES: return set(TextData(v, "mDATES"));
-    case P_RUN_TIME: return set(Data().U32(f("edRUN_TIME_total")).U32(f("edRUN_TIME_repair")));
+    case P_RUN_TIME: return set(Data().U32(f("edRUN_TIME_total", 4)).U32(f("edRUN_TIME_repair", 4)));
     case P_EXT_REF_GEN: return set(Data().U8(Flag(v, "cbEXT_REF_GEN_on")));
     case P_ADC_PARAM:
-        return set(Data().U16(f("edADC_PARAM_Offset1")).U16(f("edADC_PARAM_Offset2")).U16(f("edADC_PARAM_Offset3")));
+        return set(Data().U16(f("edADC_PARAM_Offset1", 2)).U16(f("edADC_PARAM_Offset2", 2)).U16(f("edADC_PARAM_Offset3", 2)));
     case P_CONFIG: return set(Data().U16(ConfigWord(v)));
-    case P_GEN_SYNC: return set(Data().U32(f("edGEN_SYNC_1")).U32(f("edGEN_SYNC_0")));
+    case P_GEN_SYNC: return set(Data().U32(f("edGEN_SYNC_1", 4)).U32(f("edGEN_SYNC_0", 4)));
     case P_BOOTROM:
     case P_EPROM:
     case P_RAM:

@@ -34,6 +34,21 @@ std::int64_t EditIntegerOr(std::string_view text, std::int64_t fallback);
 std::int64_t EditInteger(std::string_view text, std::string_view edit);
 // An edit read by name the same way.
 std::int64_t EditInteger(const IControls& controls, std::string_view edit);
+// The one check of a field whose text goes to the instrument, made before the first byte: the
+// edit's integer within [low, high], or its number (decimal separator `separator`) within
+// [low, high]; other text throws the message naming the field and its range.
+std::int64_t EditInteger(const IControls& controls, std::string_view edit, std::int64_t low, std::int64_t high);
+double EditNumber(const IControls& controls, std::string_view edit, char separator, double low, double high);
+// A signed fixed-point value of `width` bytes with `fraction` fractional bytes, from its edit's
+// number: that number × 256^fraction, within what the bytes hold.
+double EditFixedPoint(const IControls& controls, std::string_view edit, char separator, int width, int fraction);
+// A field sent in `width` bytes: the value its bytes hold, read unsigned or signed.
+std::int64_t EditSized(const IControls& controls, std::string_view edit, int width);
+// The largest frequency a 6-byte value carries, in Hz and in MHz.
+inline constexpr std::int64_t kMaxFrequencyHz = (std::int64_t{1} << 48) - 1;
+inline constexpr double kMaxFrequencyMHz = static_cast<double>(kMaxFrequencyHz) / 1e6;
+// An output power in dBm from `edit`, within what the developer page's P_RF_OUT format holds.
+double RfOutPower(const IControls& controls, std::string_view edit, char separator);
 
 // The name of the first checked parameter radio button ("rbP_…"), empty when none is.
 std::string CheckedParameter(const IControls& controls);

@@ -90,4 +90,21 @@ std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
     return message;
 }
 
+std::string OutOfRangeMessage(std::string_view field, std::string_view text, std::string_view kind,
+                              std::string_view low, std::string_view high)
+{
+    std::string message = "«";
+    message += field;
+    message += "»: «";
+    message += text;
+    message += "» — нужно ";
+    message += kind;
+    message += " от ";
+    message += low;
+    message += " до ";
+    message += high;
+    message += "; в прибор ничего не отправлено";
+    return message;
+}
+
 } // namespace client

@@ -31,5 +31,9 @@ std::int64_t TruncToInt64(double value);
 // The message for a text of the field `field` (its caption) that is not an integer: nothing
 // goes to the instrument.
 std::string NotAnIntegerMessage(std::string_view field, std::string_view text);
+// The message for a text of the field `field` that is not `kind` ("целое число", "число")
+// from `low` to `high` (as shown): nothing goes to the instrument.
+std::string OutOfRangeMessage(std::string_view field, std::string_view text, std::string_view kind,
+                              std::string_view low, std::string_view high);
 
 } // namespace client

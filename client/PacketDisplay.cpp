@@ -45,6 +45,18 @@ std::string FormatError(std::uint8_t flagB)
     return {};
 }
 
+// The status combo's item of a status cell's value.
+int StatusIndex(std::int64_t value)
+{
+    const int last = static_cast<int>(std::size(kStatuses)) - 1;
+    std::int64_t status = value > 0x7FFF ? value - 0x10000 : value;
+    if (status > 3)
+        status = last;
+    else if (status < 0)
+        status += kStatusOffset;
+    return static_cast<int>(status < 0 || status > last ? last : status);
+}
+
 std::int64_t CellInteger(const IControls& controls, const HeadSide& side, int row)
 {
     return IntegerOr(controls.Cell(side.grid, row), 0);
@@ -55,6 +67,7 @@ std::int64_t CellInteger(const IControls& controls, const HeadSide& side, int ro
 std::span<const std::string_view> HeadRowLabels() { return kRowLabels; }
 std::span<const std::string_view> CommandItems() { return kCommands; }
 std::span<const std::string_view> StatusItems() { return kStatuses; }
+std::string_view StatusName(std::int16_t status) { return kStatuses[StatusIndex(status)]; }
 
 void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHeader& header)
 {
@@ -77,7 +90,6 @@ void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHea
 void HeadCellEdited(IControls& controls, const HeadSide& side, int row)
 {
     const std::int64_t value = CellInteger(controls, side, row);
-    const int last = static_cast<int>(std::size(kStatuses)) - 1;
     switch (row) {
     case kCommand: {
         const auto code = static_cast<std::uint64_t>(value);
@@ -85,15 +97,9 @@ void HeadCellEdited(IControls& controls, const HeadSide& side, int row)
         controls.SetItemIndex(side.command, static_cast<int>(code >= count ? count - 1 : code));
         break;
     }
-    case kStatus: {
-        std::int64_t status = value > 0x7FFF ? value - 0x10000 : value;
-        if (status > 3)
-            status = last;
-        else if (status < 0)
-            status += kStatusOffset;
-        controls.SetItemIndex(side.status, static_cast<int>(status < 0 || status > last ? last : status));
+    case kStatus:
+        controls.SetItemIndex(side.status, StatusIndex(value));
         break;
-    }
     case kFlagB:
         controls.SetCell(side.grid, kSize, std::to_string((value >> 4) & 15));
         controls.SetCell(side.grid, kFraction, std::to_string(value & 15));

@@ -30,6 +30,8 @@ inline constexpr int kHeadRows = 8;
 std::span<const std::string_view> HeadRowLabels();
 std::span<const std::string_view> CommandItems();
 std::span<const std::string_view> StatusItems();
+// The status combo's item that names an answer's status ("Unknown status" for one it has not).
+std::string_view StatusName(std::int16_t status);
 
 inline constexpr std::string_view kWrongSignature = "Неправильная сигнатура";
 inline constexpr std::string_view kCriticalAnswer = "Критическая ошибка в ответе ";

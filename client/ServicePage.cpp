@@ -2,6 +2,7 @@
 
 #include "client/DeveloperRequests.h"
 #include "client/EditNumbers.h"
+#include "client/PacketDisplay.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 
@@ -19,6 +20,9 @@ constexpr std::uint8_t kRamFlagA = 0;
 constexpr std::uint8_t kRamReadFlagA = 2;
 constexpr std::uint8_t kRamValueSize = 4;
 constexpr std::size_t kPldAnswerSize = 12; // id, address, count, the word
+constexpr std::uint32_t kByteLimit = 0xFF;
+constexpr std::uint32_t kWordLimit = 0xFFFF;      // registers and their values
+constexpr std::uint32_t kLvdsValueLimit = 0x3FFF; // the 14 bits an LVDS command carries
 
 constexpr KeyRule kKeys[] = {
     {"edDeviceAddressSend", false, "btSendLVDSCommand"}, {"edRegisterAddressSend", false, "btSendLVDSCommand"},
@@ -129,21 +133,27 @@ void ServicePage::Reset()
     host_.Run("btXR_RESET");
 }
 
-// Reads an edit as an integer (0 for other text, "0x…" as hexadecimal), keeps the bits of
-// `mask` and writes the value back in hexadecimal.
-std::uint32_t ServicePage::Rewrite(std::string_view edit, std::uint32_t mask)
+// Reads an edit as an integer from 0 to `high` ("0x…" as hexadecimal; other text is refused),
+// keeps the bits of `mask` and writes the value back in hexadecimal.
+std::uint32_t ServicePage::Rewrite(std::string_view edit, std::uint32_t high, std::uint32_t mask)
 {
     IClientView& v = host_.View();
-    const auto value = static_cast<std::uint32_t>(EditIntegerOr(v.Text(edit), 0)) & mask;
+    const auto value = static_cast<std::uint32_t>(EditInteger(v, edit, 0, high)) & mask;
     v.SetText(edit, HexText(value, 2));
     return value;
 }
 
-bool ServicePage::SetRam(std::uint32_t address, std::span<const std::uint16_t> words)
+// Sends a write of the words and returns its Id; the caller waits.
+std::uint32_t ServicePage::SendSetRam(std::uint32_t address, std::span<const std::uint16_t> words)
 {
     const auto id = ParameterBytes(P_RAM);
     const auto data = RamData(address, static_cast<std::uint32_t>(2 * words.size()), words);
-    return host_.Exchange().SendCommandAndWait(XR_SET, kRamFlagA, kRamValueSize, 0, id, data);
+    return host_.Exchange().SendCommand(XR_SET, kRamFlagA, kRamValueSize, 0, id, data);
+}
+
+bool ServicePage::SetRam(std::uint32_t address, std::span<const std::uint16_t> words)
+{
+    return host_.Exchange().WaitForAnswer(SendSetRam(address, words));
 }
 
 // Sends the read and returns its Id; the caller waits.
@@ -151,6 +161,27 @@ std::uint32_t ServicePage::GetRam(std::uint32_t address, std::uint32_t count, st
 {
     const auto id = ParameterBytes(P_RAM);
     return host_.Exchange().SendCommand(XR_GET, kRamReadFlagA, kRamValueSize, 0, id, RamData(address, count, words));
+}
+
+// Waits for the answer to request `id` of the read of register `reg` and gives its body, which
+// holds at least `size` bytes; otherwise throws what happened: the connection lost, no answer
+// in time, the instrument's refusal (its status named) or an answer too short.
+const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, std::uint16_t reg, std::size_t size)
+{
+    PacketExchange& exchange = host_.Exchange();
+    const PacketState& state = exchange.State();
+    const WaitEnd end = exchange.WaitUntil([&] { return state.LastAnswerId >= id; }, exchange.AnswerWaitMs());
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(WaitFailureMessage(end));
+    if (state.LastAnswerId != id)
+        throw std::runtime_error(kAnswerTimeout);
+    const std::string what = "регистра " + std::to_string(reg) + " АЦП ПЛИС";
+    if (state.LastAnswerStatus < 0)
+        throw std::runtime_error("Прибор отказал в чтении " + what + ": " + std::string(StatusName(state.LastAnswerStatus)));
+    if (state.LastAnswerBody.size() < size)
+        throw std::runtime_error("Неполный ответ прибора на чтение " + what + ": " +
+                                 std::to_string(state.LastAnswerBody.size()) + " байт вместо " + std::to_string(size));
+    return state.LastAnswerBody;
 }
 
 bool ServicePage::WritePldRegister(std::uint16_t reg, std::uint16_t value)
@@ -163,14 +194,9 @@ bool ServicePage::WritePldRegister(std::uint16_t reg, std::uint16_t value)
 std::uint16_t ServicePage::ReadPldRegister(std::uint16_t reg)
 {
     Reset();
-    SetRam(kAdcRegisterIndex, std::array{reg});
-    PacketExchange& exchange = host_.Exchange();
+    RegisterAnswer(SendSetRam(kAdcRegisterIndex, std::array{reg}), reg, 0);
     const std::uint32_t id = GetRam(kAdcRegisterData, 2, std::array<std::uint16_t, 1>{0});
-    const PacketState& state = exchange.State();
-    const std::vector<std::uint8_t>& body = state.LastAnswerBody;
-    if (!exchange.WaitForAnswer(id) || state.LastAnswerId != id || state.LastAnswerStatus < 0 ||
-        body.size() < kPldAnswerSize)
-        throw std::runtime_error(kAnswerTimeout);
+    const std::vector<std::uint8_t>& body = RegisterAnswer(id, reg, kPldAnswerSize);
     return static_cast<std::uint16_t>(body[kPldAnswerSize - 2] | body[kPldAnswerSize - 1] << 8);
 }
 
@@ -192,12 +218,12 @@ void ServicePage::cbLVDSStatus()
 
 void ServicePage::btSendLVDSCommand()
 {
-    Reset();
     IClientView& v = host_.View();
-    const std::uint32_t lsb = Rewrite("edDataLSBSend");
-    const std::uint32_t msb = Rewrite("edDataMSBSend");
-    const std::uint32_t reg = Rewrite("edRegisterAddressSend");
-    std::uint32_t device = Rewrite("edDeviceAddressSend", 0x1F);
+    const std::uint32_t lsb = Rewrite("edDataLSBSend", kByteLimit);
+    const std::uint32_t msb = Rewrite("edDataMSBSend", kByteLimit);
+    const std::uint32_t reg = Rewrite("edRegisterAddressSend", kByteLimit);
+    std::uint32_t device = Rewrite("edDeviceAddressSend", kByteLimit, 0x1F);
+    Reset();
     device += v.Checked("cbErrorSend") ? 32 : 0;
     device += v.Checked("cbDoneSend") ? 64 : 0;
     device += v.Checked("cbReadSend") ? 128 : 0;
@@ -208,37 +234,39 @@ void ServicePage::btSendLVDSCommand()
 
 void ServicePage::btPLDSend()
 {
+    const std::uint32_t address = Rewrite("edPLDAddressSend", kWordLimit);
+    const auto data = static_cast<std::uint16_t>(Rewrite("edPLDDataSend", kWordLimit));
     Reset();
-    const std::uint32_t address = Rewrite("edPLDAddressSend");
-    const auto data = static_cast<std::uint16_t>(Rewrite("edPLDDataSend"));
     SetRam(kPldRegisters + 2 * address, std::array{data});
 }
 
+// The data edit is rewritten too, but nothing of it is sent.
 void ServicePage::btPLDReceive()
 {
+    const std::uint32_t address = Rewrite("edPLDAddressReceive", kWordLimit);
+    IClientView& v = host_.View();
+    v.SetText("edPLDDataReceive", HexText(static_cast<std::uint32_t>(EditIntegerOr(v.Text("edPLDDataReceive"), 0)), 2));
     Reset();
-    const std::uint32_t address = Rewrite("edPLDAddressReceive");
-    Rewrite("edPLDDataReceive");
     host_.Exchange().WaitForAnswer(GetRam(kPldRegisters + 2 * address, 2));
 }
 
 void ServicePage::btADC_PLDSend()
 {
-    const auto address = static_cast<std::uint16_t>(Rewrite("edADC_PLDAddressSend"));
-    const auto data = static_cast<std::uint16_t>(Rewrite("edADC_PLDDataSend"));
+    const auto address = static_cast<std::uint16_t>(Rewrite("edADC_PLDAddressSend", kWordLimit));
+    const auto data = static_cast<std::uint16_t>(Rewrite("edADC_PLDDataSend", kWordLimit));
     WritePldRegister(address, data);
 }
 
 void ServicePage::btADC_PLDReceive()
 {
-    const auto address = static_cast<std::uint16_t>(Rewrite("edADC_PLDAddressReceive"));
+    const auto address = static_cast<std::uint16_t>(Rewrite("edADC_PLDAddressReceive", kWordLimit));
     host_.View().SetText("edADC_PLDDataReceive", HexText(ReadPldRegister(address), 2));
 }
 
 // A register value typed as an integer; the edit shows the value taken.
 std::uint16_t ServicePage::FilterValue(std::string_view edit)
 {
-    const std::int64_t n = EditInteger(host_.View(), edit);
+    const std::int64_t n = EditInteger(host_.View(), edit, 0, kWordLimit);
     host_.View().SetText(edit, std::to_string(n));
     return static_cast<std::uint16_t>(n);
 }
@@ -286,7 +314,6 @@ void ServicePage::btGetResult()
 
 void ServicePage::btADCWrite()
 {
-    Reset();
     IClientView& v = host_.View();
     const int count = v.ItemIndex("rgNumberOfBytes") + 1;
     constexpr std::string_view edits[] = {"edADCWrite1byte", "edADCWrite2byte", "edADCWrite3byte", "edADCWrite4byte"};
@@ -295,9 +322,11 @@ void ServicePage::btADCWrite()
         // Byte 4 always goes, byte 3 from two bytes on, byte 2 from three, byte 1 with four.
         const bool taken = count >= 4 - i;
         const std::string_view edit = edits[static_cast<std::size_t>(i)];
-        words[static_cast<std::size_t>(i)] = taken ? static_cast<std::uint16_t>(EditIntegerOr(v.Text(edit), 0)) : 0;
-        v.SetText(edit, HexText(words[static_cast<std::size_t>(i)], 2));
+        words[static_cast<std::size_t>(i)] = taken ? static_cast<std::uint16_t>(EditInteger(v, edit, 0, kByteLimit)) : 0;
     }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        v.SetText(edits[i], HexText(words[i], 2));
+    Reset();
     SetRam(kAdcRegisterIndex, words);
     const std::uint16_t mask = static_cast<std::uint16_t>((v.Checked("cbADC1") ? 1 : 0) | (v.Checked("cbADC2") ? 2 : 0) |
                                                           (v.Checked("cbADC3") ? 4 : 0));
@@ -341,12 +370,12 @@ void ServicePage::SendCanned(std::uint8_t averaging)
 
 void ServicePage::bSetDAC()
 {
-    SendLvdsCommand(EditInteger(host_.View(), "eDACCode"));
+    SendLvdsCommand(EditInteger(host_.View(), "eDACCode", 0, kLvdsValueLimit));
 }
 
 void ServicePage::bSetRefFreq()
 {
-    const std::int64_t n = EditIntegerOr(host_.View().Text("eDACCode"), 0);
+    const std::int64_t n = EditInteger(host_.View(), "eDACCode", 0, kWordLimit);
     WriteLvdsCommand(host_.Exchange(), static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>((n / 256) & 0xFF), 7, 1);
 }
 
@@ -360,8 +389,15 @@ void ServicePage::btSaveMemoToFile()
     std::string text;
     for (const std::string& line : v.Lines("mReadBody"))
         text += line + "\r\n";
+    std::string bytes;
+    try {
+        bytes = platform::Utf8ToCp1251(text);
+    } catch (const platform::EncodingError& error) {
+        const std::string what = error.Character().empty() ? "Текст" : "Символ «" + error.Character() + "»";
+        throw std::runtime_error(what + " нельзя сохранить в кодировке Windows-1251; файл " + name + " не записан");
+    }
     std::string error;
-    if (!platform::SaveFileAtomically(name, platform::Utf8ToCp1251(text), &error))
+    if (!platform::SaveFileAtomically(name, bytes, &error))
         throw std::runtime_error("Не удалось записать в файл: " + name);
 }
 

@@ -33,8 +33,9 @@ public:
 
     // Selects a register of the ADC logic and writes it; true when the write was answered.
     bool WritePldRegister(std::uint16_t reg, std::uint16_t value);
-    // Selects a register of the ADC logic and reads it. Without a full answer to the read it
-    // throws the time-out message, so no value of an older answer is ever taken.
+    // Selects a register of the ADC logic and reads it. Without a full answer to the select and
+    // the read it throws what happened (connection lost, no answer, refusal, short answer), so
+    // no value of an older answer is ever taken.
     std::uint16_t ReadPldRegister(std::uint16_t reg);
     // An LVDS command with the value's 14 bits, only while connected.
     void SendLvdsCommand(std::int64_t value);
@@ -60,9 +61,11 @@ private:
     void bSetDAC();
     void bSetRefFreq();
     void btSaveMemoToFile();
+    std::uint32_t SendSetRam(std::uint32_t address, std::span<const std::uint16_t> words);
     bool SetRam(std::uint32_t address, std::span<const std::uint16_t> words);
     std::uint32_t GetRam(std::uint32_t address, std::uint32_t count, std::span<const std::uint16_t> words = {});
-    std::uint32_t Rewrite(std::string_view edit, std::uint32_t mask = 0xFFFFFFFF);
+    const std::vector<std::uint8_t>& RegisterAnswer(std::uint32_t id, std::uint16_t reg, std::size_t size);
+    std::uint32_t Rewrite(std::string_view edit, std::uint32_t high, std::uint32_t mask = 0xFFFFFFFF);
     std::uint16_t FilterValue(std::string_view edit);
 
     IPageHost& host_;

@@ -2,9 +2,7 @@
 
 #include "client/DeveloperRequests.h"
 #include "client/EditNumbers.h"
-#include "platform/float_format.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +11,6 @@ namespace client {
 namespace {
 
 constexpr double kHzPerMHz = 1e6;
-constexpr double kHzLimit = 281474976710656.0; // 2^48
 constexpr int kDacLimit = 4095;
 
 constexpr KeyRule kKeys[] = {
@@ -24,55 +21,19 @@ constexpr KeyRule kKeys[] = {
     {"edUnlevel420Dac", false, "btSaveUnlevel420Dac"},
 };
 
-// The name a refusal gives each field of the limits group.
-std::string FieldName(std::string_view edit)
-{
-    constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"edMinFreq", "Мин. частота, МГц"},   {"edMaxFreq", "Макс. частота, МГц"},
-        {"edMinPower", "Мин. мощность, дБм"}, {"edMaxPower", "Макс. мощность, дБм"},
-        {"ed24GHzPower", "Мощн. 2-4ГГц, дБм"}, {"edRefDac", "Значение ЦАП ОГ"},
-        {"edUnlevel420Dac", "Значение ЦАП Ф420"}};
-    for (const auto& [name, caption] : names)
-        if (name == edit)
-            return std::string(caption);
-    return std::string(edit);
-}
-
-[[noreturn]] void Refuse(std::string_view edit)
-{
-    throw std::runtime_error("Неправильно задано значение \"" + FieldName(edit) + "\"");
-}
-
-double Number(const IControls& c, std::string_view edit, char separator)
-{
-    const auto value = platform::StrToFloat(c.Text(edit), separator);
-    if (!value)
-        Refuse(edit);
-    return *value;
-}
-
 std::int64_t Frequency(const IControls& c, std::string_view edit, char separator)
 {
-    const double hz = Number(c, edit, separator) * kHzPerMHz;
-    if (!(hz >= 0 && hz < kHzLimit))
-        Refuse(edit);
-    return static_cast<std::int64_t>(hz);
+    return TruncToInt64(EditNumber(c, edit, separator, 0, kMaxFrequencyMHz) * kHzPerMHz);
 }
 
 std::uint16_t Power(const IControls& c, std::string_view edit, char separator)
 {
-    const double word = std::trunc(Number(c, edit, separator) * 256);
-    if (!(word >= -32768 && word <= 32767))
-        Refuse(edit);
-    return static_cast<std::uint16_t>(static_cast<std::int16_t>(word));
+    return static_cast<std::uint16_t>(TruncToInt64(EditFixedPoint(c, edit, separator, 2, 1)));
 }
 
 std::uint16_t Dac(const IControls& c, std::string_view edit)
 {
-    const auto value = ParseEditInteger(c.Text(edit));
-    if (!value || *value < 0 || *value > kDacLimit)
-        Refuse(edit);
-    return static_cast<std::uint16_t>(*value);
+    return static_cast<std::uint16_t>(EditInteger(c, edit, 0, kDacLimit));
 }
 
 } // namespace
@@ -135,42 +96,50 @@ bool TunerPage::Confirm(const std::string& question)
     return host_.View().AskYesNo(question);
 }
 
+// The developer page's XR_SET of the parameter the handler filled in, after the reset; every
+// field is read first, so a field that cannot go out stops it before the reset.
+void TunerPage::SetParameter()
+{
+    XrSetRequest(host_.View());
+    Reset();
+    host_.Run("btXR_SET");
+}
+
 void TunerPage::btSetFrequency()
 {
-    Reset();
     IClientView& v = host_.View();
+    const std::int64_t hz = Frequency(v, "edSetFrequency", v.DecimalSeparator());
     v.SetChecked("rbP_FREQUENCY", true);
-    const double mhz = NumberOr(v.Text("edSetFrequency"), v.DecimalSeparator());
-    v.SetText("edFREQUENCY_FreqStart", std::to_string(TruncToInt64(mhz * kHzPerMHz)));
-    host_.Run("btXR_SET");
+    v.SetText("edFREQUENCY_FreqStart", std::to_string(hz));
+    SetParameter();
 }
 
 void TunerPage::btSetPower()
 {
-    Reset();
     IClientView& v = host_.View();
+    RfOutPower(v, "edSetPower", v.DecimalSeparator());
     v.SetChecked("rbP_RF_OUT", true);
     v.SetItemIndex("rgRF_OUT_mode", 1);
     v.SetText("edRF_OUT_power", v.Text("edSetPower"));
-    host_.Run("btXR_SET");
+    SetParameter();
 }
 
 void TunerPage::btSetGPNDac()
 {
-    Reset();
     IClientView& v = host_.View();
+    Dac(v, "edSetGPNDac");
     v.SetChecked("rbP_SYNC_OUT2", true);
     v.SetChecked("cbSYNC_OUT2_use", true);
     v.SetText("edSYNC_OUT2_start", v.Text("edSetGPNDac"));
-    host_.Run("btXR_SET");
+    SetParameter();
     host_.Run("btGetGPNDac");
 }
 
 void TunerPage::btSetRefDac()
 {
-    Reset();
     IClientView& v = host_.View();
-    const std::int64_t n = EditInteger(v, "edSetRefDac");
+    const std::int64_t n = Dac(v, "edSetRefDac");
+    Reset();
     v.SetText("edSetRefDac", std::to_string(n));
     v.SetText("edRefDac", std::to_string(n));
     WriteLvdsCommand(host_.Exchange(), static_cast<std::uint8_t>(n & 0xFF), 0, 7, 1);
@@ -187,33 +156,30 @@ void TunerPage::btGetTemperature()
 
 void TunerPage::cbSyncOutInvers()
 {
-    Reset();
     IClientView& v = host_.View();
     v.SetChecked("rbP_SYNC_OUT", true);
     v.SetItemIndex("rgSYNC_OUT_mode", 1);
     v.SetChecked("cbSYNC_OUT_invert", v.Checked("cbSyncOutInvers"));
-    host_.Run("btXR_SET");
+    SetParameter();
 }
 
 void TunerPage::cbExtRefGen()
 {
-    Reset();
     IClientView& v = host_.View();
     v.SetChecked("rbP_EXT_REF_GEN", true);
     v.SetChecked("cbEXT_REF_GEN_on", v.Checked("cbExtRefGen"));
-    host_.Run("btXR_SET");
+    SetParameter();
 }
 
 void TunerPage::btSetZeroAllWorkTime()
 {
     if (!Confirm("Обнулить общее время наработки и время наработки после ремонта?"))
         return;
-    Reset();
     IClientView& v = host_.View();
     v.SetChecked("rbP_RUN_TIME", true);
     v.SetText("edRUN_TIME_total", "0");
     v.SetText("edRUN_TIME_repair", "0");
-    host_.Run("btXR_SET");
+    SetParameter();
 }
 
 // Reads the counters and writes them back with the repair time 0: the total as just read.
@@ -269,11 +235,10 @@ void TunerPage::WriteText(std::string_view parameter, std::string_view memo, std
 {
     if (!Confirm(question))
         return;
-    Reset();
     IClientView& v = host_.View();
     v.SetChecked(parameter, true);
     v.SetLines(memo, v.Lines(source));
-    host_.Run("btXR_SET");
+    SetParameter();
 }
 
 void TunerPage::btGetParams()

@@ -43,6 +43,7 @@ public:
 
 private:
     void Reset();
+    void SetParameter();
     void btSetFrequency();
     void btSetPower();
     void btSetGPNDac();

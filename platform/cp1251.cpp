@@ -7,6 +7,23 @@
 namespace platform {
 namespace {
 
+// The whole UTF-8 character that begins `text`; empty when the bytes there are not one.
+std::string Utf8Character(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                                           : 0;
+    if (size == 0 || text.size() < size)
+        return {};
+    for (std::size_t i = 1; i < size; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return {};
+    return std::string(text.substr(0, size));
+}
+
 std::string Convert(std::string_view in, const char* to, const char* from)
 {
     iconv_t cd = iconv_open(to, from);
@@ -30,8 +47,10 @@ std::string Convert(std::string_view in, const char* to, const char* from)
             out.resize(out.size() * 2);
             continue;
         }
-        throw EncodingError(std::string("text cannot be converted from ") + from + " to " + to
-                            + " at byte " + std::to_string(in.size() - srcLeft));
+        const std::size_t at = in.size() - srcLeft;
+        throw EncodingError(std::string("text cannot be converted from ") + from + " to " + to + " at byte " +
+                                std::to_string(at),
+                            std::string_view(from) == "UTF-8" ? Utf8Character(in.substr(at)) : std::string());
     }
     out.resize(done);
     return out;

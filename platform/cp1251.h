@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -11,6 +12,16 @@ namespace platform {
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EncodingError(const std::string& message, std::string character)
+        : std::runtime_error(message), character_(std::move(character))
+    {
+    }
+    // The UTF-8 character that the other encoding cannot hold; empty for bytes that are not
+    // valid in their own encoding.
+    const std::string& Character() const { return character_; }
+
+private:
+    std::string character_;
 };
 
 std::string Cp1251ToUtf8(std::string_view cp1251);

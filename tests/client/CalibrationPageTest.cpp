@@ -165,6 +165,7 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         Tool tool;
         tool.Connect(instrument.Port());
         tool.view.SetText("edBeginFreq", "1234");
+        tool.view.SetText("edRegulCurveFreq", "1000");
         tool.unit.Click("btGetRegCurve");
         EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
         EXPECT_TRUE(tool.view.Enabled("fK5T04"));
@@ -371,6 +372,7 @@ TEST_F(CalibrationScriptTest, ClearingWritesTheSynthesizerCoefficientsFromTheDat
 TEST_F(CalibrationScriptTest, NoToARunThatWritesTheInstrumentSendsNothing)
 {
     Start({});
+    tool.view.SetText("edRegulCurveFreq", "1000");
     for (const char* button : {"btClearCalibr", "btAddRegCurveCold", "btAddRegCurve04", "btAddRegCurveFile",
                                "btAddRegulCurve", "btCalibr04GHz", "btCalibr420GHz", "btSetCalibrMode"}) {
         tool.view.answers.push_back(false);
@@ -501,6 +503,7 @@ TEST(CalibrationPageTest, ProfilesTheDetectorTableAndThePrefixMirror)
         EXPECT_EQ(key, ',');
     }
     tool.view.SetText("edNumOfPoints", "1");
+    tool.view.SetEnabled("btMadeSweep", true); // as when connected
     char enter = '\r';
     EXPECT_TRUE(tool.unit.KeyPress("edEndFreq", enter));
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTooFewPoints)});

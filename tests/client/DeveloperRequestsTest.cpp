@@ -60,6 +60,22 @@ TEST(DeveloperRequestsTest, FrequencyGoesWideOnlyBeyond32Bits)
     }
 }
 
+// A sweep from a higher to a lower frequency: its step goes out below zero; a start below zero
+// is refused.
+TEST(DeveloperRequestsTest, OnlyTheFrequencyStepMayGoBelowZero)
+{
+    Tool tool;
+    tool.view.SetChecked("rbP_FREQUENCY", true);
+    tool.view.SetText("edFREQUENCY_FreqStart", "2000000000");
+    tool.view.SetText("edFREQUENCY_FreqQuantity", "3");
+    tool.view.SetText("edFREQUENCY_FreqStep", "-500000000");
+    const Bytes sent = SendSet(tool);
+    EXPECT_EQ(Bytes(sent.begin() + 18, sent.end()),
+              Le(2000000000, 4) + Le(3, 4) + Le(static_cast<std::uint32_t>(-500000000), 4));
+    tool.view.SetText("edFREQUENCY_FreqStart", "-1");
+    EXPECT_THROW(client::XrSetRequest(tool.view), std::runtime_error);
+}
+
 TEST(DeveloperRequestsTest, RfOutFourByteFormScalesBy65536)
 {
     Tool tool;
@@ -355,14 +371,20 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
 
 namespace {
 
+// Only while connected: without a connection Enter sends nothing.
 TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
 {
+    scripted::ScriptedInstrument instrument({ResetStep(1), scripted::Step{ToolRequest(XR_SET, 2, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)), {}}});
     Tool tool;
     tool.view.SetChecked("rbP_AVERAGING", true);
     tool.view.SetText("edAVERAGING", "3");
     char key = '\r';
     EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
-    EXPECT_EQ(tool.socket.sent, ToolRequest(XR_SET, 1, 1, 0x10, Le(P_AVERAGING, 2) + Le(3, 2)));
+    EXPECT_TRUE(tool.socket.sent.empty());
+    tool.Connect(instrument.Port());
+    key = '\r';
+    EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     key = '\r';
     EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));
 }

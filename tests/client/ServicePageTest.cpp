@@ -58,29 +58,47 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
 TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
 {
     struct Case {
-        const char* code;
+        std::int64_t value;
         Bytes bytes;
     };
-    const Case cases[] = {{"16383", {0xFF, 0x3F, 1, 2}}, {"0xC1234", {0x34, 0x12, 1, 2}}, {"-1", {0xFF, 0x3F, 1, 2}}};
+    const Case cases[] = {{16383, {0xFF, 0x3F, 1, 2}}, {0xC1234, {0x34, 0x12, 1, 2}}, {-1, {0xFF, 0x3F, 1, 2}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.value);
         const Bytes request = ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + c.bytes);
         ScriptedInstrument instrument({ResetStep(1), Step{request, {}}});
         Tool tool;
         tool.Connect(instrument.Port());
         tool.view.SetChecked("cbSignedFigers", true);
-        tool.view.SetText("eDACCode", c.code);
-        tool.unit.Click("bSetDAC");
+        tool.unit.Service().SendLvdsCommand(c.value);
         EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
     Tool offline;
-    offline.unit.Click("bSetDAC");
-    offline.view.SetText("eDACCode", "12a");
-    offline.unit.Click("bSetDAC");
+    offline.unit.Service().SendLvdsCommand(5);
     EXPECT_TRUE(offline.socket.sent.empty());
-    // The hidden code edit has no caption: the message names it.
-    EXPECT_EQ(offline.view.errors, std::vector<std::string>{"«eDACCode»: «12a» не целое число; в прибор ничего не отправлено"});
+}
+
+// The code edit sends what it holds when that fits the command's 14 bits; other text is
+// refused, naming the edit (it has no caption) and the range.
+TEST(ServicePageTest, DacCodeGoesOnlyWhenItFitsFourteenBits)
+{
+    const Bytes request = ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xFF, 0x3F, 1, 2});
+    ScriptedInstrument instrument({ResetStep(1), Step{request, {}}});
+    Tool tool;
+    tool.Connect(instrument.Port());
+    tool.view.SetText("eDACCode", "0x3FFF");
+    tool.unit.Click("bSetDAC");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    for (const char* code : {"12a", "0xC1234", "-1", "16384"}) {
+        SCOPED_TRACE(code);
+        tool.view.errors.clear();
+        const std::size_t sent = tool.socket.sent.size();
+        tool.view.SetText("eDACCode", code);
+        tool.unit.Click("bSetDAC");
+        EXPECT_EQ(tool.socket.sent.size(), sent);
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{"«eDACCode»: «" + std::string(code) +
+                                                             "» — нужно целое число от 0 до 16383; в прибор ничего не отправлено"});
+    }
 }
 
 TEST(ServicePageTest, DirectLvdsWrites)
@@ -171,18 +189,25 @@ TEST(ServicePageTest, ResultReadsRegisters15To8)
     EXPECT_TRUE(tool.view.errors.empty());
 }
 
-// A read without a full answer of its own gives no value: the result stops at it.
-TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAnAnswer)
+// A read without a full answer of its own gives no value: the result stops at it, telling what
+// happened to that read.
+TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
 {
     struct Case {
         const char* what;
         std::vector<Chunk> third;
+        After after;
+        std::string message;
     };
     const std::uint32_t third = 2 + 3 * 2 + 2; // the read of register 13
     const Case cases[] = {
-        {"silence", {}},
-        {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, RamBody(kAdcData, 2))}}},
-        {"an error status", {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 5, 0x20, RamBody(kAdcData, 2, Le(7, 2)))}}},
+        {"silence", {}, After::Keep, client::kAnswerTimeout},
+        {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, RamBody(kAdcData, 2))}}, After::Keep,
+         "Неполный ответ прибора на чтение регистра 13 АЦП ПЛИС: 10 байт вместо 12"},
+        {"an error status",
+         {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 2, 0x40, RamBody(kAdcData, 2, Le(0, 2)))}}, After::Keep,
+         "Прибор отказал в чтении регистра 13 АЦП ПЛИС: XR_PLD_ERROR"},
+        {"the connection closed", {}, After::Close, client::kConnectionLost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,12 +217,13 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAnAnswer)
             for (Step& step : PldReadSteps(id, static_cast<std::uint16_t>(15 - i), i < 2 ? PldValue(id + 2, 1) : c.third))
                 script.push_back(std::move(step));
         }
+        script.back().after = c.after;
         ScriptedInstrument instrument(std::move(script));
         Tool tool;
         tool.Connect(instrument.Port());
         tool.unit.Exchange().SetAnswerWaitMs(200);
         tool.unit.Click("btGetResult");
-        EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kAnswerTimeout});
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.message});
         EXPECT_EQ(tool.view.Text("edResult"), "");
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
@@ -274,6 +300,15 @@ TEST(ServicePageTest, AnswerBodySavesAsWindowsText)
     tool.unit.Click("btSaveMemoToFile");
     EXPECT_EQ(platform::ReadWholeFile(file), "24\r\n-5\r\n" + platform::Utf8ToCp1251("Ответ") + "\r\n");
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), file); // no temporary left
+    // A character Windows-1251 has no byte for: named, and the file stays as it was.
+    tool.view.SetLines("mReadBody", {"24", "Ответ ≈ 5"});
+    tool.view.saveNames = {file.string()};
+    tool.unit.Click("btSaveMemoToFile");
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Символ «≈» нельзя сохранить в кодировке Windows-1251; файл " +
+                                                         file.string() + " не записан"});
+    EXPECT_EQ(platform::ReadWholeFile(file), "24\r\n-5\r\n" + platform::Utf8ToCp1251("Ответ") + "\r\n");
+    tool.view.errors.clear();
+    tool.view.SetLines("mReadBody", {"24"});
     const auto nowhere = dir.path() / "missing" / "body.prn";
     tool.view.saveNames = {nowhere.string()};
     tool.unit.Click("btSaveMemoToFile");

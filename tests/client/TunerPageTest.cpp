@@ -82,6 +82,7 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
         tool.unit.Tuner().SetReadWaitMs(50);
         FillLimits(tool.view);
         tool.view.SetText("edSetRefDac", "300");
+        tool.view.SetText("edSetGPNDac", "300");
         tool.view.answers = {true, true};
         const std::size_t before = tool.socket.sent.size();
         tool.unit.Click(button);
@@ -267,10 +268,18 @@ TEST(TunerPageTest, NumberEditsTakeTheSeparatorAndEnterClicksTheirButton)
     EXPECT_EQ(key, '.');
     key = '\r';
     EXPECT_TRUE(tool.unit.KeyPress("edMaxFreq", key));
-    EXPECT_TRUE(tool.socket.sent.empty());
+    // Without a connection the button is disabled: Enter sends nothing.
     EXPECT_TRUE(tool.unit.KeyPress("edSetFrequency", key));
-    ASSERT_GE(tool.socket.sent.size(), 16u);
-    EXPECT_EQ(Bytes(tool.socket.sent.begin(), tool.socket.sent.begin() + 16), ResetRequest(1));
+    EXPECT_TRUE(tool.socket.sent.empty());
+    ScriptedInstrument instrument({ResetStep(1), ResetStep(2)});
+    tool.Connect(instrument.Port());
+    tool.unit.Exchange().SetAnswerWaitMs(50);
+    const std::size_t before = tool.socket.sent.size();
+    EXPECT_TRUE(tool.unit.KeyPress("edSetFrequency", key));
+    ASSERT_GE(tool.socket.sent.size(), before + 16);
+    EXPECT_EQ(Bytes(tool.socket.sent.begin() + static_cast<std::ptrdiff_t>(before),
+                    tool.socket.sent.begin() + static_cast<std::ptrdiff_t>(before) + 16),
+              ResetRequest(2));
 }
 
 } // namespace

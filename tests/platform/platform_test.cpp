@@ -24,10 +24,23 @@ TEST(Cp1251, RoundTripsCyrillic)
     EXPECT_EQ(platform::Cp1251ToUtf8(cp), utf8);
 }
 
-TEST(Cp1251, RefusesWhatItCannotHold)
+TEST(Cp1251, RefusesWhatItCannotHoldNamingTheCharacter)
 {
-    EXPECT_THROW(platform::Utf8ToCp1251("日本"), platform::EncodingError);
-    EXPECT_THROW(platform::Utf8ToCp1251("\xff\xfe"), platform::EncodingError);
+    struct Case {
+        const char* text;
+        const char* character; // empty: the bytes are not UTF-8
+    } cases[] = {
+        {"日本", "日"}, {"Ответ ≈ 5", "≈"}, {"ok \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xff\xfe", ""}, {"Ю\xD0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            platform::Utf8ToCp1251(c.text);
+            ADD_FAILURE() << "converted";
+        } catch (const platform::EncodingError& error) {
+            EXPECT_EQ(error.Character(), c.character);
+        }
+    }
 }
 
 TEST(Files, SplitLinesTakesLfCrLfAndLastLineWithoutBreak)

@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -205,6 +206,115 @@ TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
         EXPECT_EQ(Text("edPLDDataReceive"), "0x5A");
     }
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+// Text that cannot go to the instrument, typed into the real fields: the button that would send
+// it shows one box naming the field and its range, and not a byte goes out, not even the reset
+// the handlers begin with.
+TEST_F(PagesTest, TypedNonsenseIsRefusedNamingTheFieldAndItsRangeAndNothingIsSent)
+{
+    struct Case {
+        const char* page;
+        const char* radio; // the developer page's parameter, or nothing
+        const char* edit;
+        const char* text;
+        const char* button;
+        const char* named;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"tsTuner", nullptr, "edSetPower", "abc", "btSetPower", "«Мощность, дБм»", "число от -128 до 127"},
+        {"tsTuner", nullptr, "edSetFrequency", "abc", "btSetFrequency", "«Частота, МГц»", "число от 0 до 281474976"},
+        {"tsTuner", nullptr, "edSetGPNDac", "0 - 4095", "btSetGPNDac", "«Значение ЦАП ГПН»", "целое число от 0 до 4095"},
+        {"tsTuner", nullptr, "edSetGPNDac", "70000", "btSetGPNDac", "«Значение ЦАП ГПН»", "целое число от 0 до 4095"},
+        {"tsService", nullptr, "edADC_PLDAddressReceive", "zz", "btADC_PLDReceive", "«Адрес»", "целое число от 0 до 65535"},
+        {"tsService", nullptr, "edADC_PLDAddressReceive", "0x12345678", "btADC_PLDReceive", "«Адрес»",
+         "целое число от 0 до 65535"},
+        {"tsService", nullptr, "edADC_PLDAddressSend", "0x12345", "btADC_PLDSend", "«Адрес»", "целое число от 0 до 65535"},
+        {"tsService", nullptr, "edPLDDataSend", "0x1FFFF", "btPLDSend", "«Данные»", "целое число от 0 до 65535"},
+        {"tsService", nullptr, "edDataLSBSend", "256", "btSendLVDSCommand", "«Данные LSB»", "целое число от 0 до 255"},
+        {"tsService", nullptr, "edTicks", "70000", "btSetTicks", "«Такты»", "целое число от 0 до 65535"},
+        {"tsService", nullptr, "edADCWrite4byte", "0x100", "btADCWrite", "«Байт 4»", "целое число от 0 до 255"},
+        {"tsDeveloper", "rbP_AVERAGING", "edAVERAGING", "abc", "btXR_SET", "«Усреднение»", "целое число от -128 до 255"},
+        {"tsDeveloper", "rbP_INTERVAL", "edINTERVAL2", "4294967296", "btXR_SET", "«Интервал 2»",
+         "целое число от -2147483648 до 4294967295"},
+        {"tsDeveloper", "rbP_FREQUENCY", "edFREQUENCY_FreqStart", "1e3", "btXR_SET", "«Начальная частота, Гц»",
+         "целое число от 0 до 281474976710655"},
+        {"tsCalibr", nullptr, "edPower", "abc", "btMadeSweep", "«Мощность, дБм»", "число от -128 до 127"},
+        {"tsCalibr", nullptr, "edRegulCurveFreq", "Частота,МГц", "btGetRegCurve", "«Частота,МГц»", "число от 0 до 281474976"},
+        {"tsCalibr", nullptr, "edADC1Offset", "A", "btSetADCOffset", "«A»", "целое число от -32768 до 65535"},
+    };
+    Start({ResetStep(1)});
+    Control<QWidget>(form, "gbSendCommand")->show();
+    auto* log = Control<QPlainTextEdit>(form, "Memo1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " = " + c.text);
+        ShowPage(c.page);
+        if (c.radio)
+            Control<QRadioButton>(form, c.radio)->click();
+        // The hints the form starts with are left as they are.
+        if (Text(c.edit) != QString::fromUtf8(c.text))
+            TypeInto(Control<QLineEdit>(form, c.edit), QString::fromUtf8(c.text));
+        const QString logged = log->toPlainText();
+        const std::size_t shown = messages.shown.size();
+        QTest::mouseClick(Control<QPushButton>(form, c.button), Qt::LeftButton);
+        ASSERT_EQ(messages.shown.size(), shown + 1);
+        const std::string& text = messages.shown.back().text;
+        EXPECT_NE(text.find(std::string(c.named) + ": «" + c.text + "»"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.range), std::string::npos) << text;
+        EXPECT_EQ(log->toPlainText(), logged); // no "Запись …" line: nothing written
+        EXPECT_EQ(Text(c.edit), QString::fromUtf8(c.text));
+    }
+    ShowPage("tsService");
+    test_support::SaveScreenshot(form, "client_service_refused");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+// The instrument drops the connection: every control of every page that sends a request is
+// disabled, and Enter in the edits that click one sends nothing either.
+TEST_F(PagesTest, AfterTheInstrumentDropsTheConnectionNoPageCanSend)
+{
+    Start({ResetStep(1), scripted::Answer(ToolRequest(XR_TEST, 2, 1, 0x20), client_test::Answer(XR_TEST, 2, 0, 1, 0x20), After::Close)});
+    Control<QWidget>(form, "gbSendCommand")->show();
+    QTest::mouseClick(Control<QPushButton>(form, "btXR_TEST"), Qt::LeftButton);
+    auto* connect = Control<QPushButton>(form, "btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return connect->text() == "Открыть соединение"; }, kWaitMs));
+
+    const char* senders[] = {
+        // developer page and the developer controls outside the pages
+        "btXR_TEST", "btXR_RESET", "btXR_INIT", "btXR_SET", "btXR_GET", "btXR_GETLIST", "btXR_RUN", "btGetAllParams",
+        "btDSPUpdate", "btKeybUpdate", "Button2", "Button3", "bSetDAC", "bSetRefFreq", "btGetFreqList",
+        "btGetRegulCurves", "btSetRegulCurves", "btCalibr04GHz", "btCalibr420GHz",
+        // manual and user pages
+        "btSend", "btUserGetParams", "btUserSetEthernet",
+        // tuner page
+        "btSetFrequency", "btSetPower", "btSetGPNDac", "btGetGPNDac", "btSetRefDac", "cbSyncOutInvers", "cbExtRefGen",
+        "btGetTemperature", "btSetZeroRepairWorkTime", "btSetZeroAllWorkTime", "btSetDefaultIPParams", "btGetSerial",
+        "btSetSerial", "btGetDates", "btSetDates", "btGetParams", "btSetParams", "btSaveRefDac", "btSaveUnlevel420Dac",
+        // calibration page
+        "btMadeSweep", "btGetADCOffset", "btSetADCOffset", "cbCalibrMode", "btSetCalibrMode", "btSetUsualMode",
+        "btClearCalibr", "btGetAllRegulCurves", "btAddRegCurve04", "btAddRegCurve420", "btAddRegCurveCold",
+        "btAddRegCurveFile", "btAddRegulCurve", "btGetRegCurve",
+        // service page
+        "cbLVDSStatus", "btSendLVDSCommand", "btPLDSend", "btPLDReceive", "btADC_PLDSend", "btADC_PLDReceive",
+        "btSetIFFilter", "btSetVideoFilter", "btSetTicks", "btStart", "btGetResult", "btADCWrite", "btADCRead",
+        "btSetPGA", "rgADS1256Commands"};
+    for (const char* name : senders)
+        EXPECT_FALSE(Control<QWidget>(form, name)->isEnabled()) << name;
+
+    auto* log = Control<QPlainTextEdit>(form, "Memo1");
+    ASSERT_TRUE(log->toPlainText().endsWith("Разрыв соединения с сервером"));
+    const QString logged = log->toPlainText();
+    ShowPage("tsTuner");
+    QTest::keyClick(Control<QLineEdit>(form, "edSetFrequency"), Qt::Key_Return);
+    ShowPage("tsDeveloper");
+    QTest::keyClick(Control<QLineEdit>(form, "edAVERAGING"), Qt::Key_Return);
+    ShowPage("tsService");
+    QTest::keyClick(Control<QLineEdit>(form, "edPLDDataSend"), Qt::Key_Return);
+    EXPECT_EQ(log->toPlainText(), logged);
+    EXPECT_TRUE(messages.shown.empty());
+    test_support::SaveScreenshot(form, "client_service_disconnected");
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
