@@ -155,7 +155,7 @@ void Tfrm_main::but_mk_errClick()
     const QString text = edt_err_code->text();
     const int code = text.trimmed().toInt(&ok);
     if (!ok) {
-        showError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        showError(QStringLiteral("«%1» не является целым числом").arg(text));
         return;
     }
     server_.InjectError(code);

@@ -14,6 +14,23 @@ const char* NonEmptyEnv(const char* name)
     return value && *value ? value : nullptr;
 }
 
+// $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path DataHome()
+{
+    if (const char* dir = NonEmptyEnv("XDG_DATA_HOME"))
+        return dir;
+    if (const char* home = NonEmptyEnv("HOME"))
+        return std::filesystem::path(home) / ".local/share";
+    return std::filesystem::current_path();
+}
+
+// The data folder the program took (UseUserDataDir); empty until then.
+std::filesystem::path& UserDataDir()
+{
+    static std::filesystem::path dir;
+    return dir;
+}
+
 } // namespace
 
 std::filesystem::path ProgramDir()
@@ -27,6 +44,8 @@ std::filesystem::path DataDir()
 {
     if (const char* dir = NonEmptyEnv("K5T_DATA_DIR"))
         return dir;
+    if (!UserDataDir().empty())
+        return UserDataDir();
     return ProgramDir() / "Data";
 }
 
@@ -38,6 +57,12 @@ bool FillDataDir(std::string* error)
     if (data == own || std::filesystem::equivalent(data, own, ec))
         return true;
     return CopyMissingFiles(own, data, error);
+}
+
+bool UseUserDataDir(std::string* error)
+{
+    UserDataDir() = DataHome() / "Meltra";
+    return FillDataDir(error);
 }
 
 std::string ToNativeSeparators(std::string_view path)
@@ -58,11 +83,7 @@ std::filesystem::path SharedDir()
 {
     if (const char* dir = NonEmptyEnv("K5T_SHARED_DIR"))
         return dir;
-    if (const char* dir = NonEmptyEnv("XDG_DATA_HOME"))
-        return dir;
-    if (const char* home = NonEmptyEnv("HOME"))
-        return std::filesystem::path(home) / ".local/share";
-    return std::filesystem::current_path();
+    return DataHome();
 }
 
 std::filesystem::path DetectorsDir() { return SharedDir() / "Zelvar Shared" / "Detectors"; }

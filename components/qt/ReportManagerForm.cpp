@@ -3,6 +3,7 @@
 #include "components/core/CommonLibrary.h"
 #include "components/core/HtmlReport.h"
 #include "components/core/MessageService.h"
+#include "components/core/ReportFolder.h"
 #include "components/qt/QtHelpers.h"
 #include "engine/DateTimeText.h"
 #include "platform/paths.h"
@@ -119,6 +120,14 @@ void FitAxisTitle(QCPAxis& axis)
     font.setPointSizeF(kSmallestTitlePoints);
     axis.setLabelFont(FittingFont(font, wrapped, length, kSmallestTitlePoints).value_or(font));
     axis.setLabel(wrapped);
+}
+
+// Makes the printer dialog offer a PDF file in the report folder; the printer it shows first
+// stays the system's default (a PDF file name alone would choose the PDF output).
+void OfferReportFile(QPrinter& printer)
+{
+    printer.setOutputFileName(QString::fromStdString((ReportFolder() / "report.pdf").string()));
+    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 } // namespace
@@ -465,8 +474,12 @@ void TfrmReportManager::BuildPrintout(bool print)
     const ReportPageContent content = PageContent();
     if (print) {
         QPrinter printer(QPrinter::HighResolution);
-        if (choosePrinter(printer))
-            PrintReport(printer, content);
+        OfferReportFile(printer);
+        if (!choosePrinter(printer))
+            return;
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            RememberReportFolder(printer.outputFileName().toStdString());
+        PrintReport(printer, content);
         return;
     }
     QPrintPreviewDialog preview(this);
@@ -482,9 +495,11 @@ void TfrmReportManager::ExportHtml()
     request.save = true;
     request.filter = "HTML files (*.html)";
     request.defaultSuffix = "html";
+    request.folder = ReportFolder().string();
     const std::optional<std::string> file = MessageService().AskFileName(request);
     if (!file)
         return;
+    RememberReportFolder(*file);
     HtmlReportExport report;
     QString description = memo_->toPlainText();
     description.replace("\n", "\r\n");

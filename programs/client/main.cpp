@@ -1,5 +1,5 @@
 // The service tool: one window that connects to one instrument ("--help" prints a line of
-// usage). A data folder of the user's own ($K5T_DATA_DIR) is made on first use.
+// usage). The user's data folder ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) is made on first use.
 #include "client/TfK5T04.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
@@ -14,10 +14,12 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::puts("Использование: client — сервисная программа К5Т; адрес и порт прибора задаются "
-                  "на странице \"Пользователь\", таблицы прибора лежат в папке данных ($K5T_DATA_DIR)");
+                  "в группе \"Параметры прибора\", таблицы прибора лежат в папке данных "
+                  "($K5T_DATA_DIR, иначе $XDG_DATA_HOME/Meltra или ~/.local/share/Meltra)");
         return 0;
     }
-    if (std::string error; !platform::FillDataDir(&error))
+    components::UseRussianLocaleByDefault();
+    if (std::string error; !platform::UseUserDataDir(&error))
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);

@@ -35,6 +35,7 @@ int main(int argc, char** argv)
                   "-d: управление синхронизацией и ошибками, -m: запуск в свёрнутом окне");
         return 0;
     }
+    components::UseRussianLocaleByDefault();
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
     application.setApplicationName(QStringLiteral("Имитатор К5Т"));

@@ -1,7 +1,7 @@
 // Meltra, the measurement station: the main window with its device manager, the key groups of
-// the command line, and the mode windows plugged into the device objects. A data folder of the
-// user's own ($K5T_DATA_DIR) gets the starting files it lacks from the folder Data beside the
-// program.
+// the command line, and the mode windows plugged into the device objects. The user's data folder
+// ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) gets the starting files it lacks from the folder
+// Data beside the program.
 #include "app/ModeWindow.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
@@ -35,7 +35,8 @@ void RegisterModeWindows()
 
 int main(int argc, char** argv)
 {
-    if (std::string error; !platform::FillDataDir(&error))
+    components::UseRussianLocaleByDefault();
+    if (std::string error; !platform::UseUserDataDir(&error))
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);

@@ -1,12 +1,15 @@
-// Meltra started as a user starts it from a terminal: with a data folder of the user's own
-// ($K5T_DATA_DIR, as scripts/run sets it), and with a help key.
+// Meltra started as a user starts it from a terminal: with a data folder named ($K5T_DATA_DIR),
+// straight from the build with none named, and with a help key. The program's home, settings
+// and data home are the test's own.
 #include "app/command_line_keys.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -46,14 +49,19 @@ protected:
     }
     ~MeltraStarted() override { fs::remove_all(root); }
 
-    std::unique_ptr<test_support::ChildProcess> Start(std::vector<std::string> arguments)
+    // Meltra with the data folder `data` named, or with the given variables instead.
+    std::unique_ptr<test_support::ChildProcess> Start(std::vector<std::string> arguments,
+                                                      std::map<std::string, std::string> variables = {})
     {
-        return std::make_unique<test_support::ChildProcess>(
-            fs::path(K5T_BINARY_DIR) / "app/meltra", std::move(arguments), root,
-            std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                               {"K5T_DATA_DIR", data.string()},
-                                               {"K5T_SHARED_DIR", (root / "shared").string()}},
-            output);
+        if (variables.empty())
+            variables["K5T_DATA_DIR"] = data.string();
+        variables.insert({{"QT_QPA_PLATFORM", "offscreen"},
+                          {"K5T_SHARED_DIR", (root / "shared").string()},
+                          {"HOME", (root / "home").string()},
+                          {"XDG_CONFIG_HOME", (root / "config").string()},
+                          {"XDG_DATA_HOME", (root / "xdg").string()}});
+        return std::make_unique<test_support::ChildProcess>(fs::path(K5T_BINARY_DIR) / "app/meltra",
+                                                            std::move(arguments), root, variables, output);
     }
 
     const fs::path root;
@@ -80,6 +88,46 @@ TEST_F(MeltraStarted, FillsTheUsersDataFolderAndKeepsTheUsersFiles)
         EXPECT_EQ(ReadText(data / name), ReadText(build / name)) << name;
     EXPECT_EQ(ReadText(data / "IP_List.prn"), "10.1.2.3\r\n");
     EXPECT_EQ(ReadText(data / "verif_aut/devices.dat"), "the user's instruments");
+}
+
+// Every file under the folder with its size and time of change.
+std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> Snapshot(const fs::path& folder)
+{
+    std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[entry.path()] = {entry.is_regular_file() ? entry.file_size() : 0, entry.last_write_time()};
+    return files;
+}
+
+// Started straight from the build with no data folder named ($K5T_DATA_DIR unset or empty),
+// Meltra keeps the user's files in the user's data home, filled with the starting files, and
+// writes nothing beside the program, at start or at its end.
+TEST_F(MeltraStarted, StartedFromTheBuildKeepsTheUsersFilesInTheDataHome)
+{
+    struct Case {
+        const char* xdgDataHome;
+        fs::path folder;
+    };
+    const fs::path build = fs::path(K5T_BINARY_DIR) / "app/Data";
+    for (const Case& c : {Case{"", root / "home/.local/share/Meltra"}, Case{"xdg", root / "xdg/Meltra"}}) {
+        SCOPED_TRACE(c.folder);
+        const auto before = Snapshot(build);
+        auto meltra = Start({}, {{"K5T_DATA_DIR", ""},
+                                 {"XDG_DATA_HOME", *c.xdgDataHome ? (root / c.xdgDataHome).string() : ""}});
+        EXPECT_TRUE(Eventually([&] {
+            return fs::exists(c.folder / "settings.xml") && fs::exists(c.folder / "IP_List.prn") &&
+                   fs::exists(c.folder / "verif_aut/KO-04.dat") && fs::is_directory(c.folder / "Profiles");
+        }));
+        // Ended as a user's Ctrl+C ends it, once it stands: its settings are saved on the way out.
+        EXPECT_TRUE(Eventually([&] { return test_support::CatchesSigterm(meltra->Pid()); }));
+        EXPECT_TRUE(Eventually([&] { return test_support::Idle(meltra->Pid()); }));
+        meltra->Signal(SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(meltra->Ended(20000, &status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Snapshot(build), before);
+        fs::remove_all(c.folder);
+    }
 }
 
 // The help keys print the key help on standard output (the box with it waits for the user).

@@ -6,6 +6,7 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Poll.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::CatchesSigterm;
+using test_support::Idle;
 using test_support::PollUntil;
 using test_support::ReadFile;
 using test_support::WriteFile;
@@ -150,34 +153,6 @@ private:
     std::set<std::uint16_t> answered_;
     std::thread thread_;
 };
-
-// The line of the process's status file that starts with `key`, without the key.
-std::string StatusLine(pid_t pid, const std::string& key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with(key))
-            return line.substr(key.size());
-    return {};
-}
-
-// True once the process has a handler of its own for SIGTERM.
-bool CatchesSigterm(pid_t pid)
-{
-    const std::string mask = StatusLine(pid, "SigCgt:");
-    return !mask.empty() && (std::stoull(mask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
-}
-
-// True once the process has waited (for a box's answer, say) through several looks in a row.
-bool Idle(pid_t pid)
-{
-    for (int look = 0; look < 5; ++look) {
-        if (StatusLine(pid, "State:").find('S') == std::string::npos)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 // Makes the runtime folder and the data folder (detector paths and `deviceList`) of a Meltra
 // started in `root`; the environment that points Meltra at them.

@@ -2,11 +2,11 @@
 // ends when told to.
 #include "support/ChildProcess.h"
 #include "support/Files.h"
-#include "support/Poll.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -15,11 +15,22 @@ namespace fs = std::filesystem;
 const fs::path Folder = fs::path(K5T_BINARY_DIR) / "client";
 
 using test_support::TempFolder;
+using Variables = std::map<std::string, std::string>;
+
+// Offscreen, with a home, settings and data home under `root`, the test's own; `more` on top.
+Variables Environment(const fs::path& root, Variables more = {})
+{
+    more.insert({{"QT_QPA_PLATFORM", "offscreen"},
+                 {"HOME", (root / "home").string()},
+                 {"XDG_CONFIG_HOME", (root / "config").string()},
+                 {"XDG_DATA_HOME", (root / "xdg").string()}});
+    return more;
+}
 
 TEST(ProgramTest, StartsOffscreenAndStopsWhenTold)
 {
-    test_support::ChildProcess program(Folder / "client", {}, Folder,
-                                       {{"QT_QPA_PLATFORM", "offscreen"}});
+    TempFolder root;
+    test_support::ChildProcess program(Folder / "client", {}, Folder, Environment(root.path()));
     int status = 0;
     ASSERT_FALSE(program.Ended(1500, &status))
         << "the program ended by itself with status " << status;
@@ -32,8 +43,8 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
 {
     TempFolder folder;
     const fs::path output = folder.path() / "output.txt";
-    test_support::ChildProcess program(Folder / "client", {"--help"}, Folder,
-                                       {{"QT_QPA_PLATFORM", "offscreen"}}, output);
+    test_support::ChildProcess program(Folder / "client", {"--help"}, Folder, Environment(folder.path()),
+                                       output);
     int status = -1;
     ASSERT_TRUE(program.Ended(20000, &status));
     EXPECT_EQ(status, 0);
@@ -43,15 +54,27 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
     EXPECT_TRUE(line.starts_with("Использование: client")) << line;
 }
 
-// The user's data folder is made on first use, so that the tool's save dialogs open there.
+// The user's data folder is made on first use, so that the tool's save dialogs open there: the
+// folder $K5T_DATA_DIR names, else the user's data home, never a folder beside the program.
 TEST(ProgramTest, MakesTheDataFolderOnFirstUse)
 {
-    TempFolder home;
-    const fs::path data = home.path() / "share" / "Meltra";
-    test_support::ChildProcess program(
-        Folder / "client", {}, Folder,
-        {{"QT_QPA_PLATFORM", "offscreen"}, {"K5T_DATA_DIR", data.string()}});
-    EXPECT_TRUE(test_support::PollUntil([&] { return fs::is_directory(data); }, std::chrono::seconds(20)));
+    struct Case {
+        const char* dataDir;
+        const char* xdgDataHome;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"share/Meltra", "xdg", "share/Meltra"}, Case{"", "xdg", "xdg/Meltra"},
+                          Case{"", "", "home/.local/share/Meltra"}}) {
+        SCOPED_TRACE(c.folder);
+        TempFolder root;
+        const auto under = [&](const char* path) { return *path ? (root.path() / path).string() : ""; };
+        const fs::path data = root.path() / c.folder;
+        test_support::ChildProcess program(
+            Folder / "client", {}, Folder,
+            Environment(root.path(), {{"K5T_DATA_DIR", under(c.dataDir)}, {"XDG_DATA_HOME", under(c.xdgDataHome)}}));
+        EXPECT_TRUE(test_support::PollUntil([&] { return fs::is_directory(data); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(fs::exists(Folder / "Data"));
+    }
 }
 
 } // namespace

@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -134,5 +140,61 @@ TEST(QtTranslation, AQuestionBoxSaysYesAndNoInRussianWhenTheTranslationIsThere)
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+    }
+}
+
+// A program's file dialog showing a folder, made as the programs make theirs (the locale chosen
+// first, then the application and Qt's translation), in a child process of its own, whose
+// environment names the locale given or none; it prints the folder's type and date of change and
+// saves a picture of the dialog.
+[[noreturn]] void ShowAFolderInAFileDialog(const std::map<std::string, std::string>& locale, const std::string& picture)
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LANG"})
+        ::unsetenv(name);
+    for (const auto& [name, value] : locale)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    UseRussianLocaleByDefault();
+    int argc = 1;
+    char name[] = "k5t_tests";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    InstallQtTranslation(application);
+    const QTemporaryDir folder;
+    QDir(folder.path()).mkdir("Profiles");
+    QFileDialog dialog(nullptr, "", folder.path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex root = model->index(folder.path());
+    test_support::WaitUntil([&] { return model->rowCount(root) == 1; });
+    test_support::SaveScreenshot(dialog, picture);
+    std::fprintf(stderr, "[%s] [%s]\n", qPrintable(model->index(0, 2, root).data().toString()),
+                 qPrintable(model->index(0, 3, root).data().toString()));
+    std::fflush(stderr);
+    std::_Exit(0); // Qt's objects are left to the system, as at a program's end
+}
+
+// With no locale in the environment, or the locale of no language, the file dialogs show a
+// folder and a date in Russian; a user's own locale is kept.
+TEST(QtTranslation, FileDialogsSpeakRussianUnlessTheEnvironmentNamesALocale)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, without the tests' application
+    struct Case {
+        std::map<std::string, std::string> locale;
+        const char* shown;
+        const char* picture = "file_dialog_without_locale";
+    };
+    const char* const russian = "\\[Папка\\] \\[[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}\\]";
+    const Case cases[] = {
+        {{}, russian},
+        {{{"LANG", "C.UTF-8"}}, russian},
+        {{{"LC_ALL", "POSIX"}, {"LANG", "en_US.UTF-8"}}, russian},
+        {{{"LANG", "en_US.UTF-8"}}, "\\[Папка\\] \\[[0-9]{1,2}/[0-9]{1,2}/[0-9]{2} ", "file_dialog_en_US"},
+        {{{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "C"}}, "\\[Папка\\] \\[[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} ",
+         "file_dialog_de_DE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EXIT(ShowAFolderInAFileDialog(c.locale, c.picture), testing::ExitedWithCode(0), c.shown);
     }
 }

@@ -1,10 +1,13 @@
 #include "support/ReportFormDriver.h"
+#include "components/core/ReportFolder.h"
 #include "components/qt/ChartMarkers.h"
 #include "support/ScriptedMessageService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,12 @@ struct ReportForm {
     QStringList MarkLabels() { return test_report::MarkLabels(*form); }
     void Click(const char* name) { test_report::Click(*form, name); }
     void TypeEntry(const QString& text) { test_report::TypeEntry(*Grid(), text); }
+};
+
+// The data folder ($K5T_DATA_DIR) named while the object lives.
+struct DataFolder {
+    explicit DataFolder(const QString& path) { ::setenv("K5T_DATA_DIR", path.toLocal8Bit().constData(), 1); }
+    ~DataFolder() { ::unsetenv("K5T_DATA_DIR"); }
 };
 
 } // namespace
@@ -168,4 +177,52 @@ TEST(ReportManagerForm, ExportsHtmlWithAJpegOfTheChart)
     f.Click("ButtonSave");
     EXPECT_EQ(messages.Texts().size(), 1u); // the shipped template asks nothing
     EXPECT_TRUE(QFile::exists(f.folder.filePath("b.html")));
+}
+
+// Report files are offered in the data folder's "Reports" at first, then in the folder the last
+// report went to, a printed PDF or an HTML page alike, while the program runs.
+TEST(ReportManagerForm, OffersTheReportsFolderThenTheFolderLastUsed)
+{
+    ReportForm f;
+    ForgetReportFolder(); // as at the program's start
+    const QString data = f.folder.filePath("data");
+    const DataFolder named(data);
+    test_support::ScriptedMessageService messages;
+
+    // "Печать": the printer dialog offers a PDF in "Reports"; it is printed elsewhere.
+    QString offered;
+    const QString elsewhere = f.folder.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    f.form->choosePrinter = [&](QPrinter& printer) {
+        QPrintDialog dialog(&printer, f.form.get());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    EXPECT_TRUE(test_report::OnModal([&] { f.Click("ButtonPrint"); }, [&](QWidget& dialog) {
+        auto* file = dialog.findChild<QLineEdit*>("filename");
+        ASSERT_NE(file, nullptr);
+        offered = file->text();
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        printers->setCurrentIndex(printers->count() - 1); // "Печать в файл (PDF)"
+        file->setText(elsewhere + "/a.pdf");
+        static_cast<QDialog&>(dialog).accept();
+    }));
+    EXPECT_EQ(offered.toStdString(), (data + "/Reports/report.pdf").toStdString());
+    EXPECT_TRUE(QFileInfo(data + "/Reports").isDir());
+    EXPECT_TRUE(QFile::exists(elsewhere + "/a.pdf"));
+
+    // "Экспорт в HTML...": the save dialog opens where the PDF went; the page goes to a third folder.
+    const QString third = f.folder.filePath("third");
+    ASSERT_TRUE(QDir().mkpath(third));
+    messages.fileNames.push_back((third + "/b.html").toStdString());
+    f.Click("ButtonSave");
+    ASSERT_EQ(messages.dialogs.size(), 1u);
+    EXPECT_EQ(messages.dialogs[0].folder, elsewhere.toStdString());
+    messages.fileNames.push_back(std::nullopt);
+    f.Click("ButtonSave");
+    ASSERT_EQ(messages.dialogs.size(), 2u);
+    EXPECT_EQ(messages.dialogs[1].folder, third.toStdString());
+    EXPECT_TRUE(test_report::OnModal([&] { f.Click("ButtonPrint"); }, [&](QWidget& dialog) {
+        offered = dialog.findChild<QLineEdit*>("filename")->text();
+    }));
+    EXPECT_EQ(offered.toStdString(), (third + "/report.pdf").toStdString());
 }

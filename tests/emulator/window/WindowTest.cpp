@@ -116,7 +116,8 @@ TEST(EmulatorWindow, TakesTheSyncIntervalAndErrorCodeOnlyAsIntegers)
 
     window.Control<QLineEdit>("edt_err_code")->setText(QStringLiteral("x1"));
     window.Control<QPushButton>("but_mk_err")->click();
-    EXPECT_EQ(window.errors, QStringList{QStringLiteral("'x1' is not a valid integer value")});
+    ASSERT_EQ(window.errors.size(), 1);
+    EXPECT_EQ(window.errors[0].toStdString(), "«x1» не является целым числом");
     window.Control<QLineEdit>("edt_err_code")->setText(QStringLiteral("-32756"));
     window.Control<QPushButton>("but_mk_err")->click();
     EXPECT_EQ(window.errors.size(), 1);
