@@ -76,11 +76,11 @@ void PaintChart(QPainter& painter, const PageUnits& units, QCustomPlot& chart, c
     const QRectF place = units.Rect(mm.left(), mm.top(), mm.width(), mm.height());
     painter.save();
     painter.translate(place.topLeft());
+    painter.setClipRect(QRectF(QPointF(), place.size()));
     // The playback itself scales from the picture's resolution to the device's.
     const QPaintDevice& device = *painter.device();
     painter.scale(place.width() / w * picture.logicalDpiX() / device.logicalDpiX(),
                   place.height() / h * picture.logicalDpiY() / device.logicalDpiY());
-    painter.setClipRect(QRect(0, 0, w, h));
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }
