@@ -412,6 +412,12 @@ void CMarker::Repaint()
         if (activated_)
             Show();
     }
+    // A knob outside the axis would stand where its argument no longer is; a parked knob stays
+    // left of the plot.
+    if (inRange_ || params_.parked)
+        face_->Knob().Show();
+    else
+        face_->Knob().Hide();
     Draw();
 }
 

@@ -11,9 +11,9 @@
 // (labels in the frame's); the Ind* handlers (the frame's icon) take chart pixels. Ten markers
 // "0" … "9" belong to one CMarkersManager. GUI thread only.
 //
-// A search that finds nothing puts `position` to −1 and leaves the marker "not found": hidden
-// like an argument outside the axis, its lines "n/a", until a search succeeds or the marker is
-// placed.
+// A search that finds nothing puts `position` to −1 and leaves the marker "not found": hidden,
+// knob and all, like an argument outside the axis, its lines "n/a", until a search succeeds or
+// the marker is placed.
 #include "components/core/ChartView.h"
 #include "components/core/MarkerFace.h"
 #include "components/core/MarkerFrame.h"
@@ -105,7 +105,8 @@ public:
 
     // Places line, knob and frame for the current argument.
     void Draw();
-    // Hides the marker outside the bottom axis (or not found), shows it back inside; Draw.
+    // Hides the marker, its knob too unless parked, outside the bottom axis (or not found), shows
+    // it back inside; Draw.
     void Repaint();
     void Move(int dx, int dy, bool moveFrameVertically);
     // Puts the line and the frame at a chart point; a point beyond the chart's width or height

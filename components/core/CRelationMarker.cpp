@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace components {
 
 namespace {
+
+// Pixels between a relation marker and a marker frame it keeps clear of.
+constexpr int FrameGap = 2;
 
 constexpr std::array<std::string_view, 5> StatisticsTags{"%мин", "%макс", "%ср", "%ско", "%выб"};
 
@@ -110,13 +114,15 @@ void CRelationMarker::UpdatePosition(CMarker* moved)
     SetLeft(std::min(a_->GetLeft(), b_->GetLeft()));
     SetWidth(std::abs(a_->GetLeft() - b_->GetLeft()));
     IMarkerLabel& label = face_->Label();
-    label.SetTop(GetTop() - label.GetHeight() - 2);
     label.SetLeft(GetLeft() + GetWidth() / 2 - label.GetWidth() / 2);
     const PlotRect plot = chart_.ChartRect();
     if (GetTop() - GetHeight() < plot.top)
         SetTop(plot.top + GetHeight());
     else if (GetTop() > plot.bottom)
         SetTop(plot.bottom);
+    KeepClearOfFrames(std::min(GetLeft(), label.GetLeft()),
+                      std::max(GetLeft() + GetWidth(), label.GetLeft() + label.GetWidth()));
+    label.SetTop(GetTop() - label.GetHeight() - 2);
     if (a_->GetStandby() || b_->GetStandby())
         Hide();
     else if (!labelShown_)
@@ -125,6 +131,36 @@ void CRelationMarker::UpdatePosition(CMarker* moved)
         label.Show();
     else
         label.Hide();
+}
+
+// The bar and its label, spanning the columns left … right − 1, would hide the readings of a
+// marker frame they cross: the bar goes just below the frames it meets, or just above them when
+// that is nearer, as far as the plot has room.
+void CRelationMarker::KeepClearOfFrames(int left, int right)
+{
+    int bandTop = std::numeric_limits<int>::max();
+    int bandBottom = std::numeric_limits<int>::min();
+    for (CMarker* marker : {a_, b_}) {
+        const MarkerFrame& frame = marker->Frame();
+        if (frame.IsVisible() && frame.Left() < right && left < frame.Right()) {
+            bandTop = std::min(bandTop, frame.Top());
+            bandBottom = std::max(bandBottom, frame.Bottom());
+        }
+    }
+    const int top = GetTop();
+    const int barHeight = face_->Bar().GetHeight();
+    if (bandTop > bandBottom || top - GetHeight() >= bandBottom + FrameGap
+        || top + barHeight + FrameGap <= bandTop)
+        return;
+    const PlotRect plot = chart_.ChartRect();
+    const int below = bandBottom + FrameGap + GetHeight();
+    const int above = bandTop - FrameGap - barHeight;
+    const bool belowFits = below <= plot.bottom;
+    const bool aboveFits = above - GetHeight() >= plot.top;
+    if (belowFits && (!aboveFits || below - top <= top - above))
+        SetTop(below);
+    else if (aboveFits)
+        SetTop(above);
 }
 
 bool CRelationMarker::CanMove()

@@ -72,7 +72,8 @@ public:
 
     // Visibility, geometry and text; adds the value to the statistics.
     void Update(CMarker* moved) override;
-    // Visibility and geometry only; a locked relation moves the partner of `moved`.
+    // Visibility and geometry only; a locked relation moves the partner of `moved`. The bar and
+    // its label keep clear of the two markers' frames.
     void UpdatePosition(CMarker* moved) override;
     bool CanMove() override;
     void ResetStatistics();
@@ -123,6 +124,7 @@ private:
                      double value);
     void SetMarkerVariables(const std::string& prefix, const CMarker& marker, MarkerPlaces& places);
     void DragMarkers(int dx);
+    void KeepClearOfFrames(int left, int right);
 
     CMarkersManager& manager_;
     const IChartView& chart_;

@@ -184,6 +184,7 @@ QtMarkerFace::QtMarkerFace(QCustomPlot* plot, const IChartView& view, CMarker& m
     knob->SetCaption(name);
     knob->setCursor(Qt::SplitHCursor);
     knob->installEventFilter(this);
+    frame_->Control()->setObjectName("MarkerFrame" + name);
     frame_->Control()->SetBrush(QColor());
     frame_->Control()->installEventFilter(this);
     for (int line = 0; line < MarkerLineCount; ++line) {

@@ -1,7 +1,7 @@
 #pragma once
 // The visual parts of one marker as child widgets of a QCustomPlot: the line, the knob (a
-// TExPanel named after the marker, "MarkerKnob<name>"), the frame with its labels
-// ("MarkerLabel<name>_<line>") and icon ("MarkerIcon<name>"), the range bar, the link line and
+// TExPanel named after the marker, "MarkerKnob<name>"), the frame ("MarkerFrame<name>") with its
+// labels ("MarkerLabel<name>_<line>") and icon ("MarkerIcon<name>"), the range bar, the link line and
 // the in-place editor ("MarkerEditor<name>"), plus the autosearch's two triangle graphs. It
 // passes the user's mouse, key, focus and menu actions on to its CMarker. A click on the knob
 // or a label is a press and release without a drag. GUI thread only; the plot outlives it.

@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPainter>
+#include <QPicture>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -16,9 +17,8 @@ constexpr double kMargin = 10;
 constexpr double kChartHeight = 125;
 constexpr double kTableGap = 5;
 constexpr double kCellPadding = 1.5;
-// The chart is laid out as on a screen of 96 dots per inch and rendered at three times that.
+// The chart is laid out as on a screen of 96 dots per inch.
 constexpr double kScreenDotsPerMm = 96 / 25.4;
-constexpr double kChartScale = 3;
 
 // Millimetres inside the margins to printer pixels.
 class PageUnits {
@@ -61,13 +61,28 @@ double PaintFirstPage(QPainter& painter, const PageUnits& units, const ReportPag
     return chartTop;
 }
 
+// The chart is recorded as drawing commands laid out at the screen size and played back scaled
+// to its place on the page: each device (the printer, a PDF, the preview at any zoom) draws the
+// lines and texts at its own resolution. Pens are at least one screen pixel wide, as on screen.
 void PaintChart(QPainter& painter, const PageUnits& units, QCustomPlot& chart, const QRectF& mm)
 {
     const int w = static_cast<int>(mm.width() * kScreenDotsPerMm);
     const int h = static_cast<int>(mm.height() * kScreenDotsPerMm);
-    const QPixmap picture = chart.toPixmap(w, h, kChartScale);
-    painter.drawPixmap(units.Rect(mm.left(), mm.top(), mm.width(), mm.height()), picture,
-                       QRectF(picture.rect()));
+    QPicture picture;
+    QCPPainter recorder(&picture);
+    recorder.setMode(QCPPainter::pmNonCosmetic);
+    chart.toPainter(&recorder, w, h);
+    recorder.end();
+    const QRectF place = units.Rect(mm.left(), mm.top(), mm.width(), mm.height());
+    painter.save();
+    painter.translate(place.topLeft());
+    painter.setClipRect(QRectF(QPointF(), place.size()));
+    // The playback itself scales from the picture's resolution to the device's.
+    const QPaintDevice& device = *painter.device();
+    painter.scale(place.width() / w * picture.logicalDpiX() / device.logicalDpiX(),
+                  place.height() / h * picture.logicalDpiY() / device.logicalDpiY());
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
 }
 
 void PaintCell(QPainter& painter, const PageUnits& units, const TQRCell& cell)

@@ -62,15 +62,23 @@ TEST(CMarker, ArgumentsJustOutsideTheAxisAndClamping)
     marker.Activate();
     marker.SetOnFreq(-1e-11, false);
     EXPECT_TRUE(s.Face(1).line.visible);
+    EXPECT_TRUE(s.Face(1).knob.visible);
     marker.SetOnFreq(-1e-9, false);
     EXPECT_FALSE(s.Face(1).line.visible);
+    EXPECT_FALSE(s.Face(1).knob.visible);
     EXPECT_EQ(marker.GetSeriesValue(1), MarkerNoValue);
     marker.SetOnFreq(5000, true);
     EXPECT_EQ(marker.GetFreq(), 1000);
     EXPECT_TRUE(s.Face(1).line.visible);
+    EXPECT_TRUE(s.Face(1).knob.visible);
     marker.SetOnFreq(5000, false);
     EXPECT_EQ(marker.GetParams().position, 5000);
     EXPECT_FALSE(s.Face(1).line.visible);
+    EXPECT_FALSE(s.Face(1).knob.visible);
+    // A parked knob stays left of the plot whatever the axis.
+    s.chart.minimum = 100;
+    s.set->Repaint();
+    EXPECT_TRUE(s.Face(5).knob.visible);
 }
 
 TEST(CMarker, SetParamsDropsAnUnusableTrace)
@@ -135,6 +143,7 @@ TEST(CMarker, AFailedSearchHidesTheMarkerOnAnAxisThatHoldsMinusOne)
     EXPECT_EQ(marker.GetParams().position, -1);
     EXPECT_FALSE(marker.Found());
     EXPECT_FALSE(s.Face(0).line.visible);
+    EXPECT_FALSE(s.Face(0).knob.visible);
     EXPECT_EQ(s.Face(0).labels[0].text, "n/a МГц");
     EXPECT_EQ(marker.GetSeriesValue(1), MarkerNoValue);
 
@@ -144,6 +153,7 @@ TEST(CMarker, AFailedSearchHidesTheMarkerOnAnAxisThatHoldsMinusOne)
     marker.Update();
     EXPECT_TRUE(marker.Found());
     EXPECT_TRUE(s.Face(0).line.visible);
+    EXPECT_TRUE(s.Face(0).knob.visible);
     EXPECT_NE(marker.GetParams().position, -1);
 }
 

@@ -260,7 +260,10 @@ TEST(CRelationMarker, DraggingTheBarMovesBothMarkersUpToThePlotEdge)
     relation.OnMouseMove(5 - 2000, 20, true);
     EXPECT_EQ(face.bar.left, 50);
     EXPECT_NEAR(s.Marker(0).GetFreq(), 0, 1e-9);
-    relation.OnMouseMove(5, -1000, true); // the label stays inside the plot
+    // The label stays inside the plot, there free of the frames.
+    for (int i : {0, 1})
+        s.Marker(i).Move(0, 200, true);
+    relation.OnMouseMove(5, -1000, true);
     EXPECT_EQ(face.bar.top, 20 + relation.GetHeight());
 }
 

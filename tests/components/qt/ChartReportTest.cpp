@@ -231,10 +231,11 @@ TEST(ChartReport, PrintsWhatTheFormShows)
         for (const QString& word : expected)
             EXPECT_TRUE(text.contains(word)) << word.toStdString();
 
-        // Without the chart the data table starts where the chart would be.
+        // Without the chart the data table starts where the chart would be (its head, not the
+        // chart's axis title).
         const auto tableTop = [&] {
             const QString boxes = test_report::Run("pdftotext", {"-bbox", r.Print(form), "-"});
-            const auto match = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>Частота").match(boxes);
+            const auto match = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>Частота,МГц").match(boxes);
             return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
         };
         const double withChart = tableTop();

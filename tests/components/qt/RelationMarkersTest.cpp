@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 using namespace components;
@@ -45,14 +46,29 @@ struct RelationChart : test_charts::Chart {
     ChartMarkers& Parts() { return *Markers().GetChartMarkers(); }
     int LineX(int marker) { return Set().Marker(marker).GetLeft(); }
     QLabel* RelationLabel(int i) { return chart.findChild<QLabel*>(QString("RelationLabel%1").arg(i)); }
+    QWidget* Knob(int i) { return chart.findChild<QWidget*>(QString("MarkerKnob%1").arg(i)); }
+    QWidget* Frame(int i) { return chart.findChild<QWidget*>(QString("MarkerFrame%1").arg(i)); }
+    // A new sweep range: the traces and the bottom axis span it.
+    void Sweep(double from, double to)
+    {
+        for (int g = 0; g < chart.graphCount(); ++g) {
+            QVector<double> x, y;
+            for (int i = 0; i <= 100; ++i)
+                x << from + (to - from) * i / 100, y << -20 - g;
+            chart.graph(g)->setData(x, y);
+        }
+        chart.SetMinMaxBottom(from, to);
+        chart.replot();
+    }
     PlotRect R() { return Parts().View().ChartRect(); }
 
-    // Drags marker a's frame icon onto marker b's line.
-    void Join(int a, int b)
+    // Drags marker a's frame icon onto marker b's line at the height (none: the icon's own).
+    void Join(int a, int b, std::optional<int> y = 250)
     {
         QWidget* icon = chart.findChild<QWidget*>(QString("MarkerIcon%1").arg(a));
         ASSERT_TRUE(icon && icon->isVisible());
-        const QPoint to = icon->mapFrom(&chart, QPoint(LineX(b), 250));
+        const QPoint to =
+            icon->mapFrom(&chart, QPoint(LineX(b), y.value_or(icon->geometry().center().y())));
         test_widgets::Send(icon, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
         test_widgets::Send(icon, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
         test_widgets::Send(icon, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
@@ -395,4 +411,77 @@ TEST(RelationMarkers, SavedRelationsLoadOnASecondChartWithTheSameTitles)
     EXPECT_TRUE(second.Set().Relation(0).IsActive());
     EXPECT_EQ(second.RelationLabel(0)->text(), "200,000 МГц");
     EXPECT_EQ(second.Markers().ResetStatistics(), 10);
+}
+
+TEST(RelationMarkers, AMarkerOutsideANewSweepRangeHidesItsKnobAndOnlyItsRelations)
+{
+    RelationChart c;
+    c.Set().Marker(2).Activate();
+    c.Set().Marker(2).SetOnFreq(800, false);
+    c.chart.replot();
+    c.Join(0, 1);
+    c.Join(1, 2);
+    ASSERT_TRUE(c.Set().Relation(1).IsActive());
+    ASSERT_TRUE(c.RelationLabel(1)->isVisible());
+
+    c.Sweep(0, 500);
+    EXPECT_FALSE(c.Knob(2)->isVisible());
+    EXPECT_FALSE(c.Frame(2)->isVisible());
+    EXPECT_FALSE(c.RelationLabel(1)->isVisible());
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(c.Knob(i)->isVisible()) << i;
+        EXPECT_EQ(c.Knob(i)->x() + c.Knob(i)->width() / 2, c.LineX(i)) << i;
+    }
+    EXPECT_TRUE(c.RelationLabel(0)->isVisible());
+    EXPECT_TRUE(c.Parts().RelationFace(0).BarWidget()->isVisible());
+    EXPECT_EQ(c.Markers().ReportRelations().size(), 1u);
+    test_support::SaveScreenshot(c.chart, "markers_after_range_change");
+
+    c.Sweep(0, 1000);
+    EXPECT_TRUE(c.Knob(2)->isVisible());
+    EXPECT_EQ(c.Knob(2)->x() + c.Knob(2)->width() / 2, c.LineX(2));
+    EXPECT_TRUE(c.Frame(2)->isVisible());
+    EXPECT_TRUE(c.RelationLabel(0)->isVisible());
+    EXPECT_TRUE(c.RelationLabel(1)->isVisible());
+    // An inactive marker outside the range keeps no knob either; a parked one keeps its own.
+    c.Set().Marker(2).Deactivate();
+    c.Sweep(0, 500);
+    EXPECT_FALSE(c.Knob(2)->isVisible());
+    EXPECT_TRUE(c.Knob(5)->isVisible());
+    EXPECT_LT(c.Knob(5)->geometry().right(), c.R().left);
+}
+
+TEST(RelationMarkers, TheBarAndItsLabelStayClearOfTheMarkersFrames)
+{
+    RelationChart c;
+    // Marker 1 near the right edge: its frame hangs to the left, over the bar's span.
+    c.Set().Marker(1).SetOnFreq(950, false);
+    c.chart.replot();
+    ASSERT_TRUE(c.Set().Marker(1).Frame().LeftSide());
+    // The user drags the icon straight across: the bar would run at the frames' height.
+    c.Join(0, 1, std::nullopt);
+    ASSERT_TRUE(c.Set().Relation(0).IsActive());
+    QWidget* bar = c.Parts().RelationFace(0).BarWidget();
+    QLabel* label = c.RelationLabel(0);
+    const auto clear = [&](const char* when) {
+        ASSERT_TRUE(bar->isVisible()) << when;
+        EXPECT_GT(bar->width(), 0) << when;
+        for (int i : {0, 1}) {
+            EXPECT_FALSE(bar->geometry().intersects(c.Frame(i)->geometry())) << when << " " << i;
+            EXPECT_FALSE(label->geometry().intersects(c.Frame(i)->geometry())) << when << " " << i;
+        }
+        const PlotRect r = c.R();
+        EXPECT_GE(label->y(), r.top) << when;
+        EXPECT_LE(bar->y(), r.bottom) << when;
+    };
+    clear("joined");
+    test_support::SaveScreenshot(c.chart, "relation_clear_of_frames");
+    // A frame dragged down onto the bar: the bar keeps clear at the next redraw.
+    const int dy = bar->y() - c.Frame(0)->y();
+    Drag(c.chart.findChild<QWidget*>("MarkerLabel0_0"), 0, dy);
+    c.chart.replot();
+    clear("frame moved");
+    // The bar dragged up into the frames goes clear of them again.
+    Drag(label, 0, c.Frame(1)->y() - label->y() + 10);
+    clear("bar dragged");
 }

@@ -1,6 +1,7 @@
 #include "support/ReportFormDriver.h"
 #include "components/core/ReportFolder.h"
 #include "components/qt/ChartMarkers.h"
+#include "support/Environment.h"
 #include "support/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -8,6 +9,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,9 +70,24 @@ struct ReportForm {
 
 // The data folder ($K5T_DATA_DIR) named while the object lives.
 struct DataFolder {
-    explicit DataFolder(const QString& path) { ::setenv("K5T_DATA_DIR", path.toLocal8Bit().constData(), 1); }
-    ~DataFolder() { ::unsetenv("K5T_DATA_DIR"); }
+    explicit DataFolder(const QString& path) : variable("K5T_DATA_DIR", path.toStdString()) {}
+    test_support::ScopedVariable variable;
 };
+
+// The longest run of neighbouring image columns that a red line crosses.
+int LongestRedRun(const QImage& image)
+{
+    const auto red = [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; };
+    int run = 0, longest = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool crossed = false;
+        for (int y = 0; y < image.height() && !crossed; ++y)
+            crossed = red(image.pixelColor(x, y));
+        run = crossed ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 } // namespace
 
@@ -225,4 +243,48 @@ TEST(ReportManagerForm, OffersTheReportsFolderThenTheFolderLastUsed)
         offered = dialog.findChild<QLineEdit*>("filename")->text();
     }));
     EXPECT_EQ(offered.toStdString(), (third + "/report.pdf").toStdString());
+}
+
+// The preview draws the chart as the print does: a sloping trace stays one unbroken line at the
+// page's fit and a few zoom steps above it.
+TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
+{
+    ReportForm f;
+    f.source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
+    f.source.graph(1)->setVisible(false);
+    f.form->Prepare(f.source, f.markers->Manager(), {});
+    f.Click("CheckBoxMarkers"); // no marker arrows across the trace
+    bool previewed = false;
+    test_support::WithModalDialog(
+        [&] { f.Click("ButtonView"); },
+        [&](QDialog& dialog) {
+            previewed = dialog.objectName() == "PrintPreview";
+            dialog.resize(1000, 700);
+            auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(preview, nullptr);
+            // The preview's tool buttons, as the user clicks them.
+            auto* tools = dialog.findChild<QToolBar*>();
+            ASSERT_NE(tools, nullptr);
+            const auto button = [&](const QString& text) -> QWidget* {
+                for (QAction* action : tools->actions())
+                    if (action->text() == text)
+                        return tools->widgetForAction(action);
+                return nullptr;
+            };
+            QWidget* fitPage = button("Fit page");
+            QWidget* zoomIn = button("Zoom in");
+            ASSERT_TRUE(fitPage && zoomIn);
+            QTest::mouseClick(fitPage, Qt::LeftButton);
+            for (int step = 0; step <= 3; ++step) {
+                QApplication::processEvents();
+                if (step == 0)
+                    test_support::SaveScreenshot(*preview, "report_preview_fit_page");
+                const QImage page = preview->grab().toImage();
+                // The chart takes about a third of the preview's width at the page's fit.
+                EXPECT_GT(LongestRedRun(page), page.width() / 4) << "zoom step " << step;
+                QTest::mouseClick(zoomIn, Qt::LeftButton);
+            }
+            dialog.reject();
+        });
+    EXPECT_TRUE(previewed);
 }

@@ -107,3 +107,12 @@ TEST(ReportPage, RowsThatDoNotFitContinueOnTheNextPage)
     EXPECT_TRUE(text.contains("1059,000"));
     EXPECT_TRUE(text.contains("0,1"));
 }
+
+TEST(ReportPage, TheChartIsDrawnInItsPlaceWithItsTexts)
+{
+    PdfReport r;
+    const double tick = r.WordTop("2500"); // a label of the bottom axis
+    EXPECT_GT(tick, r.WordTop("Измерение"));
+    EXPECT_LT(tick, r.WordTop("Частота"));
+    EXPECT_GT(tick, r.WordTop("Частота") - 15);
+}

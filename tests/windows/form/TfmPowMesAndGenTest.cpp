@@ -24,6 +24,7 @@
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
+#include "support/Environment.h"
 #include "support/HeldClock.h"
 #include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
@@ -51,7 +52,6 @@ protected:
         : tables(ShippedEmulatorTables()),
           detector(WriteEmulatorDetector(tables.detector, folder.path()))
     {
-        ::setenv("K5T_DATA_DIR", folder.path().c_str(), 1);
         SetModeWindowBuilder(DeviceMode::GenAndPm, BuildPowMesAndGenWindow);
     }
     ~TfmPowMesAndGenTest() override
@@ -60,7 +60,6 @@ protected:
             device->CloseWindows();
         device.reset();
         SetModeWindowBuilder(DeviceMode::GenAndPm, {});
-        ::unsetenv("K5T_DATA_DIR");
     }
 
     void StartEmulator(bool syncAllowed = false, std::uint16_t port = 0)
@@ -121,6 +120,7 @@ protected:
     }
 
     TempFolder folder;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", folder.path().string()};
     emu::EmulatorTables tables;
     test_support::HeldClock clock;
     std::filesystem::path detector;
