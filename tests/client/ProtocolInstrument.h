@@ -191,7 +191,8 @@ private:
         return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
     }
 
-    // Identifier, then each of the parameter's values in the asked size and fraction.
+    // Identifier, then each of the parameter's values in the asked size and fraction; a memory
+    // read gets its range and bytes.
     Bytes AnswerBody(std::uint16_t id, std::uint8_t flagB, const Bytes& request)
     {
         Bytes body{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};

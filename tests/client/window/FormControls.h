@@ -3,7 +3,9 @@
 // user does.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +17,17 @@ T* Control(QWidget& form, const char* name)
     T* control = form.findChild<T*>(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
+}
+
+// Shows a page the window hides and turns to it.
+inline QWidget* ShowPage(QWidget& form, const char* name)
+{
+    auto* pages = Control<QTabWidget>(form, "PageControl1");
+    auto* page = Control<QWidget>(form, name);
+    pages->setTabVisible(pages->indexOf(page), true);
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    return page;
 }
 
 inline void TypeInto(QLineEdit* edit, const QString& text)

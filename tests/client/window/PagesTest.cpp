@@ -39,14 +39,7 @@ protected:
         QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));
     }
-    void ShowPage(const char* name)
-    {
-        auto* pages = Control<QTabWidget>(form, "PageControl1");
-        auto* page = Control<QWidget>(form, name);
-        pages->setTabVisible(pages->indexOf(page), true);
-        pages->setCurrentWidget(page);
-        QApplication::processEvents();
-    }
+    void ShowPage(const char* name) { client_test::ShowPage(form, name); }
     std::uint32_t AnswerId() { return form.Unit().Exchange().State().LastAnswerId; }
     QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
 

@@ -38,14 +38,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
         form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
     }
-    void ShowPage(const char* name)
-    {
-        auto* pages = Control<QTabWidget>(form, "PageControl1");
-        auto* page = Control<QWidget>(form, name);
-        pages->setTabVisible(pages->indexOf(page), true);
-        pages->setCurrentWidget(page);
-        QApplication::processEvents();
-    }
+    void ShowPage(const char* name) { client_test::ShowPage(form, name); }
     void Click(const char* button) { QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton); }
     // A developer page read of the parameter of `radio`, until its answer is in.
     void Read(const char* radio)
