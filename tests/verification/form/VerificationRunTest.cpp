@@ -639,7 +639,9 @@ TEST_F(Run, ValuesTheInstrumentCannotTakeAreRefusedOnTheirPage)
         for (const auto& [typed, box] : page.refused) {
             edit.clear();
             QTest::keyClicks(&edit, typed);
+            const std::size_t before = boxes.shown.size();
             QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+            ASSERT_EQ(boxes.shown.size(), before + 1) << typed << " was taken";
             EXPECT_EQ(boxes.Texts().back(), box) << typed;
             EXPECT_EQ(CurrentStep(*form), step) << typed;
         }
