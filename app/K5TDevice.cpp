@@ -22,8 +22,11 @@ K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, c
     hardware_ = std::make_unique<K5THardWare>(exchanger_.get());
     hardware_->SetManager(this);
     hardware_->ConnectAndIdentify(); // an instrument not identified keeps model code 0
+    std::vector<int> notUnderstood;
     for (int input = 0; input < 3; ++input)
-        detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files);
+        detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files, notUnderstood);
+    if (!notUnderstood.empty())
+        KeepIniFile(notUnderstood);
     detectorDialog_ = std::make_unique<Tfrm_select_detect_cahr>(nullptr, *detectors_[0], *detectors_[1],
                                                                *detectors_[2]);
 }
@@ -39,18 +42,42 @@ K5TDevice::~K5TDevice()
         detectors_[static_cast<std::size_t>(input)].reset();
 }
 
-std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files)
+std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files,
+                                                       std::vector<int>& notUnderstood)
 {
     const auto& given = files[static_cast<std::size_t>(input)];
     if (given)
         return std::make_unique<CalculateData>(*given);
-    return std::make_unique<CalculateData>(ChooseDetectorPath(ReadDetectorPath(K5TIniPath(), input)));
+    const std::optional<std::string> line = ReadDetectorPath(K5TIniPath(), input);
+    if (!line)
+        notUnderstood.push_back(input);
+    return std::make_unique<CalculateData>(ChooseDetectorPath(line.value_or("")));
+}
+
+// Lines of the file that are no text take the default characteristic; the file stays as it is
+// until the user chooses other characteristics.
+void K5TDevice::KeepIniFile(const std::vector<int>& notUnderstood)
+{
+    keptPaths_ = DetectorPaths();
+    std::string text = "Не удалось прочитать файл «" + K5TIniPath().string() + "»:";
+    for (int input : notUnderstood)
+        text += "\nвход " + std::string(1, "ABR"[input]) + " (строка " + std::to_string(input + 1) +
+                ") — строка не является текстом в кодировке Windows-1251.";
+    text += "\nДля этих входов взята детекторная характеристика по умолчанию. Файл не будет "
+            "перезаписан, пока выбор характеристик не изменён.";
+    components::ShowMessage(text, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+}
+
+std::array<std::filesystem::path, 3> K5TDevice::DetectorPaths() const
+{
+    return {detectors_[0]->GetDetectorPath(), detectors_[1]->GetDetectorPath(), detectors_[2]->GetDetectorPath()};
 }
 
 void K5TDevice::SaveDetectorPaths()
 {
-    ::SaveDetectorPaths(K5TIniPath(), {detectors_[0]->GetDetectorPath(), detectors_[1]->GetDetectorPath(),
-                                       detectors_[2]->GetDetectorPath()});
+    if (keptPaths_ && *keptPaths_ == DetectorPaths())
+        return;
+    ::SaveDetectorPaths(K5TIniPath(), DetectorPaths());
 }
 
 bool K5TDevice::ResetDevice()

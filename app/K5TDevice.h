@@ -4,9 +4,11 @@
 // the dialog that changes them, and the window objects of the one mode started on it.
 //
 // Construction identifies the instrument and loads the characteristics: from the files named
-// on the command line, else from the lines of "Data/k5t.ini" (which must exist). Deletion
-// writes the characteristics' paths back into "Data/k5t.ini" and closes the link; the mode's
-// window objects go first (CloseWindows).
+// on the command line, else from the lines of "Data/k5t.ini" (which must exist). A line that is
+// no Windows-1251 text gives the default characteristic and a warning naming its input.
+// Deletion writes the characteristics' paths back into "Data/k5t.ini" (unless a line was not
+// understood and the characteristics are still the ones loaded) and closes the link; the
+// mode's window objects go first (CloseWindows).
 //
 // Instrument errors that reach the device (during identification and while no measurement
 // filter receives them) are shown in an error box on the GUI thread, whichever thread raised
@@ -17,9 +19,11 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CommandExchanger;
 class TDeviceManager;
@@ -57,7 +61,10 @@ public:
     bool HasModeWindow() const { return modeWindow_ != nullptr; }
 
 private:
-    std::unique_ptr<CalculateData> LoadDetector(int input, const DetectorFiles& files);
+    std::unique_ptr<CalculateData> LoadDetector(int input, const DetectorFiles& files,
+                                                std::vector<int>& notUnderstood);
+    void KeepIniFile(const std::vector<int>& notUnderstood);
+    std::array<std::filesystem::path, 3> DetectorPaths() const;
     void SaveDetectorPaths();
 
     TDeviceManager* manager_;
@@ -69,4 +76,7 @@ private:
     std::unique_ptr<Tfrm_select_detect_cahr> detectorDialog_;
     std::unique_ptr<ModeWindow> modeWindow_;
     std::atomic<bool> errorSeen_{false};
+    // The paths loaded from a "Data/k5t.ini" with lines that were not understood: while they
+    // stay, the file is kept.
+    std::optional<std::array<std::filesystem::path, 3>> keptPaths_;
 };

@@ -7,20 +7,19 @@
 
 #include <stdexcept>
 
-// A line with a byte Windows-1251 has no character for names no file the program could open:
-// it counts as an empty line, so the input takes the default characteristic.
-std::string ReadDetectorPath(const std::filesystem::path& iniPath, int n)
+// A line with a byte Windows-1251 has no character for names no file the program could open.
+std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath, int n)
 {
     const auto bytes = platform::ReadWholeFile(iniPath, platform::kLargestSettingsFile);
     if (!bytes)
         throw std::runtime_error("Не удалось открыть файл конфигурации.");
     const auto lines = platform::SplitLines(*bytes);
     if (n < 0 || n >= static_cast<int>(lines.size()))
-        return {};
+        return std::string();
     try {
         return platform::Cp1251ToUtf8(lines[static_cast<std::size_t>(n)]);
     } catch (const platform::EncodingError&) {
-        return {};
+        return std::nullopt;
     }
 }
 

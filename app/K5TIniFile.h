@@ -4,13 +4,14 @@
 // folder. Read with LF or CR LF line ends, written with CR LF, atomically.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-// Line n (0 for A) of the file, whole; a missing line, or one that is no Windows-1251 text,
-// gives an empty text. Throws runtime_error "Не удалось открыть файл конфигурации." when the
-// file cannot be read, and platform::FileTooLarge (naming the file) for one far larger than
-// any such file.
-std::string ReadDetectorPath(const std::filesystem::path& iniPath, int n);
+// Line n (0 for A) of the file, whole; a missing line gives an empty text, one that is no
+// Windows-1251 text gives nothing. Throws runtime_error "Не удалось открыть файл
+// конфигурации." when the file cannot be read, and platform::FileTooLarge (naming the file)
+// for one far larger than any such file.
+std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath, int n);
 
 // The file to load for a line of the file: a bare file name lies in the detectors folder; an
 // empty line or a file that does not exist gives DefaultDetectorPath().

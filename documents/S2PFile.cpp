@@ -52,15 +52,28 @@ int WriteS2P(const IS2PTrace& s11, const IS2PTrace& s21, std::string path)
     return platform::SaveFileAtomically(path, text) ? 0 : ERR_FILE_OPEN;
 }
 
-int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path)
+int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path, std::string* reason)
 {
+    const auto fail = [reason](int code, std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        return code;
+    };
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes)
-        return ERR_FILE_OPEN;
+        return fail(ERR_FILE_OPEN, "не удалось открыть файл");
     // Columns: the frequency in Hz, then S11 and S21 each as real and imaginary part.
     SParamMatrix matrix;
-    if (matrix.Parse(std::move(*bytes)) != 0 || matrix.Parameter() != "S" || matrix.GetMatrixColCount() < 5)
-        return ERR_TOUCHSTONE_FILE;
+    if (matrix.Parse(std::move(*bytes)) != 0)
+        return fail(ERR_TOUCHSTONE_FILE, matrix.ErrorText());
+    const std::optional<std::string> parameter = matrix.Parameter();
+    if (!parameter)
+        return fail(ERR_TOUCHSTONE_FILE, "нет строки параметров (строки, начинающейся с «#»)");
+    if (*parameter != "S")
+        return fail(ERR_TOUCHSTONE_FILE, "в файле параметры " + *parameter + ", а не S");
+    if (matrix.GetMatrixColCount() < 5)
+        return fail(ERR_TOUCHSTONE_FILE, "в строках данных по " + std::to_string(matrix.GetMatrixColCount()) +
+                                             " значения, а нужно не меньше пяти");
     std::vector<Point> points11, points21;
     for (unsigned row = 0; row < matrix.GetMatrixRowCount(); ++row) {
         const double mhz = matrix.GetSMatrixValue(0, row) / 1e6;

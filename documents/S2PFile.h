@@ -35,5 +35,7 @@ public:
 // "." (the folders' names do not count). Rows run to the end of the shorter trace.
 int WriteS2P(const IS2PTrace& s11, const IS2PTrace& s21, std::string path);
 // 0; ERR_FILE_OPEN when the file cannot be read; ERR_TOUCHSTONE_FILE for a file without a good
-// option line or with a bad row (the traces are left as they were).
-int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path);
+// option line or with a bad row (the traces are left as they were). A failure puts into
+// `reason`, when given, why the file was refused and where, in the user's words
+// ("версия 2.0 не поддерживается", "нечисловое значение «x» в строке 7").
+int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path, std::string* reason = nullptr);

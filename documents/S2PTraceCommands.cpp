@@ -4,6 +4,27 @@
 
 namespace {
 
+// The points of a file read before the traces they go to are chosen.
+class ReadTrace : public IS2PTrace {
+public:
+    std::string Title() const override { return {}; }
+    int Count() const override { return static_cast<int>(points.size()); }
+    double X(int index) const override { return points.at(static_cast<size_t>(index)).first; }
+    double Y(int index) const override { return points.at(static_cast<size_t>(index)).second; }
+    void Clear() override { points.clear(); }
+    void Add(double x, double y) override { points.emplace_back(x, y); }
+
+    void CopyTo(IS2PTrace& target) const
+    {
+        target.Clear();
+        for (const auto& [x, y] : points)
+            target.Add(x, y);
+    }
+
+private:
+    std::vector<std::pair<double, double>> points;
+};
+
 std::vector<std::string> Titles(const std::vector<const IS2PTrace*>& traces)
 {
     std::vector<std::string> titles;
@@ -41,15 +62,19 @@ bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s
         components::MessageService().AskFileName(components::FileDialogRequest{});
     if (!file)
         return true;
+    ReadTrace s11, s21;
+    std::string reason;
+    if (ReadS2P(s11, s21, *file, &reason) != 0) {
+        components::ShowMessage("Не удалось прочитать данные из файла «" + *file + "»: " + reason + ".",
+                                "Ошибка", components::Buttons::Ok, components::Icon::Error);
+        return false;
+    }
     const std::optional<std::pair<int, int>> chosen = choose(Titles(traces));
     if (!chosen)
         return false;
     s11Index = chosen->first;
     s21Index = chosen->second;
-    if (ReadS2P(s11Target, s21Target, *file) != 0) {
-        components::ShowMessage("Не удалось прочитать данные из файла", "Ошибка",
-                                components::Buttons::Ok, components::Icon::Error);
-        return false;
-    }
+    s11.CopyTo(s11Target);
+    s21.CopyTo(s21Target);
     return true;
 }

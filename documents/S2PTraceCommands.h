@@ -18,7 +18,8 @@ using S2PTraceChooser =
 // (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
 // false).
 bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
-// The import command, the same way with an open-file dialog and the error box "Не удалось
-// прочитать данные из файла"; the chosen indexes go to s11Index and s21Index.
+// The import command: an open-file dialog (cancelled: true), the file read (failed: the error
+// box "Не удалось прочитать данные из файла «…»: " with why and where, false), then the traces
+// (cancelled: false, the targets untouched); the chosen indexes go to s11Index and s21Index.
 bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
                        IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose);

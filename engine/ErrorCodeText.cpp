@@ -16,6 +16,8 @@ constexpr uint16_t Key(int code) { return static_cast<uint16_t>(code); }
 
 constexpr CodeText kTexts[] = {
     {Key(WSAENOTSOCK), "Неверный дескриптор сокета"},
+    {Key(WSAECONNABORTED), "Соединение с прибором разорвано"},
+    {Key(WSAECONNRESET), "Соединение с прибором разорвано"},
     {Key(WSAENOTCONN), "Отсутствует подключение в прибору"},
     {Key(WSAESHUTDOWN), "Соединение было закрыто"},
     {Key(WSAEHOSTUNREACH), "Прибор недоступен"},

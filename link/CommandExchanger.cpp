@@ -58,8 +58,10 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
         if (attempt > 0) {
             if (!IsBrokenConnection(result))
                 return result;
-            if (const int reconnected = transport->Reconnect())
-                return reconnected;
+            // An instrument that cannot be reached again was lost with the broken connection:
+            // that loss is what the caller reports.
+            if (transport->Reconnect() != 0)
+                return result;
             RestoreRequests(requests, packets);
         }
         result = SendAll(packets);

@@ -32,8 +32,9 @@ public:
 
     // Sends every packet, then reads one reply per packet into the same packets, in order.
     // A connection aborted or reset (10053, 10054) is reconnected and the whole batch sent once
-    // more, the requests as the caller filled them, with new numbers; other failures are returned as they are. An open resumable exchange
-    // is given up first, with its connection.
+    // more, the requests as the caller filled them, with new numbers; when no new connection
+    // can be made, the broken connection's code is returned. Other failures are returned as
+    // they are. An open resumable exchange is given up first, with its connection.
     int Exchange(std::span<DevCommand* const> packets);
     int Exchange(DevCommand* packet);
 

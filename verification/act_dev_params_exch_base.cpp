@@ -9,6 +9,14 @@
 
 namespace verification_automation {
 
+namespace {
+
+// The averaging exponents the instrument takes.
+constexpr double least_averaging = 1;
+constexpr double most_averaging = 14;
+
+} // namespace
+
 act_dev_params_exch_base::act_dev_params_exch_base(gui_panel_with_inputs* panel, std::string name,
                                                    acts_base* error_step, std::string item_text,
                                                    int item_flag, act_dev_base* next_device_step)
@@ -106,6 +114,7 @@ void act_dev_params_exch_meas_one_val::fill_input()
 {
     one_inp_panel->set_label(label);
     one_inp_panel->set_input_name(input_name);
+    one_inp_panel->set_limits(least, most);
     one_inp_panel->set_value(value);
 }
 
@@ -119,11 +128,14 @@ act_dev_params_exch_meas_freq::act_dev_params_exch_meas_freq(gui_one_inp_panel* 
                                                              acts_base* error_step,
                                                              std::string item_text, int item_flag,
                                                              act_dev_base* next_device_step,
-                                                             double value)
+                                                             double value, double min_freq,
+                                                             double max_freq)
     : act_dev_params_exch_meas_one_val(panel, "Введите частоту, которую следует установить.",
                                        error_step, std::move(item_text), item_flag,
                                        next_device_step, value, "Частота", "Частота, МГц")
 {
+    least = min_freq;
+    most = max_freq;
 }
 
 void act_dev_params_exch_meas_freq::apply_value()
@@ -165,6 +177,7 @@ void act_dev_params_exch_meas_swr_gfc::fill_panel()
 {
     one_inp_panel->set_input_name("Количество усреднений");
     one_inp_panel->set_label("Количество усреднений");
+    one_inp_panel->set_limits(least_averaging, most_averaging);
     one_inp_panel->set_value(record.averaging);
     const act_dev_clb_data& clb = calibration->data();
     record.max_freq = clb.max_freq;

@@ -11,6 +11,7 @@
 #include "verification/gui_base_panel.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace verification_automation {
 
@@ -121,14 +122,18 @@ protected:
     std::string input_name;
     std::string label;
     double value;
+    // The values the instrument can take; others are refused on the page.
+    std::optional<double> least, most;
 };
 
-// One fixed frequency: a one-point sweep at the typed frequency (MHz).
+// One fixed frequency: a one-point sweep at the typed frequency (MHz), which must lie within the
+// instrument's range.
 class act_dev_params_exch_meas_freq : public act_dev_params_exch_meas_one_val {
 public:
     act_dev_params_exch_meas_freq(gui_one_inp_panel* panel, acts_base* error_step,
                                   std::string item_text, int item_flag,
-                                  act_dev_base* next_device_step, double value);
+                                  act_dev_base* next_device_step, double value, double min_freq,
+                                  double max_freq);
 
 protected:
     void apply_value() override;
@@ -156,8 +161,8 @@ protected:
 
 class act_dev_params_exch_clb;
 
-// A calibrated measurement: the operator types the averaging; range, points, level, input and
-// mode are the calibration's.
+// A calibrated measurement: the operator types the averaging, an exponent the instrument takes
+// (1 to 14); range, points, level, input and mode are the calibration's.
 class act_dev_params_exch_meas_swr_gfc : public act_dev_params_exch_meas {
 public:
     act_dev_params_exch_meas_swr_gfc(gui_one_inp_panel* panel, std::string name,

@@ -40,6 +40,9 @@ std::string edit_wrapper_spec<T>::fault() const
     if (least && *value < *least)
         return "Значение поля ввода \"" + name + "\" должно быть не меньше " +
                number_text(*least, separator) + ".";
+    if (most && *value > *most)
+        return "Значение поля ввода \"" + name + "\" должно быть не больше " +
+               number_text(*most, separator) + ".";
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Typed inputs of the verification panels: an edit with a name (used in the messages) that
-// reads and writes a double or an int, optionally not below a least value. Numbers are read
+// reads and writes a double or an int, optionally within a least and a most value. Numbers are read
 // from the whole text and written with three decimals, with the system's decimal separator
 // passed in. An input with a label keeps
 // `label_gap` pixels between the label's caption and the edit. The edit and the label are
@@ -70,7 +70,8 @@ public:
         : edit_wrapper_base(edit), separator(decimal_separator)
     {
     }
-    // The whole text must be a number of the type, not below the least value when there is one.
+    // The whole text must be a number of the type, not below the least value and not above the
+    // most value when there are such.
     std::string fault() const override;
     // Throws located_exception "Не корректное значение величины '<name>'" when it is not.
     virtual T get_val() const;
@@ -78,6 +79,7 @@ public:
     virtual void set_val(T value);
 
     std::optional<T> least;
+    std::optional<T> most;
 
 private:
     char separator;

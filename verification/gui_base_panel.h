@@ -9,6 +9,7 @@
 #include "verification/edit_wrapper.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,19 @@ public:
     double get_value() const { return input->get_val(); }
     void set_value(double v) { input->set_val(v); }
     void set_label(const std::string& text) { input->set_label(text); }
-    void set_input_name(const std::string& text) { input->name = text; }
+    // The input's name; a newly named input takes any value until set_limits.
+    void set_input_name(const std::string& text)
+    {
+        input->name = text;
+        set_limits(std::nullopt, std::nullopt);
+    }
+    // The values the input accepts (what the instrument can take); check_inputs refuses others,
+    // naming the input.
+    void set_limits(std::optional<double> least, std::optional<double> most)
+    {
+        input->least = least;
+        input->most = most;
+    }
 
 protected:
     // The input's edit takes the keyboard focus.

@@ -37,7 +37,8 @@ void rep_gen_compos::save_rep_to_file(const std::filesystem::path& path)
     std::unique_ptr<ns_report::report> tree(fact->new_compos());
     gen(*fact, *tree);
     std::ostringstream html;
-    html << "<head>\n</head>\n<body>\n";
+    // The character set is declared, so that a viewer shows the Cyrillic without guessing.
+    html << "<head>\n" << ReportCharsetMeta << "\n</head>\n<body>\n";
     tree->write(html);
     html << "</body>";
     std::string error;

@@ -13,6 +13,10 @@
 
 namespace verification_automation {
 
+// The head's declaration of the report's character set.
+inline constexpr const char* ReportCharsetMeta =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">";
+
 class rep_gen {
 public:
     virtual ~rep_gen() = default;
@@ -32,7 +36,8 @@ public:
     void add(rep_gen* child) override;
     void gen(ns_report::report_class_fact& fact, ns_report::report& parent) override;
     // Builds a fresh report and saves it in Windows-1251 (a character it lacks as a numeric
-    // character reference) through a temporary file renamed over the old one: a failure (a
+    // character reference), declared in its head (ReportCharsetMeta), through a temporary
+    // file renamed over the old one: a failure (a
     // section's error, the file not written) leaves any old file as it was and throws
     // std::runtime_error. Every child is told first that a new report starts.
     void save_rep_to_file(const std::filesystem::path& path);

@@ -219,6 +219,14 @@ void ChartWindow::ChartAfterDraw()
     LoadBeforeExitSettings();
 }
 
+void ChartWindow::OnActiveChildChanged(bool thisWindow)
+{
+    if (thisWindow == activeChild)
+        return;
+    activeChild = thisWindow;
+    thisWindow ? OnActivated() : OnDeactivated();
+}
+
 void ChartWindow::OnActivated()
 {
     commands->FollowParamsDialog(false);

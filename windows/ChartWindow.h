@@ -175,7 +175,10 @@ public:
     void OnChannelChanged(int side);
     // After every chart redraw.
     void ChartAfterDraw();
-    // The window became active (the parameter panel shows its first page) or inactive.
+    // The active window among the main window's children changed: this one became active (the
+    // parameter panel shows its first page) or another one did. The program losing and
+    // regaining the focus changes no child and is not passed on.
+    void OnActiveChildChanged(bool thisWindow);
     void OnActivated();
     void OnDeactivated();
 
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<MinMaxHolder> rightHolder;
     sCalibStateInfo calibState;
     bool calibStartPressed = false;
+    bool activeChild = false; // the active one of the main window's children
     const calib_data_container* powerCalib = nullptr;
     ISyncWaitDialog* syncWaitForm = nullptr;
     bool firstDraw = true;

@@ -338,6 +338,9 @@ void PowMesAndGenLogic::ProcessEvent(GraphEvent* event)
         if (event->GetEventKind() == graph_event::KindPowerMeterStopped) {
             SetRunControls(true);
             view.SetChecked("ActionIndicator", false);
+            // The thread stopped on an error: the last readings are no longer current.
+            for (const char* reading : Readings)
+                view.SetText(reading, "");
         }
         break;
     case graph_event::TypeInformation:

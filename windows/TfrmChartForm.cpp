@@ -377,9 +377,10 @@ TfrmChartForm::TfrmChartForm(QMdiArea* area, ChartFormServices services) : servi
         subWindow = area->addSubWindow(this);
         subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         subWindow->installEventFilter(this);
+        // No active child: the program lost the focus (or every child is gone).
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
-            if (chartWindow)
-                active == subWindow ? chartWindow->OnActivated() : chartWindow->OnDeactivated();
+            if (chartWindow && active)
+                chartWindow->OnActiveChildChanged(active == subWindow);
         });
         connect(this, &QObject::destroyed, subWindow, &QObject::deleteLater);
     }

@@ -34,21 +34,27 @@ std::optional<double> UnitFactor(const std::string& word)
     return std::nullopt;
 }
 
+// The blank-separated words of a line up to a comment ("!").
+std::vector<std::string_view> Words(std::string_view line)
+{
+    line = line.substr(0, line.find('!'));
+    std::vector<std::string_view> words;
+    for (;;) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            return words;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+        words.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+}
+
 // The words of the option line after its "#".
 std::vector<std::string> OptionWords(std::string_view line)
 {
-    line.remove_prefix(1);
-    std::vector<std::string> words;
-    while (!line.empty()) {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
-            break;
-        line.remove_prefix(start);
-        const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
-        words.emplace_back(line.substr(0, end));
-        line.remove_prefix(end);
-    }
-    return words;
+    const std::vector<std::string_view> words = Words(line.substr(1));
+    return {words.begin(), words.end()};
 }
 
 // What the option line says: the words may stand in any order, each at most once: the frequency
@@ -60,7 +66,8 @@ struct Options {
     std::string format = "MA";
 };
 
-std::optional<Options> ReadOptions(const std::vector<std::string>& words)
+std::optional<Options> ReadOptions(const std::vector<std::string>& words,
+                                   std::string* unknown = nullptr)
 {
     Options options;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -73,8 +80,11 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& words)
             ++i; // the resistance
         else if (word == "S" || word == "Y" || word == "Z" || word == "H" || word == "G")
             options.parameter = word;
-        else
+        else {
+            if (unknown)
+                *unknown = words[i];
             return std::nullopt;
+        }
     }
     return options;
 }
@@ -83,6 +93,20 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& words)
 bool IsVersionKeyword(std::string_view line)
 {
     return to_upper(line.substr(0, 9)) == "[VERSION]";
+}
+
+// The first word of a data line that is not one whole number; nothing when there is none.
+std::optional<std::string> NonNumber(std::string_view line)
+{
+    for (std::string_view word : Words(line))
+        if (!IsNumberText(word))
+            return std::string(word);
+    return std::nullopt;
+}
+
+std::string LineText(std::size_t number)
+{
+    return " в строке " + std::to_string(number);
 }
 
 // The lines of a file, any of CR LF, LF or a lone CR ending a line.
@@ -115,13 +139,6 @@ double Degrees(double re, double im)
     return re == 0 && im == 0 ? 0.0 : std::atan2(im, re) / kDegree;
 }
 
-bool AllFinite(const std::vector<std::vector<double>>& columns)
-{
-    return std::all_of(columns.begin(), columns.end(), [](const std::vector<double>& column) {
-        return std::all_of(column.begin(), column.end(), [](double v) { return std::isfinite(v); });
-    });
-}
-
 } // namespace
 
 double MagnitudeDb(double re, double im)
@@ -139,50 +156,64 @@ SParamMatrix::SParamMatrix(const char* fileName) : columns_(kTwoPortColumns)
 int SParamMatrix::Load(const char* fileName)
 {
     std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
-    return bytes ? Parse(std::move(*bytes)) : -1;
+    if (!bytes) {
+        error_ = "не удалось открыть файл";
+        return -1;
+    }
+    return Parse(std::move(*bytes));
 }
 
 int SParamMatrix::Parse(std::string text)
 {
     const std::vector<std::string_view> lines = TouchstoneLines(text);
-    if (std::any_of(lines.begin(), lines.end(), IsVersionKeyword))
-        return -1;
-
-    std::size_t cols = 0, points = 0;
-    for (std::string_view line : lines) {
-        std::size_t count = ReadNumbers(line).size();
-        if (count == 0)
-            continue;
-        if (points > 0 && count != cols)
-            return -1;
-        cols = count;
-        ++points;
-    }
-    if (points == 0)
-        return -1;
-
     SParamMatrix loaded;
-    loaded.columns_.assign(cols, std::vector<double>(points, 0.0));
-    std::size_t point = 0;
-    for (std::string_view line : lines) {
+    std::vector<std::vector<double>> rows;
+    std::vector<std::size_t> rowLines; // the line number of each row
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (IsVersionKeyword(line))
+            return Fail("версия " + trim(line.substr(9), " \t") + " не поддерживается");
         if (line.starts_with('!') || line.starts_with('['))
             continue;
         if (line.starts_with('#')) {
             loaded.optionLine_ = true;
             loaded.options_ = OptionWords(line);
+            std::string unknown;
+            if (!ReadOptions(loaded.options_, &unknown))
+                return Fail("неизвестное слово «" + unknown + "» строки параметров" + LineText(i + 1));
             continue;
         }
         std::vector<double> numbers = ReadNumbers(line);
         if (numbers.empty())
             continue;
-        for (std::size_t k = 0; k < numbers.size(); ++k)
-            loaded.columns_[k][point] = numbers[k];
-        ++point;
+        if (const std::optional<std::string> word = NonNumber(line))
+            return Fail("нечисловое значение «" + *word + "»" + LineText(i + 1));
+        if (!rows.empty() && numbers.size() != rows.back().size())
+            return Fail(LineText(i + 1).substr(1) + " значений " + std::to_string(numbers.size()) + ", а" +
+                        LineText(rowLines.back()) + " — " + std::to_string(rows.back().size()));
+        rows.push_back(std::move(numbers));
+        rowLines.push_back(i + 1);
     }
-    if (!loaded.ChangeMatrix() || !AllFinite(loaded.columns_))
-        return -1;
+    if (rows.empty())
+        return Fail("в файле нет строк с данными");
+
+    loaded.columns_.assign(rows.front().size(), std::vector<double>(rows.size(), 0.0));
+    for (std::size_t point = 0; point < rows.size(); ++point)
+        for (std::size_t k = 0; k < rows[point].size(); ++k)
+            loaded.columns_[k][point] = rows[point][k];
+    loaded.ChangeMatrix();
+    for (std::size_t point = 0; point < rows.size(); ++point)
+        for (const std::vector<double>& column : loaded.columns_)
+            if (!std::isfinite(column[point]))
+                return Fail("значение вне допустимого диапазона" + LineText(rowLines[point]));
     *this = std::move(loaded);
     return 0;
+}
+
+int SParamMatrix::Fail(std::string reason)
+{
+    error_ = std::move(reason);
+    return -1;
 }
 
 std::optional<std::string> SParamMatrix::Parameter() const

@@ -20,10 +20,13 @@ public:
     // row, its option line holds a word Touchstone does not know, a value is not a finite
     // number once the option line is applied, or it is a Touchstone 2 file (a "[Version]"
     // keyword). The option line's words may stand in any order; lines end with CR LF, LF or a
-    // lone CR. A failed load changes nothing.
+    // lone CR. A failed load changes nothing but the error text.
     int Load(const char* fileName);
     // The same for the file's bytes.
     int Parse(std::string text);
+    // Why the last failed load failed, in the user's words with the line it concerns
+    // ("нечисловое значение «x» в строке 7"); empty after a load that succeeded.
+    const std::string& ErrorText() const { return error_; }
     // The parameter the option line names ("S" when it names none); nothing when the last load
     // found no option line.
     std::optional<std::string> Parameter() const;
@@ -51,6 +54,9 @@ public:
     void ResizeVector(unsigned col, unsigned size);
 
 private:
+    int Fail(std::string reason); // -1, the reason kept
+
+    std::string error_;
     bool optionLine_ = false;                   // the file had an option line
     std::vector<std::string> options_;          // the option line's words after the first
     std::vector<std::vector<double>> columns_;

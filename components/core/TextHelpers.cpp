@@ -1,5 +1,6 @@
 #include "components/core/TextHelpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -118,6 +119,14 @@ std::size_t ReadNumber(std::string_view text, double& value)
 }
 
 } // namespace
+
+bool IsNumberText(std::string_view text)
+{
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double value = 0;
+    return !number.empty() && ReadNumber(number, value) == number.size();
+}
 
 std::vector<double> ReadNumbers(std::string_view line)
 {

@@ -31,3 +31,5 @@ std::string FormatNumber13(double value);
 // The numbers at the start of a line, one after another with blanks and tabs between them,
 // up to the first text that is not a number. A comma counts as a decimal point.
 std::vector<double> ReadNumbers(std::string_view line);
+// The whole text is one such number.
+bool IsNumberText(std::string_view text);

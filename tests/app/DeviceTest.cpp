@@ -4,6 +4,7 @@
 #include "app/K5TDevice.h"
 #include "app/K5TIniFile.h"
 #include "app/TDeviceManager.h"
+#include "app/Tfrm_select_detect_cahr.h"
 #include "app/command_line_keys.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "engine/CalculateData.h"
@@ -13,6 +14,9 @@
 #include "platform/files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -412,19 +416,37 @@ TEST_F(DeviceFixture, AnUnreadableDeviceListIsReportedAndKeptUnlessTheUserChange
 }
 
 // A byte of k5t.ini that Windows-1251 has no character for: its line names no file, so the
-// input takes the default characteristic and the mode starts; the file is written back clean.
-TEST_F(DeviceFixture, AnIniLineThatIsNoWindows1251TextGivesTheDefaultCharacteristic)
+// input takes the default characteristic and the mode starts, with a warning that names the
+// input. The file is kept as it is until the user chooses another characteristic.
+TEST_F(DeviceFixture, AnIniLineThatIsNoWindows1251TextIsReportedAndKeptUnlessTheChoiceChanges)
 {
     int live = 0;
     ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
     WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
-    WriteFile(folders.Ini(), "calibr_a.txt\r\nchars\\b\x98.txt\r\n\r\n");
-    auto manager = Manager();
-    manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    EXPECT_EQ(manager->DeviceCount(), 1u);
-    EXPECT_EQ(live, 1);
-    manager.reset();
-    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    const std::string ini = "calibr_a.txt\r\nchars\\b\x98.txt\r\n\r\n";
+    WriteFile(folders.Ini(), ini);
+    {
+        auto manager = Manager();
+        manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_NE(text.find(folders.Ini().string()), std::string::npos) << text;
+        EXPECT_NE(text.find("вход B (строка 2)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("вход A"), std::string::npos) << text;
+        EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+        EXPECT_EQ(manager->DeviceCount(), 1u);
+        EXPECT_EQ(live, 1);
+    }
+    EXPECT_TRUE(ReadFile(folders.Ini()) == ini) << "the file was rewritten";
+
+    // The user picks another characteristic for input R: the file takes the new choice.
+    boxes.shown.clear();
+    {
+        auto device = Connect();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        boxes.fileNames = {(folders.Detectors() / "calibr_a.txt").string()};
+        QTest::mouseClick(device->DetectorDialog().findChild<QPushButton*>("but_load_r"), Qt::LeftButton);
+    }
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\ncalibr.txt\r\ncalibr_a.txt\r\n");
 }
 

@@ -56,6 +56,8 @@ TEST(K5TIni, WholeLinesInEitherLineEndAndMissingLinesEmpty)
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 1), longName);
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 2), "дет.txt");
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 3), "");
+    WriteFile(folders.Ini(), "a.txt\r\nb\x98.txt\r\n");
+    EXPECT_EQ(ReadDetectorPath(folders.Ini(), 1), std::nullopt); // no Windows-1251 text
 }
 
 TEST(K5TIni, AMissingFileIsTheConfigurationError)

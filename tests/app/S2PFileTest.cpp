@@ -73,6 +73,7 @@ TEST_F(S2P, OptionLinesAndRows)
         std::string text;
         int result;
         std::vector<std::pair<double, double>> s11, s21;
+        std::string reason = {}; // why a refused file was refused
     } cases[] = {
         {"GHz dB", "! c\n# GHZ S DB R 50\n1.5 -3 0 -6 0 0 0 0 0\n", 0, {{1500, -3}}, {{1500, -6}}},
         {"MHz MA", "# MHZ S MA R 50\r\n  100 0.5 10 1 0 0 0 0 0\r\n", 0, {{100, ma}}, {{100, 0}}},
@@ -85,20 +86,33 @@ TEST_F(S2P, OptionLinesAndRows)
         {"lone CR line ends", "! c\r# HZ S DB R 50\r5e6 -1 0 -2 0 0 0 0 0\r6e6 -3 0 -4 0 0 0 0 0",
          0, {{5, -1}, {6, -3}}, {{5, -2}, {6, -4}}},
         {"zero magnitude", "# GHZ S MA\n1 0 0 1 0\n", 0, {{1000, -200}}, {{1000, 0}}},
-        {"not S", "# GHZ Y DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"unknown option word", "# GHZ S DB R 50 XX\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"Touchstone 2", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"no option line", "1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0\n2 nan 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0\n2 1e308 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3x5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"short row", "# GHZ S DB\n1 -3 0\n", ERR_TOUCHSTONE_FILE, {}, {}},
-        {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {}},
+        {"not S", "# GHZ Y DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}, "в файле параметры Y, а не S"},
+        {"unknown option word", "! c\n# GHZ S DB R 50 XX\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "неизвестное слово «XX» строки параметров в строке 2"},
+        {"Touchstone 2", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "версия 2.0 не поддерживается"},
+        {"no option line", "1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нет строки параметров (строки, начинающейся с «#»)"},
+        {"no rows", "# GHZ S DB\n! c\n", ERR_TOUCHSTONE_FILE, {}, {}, "в файле нет строк с данными"},
+        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0\n2 nan 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нечисловое значение «nan» в строке 3"},
+        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0\n2 1e308 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "значение вне допустимого диапазона в строке 3"},
+        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3x5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нечисловое значение «-3x5» в строке 3"},
+        {"rows of two lengths", "# GHZ S DB\n1 -3 0 -6 0\n! c\n2 -3 0 -6\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строке 4 значений 4, а в строке 2 — 5"},
+        {"short row", "# GHZ S DB\n1 -3 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строках данных по 3 значения, а нужно не меньше пяти"},
+        {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строках данных по 4 значения, а нужно не меньше пяти"},
     };
     for (const Case& c : cases) {
         test_support::WriteFile(folder / "in.s2p", c.text);
         TestTrace a("a", {{7, 7}}), b("b", {{8, 8}});
-        EXPECT_EQ(ReadS2P(a, b, folder / "in.s2p"), c.result) << c.name;
+        std::string reason;
+        EXPECT_EQ(ReadS2P(a, b, folder / "in.s2p", &reason), c.result) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
         if (c.result != 0) {
             EXPECT_EQ(a.points, (std::vector<std::pair<double, double>>{{7, 7}})) << c.name;
             continue;
@@ -218,9 +232,22 @@ TEST_F(S2PCommands, CancelsAndFailures)
     TestTrace a("a", {{1, 1}}), b("b");
     int i11 = -1, i21 = -1;
     EXPECT_TRUE(LoadTracesFromS2P(traces, a, b, i11, i21, first));
-    boxes.fileNames.push_back(folder / "missing.s2p");
-    EXPECT_FALSE(LoadTracesFromS2P(traces, a, b, i11, i21, first));
-    EXPECT_EQ(boxes.Texts().back(), "Не удалось прочитать данные из файла");
+    // A refused file says why and where, before any trace is asked for.
+    int asked = 0;
+    auto counted = [&](const std::vector<std::string>&) { ++asked; return std::optional(std::pair(0, 2)); };
+    test_support::WriteFile(folder / "v2.s2p", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n");
+    test_support::WriteFile(folder / "text.s2p", "# GHZ S DB\n1 -3 0 -6 0\n! c\n2 -3 0 минус 0\n");
+    const std::pair<std::string, std::string> refused[] = {
+        {folder / "missing.s2p", "не удалось открыть файл"},
+        {folder / "v2.s2p", "версия 2.0 не поддерживается"},
+        {folder / "text.s2p", "нечисловое значение «минус» в строке 4"},
+    };
+    for (const auto& [file, reason] : refused) {
+        boxes.fileNames.push_back(file);
+        EXPECT_FALSE(LoadTracesFromS2P(traces, a, b, i11, i21, counted));
+        EXPECT_EQ(boxes.Texts().back(), "Не удалось прочитать данные из файла «" + file + "»: " + reason + ".");
+    }
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(a.points.size(), 1u);
 
     Tfrm_to_s2p_save_lines_selector selector;

@@ -89,7 +89,7 @@ struct EmulatorStage : ::testing::Test {
 
 // The getter owns the stage's thread and goes first, before the thread's parameter control.
 struct FrequencyStage : EmulatorStage {
-    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &getter, 1000.0};
+    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &getter, 1000.0, 10, 4000};
     act_dev_getter_one_val getter{&input, "Введите частоту, которую показывает частотомер.",
                                   &error_step, "", 1, "Частота", "Частота, МГц", 1000.0};
 

@@ -49,7 +49,7 @@ struct Stage : ::testing::Test {
     test_support::ScriptedMessageService boxes;
     platform::QueueGuiInvoker invoker;
     // The worker is destroyed first: it owns the thread, whose parameter control is `params`.
-    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &worker, 1000.0};
+    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &worker, 1000.0, 10, 4000};
     counting_worker worker{&text, "Производится измерение", &error_step, "", 1};
     nsETThread::EventingTackingThread* thread = make_stage(params, worker, {device, sink}, invoker);
 
@@ -228,7 +228,7 @@ TEST(ParameterLists, MeasurementAndCalibrationKeys)
     clb_panel calibration_panel{form};
     acts_base error_step{&text};
     RecordingDeviceFilter filter(MeasurementKeys);
-    act_dev_params_exch_meas_freq freq(&input, &error_step, "", 1, nullptr, 100.0);
+    act_dev_params_exch_meas_freq freq(&input, &error_step, "", 1, nullptr, 100.0, 10, 4000);
     freq.FillFilterParams("K5TDeviceFilter", filter.params);
     const std::map<std::string, platform::Variant> expected = {
         {"MaxFreq", 4000.0}, {"MinFreq", 10.0}, {"AverageValue", 6}, {"UseAdaptiveAverage", false},

@@ -11,6 +11,7 @@
 #include "verification/report_table.h"
 
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include <sstream>
 #include <utility>
@@ -111,7 +112,8 @@ TEST_F(ReportFile, HeaderFirstConclusionLastEachTimeInWindows1251)
 {
     auto compos = Composite(dir / "devices.dat");
     const std::string expected =
-        "<head>\n</head>\n<body>\n"
+        "<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
+        "</head>\n<body>\n"
         "Поверка измерителя модуля коэффициента передачи и отражения К5Т-04 №1&lt;2&amp;3<BR>\n"
         "Дата поверки: 14.12.2026<BR>\nТип поверки: первичная<BR>\n"
         "Условия проведения поверки<BR>\nтемпература 21 градусов Цельсия<BR>\n"
@@ -147,6 +149,26 @@ TEST_F(ReportFile, LettersWindows1251LacksAreCharacterReferences)
     EXPECT_NE(bytes.find("21\xB1""1 "), std::string::npos);
 }
 
+// A viewer that takes the character set only from the file (libxml2's HTML parser, told no
+// encoding) reads the report's Cyrillic, a letter Windows-1251 lacks included.
+TEST_F(ReportFile, AViewerReadsTheCyrillicFromTheDeclaredCharacterSet)
+{
+    auto compos = Composite(dir / "devices.dat");
+    head->set_number("Ω-12");
+    compos->save_rep_to_file(dir / "report.html");
+    const std::string bytes = test_support::ReadFile(dir / "report.html");
+    htmlDocPtr document = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    ASSERT_NE(document, nullptr);
+    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(document));
+    const std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    xmlFreeDoc(document);
+    EXPECT_NE(text.find("Поверка измерителя модуля коэффициента передачи и отражения К5Т-04 №Ω-12"),
+              std::string::npos)
+        << text.substr(0, 200);
+}
+
 // A section whose reading fails the first time.
 struct flaky_section : rep_gen {
     bool failed = false;
@@ -170,7 +192,8 @@ TEST_F(ReportFile, FailedReportLeavesTheOldFileAndNextOneStartsWithTheHeader)
     EXPECT_EQ(test_support::ReadFile(report), "old report");
     compos->save_rep_to_file(report);
     const std::string text = platform::Cp1251ToUtf8(test_support::ReadFile(report));
-    EXPECT_TRUE(text.starts_with("<head>\n</head>\n<body>\nПоверка измерителя"));
+    EXPECT_TRUE(text.starts_with("<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                 "charset=windows-1251\">\n</head>\n<body>\nПоверка измерителя"));
     EXPECT_TRUE(text.ends_with("требованиям МП:<BR>\n</body>"));
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))

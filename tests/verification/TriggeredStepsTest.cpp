@@ -63,7 +63,7 @@ struct Measurement : ::testing::Test {
     platform::QueueGuiInvoker invoker;
     SweepSink* sink = new SweepSink(invoker, form);
     test_support::ScriptedMessageService boxes;
-    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &measure, 1000.0};
+    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &measure, 1000.0, 10, 4000};
     act_dev_meas_freq_points measure{&chart, "Измерение", &error_step, "", 1, 2,
                                      sink, true, {100.0, 250.0, 9000.0}};
     nsETThread::EventingTackingThread* thread = make_stage(params, measure, {device, sink}, invoker);
@@ -145,8 +145,8 @@ TEST(PowerLevelStep, TypedLevelReachesEveryFrequencyStepOfTheLevel)
     acts_base before{&text, "до"};
     acts_base after{&text, "после"};
     test_support::ScriptedMessageService boxes;
-    act_dev_params_exch_meas_freq_pow f1{&input, &error_step, "", 1, nullptr, 100.0};
-    act_dev_params_exch_meas_freq_pow f2{&input, &error_step, "", 1, nullptr, 200.0};
+    act_dev_params_exch_meas_freq_pow f1{&input, &error_step, "", 1, nullptr, 100.0, 10, 4000};
+    act_dev_params_exch_meas_freq_pow f2{&input, &error_step, "", 1, nullptr, 200.0, 10, 4000};
     act_val_reader_one_val_power level{&input, "Установите уровень", -10.0, "Уровень мощности",
                                        "Уровень, дБм"};
     level.add_step(&f1);

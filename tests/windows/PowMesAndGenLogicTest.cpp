@@ -272,11 +272,14 @@ TEST_F(PowMesAndGenLogicTest, ThreadsStoppedEventReturnsTheWindowToStoppedAndErr
     auto window = OpenWindow();
     window->logic->OnStart();
     window->form.checked["ActionIndicator"] = true;
+    window->logic->ShowReadings({-1, -2, -3}, {true, true, true});
     window->logic->ProcessEvent(NewGraphEvent(nullptr, graph_event::TypeControl,
                                               graph_event::KindPowerMeterStopped, "", nullptr));
     EXPECT_FALSE(window->logic->Running());
     EXPECT_TRUE(window->form.enabled["ActionStart"]);
     EXPECT_FALSE(window->form.checked["ActionIndicator"]);
+    for (const char* reading : {"EditA", "EditB", "EditR"}) // no longer current
+        EXPECT_EQ(window->form.texts[reading], "") << reading;
     window->logic->ProcessEvent(NewMessageEvent(nullptr, "сбой", true, nullptr));
     window->logic->ProcessEvent(NewMessageEvent(nullptr, "сведения", false, nullptr));
     ASSERT_EQ(messages.shown.size(), 2u);

@@ -438,11 +438,16 @@ TEST_F(WindowCommandsTest, TouchstoneImportFillsTheTwoMemoriesChosen)
         EXPECT_TRUE(window->controls().visible[TraceMemories::ButtonName(slot)]) << slot;
     EXPECT_FALSE(window->controls().visible[TraceMemories::ButtonName(4)]);
 
-    // A file that does not read leaves the memories as they were.
+    // A file that does not read says why and where, asks for no traces and leaves the memories
+    // as they were.
     std::ofstream(folder / "bad.s2p") << "# HZ S DB R 50\n100000000 oops\n";
     messages.fileNames.push_back((folder / "bad.s2p").string());
+    window->commands().choices.clear();
     window->c().OnLoadS2P();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось прочитать данные из файла"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось прочитать данные из файла «" +
+                                                         (folder / "bad.s2p").string() +
+                                                         "»: нечисловое значение «oops» в строке 2."});
+    EXPECT_TRUE(window->commands().choices.empty());
     EXPECT_TRUE(Near(chart.Trace(8).y, {-11, -12}));
 }
 

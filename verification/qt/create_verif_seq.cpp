@@ -252,7 +252,8 @@ void verif_seq_builder::build_frequency_check()
             one_inp_panel, "Введите частоту, которую показывает частотомер.", error_step, "", 1,
             "Частота", "Частота, МГц", f);
         auto* params =
-            add_step<act_dev_params_exch_meas_freq>(one_inp_panel, error_step, "", 1, getter, f);
+            add_step<act_dev_params_exch_meas_freq>(one_inp_panel, error_step, "", 1, getter, f,
+                                                    lower_frequency, table.upper_frequency);
         section->add_point(new set_value_reader(params),
                            new rep_one_val_reader_dev_getter_one_val(getter));
         make_stage(params, device_stage(std::make_unique<CalibDataManager>(), false),
@@ -274,8 +275,8 @@ void verif_seq_builder::build_power_meter_check(rep_gen_power* section)
             auto* getter = add_step<act_dev_getter_one_val>(
                 one_inp_panel, "Введите мощность, которую показывает измеритель мощности",
                 error_step, "", 1, "Мощность", "Мощность, дБм", level);
-            auto* params = add_step<act_dev_params_exch_meas_freq_pow>(one_inp_panel, error_step,
-                                                                       "", 1, getter, p);
+            auto* params = add_step<act_dev_params_exch_meas_freq_pow>(
+                one_inp_panel, error_step, "", 1, getter, p, lower_frequency, table.upper_frequency);
             section->add_to_first(new rep_one_val_reader_dev_getter_one_val(getter),
                                   new set_value_reader(params));
             reader->add_step(params);

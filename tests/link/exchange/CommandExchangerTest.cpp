@@ -173,6 +173,24 @@ TEST(CommandExchanger, OtherSendErrorsAreNotRepeated)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// The instrument is gone: its connection broke and a new one cannot be made. The exchange
+// reports the broken connection, the loss the user is told about in every window, not the
+// failed attempt to connect again.
+TEST(CommandExchanger, ABrokenConnectionThatCannotBeMadeAgainIsReportedAsBroken)
+{
+    class Gone : public SendFailing {
+    public:
+        using SendFailing::SendFailing;
+        int Reconnect() override { return WSAEHOSTUNREACH; }
+    };
+    for (const int error : {WSAECONNRESET, WSAECONNABORTED}) {
+        ScriptedInstrument instrument({});
+        CommandExchanger exchanger(std::make_unique<Gone>(ConnectTo(instrument), 1, error));
+        DevCommand p = SetPacket(1);
+        EXPECT_EQ(exchanger.Exchange(&p), error);
+    }
+}
+
 TEST(CommandExchanger, ResetWhileWaitingForTheReplyReconnectsAndResends)
 {
     Link link({

@@ -20,6 +20,7 @@
 #include "verification/freq_dep_load.h"
 #include "verification/qt/VerificationMode.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <qcustomplot.h>
 #include <QMdiSubWindow>
@@ -588,6 +589,55 @@ TEST_F(Run, LoadFrequencyTheSweepCannotReadHasNoValue)
             EXPECT_EQ(report.text.substr(at + std::strlen(band), none.size()), none) << band;
     }
     CheckLoadTable18(report.tables[6], freq_dep_load(folders.Tables() / "KO-18.dat", ""), 0);
+}
+
+// The operator types, on the page for a set frequency and on the measurement's page, values
+// the instrument cannot take: Next refuses each with a box naming the field, and the page
+// stays; a value it can take goes on.
+TEST_F(Run, ValuesTheInstrumentCannotTakeAreRefusedOnTheirPage)
+{
+    Tfrm_verif_aut* form = Start("va04");
+    ASSERT_NE(form, nullptr);
+    Operator op(*form);
+    struct Page {
+        const char* memo;
+        std::vector<std::pair<const char*, const char*>> refused; // typed, box
+        const char* taken;
+    } const pages[] = {
+        {"Введите частоту, которую следует установить.",
+         {{"0", "Значение поля ввода \"Частота\" должно быть не меньше 10.000."},
+          {"-1000", "Значение поля ввода \"Частота\" должно быть не меньше 10.000."},
+          {"4000.5", "Значение поля ввода \"Частота\" должно быть не больше 4000.000."}},
+         "10"},
+        {"Введите параметры измерения",
+         {{"0", "Значение поля ввода \"Количество усреднений\" должно быть не меньше 1.000."},
+          {"-5", "Значение поля ввода \"Количество усреднений\" должно быть не меньше 1.000."},
+          {"1e10", "Значение поля ввода \"Количество усреднений\" должно быть не больше 14.000."}},
+         "14"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.memo);
+        op.before_next = [&](acts_base&, const std::string& memo) { return memo != page.memo; };
+        EXPECT_FALSE(op.WalkToEnd());
+        acts_base* step = CurrentStep(*form);
+        ASSERT_EQ(Memo(*form, 2).toPlainText().toStdString(), page.memo);
+        auto& edit = Find<QLineEdit>(*form, "edt_val");
+        for (const auto& [typed, box] : page.refused) {
+            edit.clear();
+            QTest::keyClicks(&edit, typed);
+            const std::size_t before = boxes.shown.size();
+            QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+            ASSERT_EQ(boxes.shown.size(), before + 1) << typed << " was taken";
+            EXPECT_EQ(boxes.Texts().back(), box) << typed;
+            EXPECT_EQ(CurrentStep(*form), step) << typed;
+        }
+        test_support::SaveScreenshot(*form, "verification_form_value_refused");
+        const std::size_t shown = boxes.shown.size();
+        edit.clear();
+        QTest::keyClicks(&edit, page.taken);
+        ASSERT_TRUE(op.Next(step));
+        EXPECT_EQ(boxes.shown.size(), shown);
+    }
 }
 
 const char* const Aborted = "Поверка прервана. Отчет не сформирован.";

@@ -47,7 +47,7 @@ struct WidgetStage : ::testing::Test {
     qt_one_inp_panel input{form, form.mem_one_inp, 1, form.edt_val, form.lab_val};
     acts_base error_step{&text};
     acts_base after{&text, "Поверка завершена"};
-    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &getter, 2000.0};
+    act_dev_params_exch_meas_freq params{&input, &error_step, "", 1, &getter, 2000.0, 10, 4000};
     // owns the stage's thread, whose parameter control is `params`: goes first
     act_dev_getter_one_val getter{&input, "Введите частоту, которую показывает частотомер.",
                                   &error_step, "", 1, "Частота", "Частота, МГц", 2000.0};

@@ -244,12 +244,25 @@ TEST_F(BindingsForm, EachResetButtonRestartsTheHoldingOfItsOwnSide)
     }
 }
 
+// Only a change of the active window among the main window's children shows the first page;
+// the user switching to another program and back finds the page he left.
 TEST_F(BindingsForm, ActivationShowsTheFirstParameterPage)
 {
     Open(SwrAndGfc);
     auto* other = area->addSubWindow(new QWidget);
     other->show();
+    area->setActiveSubWindow(form_sub());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     ClickTab("tsCalibrate");
+
+    // The program loses the focus to another one and gets it back: the area tells its windows
+    // that none is active, then that the same one is active again (as it does on the desktop;
+    // the offscreen platform switches no program).
+    emit area->subWindowActivated(nullptr);
+    emit area->subWindowActivated(form_sub());
+    EXPECT_EQ(Find<QTabWidget>("tcParams")->currentWidget()->objectName(), "tsCalibrate");
+
     area->setActiveSubWindow(other);
     area->setActiveSubWindow(form_sub());
     EXPECT_EQ(Find<QTabWidget>("tcParams")->currentWidget()->objectName(), "tsDeviceParams");

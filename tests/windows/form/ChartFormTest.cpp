@@ -72,8 +72,9 @@ TEST_F(ChartForm, EveryValidatorFindsItsControlsOnTheForm)
 }
 
 // The instrument vanishes while a sweep is being read, leaving its connection closed: that is a
-// lost connection at once, so the window reports it and stops within moments, instead of
-// showing the last sweep as live until the receive time-out (100 s, kept here) runs out.
+// lost connection at once, so the window reports it, in the words every window uses, and stops
+// within moments, instead of showing the last sweep as live until the receive time-out (100 s,
+// kept here) runs out.
 TEST_F(ChartForm, AnInstrumentKilledMidSweepIsReportedAtOnceAndTheRunStops)
 {
     test_support::LoopbackCable cable(emulator->Port());
@@ -88,7 +89,8 @@ TEST_F(ChartForm, AnInstrumentKilledMidSweepIsReportedAtOnceAndTheRunStops)
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
     EXPECT_TRUE(cable.IsCut());
     EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
-    EXPECT_EQ(messages.shown[0].text.find("Вышло время ожидания"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(messages.shown[0].text.starts_with("Соединение с прибором разорвано\r\nКод ошибки: 0x"))
+        << messages.shown[0].text;
     EXPECT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }));
     EXPECT_FALSE(Running());
 }

@@ -505,8 +505,9 @@ TEST_F(TfmPowMesAndGenTest, AVanishedEmulatorIsReportedAndANewOneOnItsPortMeasur
 }
 
 // The instrument vanishes while the indicator reads it, leaving its connection closed: the
-// window reports the lost connection within moments and its indicator stops, instead of
-// showing the last readings as live until the receive time-out (100 s, kept here) runs out.
+// window reports the lost connection within moments, in the words every window uses, and its
+// indicator stops, instead of showing the last readings as live until the receive time-out
+// (100 s, kept here) runs out; the readings of the lost instrument are cleared.
 TEST_F(TfmPowMesAndGenTest, AnInstrumentKilledWhileTheIndicatorRunsIsReportedAtOnce)
 {
     StartEmulator();
@@ -518,7 +519,11 @@ TEST_F(TfmPowMesAndGenTest, AnInstrumentKilledWhileTheIndicatorRunsIsReportedAtO
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
     EXPECT_TRUE(cable.IsCut());
     EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
-    EXPECT_EQ(messages.shown[0].text.find("Вышло время ожидания"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(messages.shown[0].text.starts_with("Соединение с прибором разорвано\r\nКод ошибки: 0x"))
+        << messages.shown[0].text;
+    for (const char* reading : {"EditA", "EditB", "EditR"})
+        EXPECT_EQ(Text(reading), "") << reading;
+    test_support::SaveScreenshot(*window, "power_meter_instrument_lost");
     EXPECT_FALSE(Find<QCheckBox>("CheckBoxIndicator")->isChecked());
     EXPECT_FALSE(Find<QAction>("ActionIndicator")->isChecked());
     EXPECT_FALSE(Running());
