@@ -49,20 +49,15 @@ std::filesystem::path DataDir()
     return ProgramDir() / "Data";
 }
 
-bool FillDataDir(std::string* error)
+bool UseUserDataDir(std::string* error)
 {
+    UserDataDir() = DataHome() / "Meltra";
     const std::filesystem::path own = ProgramDir() / "Data";
     const std::filesystem::path data = DataDir();
     std::error_code ec;
     if (data == own || std::filesystem::equivalent(data, own, ec))
         return true;
     return CopyMissingFiles(own, data, error);
-}
-
-bool UseUserDataDir(std::string* error)
-{
-    UserDataDir() = DataHome() / "Meltra";
-    return FillDataDir(error);
 }
 
 std::string ToNativeSeparators(std::string_view path)

@@ -219,6 +219,7 @@ TEST(ReportManagerForm, OffersTheReportsFolderThenTheFolderLastUsed)
         auto* file = dialog.findChild<QLineEdit*>("filename");
         ASSERT_NE(file, nullptr);
         offered = file->text();
+        test_support::SaveScreenshot(dialog, "ReportManagerForm_print_dialog");
         auto* printers = dialog.findChild<QComboBox*>("printers");
         printers->setCurrentIndex(printers->count() - 1); // "Печать в файл (PDF)"
         file->setText(elsewhere + "/a.pdf");
