@@ -266,9 +266,9 @@ TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
             // The preview's tool buttons, as the user clicks them.
             auto* tools = dialog.findChild<QToolBar*>();
             ASSERT_NE(tools, nullptr);
-            const auto button = [&](const QString& text) -> QWidget* {
+            const auto button = [&](const char* text) -> QWidget* {
                 for (QAction* action : tools->actions())
-                    if (action->text() == text)
+                    if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", text))
                         return tools->widgetForAction(action);
                 return nullptr;
             };
