@@ -198,6 +198,7 @@ struct ReportStep : ::testing::Test {
         step.set_next(&done);
         step.activate();
     }
+
     TempFolder data;
     test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
     fake_form form;
