@@ -10,6 +10,7 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
+#include "platform/EventLog.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
 #include "app/MeasurementModeWindows.h"
@@ -31,10 +32,19 @@ void RegisterModeWindows()
     verification_automation::RegisterVerificationWindows();
 }
 
+// The program's log (faults that reached a worker's top, failed assertions) goes to the standard
+// error stream, from whichever thread logs.
+int LogToStandardError(const char* text, void*)
+{
+    std::fprintf(stderr, "%s\n", text);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    LogEventSubscribe(LogToStandardError, nullptr);
     components::UseRussianLocaleByDefault();
     if (std::string error; !platform::UseUserDataDir(&error))
         std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
