@@ -33,7 +33,7 @@ public:
         Set("K5T_SHARED_DIR", Folder("shared"));
         Set("K5T_DATA_DIR", Folder("data"));
         std::string error;
-        if (!platform::FillDataDir(&error))
+        if (!platform::UseUserDataDir(&error))
             std::cerr << "The test data folder: " << error << "\n";
         Set("FONTCONFIG_FILE", root_.Write("fonts.conf", FontConfiguration()));
     }

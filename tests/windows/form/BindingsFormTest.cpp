@@ -256,11 +256,14 @@ TEST_F(BindingsForm, ActivationShowsTheFirstParameterPage)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     ClickTab("tsCalibrate");
 
-    // The program loses the focus to another one and gets it back: the area tells its windows
-    // that none is active, then that the same one is active again (as it does on the desktop;
-    // the offscreen platform switches no program).
-    emit area->subWindowActivated(nullptr);
-    emit area->subWindowActivated(form_sub());
+    // The user switches to another program and back: the application is deactivated and
+    // activated again, and the area deactivates its child, then activates the same one again.
+    QEvent deactivated(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivated);
+    ASSERT_EQ(area->activeSubWindow(), nullptr);
+    QEvent activated(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activated);
+    ASSERT_EQ(area->activeSubWindow(), form_sub());
     EXPECT_EQ(Find<QTabWidget>("tcParams")->currentWidget()->objectName(), "tsCalibrate");
 
     area->setActiveSubWindow(other);
