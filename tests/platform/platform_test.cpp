@@ -183,6 +183,7 @@ TEST(Paths, EnvironmentOverridesFolders)
         EXPECT_EQ(platform::DataPath("Profiles\\a.xml"), fs::path("/tmp/k5t_data/Profiles/a.xml"));
         EXPECT_EQ(platform::DetectorsDir(), fs::path("/tmp/k5t_shared/Zelvar Shared/Detectors"));
     }
+    // The test program took the user's data folder at start, as the programs do.
     test_support::ScopedVariable data("K5T_DATA_DIR", std::nullopt);
-    EXPECT_EQ(platform::DataDir(), platform::ProgramDir() / "Data");
+    EXPECT_EQ(platform::DataDir(), fs::path(std::getenv("XDG_DATA_HOME")) / "Meltra");
 }

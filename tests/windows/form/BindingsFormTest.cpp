@@ -256,13 +256,17 @@ TEST_F(BindingsForm, ActivationShowsTheFirstParameterPage)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     ClickTab("tsCalibrate");
 
-    // The user switches to another program and back: the application is deactivated and
-    // activated again, and the area deactivates its child, then activates the same one again.
-    QEvent deactivated(QEvent::ApplicationDeactivate);
-    QCoreApplication::sendEvent(qApp, &deactivated);
+    // The user switches to another program and back: the main window and the application are
+    // deactivated, the area deactivates its child; on the way back it activates the same child.
+    const auto send = [](QObject* to, QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    send(area, QEvent::WindowDeactivate);
+    send(qApp, QEvent::ApplicationDeactivate);
     ASSERT_EQ(area->activeSubWindow(), nullptr);
-    QEvent activated(QEvent::ApplicationActivate);
-    QCoreApplication::sendEvent(qApp, &activated);
+    send(qApp, QEvent::ApplicationActivate);
+    send(area, QEvent::WindowActivate);
     ASSERT_EQ(area->activeSubWindow(), form_sub());
     EXPECT_EQ(Find<QTabWidget>("tcParams")->currentWidget()->objectName(), "tsCalibrate");
 
