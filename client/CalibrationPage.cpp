@@ -115,7 +115,7 @@ void CalibrationPage::Check(std::string_view radio)
 
 bool CalibrationPage::Answered(std::uint32_t id, int ms)
 {
-    return exchange_.WaitUntil([&] { return exchange_.State().LastAnswerId >= id; }, ms) == WaitEnd::Done;
+    return exchange_.WaitAnswerTo(id, ms) == WaitEnd::Done;
 }
 
 void CalibrationPage::AnswerWait(std::uint32_t id)

@@ -46,8 +46,7 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
     for (const TableChunk& chunk : plan.chunks) {
         view.SetText("edROM_RAM_size", std::to_string(chunk.byteCount));
         const std::uint32_t id = Send(exchange, plan, chunk);
-        const WaitEnd end =
-            exchange.WaitUntil([&] { return exchange.State().LastAnswerId >= id; }, host.WriteWaitMs());
+        const WaitEnd end = exchange.WaitAnswerTo(id, host.WriteWaitMs());
         if (end == WaitEnd::Done && exchange.State().LastAnswerStatus >= 0) {
             view.SetText("edROM_RAM_address", std::to_string(std::uint64_t{chunk.address} + chunk.byteCount));
             continue;

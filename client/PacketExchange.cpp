@@ -74,7 +74,12 @@ bool PacketExchange::SendCommandAndWait(std::uint16_t command, std::uint16_t val
 
 bool PacketExchange::WaitForAnswer(std::uint32_t id)
 {
-    return WaitAnswer([&] { return state_.LastAnswerId >= id; }, answerWaitMs_) == WaitEnd::Done;
+    return WaitAnswerTo(id, answerWaitMs_) == WaitEnd::Done;
+}
+
+WaitEnd PacketExchange::WaitAnswerTo(std::uint32_t id, int ms)
+{
+    return WaitAnswer([&] { return state_.LastAnswerId >= id; }, ms);
 }
 
 WaitEnd PacketExchange::WaitAnswer(const std::function<bool()>& answered, int ms)

@@ -99,6 +99,8 @@ public:
     // WaitUntil for an answer: when its time runs out, an answer received in part is dropped
     // with what it had, so that the bytes of later answers never complete it.
     WaitEnd WaitAnswer(const std::function<bool()>& answered, int ms);
+    // WaitAnswer for an answer with an Id at least `id` (unsigned).
+    WaitEnd WaitAnswerTo(std::uint32_t id, int ms);
     // Reads the socket and serves the program's events until `done` holds, at most `ms`
     // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);

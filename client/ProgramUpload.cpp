@@ -64,7 +64,7 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     host.ClearParameterAnswer();
     exchange.WriteData(EncodeHeader(head));
     exchange.WriteData(body);
-    return exchange.WaitUntil([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
+    return exchange.WaitAnswer([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
 }
 
 bool Answered(IToolHost& host, WaitEnd end)
@@ -161,8 +161,7 @@ void btKeybUpdateClick(IToolHost& host)
         data.insert(data.end(), program->begin() + static_cast<std::ptrdiff_t>(offset),
                     program->begin() + static_cast<std::ptrdiff_t>(offset + count));
         const std::uint32_t id = exchange.SendCommand(XR_SET, 1, 4, 0, ParameterBytes(P_KEYBOARD_PROGRAM), data);
-        const WaitEnd end =
-            exchange.WaitUntil([&] { return exchange.State().LastAnswerId >= id; }, exchange.AnswerWaitMs());
+        const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
         if (!Answered(host, end)) {
             host.SetBusy(false);
             view.ShowMessage(kProgramIncomplete);

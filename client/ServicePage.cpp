@@ -170,7 +170,7 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
 {
     PacketExchange& exchange = host_.Exchange();
     const PacketState& state = exchange.State();
-    const WaitEnd end = exchange.WaitUntil([&] { return state.LastAnswerId >= id; }, exchange.AnswerWaitMs());
+    const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
     if (end != WaitEnd::Done)
         throw std::runtime_error(WaitFailureMessage(end));
     if (state.LastAnswerId != id)
