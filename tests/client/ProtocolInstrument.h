@@ -8,6 +8,7 @@
 // it, one in a format of its own, or none at all. It serves one connection at a time on the
 // loopback, from its own thread.
 #include "link/DevCommand.h"
+#include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -50,15 +51,7 @@ public:
             {P_ETHERNET, {0x0007, 0xC0A8, 0xFF00, 0xFFFF, 8888, 0x4455, 0x2233, 0x0011, 0x0001, 0xC0A8}},
         };
         texts_ = {{P_SER_NUM, "K5T-04 N17"}, {P_DATES, "2026-02-01"}};
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            throw std::runtime_error("protocol instrument: no loopback listener");
-        port_ = ntohs(address.sin_port);
+        listener_ = test_support::ListenOnLoopback(port_, "protocol instrument");
         thread_ = std::thread([this] { Serve(); });
     }
     ~ProtocolInstrument()
@@ -235,7 +228,7 @@ private:
 
     int listener_ = -1;
     int client_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::mutex mutex_;

@@ -4,6 +4,8 @@
 // makes the instrument vanish the way a killed one does: the next request the program sends is
 // swallowed unanswered, both ends of the connection close and nothing listens on the port any
 // more, so a reconnection is refused. CutNow() does the same at once.
+#include "support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,14 +23,7 @@ class LoopbackCable {
 public:
     explicit LoopbackCable(std::uint16_t instrumentPort) : instrumentPort_(instrumentPort)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listener_, 4) != 0
-            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            throw std::runtime_error("LoopbackCable: cannot listen");
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(port_, "LoopbackCable");
         thread_ = std::thread([this] { Carry(); });
     }
     ~LoopbackCable()

@@ -1,4 +1,5 @@
 #include "ScriptedInstrument.h"
+#include "LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -106,17 +107,7 @@ Step Answer(Bytes request, Bytes reply, After after)
 
 ScriptedInstrument::ScriptedInstrument(std::vector<Step> steps) : script(std::move(steps))
 {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener, 8) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("scripted instrument: no loopback listener");
-    port = ntohs(address.sin_port);
+    listener = test_support::ListenOnLoopback(port, "scripted instrument");
     thread = std::thread([this] { Run(); });
 }
 

@@ -81,7 +81,7 @@ private:
     std::vector<Step> script;
     int listener = -1;
     int client = -1;
-    int port = 0;
+    std::uint16_t port = 0;
     std::atomic<int> connections{0};
     std::atomic<std::size_t> stepsDone{0};
     std::atomic<bool> finishing{false};
