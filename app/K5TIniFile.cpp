@@ -5,14 +5,17 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <stdexcept>
 
+// The error names the file and the reason it could not be read (missing, a folder…).
 // A line with a byte Windows-1251 has no character for names no file the program could open.
 std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath, int n)
 {
     const auto bytes = platform::ReadWholeFile(iniPath, platform::kLargestSettingsFile);
     if (!bytes)
-        throw std::runtime_error("Не удалось открыть файл конфигурации.");
+        throw std::runtime_error("Не удалось открыть файл конфигурации. Файл «" + iniPath.string()
+                                 + "»: " + platform::FileErrorText(errno) + ".");
     const auto lines = platform::SplitLines(*bytes);
     if (n < 0 || n >= static_cast<int>(lines.size()))
         return std::string();

@@ -15,6 +15,10 @@ TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory mak
       self_(std::make_shared<TDeviceManager*>(this))
 {
     std::string error;
+    // A list the data folder lacks (its starting file could not be copied there) is not
+    // written empty in its place at the end, so that the next start copies it.
+    std::error_code ec;
+    keepListFile_ = !std::filesystem::exists(DeviceListPath(), ec);
     addresses_ = LoadDeviceList(DeviceListPath(), &error);
     if (!error.empty()) {
         keepListFile_ = true;
@@ -22,7 +26,8 @@ TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory mak
     }
 }
 
-// A list file that could not be read stays as it is unless the user has changed the list.
+// A list file that could not be read, or is missing, stays as it is unless the user has changed
+// the list.
 TDeviceManager::~TDeviceManager()
 {
     CloseAllDevices();

@@ -73,7 +73,7 @@ private:
     DialogFactory makeDialog_;
     Poster post_;
     std::vector<std::string> addresses_;
-    bool keepListFile_ = false; // the list file could not be read and the list is unchanged
+    bool keepListFile_ = false; // the list file is missing or could not be read, and the list is unchanged
     std::vector<std::unique_ptr<Device>> devices_;
     std::shared_ptr<TDeviceManager*> self_; // queued removals check that the manager still lives
 };

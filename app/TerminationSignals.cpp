@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "platform/EventLog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -56,38 +58,31 @@ TerminationSignals::~TerminationSignals()
     }
 }
 
-StartUpTermination::StartUpTermination() : previous_(components::SetMessageService(this)) {}
+TerminationBoxes::TerminationBoxes() : previous_(components::SetMessageService(this)) {}
 
-StartUpTermination::~StartUpTermination() { Done(); }
+TerminationBoxes::~TerminationBoxes() { components::SetMessageService(previous_); }
 
-void StartUpTermination::Done()
-{
-    if (installed_)
-        components::SetMessageService(previous_);
-    installed_ = false;
-}
-
-void StartUpTermination::Request()
+void TerminationBoxes::Request()
 {
     requested_ = true;
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         box->reject();
 }
 
-components::Answer StartUpTermination::Show(const components::MessageRequest& request)
+components::Answer TerminationBoxes::Show(const components::MessageRequest& request)
 {
     using components::Answer;
     if (!requested_)
         return Inner().Show(request);
+    LogEvent(request.text.c_str(), false);
     return request.buttons == components::Buttons::Ok       ? Answer::Ok
            : request.buttons == components::Buttons::YesNo ? Answer::No
                                                             : Answer::Cancel;
 }
 
-std::optional<std::string> StartUpTermination::AskFileName(const components::FileDialogRequest& request)
+std::optional<std::string> TerminationBoxes::AskFileName(const components::FileDialogRequest& request)
 {
     if (requested_)
         return std::nullopt;
     return Inner().AskFileName(request);
 }
-

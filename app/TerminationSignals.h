@@ -22,21 +22,19 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// The boxes of the program's start-up while a termination signal may come: the signals are
-// taken before the first box can show, and one that comes then closes the box that is open and
-// answers every later start-up box at once, as closing it would; the program then ends as at
-// any end, as soon as its main window stands. Installed as the message service from
-// construction until Done.
-class StartUpTermination : public components::IMessageService {
+// The boxes of the program while a termination signal may come: the signals are taken before
+// the first box can show, and one that comes closes the box that is open and answers every
+// later box at once, as closing it would, its text logged; the program then ends as at any end
+// (during the start-up as soon as its main window stands), whatever box was open. Installed as
+// the message service for its life.
+class TerminationBoxes : public components::IMessageService {
 public:
-    StartUpTermination();
-    ~StartUpTermination() override;
+    TerminationBoxes();
+    ~TerminationBoxes() override;
 
     // A termination signal came.
     void Request();
     bool Requested() const { return requested_; }
-    // The start-up is over: boxes go to the service that was in use before.
-    void Done();
 
     components::Answer Show(const components::MessageRequest& request) override;
     std::optional<std::string> AskFileName(const components::FileDialogRequest& request) override;
@@ -46,7 +44,5 @@ private:
 
     components::QtMessageService qtService_;
     components::IMessageService* previous_ = nullptr;
-    bool installed_ = true;
     bool requested_ = false;
 };
-

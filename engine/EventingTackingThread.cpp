@@ -14,6 +14,10 @@ namespace {
 const char* const ExceptionText = "EventingTackingThread: Исключительная ситуация со следующим сообщением ";
 const char* const UnknownExceptionText = "EventingTackingThread: Неизвестная исключительная ситуция";
 const std::string DeliveryFailedText = "EventingTackingThread: событие не передано: ";
+// What the user reads of a fault of the program that stopped the sweep; the log keeps the
+// technical text.
+const char* const StoppedByFaultText = "Измерение остановлено из-за сбоя в программе. Его можно запустить "
+                                       "снова; подробности записаны в журнал программы.";
 
 bool IsGoOnResult(int result)
 {
@@ -257,8 +261,9 @@ void EventingTackingThread::ReportCurrentException()
     } catch (...) {
         text = UnknownExceptionText;
     }
+    // The window is told first: the log may be slow to take the text.
+    Deliver(NewMessageEvent(this, StoppedByFaultText, true, nullptr));
     LogEvent(text.c_str(), false);
-    Deliver(NewMessageEvent(this, text, true, nullptr));
 }
 
 } // namespace nsETThread

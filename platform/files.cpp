@@ -11,6 +11,36 @@
 
 namespace platform {
 
+std::string FileErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return "на диске нет места";
+    case EROFS:
+        return "файловая система доступна только для чтения";
+    case EACCES:
+    case EPERM:
+        return "нет доступа";
+    case ENOTDIR:
+        return "на месте папки лежит файл";
+    case EEXIST:
+        return "на этом месте лежит ссылка, которая никуда не ведёт";
+    case EISDIR:
+        return "это папка, а не файл";
+    case ELOOP:
+        return "символические ссылки образуют петлю";
+    case ENOENT:
+        return "нет такого файла или папки";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case EIO:
+        return "ошибка ввода-вывода";
+    default:
+        return std::strerror(err);
+    }
+}
+
 namespace {
 
 [[noreturn]] void RefuseLarge(const std::filesystem::path& path, std::uintmax_t size, std::uintmax_t limit)
@@ -48,9 +78,11 @@ namespace {
 bool Fail(std::string* error, const std::string& what, int err)
 {
     if (error)
-        *error = what + ": " + std::strerror(err);
+        *error = what + ": " + FileErrorText(err);
     return false;
 }
+
+std::string Quoted(const std::filesystem::path& path) { return "«" + path.string() + "»"; }
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -93,7 +125,7 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
     std::string tmp = path.string() + ".tmpXXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0)
-        return Fail(error, "cannot create " + tmp, errno);
+        return Fail(error, "не удалось создать файл " + Quoted(path), errno);
     ::fchmod(fd, 0644);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
@@ -107,7 +139,7 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return Fail(error, "cannot write " + path.string(), err);
+        return Fail(error, "не удалось записать файл " + Quoted(path), err);
     }
     RemoveStaleTemporaries(path);
     return true;
@@ -120,24 +152,43 @@ bool CopyMissingFiles(const std::filesystem::path& from, const std::filesystem::
     std::error_code ec;
     fs::create_directories(to, ec);
     if (ec)
-        return Fail(error, "cannot make " + to.string(), ec.value());
+        return Fail(error, "не удалось создать папку " + Quoted(to), ec.value());
     if (!fs::is_directory(from, ec))
         return true;
+    std::vector<std::string> missed;
+    std::string firstReason;
+    auto miss = [&](const fs::path& relative, std::string reason) {
+        missed.push_back(relative.string());
+        if (firstReason.empty())
+            firstReason = std::move(reason);
+    };
     for (fs::recursive_directory_iterator entry(from, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const fs::path target = to / entry->path().lexically_relative(from);
-        if (entry->is_directory(ec)) {
-            fs::create_directories(target, ec);
-            if (ec)
-                return Fail(error, "cannot make " + target.string(), ec.value());
-        } else if (!fs::exists(fs::symlink_status(target, ec))) {
-            const std::optional<std::string> bytes = ReadWholeFile(entry->path());
-            if (!bytes)
-                return Fail(error, "cannot read " + entry->path().string(), errno);
-            if (!SaveFileAtomically(target, *bytes, error))
-                return false;
+        const fs::path relative = entry->path().lexically_relative(from);
+        const fs::path target = to / relative;
+        std::error_code made;
+        if (entry->is_directory(made)) {
+            fs::create_directories(target, made);
+            if (made)
+                miss(relative, FileErrorText(made.value()));
+        } else if (!fs::exists(fs::symlink_status(target, made))) {
+            std::string reason;
+            if (const std::optional<std::string> bytes = ReadWholeFile(entry->path()); !bytes)
+                miss(relative, "не удалось прочитать " + Quoted(entry->path()) + ": " + FileErrorText(errno));
+            else if (!SaveFileAtomically(target, *bytes, &reason))
+                miss(relative, reason);
         }
     }
-    return !ec || Fail(error, "cannot read " + from.string(), ec.value());
+    if (ec)
+        return Fail(error, "не удалось прочитать папку " + Quoted(from), ec.value());
+    if (missed.empty())
+        return true;
+    if (error) {
+        *error = "не скопированы начальные файлы";
+        for (std::size_t i = 0; i < missed.size(); ++i)
+            *error += (i == 0 ? " " : ", ") + missed[i];
+        *error += " (" + firstReason + ")";
+    }
+    return false;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)

@@ -26,7 +26,12 @@ public:
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::uintmax_t limit = UINTMAX_MAX);
 
-// True when the file now holds exactly `bytes`; otherwise false with the reason in `error`.
+// The system's reason for a failed file operation (errno), in Russian for those a user meets
+// with folders and files (no room, read-only, not a folder, a link loop, no access…).
+std::string FileErrorText(int err);
+
+// True when the file now holds exactly `bytes`; otherwise false with the reason in `error`
+// (a failed write, flush or close included), the old file (or none) left in place.
 // Temporary files of earlier saves of the same file that were cut short (the program killed
 // midway) are removed once they have lain untouched for a minute.
 bool SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes,
@@ -34,7 +39,8 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
 
 // Copies into `to` every file and folder of `from` that `to` lacks, each file saved atomically;
 // a file that is there is never replaced. `to` is made when missing; a missing `from` copies
-// nothing. False with the reason in `error` when a folder or file cannot be made.
+// nothing. A file or folder that cannot be made does not stop the copy of the others: false
+// with, in `error`, the names of those not copied and the reason of the first failure.
 bool CopyMissingFiles(const std::filesystem::path& from, const std::filesystem::path& to,
                       std::string* error = nullptr);
 

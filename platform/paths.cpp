@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -57,7 +58,17 @@ bool UseUserDataDir(std::string* error)
     std::error_code ec;
     if (data == own || std::filesystem::equivalent(data, own, ec))
         return true;
-    return CopyMissingFiles(own, data, error);
+    std::string reason;
+    if (CopyMissingFiles(own, data, &reason)) {
+        // All there, yet nothing could be saved (a folder on a read-only file system).
+        if (::access(data.c_str(), W_OK) == 0)
+            return true;
+        reason = FileErrorText(errno);
+    }
+    if (error)
+        *error = "Папку данных «" + data.string() + "» не удалось подготовить: " + reason
+                 + ".\nДругую папку данных можно назвать в переменной окружения K5T_DATA_DIR.";
+    return false;
 }
 
 std::string ToNativeSeparators(std::string_view path)

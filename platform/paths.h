@@ -19,7 +19,8 @@ std::filesystem::path DataPath(std::string_view relative);
 // Makes the user's folder $XDG_DATA_HOME/Meltra (~/.local/share/Meltra) the data folder of this
 // process unless $K5T_DATA_DIR names another, and gives the data folder the starting files of the
 // folder "Data" beside the program that it lacks, making it when missing; a file there is never
-// replaced. False with the reason in `error` when the folder cannot be filled. Meltra and the
+// replaced. False with, in `error`, a message for the user that names the folder, tells why it
+// cannot be used (not made, not filled, not writable) and that $K5T_DATA_DIR names another. Meltra and the
 // service tool call it once at start, before any other thread runs, so that nothing the user
 // keeps is written beside the program.
 bool UseUserDataDir(std::string* error = nullptr);

@@ -17,6 +17,9 @@
 namespace {
 
 const std::string FailureText = "Исключительная ситуация со следующим сообщением: ";
+// What the user reads of a fault of the program; the log keeps the technical text.
+const char* const StoppedByFaultText = "Работа индикатора мощности остановлена из-за сбоя в программе. "
+                                       "Её можно запустить снова; подробности записаны в журнал программы.";
 const std::string ReportFailedText = "Поток индикатора мощности не смог сообщить о сбое: ";
 
 // Room for the longest sweep answer the thread reads: 12 bytes a point plus the status.
@@ -192,14 +195,16 @@ void TPowerMeterThread::Execute()
 bool TPowerMeterThread::ReportFailure()
 {
     const std::string text = FailureText + platform::CurrentExceptionText();
-    LogEvent(text.c_str(), false);
+    // The window is told first: the log may be slow to take the text.
+    bool reported = true;
     try {
-        ReportError(text);
-        return true;
+        ReportError(StoppedByFaultText);
     } catch (...) {
+        reported = false;
         LogEvent((ReportFailedText + platform::CurrentExceptionText()).c_str(), false);
-        return false;
     }
+    LogEvent(text.c_str(), false);
+    return reported;
 }
 
 bool TPowerMeterThread::RecoverFromError()

@@ -3,6 +3,7 @@
 #include "client/TfK5T04.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
+#include "platform/StandardStreams.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::PrepareStandardStreams();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::puts("Использование: client — сервисная программа К5Т; адрес и порт прибора задаются "
                   "в группе \"Параметры прибора\", таблицы прибора лежат в папке данных "
@@ -19,12 +21,16 @@ int main(int argc, char** argv)
         return 0;
     }
     components::UseRussianLocaleByDefault();
-    if (std::string error; !platform::UseUserDataDir(&error))
-        std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
+    std::string dataFolderError;
+    platform::UseUserDataDir(&dataFolderError);
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
     components::QtMessageService boxes;
     components::SetMessageService(&boxes);
+    if (!dataFolderError.empty()) {
+        std::fprintf(stderr, "%s\n", dataFolderError.c_str());
+        components::ShowError(dataFolderError);
+    }
     client::TfK5T04 form;
     QApplication::setApplicationName(form.windowTitle());
     form.show();

@@ -6,6 +6,7 @@
 #include "emulator/EmulatorServer.h"
 #include "emulator/InstanceLock.h"
 #include "emulator/Tfrm_main.h"
+#include "platform/StandardStreams.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +31,7 @@ int Refuse(const QString& text)
 
 int main(int argc, char** argv)
 {
+    platform::PrepareStandardStreams();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::puts("Использование: emulator [-d | -m] — имитатор К5Т-04/-18 на TCP-порту 8888; "
                   "-d: управление синхронизацией и ошибками, -m: запуск в свёрнутом окне");

@@ -11,6 +11,7 @@
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
 #include "platform/EventLog.h"
+#include "platform/StandardStreams.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
 #include "app/MeasurementModeWindows.h"
@@ -32,22 +33,29 @@ void RegisterModeWindows()
     verification_automation::RegisterVerificationWindows();
 }
 
-// The program's log (faults that reached a worker's top, failed assertions) goes to the standard
-// error stream, from whichever thread logs.
-int LogToStandardError(const char* text, void*)
+// Qt's own warnings join the program's log, so that they too never wait for its reader; a
+// fatal one, after which Qt ends the program at once, is written straight away.
+void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    std::fprintf(stderr, "%s\n", text);
-    return 0;
+    const QByteArray line = qFormatLogMessage(type, context, text).toUtf8();
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", line.constData());
+    else
+        LogEvent(line.constData(), false);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    LogEventSubscribe(LogToStandardError, nullptr);
+    platform::PrepareStandardStreams();
+    // The program's log (faults that reached a worker's top, failed assertions, Qt's warnings)
+    // goes to the standard error stream, from whichever thread logs.
+    platform::LogWriter log;
+    qInstallMessageHandler(LogQtMessage);
     components::UseRussianLocaleByDefault();
-    if (std::string error; !platform::UseUserDataDir(&error))
-        std::fprintf(stderr, "Не удалось подготовить папку данных: %s\n", error.c_str());
+    std::string dataFolderError;
+    platform::UseUserDataDir(&dataFolderError);
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
@@ -63,21 +71,26 @@ int main(int argc, char** argv)
         arguments.push_back(argument.toStdString());
     // SIGINT and SIGTERM are taken before the first start-up box can show: one that comes
     // during the start-up ends the program as soon as its main window stands, saving as at any
-    // end; afterwards it closes the main window as "&Выход" does.
-    StartUpTermination startUp;
+    // end; afterwards it closes the main window as "&Выход" does. Either way the box that is
+    // open closes and later ones do not wait.
+    TerminationBoxes termination;
     TMainForm* standing = nullptr;
     TerminationSignals terminationSignals([&] {
+        termination.Request();
         if (standing)
             standing->close();
-        else
-            startUp.Request();
     });
+    if (!dataFolderError.empty()) {
+        LogEvent(dataFolderError.c_str(), false);
+        components::ShowError(dataFolderError);
+    }
     ProgramDialogs dialogs;
     TMainForm mainForm(std::move(arguments));
-    if (startUp.Requested())
+    if (termination.Requested())
         return 0;
-    startUp.Done();
     standing = &mainForm;
     mainForm.show();
-    return application.exec();
+    const int result = application.exec();
+    standing = nullptr; // the boxes of its end (a failed save) are the main window's last
+    return result;
 }

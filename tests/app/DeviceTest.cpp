@@ -127,7 +127,8 @@ TEST_F(DeviceFixture, WithoutTheIniFileNoDeviceAndTheLinkIsClosed)
         manager->ConnectDevice("127.0.0.1", emulator.Port(), {});
         FAIL();
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Не удалось открыть файл конфигурации.");
+        EXPECT_EQ(std::string(error.what()), "Не удалось открыть файл конфигурации. Файл «"
+                                                 + folders.Ini().string() + "»: нет такого файла или папки.");
     }
     EXPECT_TRUE(LinkClosed());
     EXPECT_FALSE(fs::exists(folders.Ini()));
@@ -413,6 +414,27 @@ TEST_F(DeviceFixture, AnUnreadableDeviceListIsReportedAndKeptUnlessTheUserChange
         }
         EXPECT_EQ(ReadFile(folders.List()), "10.0.0.9\r\n");
     }
+}
+
+// A device list the data folder lacks (its starting file could not be copied, the disk being
+// full) is not written empty at the end, so that the next start copies it; a list the user
+// makes is written.
+TEST_F(DeviceFixture, AMissingDeviceListIsNotWrittenEmptyUnlessTheUserMakesOne)
+{
+    fs::remove(folders.List());
+    {
+        auto manager = Manager();
+        EXPECT_TRUE(manager->Addresses().empty());
+        script = {{false}}; // the dialog opened and cancelled: the list is unchanged
+        manager->AddDeviceInteractive();
+    }
+    EXPECT_FALSE(fs::exists(folders.List()));
+    {
+        auto manager = Manager();
+        script = {{false, "", 8888, "", "10.0.0.9"}};
+        manager->AddDeviceInteractive();
+    }
+    EXPECT_EQ(ReadFile(folders.List()), "10.0.0.9\r\n");
 }
 
 // A byte of k5t.ini that Windows-1251 has no character for: its line names no file, so the

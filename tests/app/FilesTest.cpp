@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace app_test;
 
 TEST(DeviceListFile, Cp1251WithCrLfByteExactAndReadBack)
@@ -60,15 +62,27 @@ TEST(K5TIni, WholeLinesInEitherLineEndAndMissingLinesEmpty)
     EXPECT_EQ(ReadDetectorPath(folders.Ini(), 1), std::nullopt); // no Windows-1251 text
 }
 
-TEST(K5TIni, AMissingFileIsTheConfigurationError)
+// The configuration error names the file and why it could not be read.
+TEST(K5TIni, AFileThatCannotBeReadIsTheConfigurationErrorThatNamesIt)
 {
-    TestFolders folders;
-    fs::remove(folders.Ini());
-    try {
-        ReadDetectorPath(folders.Ini(), 0);
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Не удалось открыть файл конфигурации.");
+    struct Case {
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    } cases[] = {
+        {[](const fs::path& ini) { fs::remove(ini); }, "нет такого файла или папки"},
+        {[](const fs::path& ini) { fs::remove(ini), fs::create_directory(ini); }, "это папка, а не файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TestFolders folders;
+        c.make(folders.Ini());
+        try {
+            ReadDetectorPath(folders.Ini(), 0);
+            FAIL();
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Не удалось открыть файл конфигурации. Файл «"
+                                                     + folders.Ini().string() + "»: " + c.reason + ".");
+        }
     }
 }
 

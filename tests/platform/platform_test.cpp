@@ -175,6 +175,48 @@ TEST(Files, CopyMissingFilesAddsWhatIsMissingAndKeepsWhatIsThere)
     fs::remove_all(dir);
 }
 
+// A file that cannot be copied (here: larger than the process may write) does not stop the copy
+// of the others; the failure names each file not copied.
+TEST(Files, CopyMissingFilesGoesOnPastAFailureAndNamesWhatItCouldNotCopy)
+{
+    const test_support::TempFolder folder;
+    const fs::path from = folder / "program/Data";
+    const fs::path to = folder / "home/Meltra";
+    test_support::WriteFile(from / "a_large.dat", std::string(5000, 'x'));
+    test_support::WriteFile(from / "IP_List.prn", "127.0.0.1\r\n");
+    test_support::WriteFile(from / "z_large.dat", std::string(5000, 'x'));
+    std::string error;
+    {
+        test_support::FullDisk full(1000);
+        EXPECT_FALSE(platform::CopyMissingFiles(from, to, &error));
+    }
+    EXPECT_EQ(platform::ReadWholeFile(to / "IP_List.prn"), "127.0.0.1\r\n");
+    EXPECT_FALSE(fs::exists(to / "a_large.dat"));
+    EXPECT_FALSE(fs::exists(to / "z_large.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), 1);
+    EXPECT_NE(error.find("a_large.dat"), std::string::npos) << error;
+    EXPECT_NE(error.find("z_large.dat"), std::string::npos) << error;
+    EXPECT_EQ(error.find("IP_List.prn"), std::string::npos) << error;
+}
+
+// On a file system with no room left (a small tmpfs filled up) a save fails, says so in the
+// user's words, and leaves the old file as it was.
+TEST(Files, ASaveOnAFullFileSystemFailsAndKeepsTheOldFile)
+{
+    const test_support::TempFolder folder;
+    const test_support::TmpfsMount tmpfs(folder / "full", "size=64k");
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << tmpfs.Why();
+    const fs::path file = folder / "full/IP_List.prn";
+    ASSERT_TRUE(platform::SaveFileAtomically(file, "10.1.2.3\r\n"));
+    test_support::FillUp(folder / "full");
+    std::string error;
+    EXPECT_FALSE(platform::SaveFileAtomically(file, std::string(10000, 'x'), &error));
+    EXPECT_EQ(error, "не удалось записать файл «" + file.string() + "»: на диске нет места");
+    EXPECT_EQ(platform::ReadWholeFile(file), "10.1.2.3\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "full"), fs::directory_iterator()), 2);
+}
+
 TEST(Paths, EnvironmentOverridesFolders)
 {
     {

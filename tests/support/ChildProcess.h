@@ -1,7 +1,8 @@
 #pragma once
 // A program of the build started by a test: its own working folder and environment variables
-// on top of the test's, its standard output and error into a file when one is named, ended with
-// SIGTERM (then waited for) when the object goes.
+// on top of the test's, its standard output and error into a file when one is named, its
+// standard error on a descriptor of the test's or closed when one is given (ClosedStream), ended
+// with SIGTERM (then waited for) when the object goes.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ class ChildProcess {
 public:
     ChildProcess(const std::filesystem::path& program, std::vector<std::string> arguments,
                  const std::filesystem::path& folder, const std::map<std::string, std::string>& variables,
-                 const std::filesystem::path& output = {})
+                 const std::filesystem::path& output = {}, std::optional<int> standardError = {})
     {
         arguments.insert(arguments.begin(), program.string());
         std::vector<char*> argv;
@@ -51,6 +53,10 @@ public:
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         }
+        if (standardError == ClosedStream)
+            posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+        else if (standardError)
+            posix_spawn_file_actions_adddup2(&actions, *standardError, STDERR_FILENO);
         const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0)
@@ -66,6 +72,8 @@ public:
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
+
+    static constexpr int ClosedStream = -1;
 
     pid_t Pid() const { return pid_; }
     void Signal(int signal) const

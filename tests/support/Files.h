@@ -1,13 +1,15 @@
 #pragma once
 // Files of a test: a fresh folder of its own, removed with everything in it afterwards, whole
-// files read and written as bytes, and a disk that is full.
+// files read and written as bytes, a disk that is full, and a small file system of its own.
 #include "platform/files.h"
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,5 +88,47 @@ private:
     rlimit old_{};
     sighandler_t oldSignal_ = SIG_DFL;
 };
+
+// A tmpfs of the test's own mounted on a folder while the object lives, with mount options such
+// as "size=64k" and flags such as MS_RDONLY: a real full or read-only file system, for root
+// too. Mounting needs the right to (root in the test machine); without it Mounted() is false
+// and Why() tells the reason.
+class TmpfsMount {
+public:
+    TmpfsMount(const std::filesystem::path& folder, const std::string& options, unsigned long flags = 0)
+        : folder_(folder)
+    {
+        std::filesystem::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            why_ = "tmpfs cannot be mounted here: " + std::string(std::strerror(errno));
+    }
+    ~TmpfsMount()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Fills the file system the folder lies on with a file of its own: no other file there can take
+// a byte more.
+inline void FillUp(const std::filesystem::path& folder)
+{
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush())
+        ;
+}
 
 } // namespace test_support

@@ -11,6 +11,7 @@
 
 #include "PowerMeterTestSupport.h"
 #include "chain/ChainTestSupport.h"
+#include "support/Poll.h"
 #include "emulator/EmulatorThread.h"
 #include "engine/CalculateData.h"
 #include "engine/ErrorCodeText.h"
@@ -334,9 +335,11 @@ TEST_F(PowerMeterThreadTest, AFaultOfTheProgramIsLoggedAndShownAndTheNextRequest
     ASSERT_TRUE(Serve([&] { return events.events.size() >= 2; }));
     EXPECT_EQ(events.events[0].kind, graph_event::KindPowerMeterStopped);
     EXPECT_EQ(events.events[1].type, graph_event::TypeError);
-    EXPECT_EQ(events.events[1].name,
-              "Исключительная ситуация со следующим сообщением: no control edt_start_freq");
-    EXPECT_EQ(logged.Texts(), std::vector<std::string>{events.events[1].name});
+    EXPECT_EQ(events.events[1].name, "Работа индикатора мощности остановлена из-за сбоя в программе. "
+                                     "Её можно запустить снова; подробности записаны в журнал программы.");
+    ASSERT_TRUE(test_support::PollUntil([&] { return !logged.Texts().empty(); }));
+    EXPECT_EQ(logged.Texts(),
+              std::vector<std::string>{"Исключительная ситуация со следующим сообщением: no control edt_start_freq"});
 
     thread->SetMode(PowerMeterFixedFrequency);
     EXPECT_TRUE(Serve([&] { return !window.accepted.empty(); }));

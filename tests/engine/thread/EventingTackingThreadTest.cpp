@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -345,19 +347,26 @@ TEST_F(WorkerThread, ChangeParametersAppliesOnceOnlyWhileChangesAreAccepted)
     EXPECT_EQ(log.Count("attach"), 2);
 }
 
+// The window shows what stopped and that the sweep may be started again; the log keeps the
+// fault's own words.
+const std::string StoppedByFault = "event:3:Измерение остановлено из-за сбоя в программе. Его можно "
+                                   "запустить снова; подробности записаны в журнал программы.";
+
 TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThreadLives)
 {
     struct Case {
         std::function<void()> fault;
-        std::string event;
+        std::string logged;
     } cases[] = {
         {[] { throw std::runtime_error("обрыв связи"); },
-         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением обрыв связи"},
+         "EventingTackingThread: Исключительная ситуация со следующим сообщением обрыв связи"},
         {[] { throw std::logic_error("нет такого фильтра"); }, // a fault of the program
-         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением нет такого фильтра"},
+         "EventingTackingThread: Исключительная ситуация со следующим сообщением нет такого фильтра"},
         {[] { throw platform::Exception("bad power_calib data"); },
-         "event:3:EventingTackingThread: Исключительная ситуация со следующим сообщением bad power_calib data"},
-        {[] { throw 42; }, "event:3:EventingTackingThread: Неизвестная исключительная ситуция"},
+         "EventingTackingThread: Исключительная ситуация со следующим сообщением bad power_calib data"},
+        {[] { throw std::bad_alloc(); },
+         "EventingTackingThread: Исключительная ситуация со следующим сообщением std::bad_alloc"},
+        {[] { throw 42; }, "EventingTackingThread: Неизвестная исключительная ситуция"},
     };
     test_support::LogRecorder logged;
     std::atomic<int> failOnPass{2};
@@ -375,13 +384,50 @@ TEST_F(WorkerThread, ExceptionInAPassBecomesAnErrorEventThenHaveStoppedAndTheThr
         else
             thread->StartProcessing();
         ASSERT_TRUE(ServeUntil([&] { return log.Only({HaveStopped}, from).size() == 1; }));
-        EXPECT_EQ(log.Only({cases[i].event, "rfoff", HaveStopped}, from),
-                  (std::vector<std::string>{cases[i].event, "rfoff", HaveStopped}));
+        EXPECT_EQ(log.Only({StoppedByFault, "rfoff", HaveStopped}, from),
+                  (std::vector<std::string>{StoppedByFault, "rfoff", HaveStopped}));
         failOnPass = failOnPass + 3; // the next start runs two good passes first
-        ASSERT_EQ(logged.Texts().size(), i + 1);
-        EXPECT_EQ("event:3:" + logged.Texts()[i], cases[i].event);
+        ASSERT_TRUE(test_support::PollUntil([&] { return logged.Texts().size() == i + 1; }));
+        EXPECT_EQ(logged.Texts()[i], cases[i].logged);
     }
     EXPECT_FALSE(thread->Finished());
+}
+
+// A log that cannot take a line (standard error on a pipe nobody reads) holds no sweep: the
+// window learns of the fault, and the sweep stops, while the line still waits to be logged.
+TEST_F(WorkerThread, AFaultIsShownWhileTheLogIsStuck)
+{
+    struct StuckLog {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+        static int Take(const char*, void* context)
+        {
+            auto* self = static_cast<StuckLog*>(context);
+            std::unique_lock lock(self->mutex);
+            self->released.wait(lock, [self] { return self->open; });
+            return 0;
+        }
+        void Release()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+            }
+            released.notify_all();
+        }
+    } stuck;
+    LogEventSubscribe(&StuckLog::Take, &stuck);
+    device.script = [](FilterData&, int pass) {
+        if (pass == 2)
+            throw std::bad_alloc();
+        return 0;
+    };
+    Start({&device, &sink});
+    EXPECT_TRUE(ServeUntilCount(StoppedByFault, 1));
+    stuck.Release();
+    EXPECT_TRUE(ServeUntilCount(HaveStopped, 1));
+    LogEventUnsubscribe(&StuckLog::Take, &stuck);
 }
 
 TEST_F(WorkerThread, AnEventTheManagerFailsOnIsLogged)
@@ -401,9 +447,7 @@ TEST_F(WorkerThread, ExceptionOfTheSinkOnTheGuiThreadReachesTheWorkerAndIsReport
     sink.failOnGui = true;
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
-    EXPECT_EQ(log.Count("event:3:EventingTackingThread: Исключительная ситуация со следующим "
-                        "сообщением chart"),
-              1);
+    EXPECT_EQ(log.Count(StoppedByFault), 1);
     EXPECT_EQ(log.Count("ToChartGraphicsFilter.ReleaseData"), 0);
 }
 
@@ -462,9 +506,7 @@ TEST_F(WorkerThread, ExceptionOfASinkDrawingFromACopyIsReportedAndStopsProcessin
     sink.failOnGui = true;
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
-    EXPECT_EQ(log.Count("event:3:EventingTackingThread: Исключительная ситуация со следующим "
-                        "сообщением chart"),
-              1);
+    EXPECT_EQ(log.Count(StoppedByFault), 1);
 }
 
 TEST_F(WorkerThread, SuspendedThreadHoldsUntilResumed)
