@@ -62,10 +62,26 @@ double LinearValueAt(const CalibData& source, double step, double f)
 // Whether q is a whole number, allowing for the rounding of the division that made it.
 bool IsWhole(double q) { return std::abs(q - std::round(q)) < 1e-9 * std::max(1.0, std::abs(q)); }
 
+// Whether a frequency (MHz) is point k of the grid from origin by step as the instrument sweeps
+// it: the instrument steps by whole Hz (the step cut or rounded to Hz), so its k-th point lies
+// up to k Hz off origin + k·step. Compared on the instrument's 1 Hz grid.
+bool IsInstrumentGridPoint(double value, double origin, double step, double k)
+{
+    const double hz = std::round(value * 1e6);
+    const double originHz = std::round(origin * 1e6);
+    const double stepHz = step * 1e6;
+    for (const double whole : {std::floor(stepHz), std::ceil(stepHz)})
+        if (std::abs(hz - (originHz + k * whole)) <= 1)
+            return true;
+    return false;
+}
+
 double FitToGrid(double value, double origin, double step)
 {
     const double q = (value - origin) / step;
-    return IsWhole(q) ? value : origin + step * std::trunc(q);
+    if (IsWhole(q) || IsInstrumentGridPoint(value, origin, step, std::round(q)))
+        return value;
+    return origin + step * std::trunc(q);
 }
 
 } // namespace

@@ -69,6 +69,15 @@ std::uint16_t LevelBits(double dbm)
     return static_cast<std::uint16_t>(TruncToInt64(dbm * 256));
 }
 
+// Whether an output level goes out whole in the level form of P_RF_OUT and P_RF_OUT_LIST
+// (dBm × 256 in 16 bits of two's complement). A level beyond it is refused with
+// ERR_INVALID_ARGUMENT and nothing is sent: its low bytes would set another level.
+bool FitsLevel(double dbm)
+{
+    const double scaled = std::round(dbm * 256);
+    return scaled >= INT16_MIN && scaled <= INT16_MAX;
+}
+
 double LevelFromBits(std::uint32_t bits)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)) / 256.0;
@@ -341,6 +350,8 @@ int K5THardWare::WriteMode(int* mode)
 
 int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
 {
+    if (!FitsLevel(*powerDbm))
+        return ERR_INVALID_ARGUMENT;
     pRfOut.SetValue(0, *outputMode);
     pRfOut.SetValue(1, *powerDbm);
     const int result = WriteParam(pRfOut);
@@ -390,7 +401,8 @@ int K5THardWare::WritePowerCalibrationPoint(double* frequencyMHz, int* code, dou
 
 int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
 {
-    if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize))
+    if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize) ||
+        !std::all_of(powersDbm.begin(), powersDbm.end(), FitsLevel))
         return ERR_INVALID_ARGUMENT;
     HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
     for (std::size_t i = 0; i < powersDbm.size(); ++i)

@@ -4,18 +4,9 @@
 #include "engine/Filter.h"
 #include "link/GraphEvent.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace verification_automation {
-
-namespace {
-
-// The averaging exponents the instrument takes.
-constexpr double least_averaging = 1;
-constexpr double most_averaging = 14;
-
-} // namespace
 
 act_dev_params_exch_base::act_dev_params_exch_base(gui_panel_with_inputs* panel, std::string name,
                                                    acts_base* error_step, std::string item_text,
@@ -155,6 +146,8 @@ act_dev_params_exch_meas_pow::act_dev_params_exch_meas_pow(gui_one_inp_panel* pa
                                        error_step, std::move(item_text), item_flag,
                                        next_device_step, value, "Мощность", "Мощность, дБм")
 {
+    least = least_level;
+    most = most_level;
     record.min_freq = min_freq;
     record.max_freq = max_freq;
     record.points = 501;
@@ -177,7 +170,7 @@ void act_dev_params_exch_meas_swr_gfc::fill_panel()
 {
     one_inp_panel->set_input_name("Количество усреднений");
     one_inp_panel->set_label("Количество усреднений");
-    one_inp_panel->set_limits(least_averaging, most_averaging);
+    one_inp_panel->set_limits(least_averaging, most_averaging, true);
     one_inp_panel->set_value(record.averaging);
     const act_dev_clb_data& clb = calibration->data();
     record.max_freq = clb.max_freq;
@@ -191,7 +184,7 @@ void act_dev_params_exch_meas_swr_gfc::fill_panel()
 
 void act_dev_params_exch_meas_swr_gfc::read_panel()
 {
-    record.averaging = static_cast<int>(std::trunc(one_inp_panel->get_value()));
+    record.averaging = static_cast<int>(one_inp_panel->get_value());
 }
 
 act_dev_params_exch_clb::act_dev_params_exch_clb(gui_clb_params_panel* panel, std::string name,

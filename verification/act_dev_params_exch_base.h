@@ -147,7 +147,8 @@ public:
     void set_power_level(double level) { record.power_level = level; }
 };
 
-// A 501-point sweep over the range at the typed output level (dBm), power on input B.
+// A 501-point sweep over the range at the typed output level (dBm, within the generator's
+// range), power on input B.
 class act_dev_params_exch_meas_pow : public act_dev_params_exch_meas_one_val {
 public:
     act_dev_params_exch_meas_pow(gui_one_inp_panel* panel, acts_base* error_step,
@@ -161,8 +162,8 @@ protected:
 
 class act_dev_params_exch_clb;
 
-// A calibrated measurement: the operator types the averaging, an exponent the instrument takes
-// (1 to 14); range, points, level, input and mode are the calibration's.
+// A calibrated measurement: the operator types the averaging, a whole exponent the instrument
+// takes (1 to 14); range, points, level, input and mode are the calibration's.
 class act_dev_params_exch_meas_swr_gfc : public act_dev_params_exch_meas {
 public:
     act_dev_params_exch_meas_swr_gfc(gui_one_inp_panel* panel, std::string name,

@@ -6,6 +6,8 @@
 #include "verification/rep_gen_head.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace verification_automation {
 
@@ -37,12 +39,18 @@ bool act_rep::write_report()
                               "\". Укажите имя файла без папок.");
         return false;
     }
+    const std::filesystem::path path = platform::DataDir() / file_name;
+    std::error_code error;
+    if (std::filesystem::exists(path, error) &&
+        !components::AskYesNo("Файл отчета \"" + file_name + "\" уже существует. Заменить его?",
+                              "Подтверждение"))
+        return false;
     head->set_temperature(rep_panel->temperature());
     head->set_humidity(rep_panel->humidity());
     head->set_pressure(rep_panel->pressure());
     head->set_number(rep_panel->number());
     try {
-        generators->save_rep_to_file(platform::DataDir() / file_name);
+        generators->save_rep_to_file(path);
     } catch (const std::exception& e) {
         components::ShowError(std::string("Отчет не сохранен: ") + e.what());
         return false;

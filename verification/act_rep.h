@@ -2,7 +2,8 @@
 // The report step: Next puts the operator's conditions and instrument number into the report
 // header and writes the report into the data folder under the typed file name. The name must be
 // a bare file name; another name, or a report that cannot be written, is reported in a box and
-// the step stays on its page.
+// the step stays on its page. A report already in the folder under that name (an earlier run's)
+// is replaced only when the operator says Yes; No keeps it and the step stays.
 #include "verification/acts_base.h"
 #include "verification/rep_gen.h"
 

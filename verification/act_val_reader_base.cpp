@@ -44,6 +44,18 @@ void act_val_reader_one_val::on_activate()
     show_value();
     one_inp_panel->set_label(label);
     one_inp_panel->set_input_name(input_name);
+    one_inp_panel->set_limits(least, most);
+}
+
+act_val_reader_one_val_power::act_val_reader_one_val_power(gui_one_inp_panel* panel,
+                                                           std::string name, double value,
+                                                           std::string input_name,
+                                                           std::string label)
+    : act_val_reader_one_val(panel, std::move(name), value, std::move(input_name),
+                             std::move(label))
+{
+    least = least_level;
+    most = most_level;
 }
 
 void act_val_reader_one_val_power::on_value_read()

@@ -4,6 +4,8 @@
 #include "verification/acts_base.h"
 #include "verification/gui_base_panel.h"
 
+#include <optional>
+
 namespace verification_automation {
 
 class act_dev_params_exch_meas_freq_pow;
@@ -41,12 +43,18 @@ private:
     std::string input_name;
     std::string label;
     double value;
+
+protected:
+    // The values the input takes; others are refused on the page.
+    std::optional<double> least, most;
 };
 
-// The output level typed once for every frequency step of a level of the power check.
+// The output level typed once for every frequency step of a level of the power check, within
+// the generator's range.
 class act_val_reader_one_val_power : public act_val_reader_one_val {
 public:
-    using act_val_reader_one_val::act_val_reader_one_val;
+    act_val_reader_one_val_power(gui_one_inp_panel* panel, std::string name, double value,
+                                 std::string input_name, std::string label);
     // The step is not owned.
     void add_step(act_dev_params_exch_meas_freq_pow* step) { steps.push_back(step); }
 

@@ -1,17 +1,20 @@
 #include "verification/edit_wrapper.h"
 
+#include "components/core/SpinEditText.h"
 #include "engine/FileNumbers.h"
 #include "platform/float_format.h"
 
+#include <cmath>
 #include <optional>
 
 namespace verification_automation {
 
 namespace {
 
+// A point or a comma, whichever the operator types, as the spin edits take them.
 std::optional<double> read_number(const std::string& text, char separator, double*)
 {
-    return platform::StrToFloat(text, separator);
+    return components::ReadNumberAnySeparator(text, separator);
 }
 
 std::optional<int> read_number(const std::string& text, char, int*)
@@ -29,6 +32,17 @@ std::string number_text(int value, char)
     return std::to_string(value);
 }
 
+// The form of a number the input reads, for the message that refuses a text.
+std::string expected_form(double*)
+{
+    return "Ожидается число, например 12,5 или 12.5.";
+}
+
+std::string expected_form(int*)
+{
+    return "Ожидается целое число, например 12.";
+}
+
 } // namespace
 
 template <class T>
@@ -36,7 +50,10 @@ std::string edit_wrapper_spec<T>::fault() const
 {
     const std::optional<T> value = read_number(edit->text(), separator, static_cast<T*>(nullptr));
     if (!value)
-        return "Данные поля ввода \"" + name + "\" не корректны.";
+        return "Данные поля ввода \"" + name + "\" не корректны. " +
+               expected_form(static_cast<T*>(nullptr));
+    if (whole && *value != std::trunc(*value))
+        return "Значение поля ввода \"" + name + "\" должно быть целым числом.";
     if (least && *value < *least)
         return "Значение поля ввода \"" + name + "\" должно быть не меньше " +
                number_text(*least, separator) + ".";

@@ -1,8 +1,8 @@
 #pragma once
 // Typed inputs of the verification panels: an edit with a name (used in the messages) that
 // reads and writes a double or an int, optionally within a least and a most value. Numbers are read
-// from the whole text and written with three decimals, with the system's decimal separator
-// passed in. An input with a label keeps
+// from the whole text, a double with a point or a comma before its fraction, and written with
+// three decimals and the system's decimal separator passed in. An input with a label keeps
 // `label_gap` pixels between the label's caption and the edit. The edit and the label are
 // reached through small views (the Qt panels implement them); not owned.
 #include <exception>
@@ -10,6 +10,12 @@
 #include <string>
 
 namespace verification_automation {
+
+// What the instrument takes: the averaging exponents and the generator's output levels (dBm).
+inline constexpr int least_averaging = 1;
+inline constexpr int most_averaging = 14;
+inline constexpr double least_level = -10;
+inline constexpr double most_level = 10;
 
 class edit_view {
 public:
@@ -70,8 +76,9 @@ public:
         : edit_wrapper_base(edit), separator(decimal_separator)
     {
     }
-    // The whole text must be a number of the type, not below the least value and not above the
-    // most value when there are such.
+    // The whole text must be a number of the type (a refusal says which form is expected), a
+    // whole number when `whole` is set, not below the least value and not above the most value
+    // when there are such.
     std::string fault() const override;
     // Throws located_exception "Не корректное значение величины '<name>'" when it is not.
     virtual T get_val() const;
@@ -80,6 +87,8 @@ public:
 
     std::optional<T> least;
     std::optional<T> most;
+    // Only whole numbers, where the instrument takes a count typed into a double input.
+    bool whole = false;
 
 private:
     char separator;

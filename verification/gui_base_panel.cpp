@@ -67,7 +67,18 @@ gui_clb_params_panel::gui_clb_params_panel(edit_lab_pair<double>* max_freq,
     add_input(power_level);
     add_input(averaging);
     points->least = 1;
-    averaging->least = 1;
+    averaging->least = least_averaging;
+    averaging->most = most_averaging;
+    power_level->least = least_level;
+    power_level->most = most_level;
+}
+
+void gui_clb_params_panel::set_frequency_range(double least, double most)
+{
+    for (edit_lab_pair<double>* frequency : {max_freq, min_freq}) {
+        frequency->least = least;
+        frequency->most = most;
+    }
 }
 
 std::string gui_clb_params_panel::disagreement() const

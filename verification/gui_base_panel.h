@@ -67,18 +67,19 @@ public:
     double get_value() const { return input->get_val(); }
     void set_value(double v) { input->set_val(v); }
     void set_label(const std::string& text) { input->set_label(text); }
-    // The input's name; a newly named input takes any value until set_limits.
+    // The input's name; a newly named input takes any number until set_limits.
     void set_input_name(const std::string& text)
     {
         input->name = text;
         set_limits(std::nullopt, std::nullopt);
     }
-    // The values the input accepts (what the instrument can take); check_inputs refuses others,
-    // naming the input.
-    void set_limits(std::optional<double> least, std::optional<double> most)
+    // The values the input accepts (what the instrument can take: a range, and whole numbers
+    // only where it takes a count); check_inputs refuses others, naming the input.
+    void set_limits(std::optional<double> least, std::optional<double> most, bool whole = false)
     {
         input->least = least;
         input->most = most;
+        input->whole = whole;
     }
 
 protected:
@@ -92,8 +93,9 @@ private:
 // The calibration parameters: five inputs (validated in this order: upper frequency, lower
 // frequency, points, power level, averaging; named for the messages "Максимальная частота",
 // "Минимальная частота", "Количество точек", "Уровень мощности", "Усреднение") and the input
-// channel list "A", "B", "R". A sweep needs at least one point and one averaging, and a lower
-// frequency below the upper one.
+// channel list "A", "B", "R". A sweep needs at least one point, a lower frequency below the
+// upper one and both within the instrument's range, an averaging exponent and an output level
+// the instrument takes.
 class gui_clb_params_panel : public gui_panel_with_inputs {
 public:
     // The inputs are taken over.
@@ -111,6 +113,8 @@ public:
     void set_power_level(double v) { power_level->set_val(v); }
     int get_averaging() const { return averaging->get_val(); }
     void set_averaging(int v) { averaging->set_val(v); }
+    // The frequencies (MHz) the instrument sweeps.
+    void set_frequency_range(double least, double most);
     // Input channel codes 1 A, 2 B, 3 R.
     int get_channel() const;
     void set_channel(int c) { select_channel(c - 1); }

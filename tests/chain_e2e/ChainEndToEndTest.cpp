@@ -254,6 +254,41 @@ TEST_F(ChainEndToEnd, FrequencyCalibrationThenMeasurementReadsZero)
     EXPECT_EQ(sink.captions[0], "Модуль коэффициента передачи (КП), дБ (Калиброванный)");
 }
 
+// A calibration of 50 points from 10 to 4000 MHz, whose step the instrument cuts to whole Hz,
+// then a measurement over the same range on the calibration's own points: it measures every
+// calibrated point, the top one included.
+TEST_F(ChainEndToEnd, CalibratedSweepKeepsItsTopPointWhenTheStepIsCutToWholeHz)
+{
+    StartEmulator();
+    K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
+                                 detectors_base(detector.get(), detector.get(), detector.get()));
+    controls.values["K5T4000CalibFilter"] = {{"PointsNumber", 50}, {"MinFreq", 10.0},
+                                             {"MaxFreq", 4000.0}, {"AverageValue", 2},
+                                             {"PowerLevel", 0.0}, {"InputChan", 1},
+                                             {"ChanMeasMode", 1}, {"Mode", 2}};
+    Sink progress;
+    ASSERT_TRUE(RunChain({&calibrator, &progress},
+                         [&] { return manager.Saw(1, 4, "CalibrationFinished"); }));
+    CalibData& set = *calibrator.GetCalibData()[0];
+    ASSERT_EQ(set.points, 50u);
+    frequencyCalibs.SetLeftCalib(set);
+
+    manager.events.clear();
+    auto& settings = controls.values["K5TDeviceFilter"];
+    settings["PointsNumber"] = 50;
+    settings["MinFreq"] = 10.0;
+    settings["MaxFreq"] = 4000.0;
+    settings["LeftChanMeasMode"] = 1;
+    settings["AverageValue"] = 2;
+    settings["AccountLeftChanCalib"] = true;
+    settings["UseCalibInterpolation"] = false;
+    ASSERT_TRUE(RunChain({filter.get(), &smoothing, &sink}, [&] { return sink.sweeps >= 1; }));
+    ASSERT_EQ(sink.xs[0].size(), 50u);
+    EXPECT_NEAR(sink.xs[0].back(), 10 + 49 * 81.428571, 1e-9);
+    for (double v : sink.traces[0])
+        EXPECT_NEAR(v, 0.0, 0.05);
+}
+
 TEST_F(ChainEndToEnd, InstrumentErrorReachesTheManager)
 {
     StartEmulator();

@@ -280,4 +280,38 @@ TEST(work_points_only_visitor, FitsTheTargetToTheSetGrid)
     EXPECT_EQ(Values(one), std::vector<double>(4, 6));
 }
 
+// The instrument steps by whole Hz: a sweep of n points from start to stop gets the step cut to
+// Hz and ends below the stop a calibration records. Sweeping that range again keeps every
+// point of the calibration, its values in place, whether the set holds the recorded stop (as
+// the calibrator and older files have it) or the one the instrument accepted; a stop a point
+// short of the top stays short.
+TEST(work_points_only_visitor, KeepsTheTopPointOfAStepCutToWholeHz)
+{
+    struct Case {
+        double start, stop;
+        int points;
+    };
+    const Case cases[] = {{10, 4000, 50}, {10, 18000, 50}, {10, 4000, 501}, {100, 3100, 7},
+                          {0.3, 2000.0001, 1001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        const auto startHz = static_cast<std::int64_t>(c.start * 1e6 + 0.5);
+        const auto stepHz = (static_cast<std::int64_t>(c.stop * 1e6 + 0.5) - startHz) / (c.points - 1);
+        const double accepted = (startHz + stepHz * (c.points - 1)) * 1e-6;
+        std::vector<double> line;
+        for (int i = 0; i < c.points; ++i)
+            line.push_back(i);
+        for (const double recorded : {c.stop, accepted}) {
+            const CalibData source = Set(c.start, recorded, line);
+            CalibData target = Target(c.start, accepted, static_cast<std::uint32_t>(c.points));
+            EXPECT_EQ(work_points_only_visitor().Visit(source, target), c.points) << recorded;
+            EXPECT_EQ(target.stop, accepted);
+            EXPECT_EQ(Values(target), line);
+            const double short_stop = (startHz + stepHz * (c.points - 2)) * 1e-6;
+            CalibData shorter = Target(c.start, short_stop, static_cast<std::uint32_t>(c.points - 1));
+            EXPECT_EQ(work_points_only_visitor().Visit(source, shorter), c.points - 1) << recorded;
+        }
+    }
+}
+
 } // namespace

@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -42,6 +44,12 @@ public:
     void CutNow() { cuttingNow_ = true; }
     // True once the cut has happened.
     bool IsCut() const { return cut_; }
+    // Every byte the program has sent to the instrument so far, in order: its requests.
+    std::vector<std::uint8_t> Sent() const
+    {
+        std::lock_guard<std::mutex> lock(sentMutex_);
+        return sent_;
+    }
 
 private:
     static sockaddr_in Loopback(std::uint16_t port)
@@ -68,7 +76,7 @@ private:
             if (program_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 if (cutting_)
                     return VanishWhileMeasuring();
-                if (!Forward(program_, instrument_))
+                if (!Forward(program_, instrument_, true))
                     CloseConnection();
             }
             if (instrument_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -90,12 +98,16 @@ private:
             CloseConnection();
     }
 
-    static bool Forward(int from, int to)
+    bool Forward(int from, int to, bool toInstrument = false)
     {
         char bytes[65536];
         const ssize_t got = ::recv(from, bytes, sizeof bytes, 0);
         if (got <= 0)
             return false;
+        if (toInstrument) {
+            std::lock_guard<std::mutex> lock(sentMutex_);
+            sent_.insert(sent_.end(), bytes, bytes + got);
+        }
         for (ssize_t sent = 0; sent < got;) {
             const ssize_t n = ::send(to, bytes + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
             if (n <= 0)
@@ -156,6 +168,8 @@ private:
     std::atomic<bool> cutting_{false};
     std::atomic<bool> cuttingNow_{false};
     std::atomic<bool> cut_{false};
+    mutable std::mutex sentMutex_;
+    std::vector<std::uint8_t> sent_;
     std::thread thread_;
 };
 

@@ -301,7 +301,14 @@ TEST_F(TwoStages, SwrGfcTakesTheCalibrationsSettings)
     ASSERT_TRUE(Serve([&] { return swr.is_current(); }));
     EXPECT_EQ(input.edit.value, "3.000");
     EXPECT_EQ(input.label.caption, "Количество усреднений");
+    // the instrument takes a whole exponent: a fraction is refused, not cut
     input.edit.value = "4.7";
+    input.on_next_click();
+    EXPECT_TRUE(swr.is_current());
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{
+                                 "Значение поля ввода \"Количество усреднений\" должно быть целым числом."});
+    boxes.shown.clear();
+    input.edit.value = "4";
     input.on_next_click();
     ASSERT_TRUE(Serve([&] { return measurement.is_current(); }));
     EXPECT_EQ(device->Value("MaxFreq"), platform::Variant(3000.0));

@@ -5,28 +5,75 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 using namespace verif_test;
 
 TEST(EditWrapper, ReadsTheWholeText)
 {
+    // a number is taken with a point or a comma before its fraction, whichever the system's
+    // separator is, as the spin edits take it
     struct Case {
         const char* text;
         bool double_valid;
         bool int_valid;
     };
-    const Case cases[] = {{"", false, false},   {"12", true, true},     {"-3", true, true},
-                          {"1.5", true, false}, {"1,5", false, false},  {"12abc", false, false},
-                          {"1e3", true, false}, {"2147483648", true, false}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{"", false, false},      {"12", true, true},      {"-3", true, true},
+                          {"1.5", true, false},    {"1,5", true, false},    {"9.99", true, false},
+                          {"12abc", false, false}, {"1.000,5", false, false}, {"1e3", true, false},
+                          {"2147483648", true, false}};
+    for (const char separator : {'.', ','})
+        for (const Case& c : cases) {
+            fake_edit edit;
+            edit.value = c.text;
+            edit_wrapper_spec<double> d(&edit, separator);
+            edit_wrapper_spec<int> i(&edit, separator);
+            EXPECT_EQ(d.is_valid(), c.double_valid) << c.text << " " << separator;
+            EXPECT_EQ(i.is_valid(), c.int_valid) << c.text << " " << separator;
+            std::string c_form = c.text;
+            std::replace(c_form.begin(), c_form.end(), ',', '.');
+            if (c.double_valid) {
+                EXPECT_DOUBLE_EQ(d.get_val(), std::stod(c_form)) << c.text << " " << separator;
+            }
+        }
+}
+
+// What a refusal says: the expected form of a text that is no number, a count typed with a
+// fraction, a value out of the instrument's range.
+TEST(EditWrapper, RefusalSaysWhatIsExpected)
+{
+    struct Case {
+        const char* text;
+        bool whole;
+        const char* fault;
+    };
+    const Case doubles[] = {
+        {"9.99", false, ""},
+        {"9,99", false, ""},
+        {"9;99", false, "Данные поля ввода \"Поле\" не корректны. Ожидается число, например 12,5 или 12.5."},
+        {"1,5", true, "Значение поля ввода \"Поле\" должно быть целым числом."},
+        {"1.5", true, "Значение поля ввода \"Поле\" должно быть целым числом."},
+        {"3", true, ""},
+        {"15", true, "Значение поля ввода \"Поле\" должно быть не больше 14,000."},
+    };
+    for (const Case& c : doubles) {
         fake_edit edit;
         edit.value = c.text;
-        edit_wrapper_spec<double> d(&edit, '.');
-        edit_wrapper_spec<int> i(&edit, '.');
-        EXPECT_EQ(d.is_valid(), c.double_valid) << c.text;
-        EXPECT_EQ(i.is_valid(), c.int_valid) << c.text;
+        edit_wrapper_spec<double> input(&edit, ',');
+        input.name = "Поле";
+        input.whole = c.whole;
+        input.most = 14;
+        EXPECT_EQ(input.fault(), c.fault) << c.text;
     }
+    fake_edit edit;
+    edit.value = "1,5";
+    edit_wrapper_spec<int> count(&edit, ',');
+    count.name = "Поле";
+    EXPECT_EQ(count.fault(),
+              "Данные поля ввода \"Поле\" не корректны. Ожидается целое число, например 12.");
 }
 
 TEST(EditWrapper, WritesThreeDecimalsWithTheSystemSeparator)
@@ -87,9 +134,53 @@ TEST(CalibrationPanel, NamesTheFirstBadInputInItsOrder)
     panel.edits[0].value = "";
     EXPECT_FALSE(panel.check_inputs());
     EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"Данные поля ввода \"Количество точек\" не корректны.",
-                                        "Данные поля ввода \"Максимальная частота\" не корректны."}));
+              (std::vector<std::string>{"Данные поля ввода \"Количество точек\" не корректны. "
+                                        "Ожидается целое число, например 12.",
+                                        "Данные поля ввода \"Максимальная частота\" не корректны. "
+                                        "Ожидается число, например 12,5 или 12.5."}));
     EXPECT_EQ(boxes.shown.at(0).icon, components::Icon::Error);
+}
+
+// The calibration takes what the measurement takes: frequencies within the instrument's range,
+// an averaging exponent it has, a level of its generator.
+TEST(CalibrationPanel, RefusesWhatTheInstrumentCannotTake)
+{
+    fake_form form;
+    clb_panel panel(form);
+    panel.set_frequency_range(10, 4000);
+    test_support::ScriptedMessageService boxes;
+    const std::vector<std::string> taken = {"4000", "10", "50", "0", "6"};
+    struct Case {
+        int input;
+        const char* text;
+        const char* box; // empty: taken
+    };
+    const Case cases[] = {
+        {0, "4001", "Значение поля ввода \"Максимальная частота\" должно быть не больше 4000.000."},
+        {0, "4000", ""},
+        {1, "9,99", "Значение поля ввода \"Минимальная частота\" должно быть не меньше 10.000."},
+        {1, "10,5", ""},
+        {3, "200", "Значение поля ввода \"Уровень мощности\" должно быть не больше 10.000."},
+        {3, "-20", "Значение поля ввода \"Уровень мощности\" должно быть не меньше -10.000."},
+        {3, "-10", ""},
+        {3, "9.5", ""},
+        {4, "15", "Значение поля ввода \"Усреднение\" должно быть не больше 14."},
+        {4, "0", "Значение поля ввода \"Усреднение\" должно быть не меньше 1."},
+        {4, "14", ""},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            panel.edits[i].value = taken[i];
+        panel.edits[c.input].value = c.text;
+        const std::size_t shown = boxes.shown.size();
+        EXPECT_EQ(panel.check_inputs(), *c.box == '\0') << c.text;
+        if (*c.box) {
+            ASSERT_EQ(boxes.shown.size(), shown + 1) << c.text;
+            EXPECT_EQ(boxes.Texts().back(), c.box);
+        } else {
+            EXPECT_EQ(boxes.shown.size(), shown) << c.text;
+        }
+    }
 }
 
 TEST(CalibrationPanel, ChannelCodesFollowTheList)

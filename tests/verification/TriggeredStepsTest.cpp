@@ -246,6 +246,25 @@ TEST_F(ReportStep, FailedReportIsShownAndTheStepStays)
     EXPECT_FALSE(std::filesystem::exists(data / "report.html"));
 }
 
+// A report of an earlier run under the typed name: Next asks before replacing it; No keeps it
+// and the step stays, Yes replaces it and the procedure goes on.
+TEST_F(ReportStep, EarlierReportIsReplacedOnlyWhenTheOperatorSaysYes)
+{
+    test_support::WriteFile(data / "report.html", "an earlier report");
+    boxes.answers = {components::Answer::No, components::Answer::Yes};
+    page.on_next_click();
+    EXPECT_TRUE(step.is_current());
+    EXPECT_EQ(test_support::ReadFile(data / "report.html"), "an earlier report");
+    page.on_next_click();
+    EXPECT_TRUE(done.is_current());
+    EXPECT_NE(test_support::ReadFile(data / "report.html"), "an earlier report");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const components::MessageRequest& box : boxes.shown) {
+        EXPECT_EQ(box.text, "Файл отчета \"report.html\" уже существует. Заменить его?");
+        EXPECT_EQ(box.buttons, components::Buttons::YesNo);
+    }
+}
+
 } // namespace
 
 namespace {

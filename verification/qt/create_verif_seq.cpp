@@ -340,6 +340,7 @@ void verif_seq_builder::build_calibration_panels()
     pb_panel = add_panel<qt_pb_panel>(form.mem_pb, 1, form.pb_clb);
     clb_panel = add_panel<qt_clb_params_panel>(form.mem_clb_params, 6, form.clb_edits,
                                                form.clb_labels, form.cmb_clb_chan);
+    clb_panel->set_frequency_range(lower_frequency, table.upper_frequency);
 }
 
 void verif_seq_builder::build_pass(std::size_t k)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -406,6 +407,35 @@ TEST(K5THardWare, ErrorStatusIsReportedAndLeavesTheCallersValues)
     EXPECT_EQ(start, 10);
     EXPECT_EQ(points, 11);
     EXPECT_EQ(instrument.events.names, std::vector<std::string>(3, "Ошибка в работе прибора"));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// An output level goes out in dBm × 256 as 16 bits: a level beyond them is refused before
+// anything is sent, instead of going out as its low bytes (200 dBm would set -56 dBm); the
+// caller's values stay. The edges of the encoding go out.
+TEST(K5THardWare, LevelTheEncodingCannotHoldIsRefused)
+{
+    Instrument instrument({
+        Set(1, P_RF_OUT, 2, 2, 1, Values(2, {1, 127 * 256}), Values(2, {1, 127 * 256})),
+        Set(2, P_RF_OUT, 2, 2, 1, Values(2, {1, 0x8000}), Values(2, {1, 0x8000})),
+        Reset(3),
+    });
+    K5THardWare& hw = instrument.hw;
+    for (const double refused : {200.0, 128.0, -128.5, 1e10, -1e10, std::nan("")}) {
+        int mode = 1;
+        double power = refused;
+        EXPECT_EQ(hw.SetOutputPower(&mode, &power), ERR_INVALID_ARGUMENT) << refused;
+        EXPECT_EQ(mode, 1);
+        EXPECT_TRUE(power == refused || std::isnan(refused)) << power;
+    }
+    EXPECT_EQ(hw.SetOutputPowerList(std::vector<double>{0, 200}), ERR_INVALID_ARGUMENT);
+    for (const double taken : {127.0, -128.0}) {
+        int mode = 1;
+        double power = taken;
+        EXPECT_EQ(hw.SetOutputPower(&mode, &power), RESULT_OK);
+        EXPECT_EQ(power, taken);
+    }
+    EXPECT_EQ(hw.SendResetCommand(), RESULT_OK);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

@@ -11,8 +11,10 @@
 #include "emulator/EmulatorThread.h"
 #include "emulator/swr_gfc_approximator.h"
 #include "engine/DateTimeText.h"
+#include "link/DevCommand.h"
 #include "platform/cp1251.h"
 #include "support/HeldClock.h"
+#include "support/LoopbackCable.h"
 #include "support/Poll.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ReportFormDriver.h"
@@ -30,6 +32,7 @@
 #include <libxml/xpath.h>
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <arpa/inet.h>
 #include <cmath>
@@ -155,6 +158,8 @@ struct Run : ::testing::Test {
     VerificationFolders folders;
     std::unique_ptr<TestEmulator> emulator = std::make_unique<TestEmulator>();
     test_support::ScriptedMessageService boxes;
+    // A relay between Meltra and the emulator that keeps Meltra's requests, when a test needs them.
+    std::unique_ptr<test_support::LoopbackCable> cable;
     std::unique_ptr<TMainForm> main;
 
     Run() { RegisterVerificationWindows(); }
@@ -165,11 +170,12 @@ struct Run : ::testing::Test {
         SetModeWindowBuilder(DeviceMode::Verification18, {});
     }
 
-    // The main window with the mode on its command line.
+    // The main window with the mode on its command line, through the cable when there is one.
     void Launch(const std::string& mode)
     {
+        const std::uint16_t port = cable ? cable->Port() : emulator->Port();
         main = std::make_unique<TMainForm>(std::vector<std::string>{
-            "-a127.0.0.1:" + std::to_string(emulator->Port()) + "-m" + mode});
+            "-a127.0.0.1:" + std::to_string(port) + "-m" + mode});
         main->SetEndProgram([] {});
         main->resize(900, 700);
         main->show();
@@ -638,6 +644,207 @@ TEST_F(Run, ValuesTheInstrumentCannotTakeAreRefusedOnTheirPage)
         ASSERT_TRUE(op.Next(step));
         EXPECT_EQ(boxes.shown.size(), shown);
     }
+}
+
+// The requests Meltra sent, as the relay saw them: each one's place in the byte stream, its
+// command and, for a parameter, its identifier and values.
+struct Request {
+    std::size_t offset;
+    std::uint16_t command;
+    std::uint16_t parameter = 0;
+    std::vector<double> values;
+};
+
+std::vector<Request> Requests(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<Request> requests;
+    for (std::size_t at = 0; at + HEADER_SIZE <= bytes.size();) {
+        const CommandHeader header = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(&bytes[at], HEADER_SIZE));
+        const std::uint8_t* body = &bytes[at + HEADER_SIZE];
+        if (at + HEADER_SIZE + header.Length > bytes.size())
+            break;
+        Request request{at, header.Command};
+        const int size = FormatSize(header.FlagB);
+        if (header.Command == XR_SET && header.Length >= 2 && size > 0) {
+            request.parameter = static_cast<std::uint16_t>(body[0] | body[1] << 8);
+            for (int i = 0; i < header.FlagA && 2 + (i + 1) * size <= header.Length; ++i)
+                request.values.push_back(ReadFixedPoint(body + 2 + i * size, size, FormatFractional(header.FlagB)));
+        }
+        requests.push_back(std::move(request));
+        at += HEADER_SIZE + header.Length;
+    }
+    return requests;
+}
+
+// The highest frequency (MHz) the instrument swept between two places of the stream: the top
+// of the plan in force at each sweep run.
+double SweptTop(const std::vector<Request>& requests, std::size_t from, std::size_t to)
+{
+    double plan = 0, top = 0;
+    for (const Request& r : requests) {
+        if (r.parameter == P_FREQUENCY && r.values.size() == 3 && r.values[1] >= 1)
+            plan = (r.values[0] + (r.values[1] - 1) * r.values[2]) * 1e-6;
+        if (r.command == XR_RUN && r.offset >= from && r.offset < to)
+            top = std::max(top, plan);
+    }
+    return top;
+}
+
+// A whole verification through the form and a relay that keeps Meltra's requests: the
+// operator first types on each page what the instrument cannot take (levels beyond the
+// generator's, a calibration beyond the measurement's limits, a fraction for the averaging),
+// types a frequency with a comma, finds a report of an earlier run in the data folder and
+// answers No, then Yes, to replacing it. Counted from the requests and the folder: measurements
+// that stop short of the calibrated top, levels sent that were typed out of range, reports
+// replaced without a question.
+void VerifyKeepingToTheInstrument(Run& run, const ModelCase& c)
+{
+    const std::string earlier = "<html>the report of an earlier run</html>";
+    app_test::WriteFile(run.folders.Report(), earlier);
+    run.cable = std::make_unique<test_support::LoopbackCable>(run.emulator->Port());
+    Tfrm_verif_aut* form = run.Start(c.mode);
+    ASSERT_NE(form, nullptr);
+    test_support::ScriptedMessageService& boxes = run.boxes;
+    Operator op(*form);
+    const double upper = c.model18 ? 18000 : 4000;
+    const std::string above = std::to_string(static_cast<int>(upper) + 1);
+
+    // What the operator types before the preset, page by page; a text the page takes ends the
+    // page's tries on that visit.
+    struct Try {
+        const char* edit;
+        std::string text;
+        std::string box; // the refusal expected; empty: the page takes it
+    };
+    std::map<std::string, std::deque<Try>> tries = {
+        {MeterLevelPage,
+         {{"edt_val", "15", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "200", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "1e10", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "-20", "Значение поля ввода \"Мощность\" должно быть не меньше -10.000."}}},
+        {InstrumentLevelPage,
+         {{"edt_val", "15", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "200", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "1e10", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
+          {"edt_val", "-20", "Значение поля ввода \"Мощность\" должно быть не меньше -10.000."}}},
+        {"Введите параметры калибровки",
+         {{"edt_clb_aver", "15", "Значение поля ввода \"Усреднение\" должно быть не больше 14."},
+          {"edt_clb_max_freq", above,
+           "Значение поля ввода \"Максимальная частота\" должно быть не больше " +
+               std::to_string(static_cast<int>(upper)) + ".000."},
+          {"edt_clb_min_freq", "9,99",
+           "Значение поля ввода \"Минимальная частота\" должно быть не меньше 10.000."},
+          {"edt_clb_pow_lev", "200",
+           "Значение поля ввода \"Уровень мощности\" должно быть не больше 10.000."}}},
+        {"Введите параметры измерения",
+         {{"edt_val", "1.5",
+           "Значение поля ввода \"Количество усреднений\" должно быть целым числом."}}},
+        {SetFrequencyPage,
+         {{"edt_val", "10;5",
+           "Данные поля ввода \"Частота\" не корректны. Ожидается число, например 12,5 или 12.5."},
+          {"edt_val", "10,5", ""}}},
+    };
+    // Where in the request stream each step's Next was first clicked, by its memo.
+    struct Mark {
+        std::string memo;
+        std::size_t offset;
+        const acts_base* step;
+    };
+    std::vector<Mark> marks;
+    int asked = 0, replaced_unasked = 0;
+    const auto is_replace_question = [&](const components::MessageRequest& box) {
+        return box.buttons == components::Buttons::YesNo &&
+               box.text.find("report.html") != std::string::npos;
+    };
+    op.before_next = [&](acts_base& step, const std::string& memo) {
+        if (marks.empty() || marks.back().step != &step)
+            marks.push_back({memo, run.cable->Sent().size(), &step});
+        if (form->get_page_index() == 5 && asked == 0) {
+            boxes.answers.push_back(components::Answer::No);
+            const std::size_t shown = boxes.shown.size();
+            QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+            for (std::size_t i = shown; i < boxes.shown.size(); ++i)
+                asked += is_replace_question(boxes.shown[i]);
+            if (app_test::ReadFile(run.folders.Report()) != earlier && asked == 0)
+                ++replaced_unasked;
+            EXPECT_EQ(app_test::ReadFile(run.folders.Report()), earlier);
+            return step.is_current();
+        }
+        auto found = tries.find(memo);
+        if (found == tries.end())
+            return true;
+        std::deque<Try>& page = found->second;
+        while (!page.empty()) {
+            const Try t = page.front();
+            page.pop_front();
+            auto& edit = Find<QLineEdit>(*form, t.edit);
+            const QString preset = edit.text();
+            edit.clear();
+            QTest::keyClicks(&edit, QString::fromStdString(t.text));
+            const std::size_t shown = boxes.shown.size();
+            QTest::mouseClick(&Find<QPushButton>(*form, "but_next"), Qt::LeftButton);
+            if (!step.is_current()) {
+                EXPECT_TRUE(t.box.empty()) << memo << ": " << t.text << " was taken";
+                return false; // the page took it: the walk goes on from the next page
+            }
+            EXPECT_EQ(boxes.shown.size(), shown + 1) << memo << ": " << t.text;
+            EXPECT_EQ(boxes.Texts().back(), t.box.empty() ? "(taken)" : t.box) << memo;
+            edit.setText(preset);
+        }
+        return true;
+    };
+    bool ended = false;
+    for (int walk = 0; walk < 40 && !ended; ++walk) {
+        ended = op.WalkToEnd();
+        if (IsErrorPage(CurrentStep(*form)))
+            break;
+    }
+    EXPECT_TRUE(ended) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
+    const int questions = static_cast<int>(std::count_if(boxes.shown.begin(), boxes.shown.end(), is_replace_question));
+    if (app_test::ReadFile(run.folders.Report()) != earlier && questions == 0)
+        ++replaced_unasked;
+
+    const std::vector<Request> requests = Requests(run.cable->Sent());
+    // every load measurement sweeps up to the top of the calibration before it
+    int short_measurements = 0, measurements = 0;
+    double calibrated_top = 0;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        const double top = SweptTop(requests, marks[i - 1].offset, marks[i].offset);
+        if (marks[i].memo == "Происходит калибровка") {
+            calibrated_top = top;
+        } else if (marks[i].memo == "Производится измерение" && calibrated_top > 0) {
+            ++measurements;
+            short_measurements += top < calibrated_top - 1e-3;
+        }
+    }
+    EXPECT_EQ(measurements, 15);
+    EXPECT_NEAR(calibrated_top, c.model18 ? 10 + 49 * 367.142857 : 10 + 49 * 81.428571, 1e-9);
+    // the levels the instrument was asked for: the presets only, the calibrations' 0 included
+    int levels_out_of_range = 0;
+    bool comma_frequency = false;
+    for (const Request& r : requests) {
+        if (r.parameter == P_RF_OUT && r.values.size() == 2 && r.values[1] != -5 &&
+            r.values[1] != 0 && r.values[1] != 5)
+            ++levels_out_of_range;
+        comma_frequency |= r.parameter == P_FREQUENCY && r.values.size() == 3 && r.values[0] == 10500000;
+    }
+    EXPECT_TRUE(comma_frequency);
+    EXPECT_EQ(short_measurements, 0);
+    EXPECT_EQ(levels_out_of_range, 0);
+    EXPECT_EQ(replaced_unasked, 0);
+    EXPECT_EQ(questions, 2); // No kept the earlier report, Yes replaced it
+    EXPECT_NE(app_test::ReadFile(run.folders.Report()), earlier);
+}
+
+TEST_F(Run, Verification04KeepsToTheInstrument)
+{
+    VerifyKeepingToTheInstrument(*this, Model04);
+}
+
+TEST_F(Run, Verification18KeepsToTheInstrument)
+{
+    emulator->Run([](emu::EmulatorServer& server) { server.SetModel18(true); });
+    VerifyKeepingToTheInstrument(*this, Model18);
 }
 
 const char* const Aborted = "Поверка прервана. Отчет не сформирован.";

@@ -114,7 +114,8 @@ TEST_F(Panels, CalibrationInputsAreCheckedInOrder)
     QTest::keyClicks(form.clb_edits[2], "x");
     EXPECT_FALSE(calibration.check_inputs());
     EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"Данные поля ввода \"Количество точек\" не корректны."}));
+              (std::vector<std::string>{"Данные поля ввода \"Количество точек\" не корректны. "
+                                        "Ожидается целое число, например 12."}));
     form.channels->setCurrentIndex(2);
     EXPECT_EQ(calibration.get_channel(), 3);
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_panel"));
@@ -152,7 +153,8 @@ TEST_F(Panels, CalibrationPageRefusesSettingsNoSweepCanHave)
          "Значение поля ввода \"Минимальная частота\" должно быть меньше значения поля "
          "\"Максимальная частота\"."},
         // a bad text is named first, in the page's order
-        {{{"edt_clb_aver", "0"}, {"edt_clb_pn", "x"}}, "Данные поля ввода \"Количество точек\" не корректны."},
+        {{{"edt_clb_aver", "0"}, {"edt_clb_pn", "x"}}, "Данные поля ввода \"Количество точек\" не корректны. "
+                                        "Ожидается целое число, например 12."},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<QLineEdit*, QString>> presets;
