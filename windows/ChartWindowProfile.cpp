@@ -124,7 +124,7 @@ void ChartWindow::TakeUndoSnapshot()
         document.add_client(this);
         document.collect_from_clients();
         document.save_to_string(text);
-    } catch (const std::runtime_error&) {
+    } catch (const ns_profile::failure&) {
         return; // a snapshot that cannot be taken is dropped
     }
     undoSnapshots.Take(std::move(text));
