@@ -43,16 +43,10 @@ NewXmlNode NewText(xmlDoc* doc, const char* text)
     return node;
 }
 
-// Inside a catch block: logs the profile's text with the cause the text does not carry.
-void LogCause(const std::string& text)
-{
-    LogEvent((text + ": " + platform::CurrentExceptionText()).c_str(), false);
-}
-
 // Inside a catch block: raises the profile's failure `text`; the cause goes to the log.
 [[noreturn]] void Fail(const std::string& text)
 {
-    LogCause(text);
+    platform::LogCurrentException(text);
     throw ns_profile::failure(text);
 }
 
@@ -115,7 +109,7 @@ void profile::collect_from_clients()
             throw;
         } catch (...) {
             // The user is shown the profile's text; the client's own goes to the log.
-            LogCause(std::string(ns_profile::CollectFailed) + " " + client->get_client_type());
+            platform::LogCurrentException(std::string(ns_profile::CollectFailed) + " " + client->get_client_type());
             FailThroughClient(ns_profile::CollectFailed);
         }
     }
@@ -217,7 +211,7 @@ NewXmlNode create_profile_item(std::string_view name)
     try {
         set_attrib_string(item.get(), "Name", name);
     } catch (const std::exception&) {
-        LogCause(ns_profile::CreateItemFailed);
+        platform::LogCurrentException(ns_profile::CreateItemFailed);
         throw ns_profile::exception_with_text_message(ns_profile::CreateItemFailed);
     }
     return item;
