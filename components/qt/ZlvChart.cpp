@@ -58,7 +58,7 @@ void TReportManager::ShowForm()
     try {
         if (showForm)
             showForm(*chart_, *markers_);
-    } catch (const std::runtime_error&) {
+    } catch (...) { // any exception on the way, whatever it is
         platform::LogCurrentException("Error in QuickReport component");
         ShowError("Error in QuickReport component");
     }

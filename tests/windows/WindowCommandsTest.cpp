@@ -3,6 +3,7 @@
 // Touchstone export. Boxes and file dialogs are answered by a script.
 #include "WindowFixture.h"
 #include "documents/S2PFile.h"
+#include "support/LogRecorder.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
@@ -346,7 +347,11 @@ TEST_F(WindowCommandsTest, MarkerTemplatesUseTheirFolderAndReportFailures)
         markers.saveResult = markers.loadResult = c.result;
         markers.loadThrows = c.throws;
         messages.fileNames.push_back((folder / "Markers/set.mrk").string());
+        test_support::LogRecorder log;
         c.save ? window->c().OnSaveMarkers() : window->c().OnOpenMarkers();
+        // A file that is no marker set keeps its own words in the log.
+        EXPECT_EQ(log.After("Ошибка при открытии файла " + (folder / "Markers/set.mrk").string()),
+                  c.throws ? std::vector<std::string>{"Ошибка загрузки XML"} : std::vector<std::string>{}) << c.name;
         const components::FileDialogRequest& dialog = messages.dialogs.back();
         EXPECT_EQ(dialog.save, c.save) << c.name;
         EXPECT_EQ(dialog.title, c.save ? "Сохранить шаблон маркеров" : "Открыть шаблон маркеров") << c.name;
