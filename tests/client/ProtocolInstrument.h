@@ -37,6 +37,7 @@ public:
         Short,       // the header's length, but fewer body bytes
         Long,        // two bytes more than the header's length
         OwnFormat,   // 2-byte values whatever the request asks, FlagB 0x20
+        Refused,     // status XR_UNKNOWN_PARAMETER, the identifier alone
     };
 
     ProtocolInstrument()
@@ -165,6 +166,10 @@ private:
         const Fault fault = faults_[id];
         if (fault == Fault::Silent)
             return;
+        if (fault == Fault::Refused) {
+            head.Status = XR_UNKNOWN_PARAMETER;
+            return Send(head, Bytes(body.begin(), body.begin() + 2), Fault::None);
+        }
         if (fault == Fault::OwnFormat)
             head.FlagB = 0x20;
         const Bytes asked(body.begin() + 2, body.end());
