@@ -1,5 +1,6 @@
 #include "app/ProgramSettings.h"
 
+#include "platform/EventLog.h"
 #include "platform/files.h"
 
 #include "documents/profile.h"
@@ -8,6 +9,7 @@
 namespace {
 
 const char SettingsItem[] = "DefaultSettings";
+const char SettingsNotRead[] = "Ошибка при загрузке настроек программы";
 
 xmlNode* Entry(xmlNode* settings, const char* name)
 {
@@ -47,7 +49,11 @@ bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValue
         if (reason)
             *reason = error.what();
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) { // the file, the profile, an entry or a number
+        platform::LogCurrentException(SettingsNotRead);
+        return false;
+    } catch (const std::domain_error&) { // a flag neither "true" nor "false"
+        platform::LogCurrentException(SettingsNotRead);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/FormHelpers.h"
 #include "components/core/MessageService.h"
 #include "components/qt/QtHelpers.h"
+#include "platform/EventLog.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -104,7 +105,8 @@ bool Tfrm_prog_set::SaveSettings()
         }
         WriteProgramSettings(path_, Values(), position);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось сохранить настройки программы");
         components::ShowMessage("Не удалось сохранить настройки программы", "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
         return false;

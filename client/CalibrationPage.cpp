@@ -44,6 +44,11 @@ CalibrationPage::CalibrationPage(IClientView& view, IRequestButtons& buttons, Pa
 
 bool CalibrationPage::Run(std::string_view name)
 {
+    return RunNamed(*this, Handlers(), name);
+}
+
+HandlerTable<void (*)(CalibrationPage&)> CalibrationPage::Handlers()
+{
     using P = CalibrationPage;
     static constexpr std::pair<std::string_view, void (*)(P&)> handlers[] = {
         {"btSetCalibrMode", [](P& p) { p.btSetCalibrModeClick(); }},
@@ -66,7 +71,7 @@ bool CalibrationPage::Run(std::string_view name)
         {"btMadeSweep", [](P& p) { p.btMadeSweepClick(); }},
         {"cbUseLogY", [](P& p) { p.cbUseLogYClick(); }},
     };
-    return RunNamed(*this, handlers, name);
+    return handlers;
 }
 
 // Keeps the sweep edits and disables the window while the steps run; puts both back on every

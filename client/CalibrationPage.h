@@ -13,6 +13,7 @@
 #include "client/CalibrationPlan.h"
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
+#include "client/PageHost.h"
 #include "client/SweepChart.h"
 #include "client/ToolHost.h"
 
@@ -59,6 +60,8 @@ public:
     // Runs the page's handler for a click on `name` (a button of the page, or a hidden one its
     // runs use): false when the page has none.
     bool Run(std::string_view name);
+    // The controls the page has a handler for.
+    static std::vector<std::string_view> Controls() { return NamesOf(Handlers()); }
     // `cbCalibrMode` clicked: switches the instrument's mode when connected (after a Yes),
     // then enables the buttons of the mode.
     void cbCalibrModeClick(bool connected);
@@ -75,6 +78,7 @@ public:
     Timing timing;
 
 private:
+    static HandlerTable<void (*)(CalibrationPage&)> Handlers();
     enum class CurveRun { Range04, Range420, Cold, File };
 
     template <class Steps>

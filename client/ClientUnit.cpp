@@ -86,10 +86,10 @@ void ClientUnit::FormCreate()
     cbCalibrModeClick();
 }
 
-void ClientUnit::Click(std::string_view name)
+HandlerTable<void (*)(ClientUnit&)> ClientUnit::Handlers()
 {
     using U = ClientUnit;
-    static constexpr NamedHandler handlers[] = {
+    static constexpr std::pair<std::string_view, void (*)(U&)> handlers[] = {
         {"btClientConnect", [](U& u) { u.btClientConnectClick(); }},
         {"cbUseHostName", [](U& u) { u.cbUseHostNameClick(); }},
         {"cbCalibrMode", [](U& u) { u.cbCalibrModeClick(); }},
@@ -110,9 +110,22 @@ void ClientUnit::Click(std::string_view name)
         {"btKeybUpdate", [](U& u) { btKeybUpdateClick(u); }},
         {"cbKeepConnect", [](U& u) { u.cbKeepConnectClick(); }},
     };
+    return handlers;
+}
+
+std::vector<std::string_view> ClientUnit::ClickControls()
+{
+    std::vector<std::string_view> names = NamesOf(Handlers());
+    for (const auto& page : {TunerPage::Controls(), ServicePage::Controls(), CalibrationPage::Controls()})
+        names.insert(names.end(), page.begin(), page.end());
+    return names;
+}
+
+void ClientUnit::Click(std::string_view name)
+{
     try {
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
-            RunNamed(*this, handlers, name);
+            RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
         view_.ShowError(error.what());
     }

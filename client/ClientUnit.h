@@ -41,6 +41,8 @@ public:
     // A button or check box clicked (by the user or by code), by its name. Errors of the
     // handler go to the application's error box.
     void Click(std::string_view name) override;
+    // Every control a click handler runs for: the window's own and its pages'.
+    static std::vector<std::string_view> ClickControls();
     // A value cell of a header grid edited by the user.
     void CellEdited(std::string_view grid, int row);
     // A combo's choice made by the user.
@@ -102,7 +104,7 @@ private:
     void Pause(int ms) override;
     bool PageKey(const KeyRule& rule, char& key);
 
-    using NamedHandler = std::pair<std::string_view, void (*)(ClientUnit&)>;
+    static HandlerTable<void (*)(ClientUnit&)> Handlers();
     void btClientConnectClick();
     void cbUseHostNameClick();
     void cbCalibrModeClick();

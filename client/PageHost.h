@@ -60,11 +60,15 @@ public:
     virtual void Pause(int ms) = 0;
 };
 
-// Runs the handler that `handlers` names for `name`: false when none does. A handler is a
+// A page's table of handlers: a control's name and what a click on it runs. A handler is a
 // member of the page without arguments, or a function taking the page (a handler that passes
 // an argument on).
-template <class Page, class Handler, std::size_t N>
-bool RunNamed(Page& page, const std::pair<std::string_view, Handler> (&handlers)[N], std::string_view name)
+template <class Handler>
+using HandlerTable = std::span<const std::pair<std::string_view, Handler>>;
+
+// Runs the handler that `handlers` names for `name`: false when none does.
+template <class Page, class Handler>
+bool RunNamed(Page& page, HandlerTable<Handler> handlers, std::string_view name)
 {
     for (const auto& [control, handler] : handlers)
         if (control == name) {
@@ -72,6 +76,16 @@ bool RunNamed(Page& page, const std::pair<std::string_view, Handler> (&handlers)
             return true;
         }
     return false;
+}
+
+// The controls a table of handlers names, in its order.
+template <class Handler>
+std::vector<std::string_view> NamesOf(HandlerTable<Handler> handlers)
+{
+    std::vector<std::string_view> names;
+    for (const auto& row : handlers)
+        names.push_back(row.first);
+    return names;
 }
 
 // Writes one request with the exchange's header as it stands (its Id and Status kept):

@@ -100,6 +100,11 @@ std::span<const KeyRule> ServicePage::Keys()
 
 bool ServicePage::Run(std::string_view name)
 {
+    return RunNamed(*this, Handlers(), name);
+}
+
+HandlerTable<void (ServicePage::*)()> ServicePage::Handlers()
+{
     using Handler = void (ServicePage::*)();
     static constexpr std::pair<std::string_view, Handler> handlers[] = {
         {"cbLVDSStatus", &ServicePage::cbLVDSStatus},
@@ -120,12 +125,10 @@ bool ServicePage::Run(std::string_view name)
         {"bSetDAC", &ServicePage::bSetDAC},
         {"bSetRefFreq", &ServicePage::bSetRefFreq},
         {"btSaveMemoToFile", &ServicePage::btSaveMemoToFile},
+        {"Button2", &ServicePage::Button2Click},
+        {"Button3", &ServicePage::Button3Click},
     };
-    if (name == "Button2" || name == "Button3") {
-        SendCanned(name == "Button2" ? 6 : 100);
-        return true;
-    }
-    return RunNamed(*this, handlers, name);
+    return handlers;
 }
 
 void ServicePage::Reset()

@@ -28,6 +28,8 @@ public:
 
     // Runs the page's handler for a click on `name`: false when the page has none.
     bool Run(std::string_view name);
+    // The controls the page has a handler for.
+    static std::vector<std::string_view> Controls() { return NamesOf(Handlers()); }
     // How the page's edits take keys.
     static std::span<const KeyRule> Keys();
 
@@ -41,6 +43,9 @@ public:
     void SendLvdsCommand(std::int64_t value);
 
 private:
+    static HandlerTable<void (ServicePage::*)()> Handlers();
+    void Button2Click() { SendCanned(6); }
+    void Button3Click() { SendCanned(100); }
     void Reset();
     void cbLVDSStatus();
     void btSendLVDSCommand();

@@ -61,6 +61,11 @@ std::span<const KeyRule> TunerPage::Keys()
 
 bool TunerPage::Run(std::string_view name)
 {
+    return RunNamed(*this, Handlers(), name);
+}
+
+HandlerTable<void (TunerPage::*)()> TunerPage::Handlers()
+{
     using Handler = void (TunerPage::*)();
     static constexpr std::pair<std::string_view, Handler> handlers[] = {
         {"btSetFrequency", &TunerPage::btSetFrequency},
@@ -82,7 +87,7 @@ bool TunerPage::Run(std::string_view name)
         {"btSaveRefDac", &TunerPage::btSaveRefDac},
         {"btSaveUnlevel420Dac", &TunerPage::btSaveUnlevel420Dac},
     };
-    return RunNamed(*this, handlers, name);
+    return handlers;
 }
 
 // Every button begins with a reset of the instrument's exchange.

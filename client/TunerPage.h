@@ -35,6 +35,8 @@ public:
 
     // Runs the page's handler for a click on `name`: false when the page has none.
     bool Run(std::string_view name);
+    // The controls the page has a handler for.
+    static std::vector<std::string_view> Controls() { return NamesOf(Handlers()); }
     // How the page's edits take keys.
     static std::span<const KeyRule> Keys();
 
@@ -42,6 +44,7 @@ public:
     void SetReadWaitMs(int ms) { readWaitMs_ = ms; }
 
 private:
+    static HandlerTable<void (TunerPage::*)()> Handlers();
     void Reset();
     void SetParameter();
     void btSetFrequency();

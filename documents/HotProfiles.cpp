@@ -3,12 +3,15 @@
 #include "documents/profile.h"
 #include "components/core/XmlHelpers.h"
 #include "components/core/MessageService.h"
+#include "platform/EventLog.h"
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
+
+const char HotProfilesNotRead[] = "Ошибка при загрузке списка горячих профилей";
 
 struct KeyName {
     std::uint8_t key;
@@ -126,7 +129,8 @@ bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list)
             list.items.push_back(std::move(item));
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException(HotProfilesNotRead);
         return false;
     }
 }
@@ -149,7 +153,7 @@ void WriteHotProfiles(const std::filesystem::path& path, THotProfilesList& list)
 void LoadHotProfiles(THotProfilesList& list, const std::filesystem::path& path)
 {
     if (!ReadHotProfiles(path, list))
-        components::ShowMessage("Ошибка при загрузке списка горячих профилей", "Ошибка",
+        components::ShowMessage(HotProfilesNotRead, "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
 }
 
@@ -157,7 +161,8 @@ void SaveHotProfiles(THotProfilesList& list, const std::filesystem::path& path)
 {
     try {
         WriteHotProfiles(path, list);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось сохранить список горячих профилей");
         components::ShowMessage("Не удалось сохранить список горячих профилей", "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
     }

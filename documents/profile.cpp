@@ -1,6 +1,7 @@
 #include "documents/profile.h"
 
 #include "components/core/XmlHelpers.h"
+#include "platform/EventLog.h"
 #include "platform/files.h"
 
 #include <libxml/tree.h>
@@ -42,6 +43,29 @@ NewXmlNode NewText(xmlDoc* doc, const char* text)
     return node;
 }
 
+// Inside a catch block: raises the profile's failure `text`; the cause goes to the log.
+[[noreturn]] void Fail(const std::string& text)
+{
+    platform::LogCurrentException(text);
+    throw ns_profile::failure(text);
+}
+
+// Inside a catch block of an exception that came through a client: raises `text` as the
+// profile's failure for a failure met on the way (a std::runtime_error, no memory), as a plain
+// std::runtime_error for a fault of the program.
+[[noreturn]] void FailThroughClient(const std::string& text)
+{
+    try {
+        throw;
+    } catch (const std::runtime_error&) {
+        throw ns_profile::failure(text);
+    } catch (const std::bad_alloc&) {
+        throw ns_profile::failure(text);
+    } catch (...) {
+        throw std::runtime_error(text);
+    }
+}
+
 // The document `read` gives; any failure of it raises `error`, except a file refused for its
 // size, whose own text says why.
 template <class Read>
@@ -52,7 +76,7 @@ XmlDocument Loaded(Read read, const char* error)
     } catch (const platform::FileTooLarge&) {
         throw;
     } catch (const std::exception&) {
-        throw std::runtime_error(error);
+        Fail(error);
     }
 }
 
@@ -64,13 +88,13 @@ profile::profile()
     try {
         root = create_element(document_.doc(), RootName);
     } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::CreateDocumentFailed);
+        Fail(ns_profile::CreateDocumentFailed);
     }
     try {
         append_text(root.get(), "\n\t");
         append_child(document_.node(), std::move(root));
     } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::CreateRootFailed);
+        Fail(ns_profile::CreateRootFailed);
     }
 }
 
@@ -84,7 +108,9 @@ void profile::collect_from_clients()
         } catch (const ns_profile::exception_with_text_message&) {
             throw;
         } catch (...) {
-            throw std::runtime_error(ns_profile::CollectFailed);
+            // The user is shown the profile's text; the client's own goes to the log.
+            platform::LogCurrentException(std::string(ns_profile::CollectFailed) + " " + client->get_client_type());
+            FailThroughClient(ns_profile::CollectFailed);
         }
     }
 }
@@ -102,7 +128,7 @@ void profile::set_profile()
     } catch (const ns_profile::wrong_client_type&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(ns_profile::SetProfileFailed) + " " + e.what());
+        FailThroughClient(std::string(ns_profile::SetProfileFailed) + " " + e.what());
     } catch (...) {
         throw std::runtime_error(ns_profile::SetProfileFailed);
     }
@@ -110,8 +136,7 @@ void profile::set_profile()
         try {
             clients_[i]->read_profile(items[i]);
         } catch (const std::exception& e) {
-            throw std::runtime_error("Ошибка в модуле " + clients_[i]->get_client_type() + " "
-                                     + e.what());
+            FailThroughClient("Ошибка в модуле " + clients_[i]->get_client_type() + " " + e.what());
         } catch (...) {
             throw std::runtime_error(ns_profile::SetProfileFailed);
         }
@@ -136,10 +161,10 @@ void profile::save_to_file(const std::filesystem::path& path) const
     try {
         bytes = SaveBytes();
     } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::WriteFileFailed);
+        Fail(ns_profile::WriteFileFailed);
     }
     if (!platform::SaveFileAtomically(path, bytes))
-        throw std::runtime_error(ns_profile::WriteFileFailed);
+        throw ns_profile::failure(ns_profile::WriteFileFailed);
 }
 
 void profile::save_to_string(std::string& text) const { text = SaveBytes(); }
@@ -148,7 +173,7 @@ void profile::Replace(XmlDocument&& loaded)
 {
     const xmlNode* top = loaded.root();
     if (!top || !IsElementNamed(top, RootName))
-        throw std::runtime_error(ns_profile::WrongFormat);
+        throw ns_profile::failure(ns_profile::WrongFormat);
     document_ = std::move(loaded);
 }
 
@@ -168,7 +193,7 @@ xmlNode* profile::add_item(NewXmlNode item)
     try {
         return append_child(root(), std::move(item));
     } catch (const std::exception&) {
-        throw std::runtime_error(ns_profile::AddItemFailed);
+        Fail(ns_profile::AddItemFailed);
     }
 }
 
@@ -176,7 +201,7 @@ xmlNode* profile::get_item(std::string_view name) const
 {
     xmlNode* item = find_named_item(root(), name);
     if (!item)
-        throw std::runtime_error(ns_profile::GetItemFailed);
+        throw ns_profile::failure(ns_profile::GetItemFailed);
     return item;
 }
 
@@ -186,6 +211,7 @@ NewXmlNode create_profile_item(std::string_view name)
     try {
         set_attrib_string(item.get(), "Name", name);
     } catch (const std::exception&) {
+        platform::LogCurrentException(ns_profile::CreateItemFailed);
         throw ns_profile::exception_with_text_message(ns_profile::CreateItemFailed);
     }
     return item;

@@ -10,9 +10,10 @@
 // Windows-1251 with the declaration <?xml version='1.0' encoding='windows-1251'?> and are
 // written atomically; a failed save keeps the old file.
 //
-// Failures are exceptions with the texts below; nothing is shown to the user here. A failed
-// load keeps the previous root, and `set_profile` finds every client's item before any client
-// reads, so a profile without an item for one of them changes no client.
+// Failures are exceptions with the texts below; nothing is shown to the user here, and the
+// cause a text does not carry (the parser's words, a client's own text) goes to the program's
+// log. A failed load keeps the previous root, and `set_profile` finds every client's item
+// before any client reads, so a profile without an item for one of them changes no client.
 #include "components/core/XmlDocument.h"
 
 #include <filesystem>
@@ -35,10 +36,20 @@ public:
 
 namespace ns_profile {
 
-// A failure whose text reaches the user unchanged through collect_from_clients.
-class exception_with_text_message : public std::runtime_error {
+// A failure of the profile: its document could not be made, read or written, or a client met a
+// failure of its own (a std::runtime_error: its data, the system) while writing or reading its
+// item. Any other exception of a client is a fault of the program: the profile passes it on as
+// a plain std::runtime_error with the same text, so that who handles only the profile's
+// failures (an undo) does not take it for one.
+class failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A failure whose text reaches the user unchanged through collect_from_clients.
+class exception_with_text_message : public failure {
+public:
+    using failure::failure;
 };
 
 // The profile holds no item for a registered client.

@@ -66,4 +66,9 @@ std::string CurrentExceptionText()
     }
 }
 
+void LogCurrentException(const std::string& text)
+{
+    LogEvent((text + ": " + CurrentExceptionText()).c_str(), false);
+}
+
 } // namespace platform

@@ -24,4 +24,8 @@ namespace platform {
 // исключительная ситуация" for one that carries none.
 std::string CurrentExceptionText();
 
+// Inside a catch block: logs "<text>: <the exception's message>", so that a failure shown or
+// reported in fixed words keeps its own.
+void LogCurrentException(const std::string& text);
+
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "documents/profile_controls.h"
 #include "components/core/XmlHelpers.h"
 #include "components/core/MessageService.h"
+#include "platform/EventLog.h"
 #include "platform/paths.h"
 #include "windows/ChartFormLayout.h"
 
@@ -124,7 +125,7 @@ void ChartWindow::TakeUndoSnapshot()
         document.add_client(this);
         document.collect_from_clients();
         document.save_to_string(text);
-    } catch (const std::runtime_error&) {
+    } catch (const ns_profile::failure&) {
         return; // a snapshot that cannot be taken is dropped
     }
     undoSnapshots.Take(std::move(text));
@@ -162,7 +163,8 @@ void ChartWindow::SaveBeforeExitSettings(int remaining)
         return;
     try {
         SaveProfileToFile(BeforeExitFile(), "Во время сохранения профиля возникла следующая ошибка: ");
-    } catch (...) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось сохранить настройки окна");
         components::ShowError("Не удалось сохранить настройки окна");
     }
 }

@@ -259,7 +259,7 @@ void PowMesAndGenLogic::TakeUndoSnapshot()
         return;
     try {
         snapshots.Take(host.SaveProfileToString());
-    } catch (const std::runtime_error&) {
+    } catch (const ns_profile::failure&) {
         return; // a state that cannot be written cannot be restored either
     }
     view.SetEnabled("Undo", snapshots.CanUndo());

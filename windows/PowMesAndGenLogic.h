@@ -68,7 +68,8 @@ public:
 
 // What the window needs of the program: the program settings' window counting and save-on-exit
 // choice, and profiles with this window as their one client. The profile operations throw on
-// failure (a std::exception with the message for the user, or WrongProfileClient).
+// failure (a std::exception with the message for the user, or WrongProfileClient); a profile
+// that could not be written or read throws ns_profile::failure, and anything else is a fault.
 class IPowMesAndGenHost {
 public:
     virtual ~IPowMesAndGenHost() = default;

@@ -1,6 +1,6 @@
 #include "windows/UndoSnapshots.h"
 
-#include <stdexcept>
+#include "documents/profile.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ bool Restored(const UndoSnapshots::Restore& restore, const std::string& text)
     try {
         restore(text);
         return true;
-    } catch (const std::runtime_error&) { // the profile's failures
+    } catch (const ns_profile::failure&) {
         return false;
     }
 }

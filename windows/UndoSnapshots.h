@@ -9,8 +9,8 @@
 class UndoSnapshots {
 public:
     static constexpr std::size_t Capacity = 6;
-    // Puts a state back into the window; a std::runtime_error says it could not (any other
-    // exception goes on to Undo's caller).
+    // Puts a state back into the window; the profile's failure (ns_profile::failure) says it
+    // could not. Any other exception is a fault of the program and goes on to Undo's caller.
     using Restore = std::function<void(const std::string& text)>;
 
     // A full list drops its oldest first; then the text is appended unless it equals the newest.

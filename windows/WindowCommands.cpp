@@ -2,6 +2,7 @@
 
 #include "components/core/MessageService.h"
 #include "documents/S2PTraceCommands.h"
+#include "platform/EventLog.h"
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"
 
@@ -132,8 +133,10 @@ void WindowCommands::OnOpenMarkers()
     int result = -1;
     try {
         result = commands.Markers().LoadFromFile(*name);
-    } catch (const std::exception&) {
-        // a file that is no marker set: told as any other failed read
+    } catch (const std::runtime_error&) { // a file that is no marker set, told as any other failed read
+        platform::LogCurrentException("Ошибка при открытии файла " + *name);
+    } catch (const std::domain_error&) { // a flag of a marker neither "true" nor "false"
+        platform::LogCurrentException("Ошибка при открытии файла " + *name);
     }
     if (result != 0)
         components::ShowMessage("Ошибка при открытии файла", "Ошибка");

@@ -28,7 +28,8 @@ std::optional<XmlDocument> LoadPresets(const std::filesystem::path& fileName)
 {
     try {
         return XmlDocument::Load(fileName);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось прочитать файл связей маркеров " + fileName.string());
         CheckReport(Unit, __DATE__, __LINE__, "pDoc->load(PresetFileName)");
         return std::nullopt;
     }
@@ -75,7 +76,8 @@ bool SavePresets(const XmlDocument& document, const std::filesystem::path& fileN
     try {
         document.Save(fileName);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось сохранить файл связей маркеров " + fileName.string());
         return false;
     }
 }
@@ -162,7 +164,8 @@ PresetResult MarkLinkPropertiesModel::Add()
     working_.description = CutRelationText(name);
     try {
         WriteRelationNode(root, working_, true);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось добавить связь маркеров " + working_.description);
         return PresetResult::Ignored;
     }
     if (!SavePresets(*document, fileName_))

@@ -2,6 +2,7 @@
 
 #include "components/core/XmlHelpers.h"
 #include "components/core/XmlTypedReaders.h"
+#include "platform/EventLog.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,8 @@ template <class Open> void ReadSetDocument(CMarkersManager& set, Open&& open)
     XmlDocument document;
     try {
         document = open();
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException(std::string(LoadError));
         throw std::runtime_error(std::string(LoadError));
     }
     ReadMarksFromXMLNode(set, select_single_node(document.node(), "markerPreset"));

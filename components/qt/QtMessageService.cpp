@@ -1,9 +1,11 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtHelpers.h"
+#include "platform/EventLog.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace components {
 
@@ -39,6 +41,10 @@ Answer QtMessageService::Show(const MessageRequest& request)
 {
     QMessageBox box(IconOf(request.icon), Q(request.caption), Q(request.text),
                     ButtonsOf(request.buttons), QApplication::activeWindow());
+    // The first thing the box's own event loop does.
+    QTimer::singleShot(0, &box, [&request] {
+        LogEvent(("Окно «" + request.caption + "» ждёт ответа: " + request.text).c_str(), false);
+    });
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

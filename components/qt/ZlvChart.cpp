@@ -6,6 +6,7 @@
 #include "components/core/MessageService.h"
 #include "components/qt/RMObjects.h"
 #include "components/qt/ReportManagerForm.h"
+#include "platform/EventLog.h"
 
 #include <QMouseEvent>
 
@@ -57,7 +58,8 @@ void TReportManager::ShowForm()
     try {
         if (showForm)
             showForm(*chart_, *markers_);
-    } catch (...) {
+    } catch (...) { // any exception on the way, whatever it is
+        platform::LogCurrentException("Error in QuickReport component");
         ShowError("Error in QuickReport component");
     }
 }
@@ -100,7 +102,8 @@ int TMarkersManager::SaveToFile(const std::string& fileName)
         return -1;
     try {
         SaveMarkerSet(markers_->Manager(), fileName);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
+        platform::LogCurrentException("Не удалось сохранить шаблон маркеров " + fileName);
         return 1;
     }
     return 0;

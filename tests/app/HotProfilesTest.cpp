@@ -4,6 +4,7 @@
 
 #include "support/Files.h"
 #include "platform/cp1251.h"
+#include "support/LogRecorder.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -108,13 +109,18 @@ TEST_F(HotProfilesFile, AFaultEndsTheReadingKeepingEarlierEntries)
     EXPECT_EQ(read.items[0].HotKey, scAlt | 'A');
 
     test_support::ScriptedMessageService boxes;
+    test_support::LogRecorder log;
     THotProfilesList none;
     LoadHotProfiles(none, folder / "missing.xml");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке списка горячих профилей"});
+    EXPECT_EQ(log.After("Ошибка при загрузке списка горячих профилей"),
+              std::vector<std::string>{"Не удалось прочитать данные из файла."});
     EXPECT_TRUE(none.items.empty());
     none.edited = true;
     SaveHotProfiles(none, folder / "no-folder/hotprof.xml");
     EXPECT_EQ(boxes.Texts().back(), "Не удалось сохранить список горячих профилей");
+    EXPECT_EQ(log.After("Не удалось сохранить список горячих профилей"),
+              std::vector<std::string>{"Не удалось записать данные в файл"});
 }
 
 TEST(HotProfilesEditorRules, SelectionFollowsTheButtons)

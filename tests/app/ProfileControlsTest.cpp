@@ -7,6 +7,7 @@
 #include "components/core/XmlHelpers.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "platform/cp1251.h"
+#include "support/LogRecorder.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -299,6 +300,7 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
         test_support::WriteFile(path, c.bytes);
         TestForm form;
         const TestForm::States before = form.Read();
+        test_support::LogRecorder log;
         std::string error;
         try {
             Load(form, path);
@@ -311,6 +313,9 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
         EXPECT_TRUE(form.Read() == before) << c.name;
         EXPECT_EQ(form.edited, 0) << c.name;
         EXPECT_EQ(test_support::ReadFile(path), c.bytes) << c.name;
+        // What the fixed text of an unreadable file leaves out, the parser's words, is logged.
+        if (c.error == ns_profile::ReadFileFailed)
+            EXPECT_EQ(log.After(ns_profile::ReadFileFailed).at(0).rfind("Ошибка в XML документе: ", 0), 0u) << c.name;
     }
 }
 
@@ -330,12 +335,15 @@ TEST_F(ProfileControls, AnOlderProfileLoadsAndAMissingControlFailsOnlyTheSave)
     form.edit->setText("другой");
     EXPECT_NO_THROW(Load(form, folder / "older.xml"));
     EXPECT_EQ(form.edit->text(), "Фильтр 1 ГГц");
+    test_support::LogRecorder log;
     try {
         Save(form, folder / "newer.xml");
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), ns_profile::CollectFailed);
     }
+    EXPECT_EQ(log.After(std::string(ns_profile::CollectFailed) + " тестовое_окно"),
+              std::vector<std::string>{ns_profile::ControlNotFound});
     QtProfileControlOwner owner(&form);
     NewXmlNode item = create_profile_item("x");
     EXPECT_THROW(

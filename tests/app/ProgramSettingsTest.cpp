@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "support/Files.h"
+#include "support/LogRecorder.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -58,11 +59,12 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
         std::string body;
         bool ok, saveOnExit, savePos, hide;
         MainFormPosition pos;
+        std::vector<std::string> logged; // the fault's own words
     } cases[] = {
-        {"missing", "", false, false, false, false, {}},
+        {"missing", "", false, false, false, false, {}, {"Не удалось прочитать данные из файла."}},
         {"no position",
          "<Item Name='SaveMainFrmPos' Value='true'/><Item Name='HideMainFrmToolBar' Value='true'/>",
-         false, true, true, false, {}},
+         false, true, true, false, {}, {"Нет настройки MainFrmPos"}},
         {"position",
          "<Item Name='SaveMainFrmPos' Value='true'/>"
          "<Item Name='MainFrmPos' Left='-8' Top='20' Width='800' Height='600'/>"
@@ -73,7 +75,8 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
          "<Item Name='MainFrmPos' Left='1' Top='2' Width='3' Height='4'/>"
          "<Item Name='HideMainFrmToolBar' Value='false'/>",
          true, true, false, false, {}},
-        {"one", "<Item Name='SaveMainFrmPos' Value='1'/>", false, true, false, false, {}},
+        {"one", "<Item Name='SaveMainFrmPos' Value='1'/>", false, true, false, false, {},
+         {"Величина не принадлежит типу bool"}},
     };
     for (const Case& c : cases) {
         const std::string path = folder / "settings.xml";
@@ -82,7 +85,9 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
             test_support::WriteFile(path, head + c.body + tail);
         ProgramSettingsValues values;
         MainFormPosition pos;
+        test_support::LogRecorder log;
         EXPECT_EQ(ReadProgramSettings(path, values, pos), c.ok) << c.name;
+        EXPECT_EQ(log.After("Ошибка при загрузке настроек программы"), c.logged) << c.name;
         EXPECT_EQ(values.saveSettingsOnExit, c.saveOnExit) << c.name;
         EXPECT_EQ(values.saveMainFrmPos, c.savePos) << c.name;
         EXPECT_EQ(values.hideMainFrmToolBar, c.hide) << c.name;
@@ -225,9 +230,12 @@ TEST_F(ProgramSettingsDialog, AFailedSaveSaysSo)
     test_support::WriteFile(folder / "blocker", "a file where the folder should be");
     main.settings = new Tfrm_prog_set(&main, &main, folder / "blocker/settings.xml");
     boxes.shown.clear();
+    test_support::LogRecorder log;
     EXPECT_FALSE(main.settings->SaveSettings());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Не удалось сохранить настройки программы"});
     EXPECT_EQ(boxes.shown[0].icon, components::Icon::Error);
+    EXPECT_EQ(log.After("Не удалось сохранить настройки программы"),
+              std::vector<std::string>{"Не удалось записать данные в файл"});
 }
 
 } // namespace

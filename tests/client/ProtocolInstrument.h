@@ -37,6 +37,7 @@ public:
         Short,       // the header's length, but fewer body bytes
         Long,        // two bytes more than the header's length
         OwnFormat,   // 2-byte values whatever the request asks, FlagB 0x20
+        Refused,     // status XR_UNKNOWN_PARAMETER, the identifier alone
     };
 
     ProtocolInstrument()
@@ -67,6 +68,9 @@ public:
 
     int Port() const { return port_; }
 
+    // Closes the connection, as an instrument that goes away does.
+    void DropConnection() { dropping_ = true; }
+
     void SetFault(std::uint16_t id, Fault fault)
     {
         std::lock_guard lock(mutex_);
@@ -84,6 +88,12 @@ public:
         std::lock_guard lock(mutex_);
         return writes_[id];
     }
+    // Every request taken in, whole, in order.
+    std::vector<std::vector<std::uint8_t>> Requests()
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
     // The bodies of the XR_GET requests of a parameter, after the identifier.
     std::vector<std::vector<std::uint8_t>> Reads(std::uint16_t id)
     {
@@ -98,6 +108,10 @@ private:
     {
         Bytes pending;
         while (!stopping_) {
+            if (dropping_.exchange(false) && client_ >= 0) {
+                ::close(client_);
+                client_ = -1;
+            }
             pollfd fds[2] = {{listener_, POLLIN, 0}, {client_, POLLIN, 0}};
             if (::poll(fds, 2, 20) <= 0)
                 continue;
@@ -133,6 +147,10 @@ private:
             if (pending.size() < total)
                 return;
             const Bytes body(pending.begin() + HEADER_SIZE, pending.begin() + static_cast<std::ptrdiff_t>(total));
+            {
+                std::lock_guard lock(mutex_);
+                requests_.emplace_back(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(total));
+            }
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(total));
             Answer(request, body);
         }
@@ -148,6 +166,10 @@ private:
         const Fault fault = faults_[id];
         if (fault == Fault::Silent)
             return;
+        if (fault == Fault::Refused) {
+            head.Status = XR_UNKNOWN_PARAMETER;
+            return Send(head, Bytes(body.begin(), body.begin() + 2), Fault::None);
+        }
         if (fault == Fault::OwnFormat)
             head.FlagB = 0x20;
         const Bytes asked(body.begin() + 2, body.end());
@@ -230,6 +252,7 @@ private:
     int client_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> dropping_{false};
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::uint16_t, std::vector<double>> values_;
@@ -237,6 +260,7 @@ private:
     std::map<std::uint16_t, Fault> faults_;
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
+    std::vector<Bytes> requests_;
 };
 
 } // namespace client_test

@@ -3,6 +3,7 @@
 // pieces' size and the signed display.
 #include "client/ClientUnit.h"
 #include "client/ControlModel.h"
+#include "tests/fuzz/FuzzFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // Regulation curves and frequency lists are written under a folder of the fuzzer's own.
-    static const std::filesystem::path folder = std::filesystem::temp_directory_path() / "k5t_fuzz_client_answer";
+    // Regulation curves and frequency lists are written under a folder of this run's own.
+    static const std::filesystem::path& folder = FuzzFolder();
     static const bool prepared = [] {
-        std::filesystem::create_directories(folder);
         setenv("K5T_DATA_DIR", folder.c_str(), 1);
         return true;
     }();

@@ -2,10 +2,11 @@
 #   cmake -DROOT=<folder> -P CheckLayers.cmake
 # A row of the table whose first cell names a folder (`link/`) names in its third cell the
 # folders beneath it that it may include, with all that those may include in turn, and says in
-# its fourth "none" when the folder is free of Qt. An #include "..." of a file in a folder of the
-# table is looked for beside the file, under ROOT and under ROOT/tests (the tests' own include
-# folder); the file it finds must lie in the including file's folder or in one that folder may
-# include. A folder free of Qt includes no Qt header. Folders that include each other, however
+# its fourth "none" when the folder is free of Qt. Every C++ source and header is read, whatever
+# its extension. An #include "..." is looked for beside the file, under ROOT and under ROOT/tests
+# (the tests' own include folder), an #include <...> under ROOT and ROOT/tests only (the project
+# root is on every include path, so <app/TMainForm.h> is the project's file); a file found there
+# must lie in the including file's folder or in one that folder may include. A folder free of Qt includes no Qt header. Folders that include each other, however
 # roundabout, make a circle, which is a break too. The check prints the number of circles and
 # fails naming the file and the include of each break.
 
@@ -83,9 +84,12 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The includes.
+set(extensions c cc cpp cxx c++ h hh hpp hxx h++ ipp inl tpp)
 set(sources "")
 foreach(folder IN LISTS folders)
-  file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  set(patterns ${extensions})
+  list(TRANSFORM patterns PREPEND "${ROOT}/${folder}/*.")
+  file(GLOB_RECURSE found RELATIVE "${ROOT}" ${patterns})
   list(APPEND sources ${found})
 endforeach()
 list(REMOVE_DUPLICATES sources)
@@ -99,12 +103,19 @@ foreach(source IN LISTS sources)
     if(line MATCHES "include[ \t]*<(Q[A-Za-z]*(/[^>]*)?|qcustomplot\\.h)>" AND qt_free_${key})
       break_rule("${source}: #include <${CMAKE_MATCH_1}>: ${folder} is free of Qt")
     endif()
-    if(NOT line MATCHES "include[ \t]*\"([^\"]+)\"")
+    if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(include "${CMAKE_MATCH_1}")
+      set(shown "\"${include}\"")
+      set(candidates "${beside}/${include}" "${include}" "tests/${include}")
+    elseif(line MATCHES "include[ \t]*<([^>]+)>")
+      set(include "${CMAKE_MATCH_1}")
+      set(shown "<${include}>")
+      set(candidates "${include}" "tests/${include}")
+    else()
       continue()
     endif()
-    set(include "${CMAKE_MATCH_1}")
     set(target "")
-    foreach(candidate "${beside}/${include}" "${include}" "tests/${include}")
+    foreach(candidate IN LISTS candidates)
       if(EXISTS "${ROOT}/${candidate}")
         get_filename_component(target "${ROOT}/${candidate}" ABSOLUTE)
         file(RELATIVE_PATH target "${ROOT}" "${target}")
@@ -112,14 +123,14 @@ foreach(source IN LISTS sources)
       endif()
     endforeach()
     if(NOT target OR target MATCHES "^\\.\\./")
-      continue() # a generated or outside file
+      continue() # a generated, system or outside file
     endif()
     layer_of(${target} used)
     if(NOT used)
-      break_rule("${source}: #include \"${include}\": ${target} lies in no folder of the layer table")
+      break_rule("${source}: #include ${shown}: ${target} lies in no folder of the layer table")
     elseif(NOT used STREQUAL folder)
       if(NOT used IN_LIST allowed_${key})
-        break_rule("${source}: #include \"${include}\": ${folder} may not include ${used}")
+        break_rule("${source}: #include ${shown}: ${folder} may not include ${used}")
       endif()
       string(MAKE_C_IDENTIFIER "${used}" used_key)
       if(NOT used IN_LIST uses_${key})

@@ -20,6 +20,16 @@ public:
         const std::lock_guard lock(mutex);
         return texts;
     }
+    // What follows "<text>: " in the texts logged so far, each: the words of the faults logged
+    // under that text.
+    std::vector<std::string> After(const std::string& text) const
+    {
+        std::vector<std::string> words;
+        for (const std::string& logged : Texts())
+            if (logged.rfind(text + ": ", 0) == 0)
+                words.push_back(logged.substr(text.size() + 2));
+        return words;
+    }
 
 private:
     static int Record(const char* text, void* context)

@@ -1,12 +1,12 @@
 #pragma once
-// What a running process of a test is doing, read from its status file in /proc.
+// What a running process of a test, or a thread of the test itself, is doing, read from /proc.
 #include <sys/types.h>
 
-#include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
 #include <string>
-#include <thread>
 
 namespace test_support {
 
@@ -27,15 +27,14 @@ inline bool CatchesSigterm(pid_t pid)
     return !mask.empty() && (std::stoull(mask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
 }
 
-// True once the process has waited (for a box's answer, say) through several looks in a row.
-inline bool Idle(pid_t pid)
+// True while the thread `tid` of this process is blocked in one of the system `calls`
+// (numbers of <sys/syscall.h>), as its /proc/self/task/<tid>/syscall says; a thread that runs
+// says "running" there.
+inline bool BlockedInSystemCall(pid_t tid, std::initializer_list<long> calls)
 {
-    for (int look = 0; look < 5; ++look) {
-        if (StatusLine(pid, "State:").find('S') == std::string::npos)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return (in >> number) && std::find(calls.begin(), calls.end(), number) != calls.end();
 }
 
 } // namespace test_support

@@ -306,7 +306,12 @@ public:
     bool Activated() const override { return activated; }
     void SetActivated(bool on) override { activated = on; }
     void ShowReport() override { ++reports; }
-    void WriteToXml(xmlNode* item) override { xmlNewChild(item, nullptr, BAD_CAST "markerList", BAD_CAST marks.c_str()); }
+    void WriteToXml(xmlNode* item) override
+    {
+        if (writeFault)
+            (void)std::vector<int>{}.at(0); // a fault of the program, as an index past the end
+        xmlNewChild(item, nullptr, BAD_CAST "markerList", BAD_CAST marks.c_str());
+    }
     void ReadFromXml(xmlNode* item) override
     {
         for (xmlNode* child = item->children; child; child = child->next)
@@ -320,6 +325,7 @@ public:
     std::vector<std::string> saved, loaded;
     int saveResult = 0, loadResult = 0;
     bool loadThrows = false;
+    bool writeFault = false;
     bool activated = true;
     int reports = 0;
     std::string marks = "M1";

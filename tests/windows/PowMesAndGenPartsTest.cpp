@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
+#include "documents/profile.h"
 #include "windows/FreqSetFile.h"
 #include "windows/FrequencyCoupling.h"
 #include "windows/UndoSnapshots.h"
@@ -124,6 +125,10 @@ TEST(UndoSnapshots, AFaultOfTheProgramWhileRestoringIsNoStateThatDoesNotLoad)
         undo.Take(text);
     EXPECT_THROW(undo.Undo([](const std::string&) { throw std::logic_error("no control"); }), std::logic_error);
     EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"1", "2"}));
+    // As the profile passes a client's fault on: in its words, but not as its failure.
+    EXPECT_THROW(undo.Undo([](const std::string&) { throw std::runtime_error("Ошибка в модуле x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(UndoSnapshots, AnUnchangedStateInAFullListStillDropsTheOldest)
@@ -144,7 +149,7 @@ TEST(UndoSnapshots, AStateThatDoesNotRestoreIsDroppedAndTheNewestComesBack)
     EXPECT_TRUE(undo.Undo([&restored](const std::string& text) {
         restored.push_back(text);
         if (text == "2")
-            throw std::runtime_error("refused");
+            throw ns_profile::failure("refused");
     }));
     EXPECT_EQ(restored, (std::vector<std::string>{"2", "3"}));
     EXPECT_EQ(undo.Texts(), (std::vector<std::string>{"1", "3"}));

@@ -3,6 +3,7 @@
 // Touchstone export. Boxes and file dialogs are answered by a script.
 #include "WindowFixture.h"
 #include "documents/S2PFile.h"
+#include "support/LogRecorder.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,41 @@ TEST_F(WindowCommandsTest, ASnapshotThatDoesNotLoadAgainIsDroppedSilently)
     EXPECT_TRUE(window->controls().Enabled("mi_undo"));
 }
 
+// A fault of the program met while the window writes or reads its profile (an index past the
+// end) is no state that does not load: it leaves the undo, through the profile, to its caller
+// in the profile's words, and the list keeps what it had.
+TEST_F(WindowCommandsTest, AFaultOfTheProgramInTheWindowsProfileLeavesTheUndo)
+{
+    // The text of the exception `run` lets out, which must not be the profile's failure.
+    const auto fault = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const ns_profile::failure& e) {
+            return std::string("the profile's failure: ") + e.what();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "nothing";
+    };
+    auto window = Window();
+    window->window->ChartAfterDraw();
+    window->controls().SetChecked("chb_use_filter", true);
+    window->window->NotifyParamsChanged();
+    const std::vector<std::string> kept = window->window->UndoSnapshots();
+    ASSERT_EQ(kept.size(), 2u);
+
+    window->commands().markers.writeFault = true;
+    window->controls().SetValue("edtPointsNumber", 1001);
+    EXPECT_EQ(fault([&] { window->window->NotifyParamsChanged(); }), ns_profile::CollectFailed);
+    EXPECT_EQ(window->window->UndoSnapshots(), kept);
+    window->commands().markers.writeFault = false;
+
+    window->controls().handlers["chb_use_filter"] = [] { (void)std::vector<int>{}.at(0); };
+    EXPECT_EQ(fault([&] { window->c().OnUndo(); }).rfind("Ошибка в модуле swr_and_gfc ", 0), 0u);
+    EXPECT_EQ(window->window->UndoSnapshots(), kept);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(WindowCommandsTest, HotProfilesAreReadSetUpLoadedAndWrittenBack)
 {
     {
@@ -311,7 +347,11 @@ TEST_F(WindowCommandsTest, MarkerTemplatesUseTheirFolderAndReportFailures)
         markers.saveResult = markers.loadResult = c.result;
         markers.loadThrows = c.throws;
         messages.fileNames.push_back((folder / "Markers/set.mrk").string());
+        test_support::LogRecorder log;
         c.save ? window->c().OnSaveMarkers() : window->c().OnOpenMarkers();
+        // A file that is no marker set keeps its own words in the log.
+        EXPECT_EQ(log.After("Ошибка при открытии файла " + (folder / "Markers/set.mrk").string()),
+                  c.throws ? std::vector<std::string>{"Ошибка загрузки XML"} : std::vector<std::string>{}) << c.name;
         const components::FileDialogRequest& dialog = messages.dialogs.back();
         EXPECT_EQ(dialog.save, c.save) << c.name;
         EXPECT_EQ(dialog.title, c.save ? "Сохранить шаблон маркеров" : "Открыть шаблон маркеров") << c.name;

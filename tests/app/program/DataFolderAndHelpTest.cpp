@@ -118,9 +118,9 @@ TEST_F(MeltraStarted, StartedFromTheBuildKeepsTheUsersFilesInTheDataHome)
             return fs::exists(c.folder / "settings.xml") && fs::exists(c.folder / "IP_List.prn") &&
                    fs::exists(c.folder / "verif_aut/KO-04.dat") && fs::is_directory(c.folder / "Profiles");
         }));
-        // Ended as a user's Ctrl+C ends it, once it stands: its settings are saved on the way out.
+        // Ended as a user's Ctrl+C ends it, once it takes the signal: during the start-up or after
+        // it, its settings are saved on the way out.
         EXPECT_TRUE(Eventually([&] { return test_support::CatchesSigterm(meltra->Pid()); }));
-        EXPECT_TRUE(Eventually([&] { return test_support::Idle(meltra->Pid()); }));
         meltra->Signal(SIGTERM);
         int status = -1;
         ASSERT_TRUE(meltra->Ended(20000, &status));

@@ -25,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::CatchesSigterm;
-using test_support::Idle;
 using test_support::PollUntil;
 using test_support::ReadFile;
 using test_support::WriteFile;
@@ -179,9 +178,17 @@ TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
     const std::map<std::string, std::string> variables = MeltraFolders(root, "10.1.2.3\n");
     const fs::path data = root / "data";
     WriteFile(data / "settings.xml", "damaged");
-    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables);
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(PollUntil([&] { return Idle(meltra.Pid()); }, std::chrono::seconds(20)));
+    const fs::path output = root / "output.txt";
+    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {}, root, variables, output);
+    // The box says in the program's log, on its standard error, that it waits for the user.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            return ReadFile(output).find("Окно «Ошибка» ждёт ответа: Ошибка при загрузке настроек программы")
+                   != std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << ReadFile(output);
+    EXPECT_TRUE(CatchesSigterm(meltra.Pid()));
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));

@@ -2,6 +2,7 @@
 #include "components/core/XmlHelpers.h"
 #include "MarkerFakes.h"
 #include "support/Files.h"
+#include "support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,10 @@ TEST(MarkLinkPropertiesModel, AFailedSaveKeepsTheListAndTheFile)
     test_support::WriteFile(file, PresetFile({"А", "Б"}));
     ASSERT_EQ(d.model.SetPresetFileName(file), 0);
     d.model.name = "В";
+    test_support::LogRecorder log;
     EXPECT_EQ(d.model.Add(), PresetResult::SaveFailed);
+    ASSERT_EQ(log.After("Не удалось сохранить файл связей маркеров " + file).size(), 1u);
+    EXPECT_NE(log.After("Не удалось сохранить файл связей маркеров " + file)[0].find(file), std::string::npos);
     d.model.Select(1);
     EXPECT_EQ(d.model.Delete(), PresetResult::SaveFailed);
     EXPECT_EQ(d.model.PresetList(), (std::vector<std::string>{"А", "Б"}));

@@ -2,6 +2,7 @@
 #include "components/core/XmlHelpers.h"
 #include "MarkerFakes.h"
 #include "support/Files.h"
+#include "support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,7 @@ TEST(MarkerSetFile, BadFilesAndTextsAreRefusedWithTheMarkersReset)
     s.Marker(2).Activate();
     TempFolder folder;
     test_support::WriteFile(folder / "bad.mrk", "not xml");
+    test_support::LogRecorder log;
     EXPECT_THROW(
         {
             try {
@@ -223,6 +225,10 @@ TEST(MarkerSetFile, BadFilesAndTextsAreRefusedWithTheMarkersReset)
         },
         std::runtime_error);
     EXPECT_FALSE(s.Marker(2).GetActivated());
+    // The parser's own words go to the log.
+    const std::vector<std::string> words = log.After("Ошибка загрузки XML");
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].rfind("Ошибка в XML документе: ", 0), 0u) << words[0];
     EXPECT_THROW(LoadMarkerSet(*s.set, folder / "missing.mrk"), std::runtime_error);
     EXPECT_THROW(ReadMarksFromXMLText(*s.set, "<markerPreset>"), std::runtime_error);
 }

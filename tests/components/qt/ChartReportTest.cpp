@@ -1,4 +1,5 @@
 #include "ChartGraphs.h"
+#include "support/LogRecorder.h"
 #include "support/ReportFormDriver.h"
 #include "components/qt/ZlvChart.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -189,12 +190,15 @@ TEST(ChartReport, AFailureOnTheWayIsSaidAndTheReportStillReturns)
     const std::function<void()> failures[] = {[] { throw std::runtime_error("no printer"); },
                                               [] { throw 1; }};
     ChartReport r;
+    test_support::LogRecorder log;
     for (const auto& fail : failures) {
         test_support::ScriptedMessageService messages;
         r.Report().showForm = [&](TZlvChart&, CMarkersManager&) { fail(); };
         EXPECT_EQ(r.Report().ShowModal(), 0);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in QuickReport component"});
     }
+    EXPECT_EQ(log.After("Error in QuickReport component"),
+              (std::vector<std::string>{"no printer", "Неизвестная исключительная ситуация"}));
 }
 
 TEST(ChartReport, TheFormGoesWithTheMarkers)

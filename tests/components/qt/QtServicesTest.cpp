@@ -2,6 +2,7 @@
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
+#include "support/LogRecorder.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -120,6 +121,7 @@ TEST(QtTranslation, AQuestionBoxSaysYesAndNoInRussianWhenTheTranslationIsThere)
     };
     const Case cases[] = {{QLibraryInfo::path(QLibraryInfo::TranslationsPath), true, "Да", "Нет"},
                           {empty.path(), false, "Yes", "No"}};
+    test_support::LogRecorder log;
     for (const Case& c : cases) {
         QTranslator* translator = InstallQtTranslation(application, c.folder);
         ASSERT_EQ(translator != nullptr, c.installed) << c.folder.toStdString();
@@ -141,6 +143,8 @@ TEST(QtTranslation, AQuestionBoxSaysYesAndNoInRussianWhenTheTranslationIsThere)
             delete translator;
         }
     }
+    // Each box said in the log that it waited for the user.
+    EXPECT_EQ(log.Texts(), std::vector<std::string>(2, "Окно «Вопрос» ждёт ответа: Сохранить изменения?"));
 }
 
 // A program's file dialog showing a folder, made as the programs make theirs (the locale chosen

@@ -1,6 +1,7 @@
 #include "link/EthernetInterface.h"
 #include "link/ResultCodes.h"
 #include "support/Poll.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <algorithm>
@@ -229,8 +231,10 @@ TEST(EthernetInterface, ConnectionTheInstrumentDropsFailsTheReadAtOnceAndTheNext
         if (c.beforeRead) {
             drop();
         } else {
-            instrument = std::thread([&] {
-                std::this_thread::sleep_for(milliseconds(30));
+            // The instrument goes once the read waits for the reply's bytes.
+            instrument = std::thread([&, reader = gettid()] {
+                EXPECT_TRUE(test_support::PollUntil(
+                    [&] { return test_support::BlockedInSystemCall(reader, {SYS_poll, SYS_ppoll}); }));
                 drop();
             });
         }

@@ -1,0 +1,538 @@
+// Every control of the service tool's click tables, clicked on the real widget against an
+// instrument that answers as the protocol says: the requests the click sends are its evidence.
+// One case per row, so a row taken out of a table fails its own case; the controls that must be
+// disabled once the connection drops are the rows whose click sends.
+#include "FormControls.h"
+#include "client/ClientUnit.h"
+#include "client/IcmpEcho.h"
+#include "client/ProtocolInstrument.h"
+#include "client/TfK5T04.h"
+#include "support/Files.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace client_test;
+using test_support::WaitUntil;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kAnswerWaitMs = 1500;
+
+// A request as its evidence: the command, FlagA/FlagB and the body bytes, all in hex; the Id
+// the tool counts is left out.
+std::string Describe(const std::vector<std::uint8_t>& frame)
+{
+    HeaderBytes bytes{};
+    std::copy_n(frame.begin(), HEADER_SIZE, bytes.begin());
+    const CommandHeader head = DecodeHeader(bytes);
+    static const char* const commands[] = {"XR_TEST", "XR_RESET",    "XR_INIT", "XR_SET",
+                                           "XR_GET",  "XR_GET_LIST", "XR_RUN"};
+    std::string text =
+        head.Command < std::size(commands) ? commands[head.Command] : std::to_string(head.Command);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02X/%02X:", head.FlagA, head.FlagB);
+    text += hex;
+    for (std::size_t i = HEADER_SIZE; i < frame.size(); ++i) {
+        std::snprintf(hex, sizeof hex, " %02X", frame[i]);
+        text += hex;
+    }
+    return text;
+}
+
+const char* const kReset = "XR_RESET 01/20:";
+
+// No address answers the echo: an address checked is free, and nothing leaves the loopback.
+class SilentEcho : public client::IIcmpEcho {
+public:
+    client::EchoResult Echo(const std::string&, int) override { return {true, "", "", "datagram"}; }
+};
+
+class ClickTable : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        form.Unit().SetEcho(std::make_unique<SilentEcho>());
+        form.show();
+        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument.Port()));
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
+        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+        form.Unit().SetWriteWaitMs(kAnswerWaitMs);
+        connected = instrument.Requests().size();
+    }
+
+    // Turns to the control's page, shows what hides it and clicks it where a user does: a push
+    // button in its middle, a check box or radio button on its indicator, a radio group on its
+    // button `item`.
+    void Click(const char* name, int item = 0)
+    {
+        QWidget* control = Control<QWidget>(form, name);
+        ASSERT_NE(control, nullptr);
+        if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            const auto buttons = group->findChildren<QRadioButton*>();
+            ASSERT_LT(item, buttons.size()) << name;
+            control = buttons.at(item);
+        }
+        Reveal(control);
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        ASSERT_NE(button, nullptr) << name;
+        const bool box = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          box ? QPoint(8, button->height() / 2) : button->rect().center());
+    }
+    void Type(const char* edit, const char* text)
+    {
+        auto* field = Control<QLineEdit>(form, edit);
+        Reveal(field);
+        TypeInto(field, QString::fromUtf8(text));
+    }
+    // The requests since the connection's reset, as evidence.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> sent;
+        const auto requests = instrument.Requests();
+        for (std::size_t i = connected; i < requests.size(); ++i)
+            sent.push_back(Describe(requests[i]));
+        return sent;
+    }
+    QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
+
+    QApplication& application = test_support::Application();
+    test_support::ScriptedMessageService messages;
+    ProtocolInstrument instrument;
+    client::TfK5T04 form;
+    std::size_t connected = 0;
+    test_support::TempFolder folder;
+    // A file of the folder with the bytes; its path.
+    std::string File(const char* name, std::string_view bytes)
+    {
+        return folder.Write(name, bytes).string();
+    }
+
+private:
+    // Turns to the page that holds the control and shows every hidden widget above it.
+    void Reveal(QWidget* control)
+    {
+        std::vector<QWidget*> above;
+        for (QWidget* w = control; w && w != &form; w = w->parentWidget())
+            above.push_back(w);
+        auto* pages = Control<QTabWidget>(form, "PageControl1");
+        for (QWidget* w : above)
+            if (pages->indexOf(w) >= 0)
+                ShowPage(form, w->objectName().toUtf8().constData());
+        for (auto it = above.rbegin(); it != above.rend(); ++it)
+            if (!(*it)->isVisibleTo((*it)->parentWidget()) && pages->indexOf(*it) < 0)
+                (*it)->show();
+        for (QWidget* w : above)
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                area->ensureWidgetVisible(control);
+        QApplication::processEvents();
+    }
+};
+
+// A row of a click table: the control, what the user does before the click (nothing, typing,
+// answers to the dialogs), the requests the click sends first, in order, and for a control
+// that sends nothing what its click shows instead.
+struct ClickCase {
+    const char* control;
+    std::vector<std::string> sends;
+    void (*before)(ClickTable& t) = nullptr;
+    void (*shows)(ClickTable& t) = nullptr;
+    int item = 0;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out)
+{
+    *out << c.control;
+}
+
+const ClickCase kCases[] = {
+    // window
+    {"btClientConnect",
+     {},
+     nullptr,
+     [](ClickTable& t) {
+         EXPECT_EQ(Control<QPushButton>(t.form, "btClientConnect")->text(), "Открыть соединение");
+     }},
+    {"cbUseHostName",
+     {},
+     [](ClickTable& t) { t.form.Unit().Click("btClientConnect"); },
+     [](ClickTable& t) { EXPECT_TRUE(Control<QWidget>(t.form, "edClientHost")->isEnabled()); }},
+    {"cbCalibrMode", {"XR_RESET 01/20:"}},
+    {"btXR_TEST", {"XR_TEST 01/20:"}},
+    {"btXR_RESET", {"XR_RESET 01/20:"}},
+    {"btXR_INIT", {"XR_INIT 01/20:"}},
+    {"btXR_GETLIST", {"XR_GET_LIST 01/20:"}},
+    {"btXR_RUN", {"XR_RUN 00/41:"}},
+    {"btXR_GET", {"XR_GET 03/40: 00 00"}},
+    {"btXR_SET", {"XR_SET 03/40: 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
+    {"btGetAllParams",
+     {"XR_GET 03/40: 00 00", "XR_GET 01/20: 03 00", "XR_GET 01/10: 04 00", "XR_GET 02/40: 05 00",
+      "XR_GET 02/10: 07 00", "XR_GET 03/10: 08 00", "XR_GET 03/20: 09 00", "XR_GET 02/21: 0C 00",
+      "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00", "XR_GET 02/40: 10 00",
+      "XR_GET 01/10: 11 00", "XR_GET 03/20: 14 00", "XR_GET 01/20: 17 00"}},
+    {"btUserGetParams",
+     {"XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00"}},
+    {"btUserDefEthernet",
+     {},
+     nullptr,
+     [](ClickTable& t) { EXPECT_EQ(t.Text("edUser_mask"), "255.255.0.0"); }},
+    {"btSend", {"XR_RESET 01/20:"}},
+    {"btUserSetEthernet",
+     {"XR_RESET 01/20:", "XR_SET 0A/20: 0D 00 07 00 00 7F 00 00 00 FF B8 22 55 44 33 2 ..."},
+     [](ClickTable& t) {
+         t.Type("edUser_ip", "127.0.0.7");
+         t.Type("edUser_mask", "255.0.0.0");
+         t.Type("edUser_port", "8888");
+         t.Type("edUser_mac", "0.17.34.51.68.85");
+         t.Type("edUser_gateway", "0.0.0.0");
+     },
+     nullptr},
+    {"btSetDefaultIPParams",
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00",
+      "XR_GET 00/10: 0F 00", "XR_GET 02/40: 10 00",
+      "XR_RESET 01/20:", "XR_SET 0A/20: 0D 00 FE 00 FE A9 00 00 FF FF B8 22 55 44 33 2 ..."}},
+    {"btDSPUpdate",
+     {"XR_RESET 01/20:", "XR_SET 01/20: 12 00 00 00 04 00 2F 00 01 02",
+      "XR_GET 01/20: 12 00 00 00 04 00", "XR_RESET 01/20:"},
+     [](ClickTable& t) {
+         t.messages.fileNames.push_back(t.File("dsp.bin", std::string_view("\x2F\x00\x01\x02", 4)));
+     },
+     nullptr},
+    {"btKeybUpdate",
+     {"XR_RESET 01/20:", "XR_SET 01/40: 21 00 00 00 00 00 04 00 00 00 01 02 03 04"},
+     [](ClickTable& t) {
+         t.messages.fileNames.push_back(t.File("keyboard.bin", "\x01\x02\x03\x04"));
+     },
+     nullptr},
+    {"cbKeepConnect",
+     {},
+     nullptr,
+     [](ClickTable& t) { EXPECT_FALSE(Control<QTimer>(t.form, "TimerKeepConnect")->isActive()); }},
+    // tuner
+    {"btSetFrequency",
+     {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 00 00 00 00 00 00 00 00"},
+     [](ClickTable& t) { t.Type("edSetFrequency", "1000"); },
+     nullptr},
+    {"btSetPower",
+     {"XR_RESET 01/20:", "XR_SET 02/21: 0C 00 01 00 00 FB"},
+     [](ClickTable& t) { t.Type("edSetPower", "-5"); },
+     nullptr},
+    {"btSetGPNDac",
+     {"XR_RESET 01/20:", "XR_SET 03/20: 09 00 01 00 64 00 00 00", "XR_RESET 01/20:"},
+     [](ClickTable& t) { t.Type("edSetGPNDac", "100"); },
+     nullptr},
+    {"btGetGPNDac", {"XR_RESET 01/20:"}},
+    {"btSetRefDac",
+     {"XR_RESET 01/20:", "XR_SET 04/10: 1C 00 C8 00 07 01"},
+     [](ClickTable& t) { t.Type("edSetRefDac", "200"); },
+     nullptr},
+    {"btGetTemperature", {"XR_RESET 01/20:", "XR_GET 01/10: 06 00"}},
+    {"cbSyncOutInvers", {"XR_RESET 01/20:", "XR_SET 03/10: 08 00 01 01 00 00"}},
+    {"cbExtRefGen", {"XR_RESET 01/20:", "XR_SET 01/10: 11 00 01 00"}},
+    {"btSetZeroAllWorkTime", {"XR_RESET 01/20:", "XR_SET 02/40: 10 00 00 00 00 00 00 00 00 00"}},
+    {"btSetZeroRepairWorkTime",
+     {"XR_RESET 01/20:", "XR_GET 02/40: 10 00", "XR_SET 02/40: 10 00 70 11 01 00 00 00 00 00"}},
+    {"btGetSerial", {"XR_RESET 01/20:", "XR_GET 00/10: 0E 00"}},
+    {"btSetSerial",
+     {"XR_RESET 01/20:", "XR_SET 00/10: 0E 00 C7 E4 E5 F1 FC 20 E4 EE EB E6 E5 ED 20 E ..."}},
+    {"btGetDates", {"XR_RESET 01/20:", "XR_GET 00/10: 0F 00"}},
+    {"btSetDates",
+     {"XR_RESET 01/20:", "XR_SET 00/10: 0F 00 C7 E4 E5 F1 FC 20 E4 EE EB E6 ED E0 20 E ..."}},
+    {"btGetParams", {"XR_RESET 01/20:", "XR_GET 01/20: 20 00"}},
+    {"btSetParams",
+     {"XR_RESET 01/20:", "XR_SET 01/20: 20 00 80 96 98 00 00 00 40 0A 27 A8 04 00 4D F ..."},
+     [](ClickTable& t) {
+         t.Type("edMinFreq", "10");
+         t.Type("edMaxFreq", "20001");
+         t.Type("edMinPower", "-10.7");
+         t.Type("edMaxPower", "10");
+         t.Type("ed24GHzPower", "1");
+         t.Type("edRefDac", "2000");
+         t.Type("edUnlevel420Dac", "300");
+     },
+     nullptr},
+    {"btSaveRefDac",
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
+     [](ClickTable& t) { t.Type("edRefDac", "2000"); },
+     nullptr},
+    {"btSaveUnlevel420Dac",
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
+     [](ClickTable& t) { t.Type("edUnlevel420Dac", "300"); },
+     nullptr},
+    // service
+    {"cbLVDSStatus", {"XR_RESET 01/20:", "XR_SET 01/10: 41 00 FF 00"}},
+    {"btSendLVDSCommand", {"XR_RESET 01/20:", "XR_SET 04/10: 1C 00 00 00 00 00"}},
+    {"btPLDSend",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 14 00 FE 00 02 00 00 00 FF 00"},
+     [](ClickTable& t) {
+         t.Type("edPLDAddressSend", "10");
+         t.Type("edPLDDataSend", "255");
+     },
+     nullptr},
+    {"btPLDReceive",
+     {"XR_RESET 01/20:", "XR_GET 02/40: 18 00 0A 00 FE 00 02 00 00 00"},
+     [](ClickTable& t) { t.Type("edPLDAddressReceive", "5"); },
+     nullptr},
+    {"btADC_PLDSend",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 00 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
+    {"btADC_PLDReceive",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 07 00",
+      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"},
+     [](ClickTable& t) { t.Type("edADC_PLDAddressReceive", "7"); },
+     nullptr},
+    {"btSetIFFilter",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 01 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 03 00"},
+     [](ClickTable& t) { t.Type("edIF_Filter", "3"); },
+     nullptr},
+    {"btSetVideoFilter",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 02 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 2C 01",
+      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 03 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 01 00"},
+     [](ClickTable& t) { t.Type("edVideo_Filter", "300"); },
+     nullptr},
+    {"btSetTicks",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 04 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 E8 03",
+      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 05 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 03 00"},
+     [](ClickTable& t) { t.Type("edTicks", "1000"); },
+     nullptr},
+    {"btStart",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 06 00",
+      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0F 00",
+      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
+    {"btGetResult",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0F 00",
+      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0E 00",
+      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
+    {"btADCWrite",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 01 00 02 00 03 00 04 00",
+      "XR_SET 00/40: 18 00 38 00 FE 00 08 00 00 00 04 00 07 00 00 00 00 00"},
+     [](ClickTable& t) {
+         t.Type("edADCWrite1byte", "1");
+         t.Type("edADCWrite2byte", "2");
+         t.Type("edADCWrite3byte", "3");
+         t.Type("edADCWrite4byte", "4");
+     },
+     nullptr},
+    {"btADCRead", {"XR_RESET 01/20:", "XR_GET 02/40: 18 00 20 00 FE 00 08 00 00 00"}},
+    {"btSetPGA",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 00 00 00 00 00 00 52 00",
+      "XR_SET 00/40: 18 00 38 00 FE 00 08 00 00 00 03 00 07 00 00 00 00 00"}},
+    {"rgADS1256Commands",
+     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 00 00 00 00 00 00 00 00",
+      "XR_SET 00/40: 18 00 38 00 FE 00 08 00 00 00 01 00 07 00 00 00 00 00"}},
+    {"bSetDAC", {"XR_SET 04/10: 1C 00 00 00 01 02"}},
+    {"bSetRefFreq", {"XR_SET 04/10: 1C 00 00 00 07 01"}},
+    {"btSaveMemoToFile",
+     {},
+     [](ClickTable& t) { t.messages.fileNames.push_back((t.folder / "memo.txt").string()); },
+     [](ClickTable& t) { EXPECT_TRUE(std::filesystem::exists(t.folder / "memo.txt")); }},
+    {"Button2",
+     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
+      "XR_RUN 00/41:"}},
+    {"Button3",
+     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 64 00",
+      "XR_RUN 00/41:"}},
+    // calibration
+    {"btSetCalibrMode", {"XR_RESET 01/20:"}},
+    {"btClearCalibr", {"XR_RESET 01/20:"}},
+    {"btSetUsualMode", {"XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
+    {"btGetADCOffset", {"XR_RESET 01/20:", "XR_GET 03/20: 14 00"}},
+    {"btSetADCOffset",
+     {"XR_RESET 01/20:", "XR_SET 03/20: 14 00 01 00 02 00 03 00"},
+     [](ClickTable& t) {
+         t.Type("edADC1Offset", "1");
+         t.Type("edADC2Offset", "2");
+         t.Type("edADC3Offset", "3");
+     },
+     nullptr},
+    {"btGetFreqList",
+     {"XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00", "XR_RESET 01/20:"}},
+    {"btGetRegulCurves",
+     {"XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 00 00"},
+     [](ClickTable& t) { t.messages.fileNames.push_back(t.File("list.prn", "1\t1000\r\n")); }},
+    {"btSetRegulCurves",
+     {"XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 02"},
+     [](ClickTable& t) { t.messages.fileNames.push_back(t.File("curve_Hot_1.prn", "1\t2\r\n")); }},
+    {"btAddRegulCurve",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00",
+      "XR_SET 02/21: 0C 00 01 00 00 9C", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00",
+      "XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 01 00",
+      "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     [](ClickTable& t) { t.Type("edRegulCurveFreq", "1000"); },
+     nullptr},
+    {"btGetRegCurve",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00",
+      "XR_SET 02/21: 0C 00 01 00 00 9C", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 01 00"},
+     [](ClickTable& t) { t.Type("edRegulCurveFreq", "1000"); },
+     nullptr},
+    {"btAddRegCurve04",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+    {"btAddRegCurve420",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+    {"btAddRegCurveCold",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
+      "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     [](ClickTable& t) {
+         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::Refused);
+     }},
+    {"btAddRegCurveFile",
+     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
+      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+    {"btGetAllRegulCurves",
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     [](ClickTable& t) {
+         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::Refused);
+     }},
+    {"btCalibr04GHz",
+     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
+      "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
+    {"btCalibr420GHz",
+     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
+      "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
+    {"btMadeSweep",
+     {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 0B 00 00 00 00 E1 F5 05",
+      "XR_SET 01/20: 03 00 02 00", "XR_SET 02/21: 0C 00 01 00 00 FB", "XR_SET 01/10: 04 00 01 00",
+      "XR_GET 00/20: 06 00", "XR_RUN 00/41:"},
+     [](ClickTable& t) {
+         t.Type("edBeginFreq", "1000");
+         t.Type("edEndFreq", "2000");
+         t.Type("edPower", "-5");
+         t.Type("edRunAver", "1");
+         t.Type("edNumOfPoints", "11");
+     },
+     nullptr},
+    {"cbUseLogY", {}, nullptr, [](ClickTable& t) { EXPECT_EQ(t.messages.dialogs.size(), 1u); }},
+};
+
+class ClickTableRows : public ClickTable, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickTableRows, TheClickSendsItsRequests)
+{
+    const ClickCase& c = GetParam();
+    if (c.before)
+        c.before(*this);
+    Click(c.control, c.item);
+    if (c.sends.empty()) {
+        ASSERT_NE(c.shows, nullptr) << "a control that sends nothing shows what its click did";
+        c.shows(*this);
+        EXPECT_EQ(Sent(), std::vector<std::string>{});
+        return;
+    }
+    WaitUntil([&] { return Sent().size() >= c.sends.size(); }, kWaitMs);
+    std::vector<std::string> sent = Sent();
+    sent.resize(std::min(sent.size(), c.sends.size()));
+    // A long body is evidence by its beginning: "<beginning> ...".
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const std::string& expected = c.sends[i];
+        const std::string beginning = expected.substr(0, expected.size() - 4);
+        if (expected.ends_with(" ...") && sent[i].starts_with(beginning))
+            sent[i] = expected;
+    }
+    EXPECT_EQ(sent, c.sends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClickTableRows, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) {
+                             return std::string(info.param.control);
+                         });
+
+// The table of cases holds every row of the click tables, once.
+TEST(ClickTableCases, EveryRowOfTheClickTablesHasItsCase)
+{
+    std::multiset<std::string> rows, cases;
+    for (std::string_view row : client::ClientUnit::ClickControls())
+        rows.emplace(row);
+    for (const ClickCase& c : kCases)
+        cases.emplace(c.control);
+    EXPECT_EQ(cases, rows);
+}
+
+// The instrument drops the connection: every control whose click sends is disabled, and Enter
+// in the edits that click one sends nothing either.
+TEST_F(ClickTable, AfterTheInstrumentDropsTheConnectionNoControlThatSendsIsEnabled)
+{
+    instrument.DropConnection();
+    auto* connect = Control<QPushButton>(form, "btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return connect->text() == "Открыть соединение"; }, kWaitMs));
+    for (const ClickCase& c : kCases) {
+        if (!c.sends.empty()) {
+            EXPECT_FALSE(Control<QWidget>(form, c.control)->isEnabled()) << c.control;
+        }
+    }
+
+    auto* log = Control<QPlainTextEdit>(form, "Memo1");
+    ASSERT_TRUE(log->toPlainText().endsWith("Разрыв соединения с сервером"));
+    const QString logged = log->toPlainText();
+    const std::size_t sent = instrument.Requests().size();
+    const std::pair<const char*, const char*> enters[] = {{"tsTuner", "edSetFrequency"},
+                                                          {"tsDeveloper", "edAVERAGING"},
+                                                          {"tsService", "edPLDDataSend"}};
+    for (const auto& [page, edit] : enters) {
+        ShowPage(form, page);
+        QTest::keyClick(Control<QLineEdit>(form, edit), Qt::Key_Return);
+    }
+    EXPECT_EQ(log->toPlainText(), logged);
+    EXPECT_EQ(instrument.Requests().size(), sent);
+    EXPECT_TRUE(messages.shown.empty());
+    test_support::SaveScreenshot(form, "client_service_disconnected");
+}
+
+} // namespace
