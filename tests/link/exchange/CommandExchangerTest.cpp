@@ -139,6 +139,34 @@ TEST(CommandExchanger, SealsNumbersAndReadsRepliesInOrder)
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
 }
 
+// An exchange costs the socket one send for all its requests, then a wait and a read for
+// replies that come in together: the connection is not looked at before a request goes out, and
+// a batch does not go out request by request.
+TEST(CommandExchanger, ExchangeSendsItsRequestsInOneCallAndLooksAtNothingBefore)
+{
+    ScriptedInstrument instrument({
+        Answer(SetRequest(1, 5), SetReply(1, 6)),
+        Step{SetRequest(2, 7), {}},
+        Step{SetRequest(3, 8), {}},
+        Answer(SetRequest(4, 9), SetReply(2, 1) + SetReply(3, 2) + SetReply(4, 3)),
+    });
+    std::unique_ptr<EthernetInterface> transport = ConnectTo(instrument);
+    const EthernetInterface& socket = *transport;
+    CommandExchanger exchanger(std::move(transport));
+    DevCommand single = SetPacket(5);
+    long before = socket.TransferCalls();
+    ASSERT_EQ(exchanger.Exchange(&single), RESULT_OK);
+    EXPECT_EQ(socket.TransferCalls() - before, 3) << "a send, a wait and a read";
+
+    DevCommand a = SetPacket(7), b = SetPacket(8), c = SetPacket(9);
+    DevCommand* batch[] = {&a, &b, &c};
+    before = socket.TransferCalls();
+    ASSERT_EQ(exchanger.Exchange(batch), RESULT_OK);
+    EXPECT_EQ(socket.TransferCalls() - before, 3) << "one send for the three requests";
+    EXPECT_EQ(c.Body()[2], 3);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
 TEST(CommandExchanger, BrokenConnectionRepeatsTheWholeBatchOnceWithNewNumbers)
 {
     for (const int error : {WSAECONNRESET, WSAECONNABORTED}) {
