@@ -124,10 +124,13 @@ int EthernetInterface::CheckConnectFinished()
     return WSAENOTCONN;
 }
 
-// A send first reconnects a connection that is gone.
+// A send first reconnects a connection that is gone: closed after a failed transfer or by
+// Close. The connection is not looked at before each send: one the peer has closed shows in the
+// send's own result or in the read of the reply, which fails at once as a reset connection (the
+// exchange is then repeated on a new one).
 int EthernetInterface::PrepareTransfer()
 {
-    if (!IsConnected())
+    if (socket_ < 0)
         if (const int error = Reconnect(); error != 0)
             return error;
     if (connectPending_)
@@ -177,12 +180,18 @@ int EthernetInterface::Send(const uint8_t* data, int& len)
     return result;
 }
 
-int EthernetInterface::SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second)
+int EthernetInterface::SendParts(std::span<const std::span<const uint8_t>> parts)
 {
-    iovec parts[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
-                      {const_cast<uint8_t*>(second.data()), second.size()}};
-    int unsent = static_cast<int>(first.size() + second.size());
-    return SendVector(parts, second.empty() ? 1 : 2, unsent);
+    std::vector<iovec> vector;
+    vector.reserve(parts.size());
+    int unsent = 0;
+    for (const std::span<const uint8_t> part : parts) {
+        if (part.empty())
+            continue;
+        vector.push_back({const_cast<uint8_t*>(part.data()), part.size()});
+        unsent += static_cast<int>(part.size());
+    }
+    return vector.empty() ? 0 : SendVector(vector.data(), static_cast<int>(vector.size()), unsent);
 }
 
 // Sends the parts in order; `unsent` is their total on entry and what was not sent on a time-out.

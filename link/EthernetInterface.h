@@ -28,8 +28,8 @@ public:
     ~EthernetInterface() override;
 
     int Send(const uint8_t* data, int& len) override;
-    // Both buffers in one sendmsg call (as far as the socket takes them at once).
-    int SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second) override;
+    // All the buffers in one sendmsg call (as far as the socket takes them at once).
+    int SendParts(std::span<const std::span<const uint8_t>> parts) override;
     int Receive(uint8_t* buffer, int& len) override;
     int ReceiveQuick(uint8_t* buffer, int& len) override;
     int Close() override;

@@ -172,11 +172,12 @@ TEST(CommandExchanger, BrokenConnectionRepeatsTheWholeBatchOnceWithNewNumbers)
     for (const int error : {WSAECONNRESET, WSAECONNABORTED}) {
         ScriptedInstrument instrument({
             Step{SetRequest(1, 1), {}},
-            // The second packet's send failed: all three go again on a new connection.
-            Step{SetRequest(3, 1), {}},
-            Step{SetRequest(4, 2), {}},
-            Answer(SetRequest(5, 3), SetReply(3, 11) + SetReply(4, 12) + SetReply(5, 13)),
-            Answer(SetRequest(6, 4), SetReply(6, 14)),
+            // The batch went out numbered 1 to 3 and its second packet's send failed: all three
+            // go again on a new connection, numbered on from there.
+            Step{SetRequest(4, 1), {}},
+            Step{SetRequest(5, 2), {}},
+            Answer(SetRequest(6, 3), SetReply(4, 11) + SetReply(5, 12) + SetReply(6, 13)),
+            Answer(SetRequest(7, 4), SetReply(7, 14)),
         });
         // Send calls: header and body of each packet; call 3 starts the second packet.
         CommandExchanger exchanger(std::make_unique<SendFailing>(ConnectTo(instrument), 3, error));
@@ -266,11 +267,14 @@ TEST(CommandExchanger, ConnectionDroppedAfterTheRequestIsReopenedAndTheRequestRe
     }
 }
 
+// The request sent on a connection the instrument has closed is never answered on it: the
+// read finds the connection gone at once, and the request goes again on a new one with the next
+// number.
 TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
 {
     Link link({
         Answer(SetRequest(1, 5), SetReply(1, 5), After::Close),
-        Answer(SetRequest(2, 6), SetReply(2, 6)),
+        Answer(SetRequest(3, 6), SetReply(3, 6)),
     });
     DevCommand p = SetPacket(5), q = SetPacket(6);
     EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
