@@ -1,18 +1,27 @@
 // A 5001-point frequency sweep read from the emulator (measuring time zero) by the measurement
 // device filter, against the bare instrument object reading the same portions with the same
-// packets in the same order on a connection of its own: read the portion the instrument
-// measured, send the reset and the next portion's plan as one batch, start the next portion and
-// read its reply header with the next portion. The ratio is then what the filter adds:
-// allocating the channels' arrays, converting and averaging the codes. A second bare client
-// waits for the reply of each reset, plan and start, as a plain client would: the filter's
-// time against it also counts the round trips the filter's order of packets saves. The three
-// run in steady state, one sweep each, in turn.
+// packets in the same order: read the portion the instrument measured, send the reset and the
+// next portion's plan as one batch, start the next portion and read its reply header with the
+// next portion. A second bare client waits for the reply of each reset, plan and start, as a
+// plain client would.
+// Each of the three has an emulator of its own on a thread of its own, and each sweep is timed
+// from an idle instrument: every emulator has served all it was sent (the run each side starts
+// last included) before a side's sweep begins, so no side waits for, or shares the processors
+// with, an emulator still computing another side's portion. Each timed sweep thus begins with
+// its first portion measured and waiting, and ends with the next sweep's first portion started.
 // At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
 // points (the label shows them): a portion is halved only once, so it may well be longer than
 // 501 points.
-// Counters: "ratio" = chain time / bare time (aim: at most 1.3); "ratio_to_waiting" = chain
-// time / the waiting client's time; "chain_cpu_ms" and "bare_cpu_ms" = CPU time of the calling
-// thread per sweep.
+// Counters:
+//  - ratio = the filter's time per sweep / the bare client's: what the filter adds to the same
+//    exchanges (allocating the channels' arrays, converting and averaging the codes); below 1
+//    where the filter converts a portion while the instrument measures the next (aim: at most 1.3);
+//  - ratio_to_waiting = the filter's time / the waiting client's: what the filter's order of
+//    packets saves in round trips as well;
+//  - chain_cpu_ms, bare_cpu_ms: CPU time of the calling thread per sweep;
+//  - chain_calls_per_portion, bare_calls_per_portion, waiting_calls_per_portion: the socket calls
+//    of the link (sends, reads, waits for the socket) per portion, counted by the transport
+//    (aim for the filter: at most 7).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -63,10 +72,34 @@ using bench::BareSweep;
 using bench::InstantEmulator;
 using bench::Link;
 
+// A side of the comparison: its time, CPU time and socket calls over the timed sweeps.
+struct Side {
+    double seconds = 0, cpu = 0;
+    long calls = 0;
+
+    template <class Sweep, class Calls>
+    bool Time(Sweep sweep, Calls calls)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        const long callsStart = calls();
+        if (!sweep())
+            return false;
+        cpu += ThreadCpuSeconds() - cpuStart;
+        seconds += Seconds(std::chrono::steady_clock::now() - start);
+        this->calls += calls() - callsStart;
+        return true;
+    }
+};
+
 void ChainSweepAgainstBareSweep(benchmark::State& state)
 {
-    InstantEmulator emulator;
-    Link link(emulator.Port());
+    InstantEmulator chainEmulator, bareEmulator, waitingEmulator;
+    const auto waitIdle = [&] {
+        for (InstantEmulator* emulator : {&chainEmulator, &bareEmulator, &waitingEmulator})
+            emulator->WaitIdle();
+    };
+    Link link(chainEmulator.Port());
     K5THardWare& hardware = link.hardware;
     CalculateData detector(WriteDetector());
     CalibDataManager calibs, attenuators;
@@ -93,47 +126,42 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
         return true;
     };
     const bench::SweepPlan plan{Points, MinFreq, MaxFreq, Averaging};
-    BareSweep bare(emulator.Port(), plan);
-    BareSweep waiting(emulator.Port(), plan, BareSweep::Exchanges::WaitingForEach);
+    BareSweep bare(bareEmulator.Port(), plan);
+    BareSweep waiting(waitingEmulator.Port(), plan, BareSweep::Exchanges::WaitingForEach);
     // Every side reaches its steady state outside the timing: the chain after its first sweep.
     if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start() || !waiting.Start()) {
         state.SkipWithError("the set-up failed");
         return;
     }
 
-    double chain = 0, reference = 0, waited = 0, chainCpu = 0, bareCpu = 0;
+    Side chain, reference, waited;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        double cpu = ThreadCpuSeconds();
-        if (!chainSweep()) {
+        waitIdle();
+        if (!chain.Time(chainSweep, [&] { return link.TransferCalls(); })) {
             state.SkipWithError("the chain failed");
             break;
         }
-        chainCpu += ThreadCpuSeconds() - cpu;
-        chain += Seconds(std::chrono::steady_clock::now() - start);
-
-        start = std::chrono::steady_clock::now();
-        cpu = ThreadCpuSeconds();
-        if (!bare.Sweep()) {
+        waitIdle();
+        if (!reference.Time([&] { return bare.Sweep(); }, [&] { return bare.TransferCalls(); })) {
             state.SkipWithError("the bare sweep failed");
             break;
         }
-        bareCpu += ThreadCpuSeconds() - cpu;
-        reference += Seconds(std::chrono::steady_clock::now() - start);
-
-        start = std::chrono::steady_clock::now();
-        if (!waiting.Sweep()) {
+        waitIdle();
+        if (!waited.Time([&] { return waiting.Sweep(); }, [&] { return waiting.TransferCalls(); })) {
             state.SkipWithError("the waiting client's sweep failed");
             break;
         }
-        waited += Seconds(std::chrono::steady_clock::now() - start);
     }
     const double sweeps = static_cast<double>(state.iterations());
-    state.counters["ratio"] = reference > 0 ? chain / reference : 0;
-    state.counters["ratio_to_waiting"] = waited > 0 ? chain / waited : 0;
-    state.counters["sweeps/s"] = benchmark::Counter(sweeps / chain);
-    state.counters["chain_cpu_ms"] = 1e3 * chainCpu / sweeps;
-    state.counters["bare_cpu_ms"] = 1e3 * bareCpu / sweeps;
+    const double portions = sweeps * static_cast<double>(bare.PortionSizes().size());
+    state.counters["ratio"] = reference.seconds > 0 ? chain.seconds / reference.seconds : 0;
+    state.counters["ratio_to_waiting"] = waited.seconds > 0 ? chain.seconds / waited.seconds : 0;
+    state.counters["sweeps/s"] = benchmark::Counter(sweeps / chain.seconds);
+    state.counters["chain_cpu_ms"] = 1e3 * chain.cpu / sweeps;
+    state.counters["bare_cpu_ms"] = 1e3 * reference.cpu / sweeps;
+    state.counters["chain_calls_per_portion"] = static_cast<double>(chain.calls) / portions;
+    state.counters["bare_calls_per_portion"] = static_cast<double>(reference.calls) / portions;
+    state.counters["waiting_calls_per_portion"] = static_cast<double>(waited.calls) / portions;
     state.SetLabel("portions " + bare.Portions());
 }
 BENCHMARK(ChainSweepAgainstBareSweep)->Unit(benchmark::kMillisecond)->Iterations(50);

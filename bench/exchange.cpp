@@ -36,7 +36,8 @@ Request MakeRequest()
 
 bool ExchangeThroughInterface(EthernetInterface& link, const Request& r, std::vector<uint8_t>& reply)
 {
-    if (link.SendParts(r.header, r.body) != 0)
+    const std::span<const uint8_t> parts[] = {r.header, r.body};
+    if (link.SendParts(parts) != 0)
         return false;
     int len = HEADER_SIZE;
     if (link.Receive(reply.data(), len) != 0)

@@ -28,6 +28,9 @@ public:
     }
     std::uint16_t Port() const { return thread.Port(); }
     static std::filesystem::path Source() { return K5T_SOURCE_DIR; }
+    // Returns once the emulator has served every request it holds: a sweep timed from here
+    // starts on an idle instrument.
+    void WaitIdle() { thread.Run([](emu::EmulatorServer&) {}); }
 
 private:
     static emu::EmulatorOptions Options(emu::InstantClock& clock)
@@ -43,12 +46,19 @@ private:
 
 // The instrument object over a connection of its own.
 struct Link {
-    explicit Link(std::uint16_t port)
-        : exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port)), hardware(&exchanger)
-    {
-    }
+    explicit Link(std::uint16_t port) : Link(std::make_unique<EthernetInterface>("127.0.0.1", port)) {}
+    // The socket calls the connection's transfers have made so far.
+    long TransferCalls() const { return socket.TransferCalls(); }
+
+    const EthernetInterface& socket;
     CommandExchanger exchanger;
     K5THardWare hardware;
+
+private:
+    explicit Link(std::unique_ptr<EthernetInterface> transport)
+        : socket(*transport), exchanger(std::move(transport)), hardware(&exchanger)
+    {
+    }
 };
 
 struct SweepPlan {
@@ -94,18 +104,29 @@ public:
         return true;
     }
 
+    long TransferCalls() const { return link.TransferCalls(); }
+
+    // The points of each portion of one sweep.
+    std::vector<unsigned> PortionSizes() const
+    {
+        std::vector<unsigned> sizes;
+        unsigned s = 0;
+        do {
+            sizes.push_back(PortionPoints(plan.points, s, portionSize));
+            s = NextPortionStart(s, sizes.back(), plan.points);
+        } while (s != 0);
+        return sizes;
+    }
+
     // The portions of one sweep, as text.
     std::string Portions() const
     {
         std::string text;
-        unsigned s = 0;
-        do {
-            const unsigned p = PortionPoints(plan.points, s, portionSize);
+        for (const unsigned points : PortionSizes()) {
             if (!text.empty())
                 text += ' ';
-            text += std::to_string(p);
-            s = NextPortionStart(s, p, plan.points);
-        } while (s != 0);
+            text += std::to_string(points);
+        }
         return text;
     }
 

@@ -111,10 +111,8 @@ int CommandExchanger::SendAll(std::span<DevCommand* const> packets)
     for (DevCommand* packet : packets) {
         packet->Seal();
         packet->header.Id = ++sequence;
-        if (const int result = SendCommand(packet))
-            return result;
     }
-    return RESULT_OK;
+    return SendRequests(packets);
 }
 
 int CommandExchanger::ReceiveAll(std::span<DevCommand* const> packets)
@@ -127,11 +125,26 @@ int CommandExchanger::ReceiveAll(std::span<DevCommand* const> packets)
 
 int CommandExchanger::SendCommand(DevCommand* packet)
 {
-    if (!packet->HoldsBody(packet->header.Length))
-        throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
-    ++pendingReplies;
-    const HeaderBytes header = EncodeHeader(packet->header);
-    return transport->SendParts(header, {packet->Body(), packet->header.Length});
+    DevCommand* const packets[] = {packet};
+    return SendRequests(packets);
+}
+
+// The requests' headers and bodies go out in one call of the transport, so that a batch costs
+// the socket no more than a single request.
+int CommandExchanger::SendRequests(std::span<DevCommand* const> packets)
+{
+    for (const DevCommand* packet : packets)
+        if (!packet->HoldsBody(packet->header.Length))
+            throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
+    headers.resize(packets.size());
+    parts.clear();
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        headers[i] = EncodeHeader(packets[i]->header);
+        parts.emplace_back(headers[i]);
+        parts.emplace_back(packets[i]->Body(), packets[i]->header.Length);
+    }
+    pendingReplies += static_cast<int>(packets.size());
+    return transport->SendParts(parts);
 }
 
 // Reads a reply header into the packet in place of the request's, checking that it is a sound

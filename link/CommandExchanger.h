@@ -79,6 +79,7 @@ private:
     int SendAll(std::span<DevCommand* const> packets);
     int ReceiveAll(std::span<DevCommand* const> packets);
     int SendCommand(DevCommand* packet);
+    int SendRequests(std::span<DevCommand* const> packets);
     int ReceiveReply(DevCommand* packet);
     int ResumeReply(DevCommand* packet);
     int ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request);
@@ -99,4 +100,7 @@ private:
     CommandHeader keptHeader;
     int streamRemainder = 0;  // body bytes of the streamed reply still to read
     CommandHeader streamRequest; // the header the streamed request went out with
+    // What the last requests went out from: their encoded headers, and headers and bodies in turn.
+    std::vector<HeaderBytes> headers;
+    std::vector<std::span<const std::uint8_t>> parts;
 };

@@ -30,16 +30,6 @@ bool WouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
-// Waits until the socket is ready for `events` or the deadline passes.
-void WaitReady(int fd, short events, Clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
-        return;
-    pollfd p{fd, events, 0};
-    poll(&p, 1, static_cast<int>(left));
-}
-
 } // namespace
 
 EthernetInterface::EthernetInterface(std::string address, int port)
@@ -134,10 +124,13 @@ int EthernetInterface::CheckConnectFinished()
     return WSAENOTCONN;
 }
 
-// A send first reconnects a connection that is gone.
+// A send first reconnects a connection that is gone: closed after a failed transfer or by
+// Close. The connection is not looked at before each send: one the peer has closed shows in the
+// send's own result or in the read of the reply, which fails at once as a reset connection (the
+// exchange is then repeated on a new one).
 int EthernetInterface::PrepareTransfer()
 {
-    if (!IsConnected())
+    if (socket_ < 0)
         if (const int error = Reconnect(); error != 0)
             return error;
     if (connectPending_)
@@ -167,6 +160,16 @@ bool EthernetInterface::IsConnected()
     return alive;
 }
 
+void EthernetInterface::WaitReady(short events, Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return;
+    pollfd p{socket_, events, 0};
+    ++transferCalls_;
+    poll(&p, 1, static_cast<int>(left));
+}
+
 int EthernetInterface::Send(const uint8_t* data, int& len)
 {
     iovec part{const_cast<uint8_t*>(data), static_cast<size_t>(len)};
@@ -177,12 +180,18 @@ int EthernetInterface::Send(const uint8_t* data, int& len)
     return result;
 }
 
-int EthernetInterface::SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second)
+int EthernetInterface::SendParts(std::span<const std::span<const uint8_t>> parts)
 {
-    iovec parts[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
-                      {const_cast<uint8_t*>(second.data()), second.size()}};
-    int unsent = static_cast<int>(first.size() + second.size());
-    return SendVector(parts, second.empty() ? 1 : 2, unsent);
+    std::vector<iovec> vector;
+    vector.reserve(parts.size());
+    int unsent = 0;
+    for (const std::span<const uint8_t> part : parts) {
+        if (part.empty())
+            continue;
+        vector.push_back({const_cast<uint8_t*>(part.data()), part.size()});
+        unsent += static_cast<int>(part.size());
+    }
+    return vector.empty() ? 0 : SendVector(vector.data(), static_cast<int>(vector.size()), unsent);
 }
 
 // Sends the parts in order; `unsent` is their total on entry and what was not sent on a time-out.
@@ -195,6 +204,7 @@ int EthernetInterface::SendVector(iovec* parts, int count, int& unsent)
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = static_cast<size_t>(count);
+        ++transferCalls_;
         const ssize_t sent = sendmsg(socket_, &message, MSG_NOSIGNAL);
         if (sent < 0 && !WouldBlock(errno)) {
             const int error = platform::LastWinSockError();
@@ -215,7 +225,7 @@ int EthernetInterface::SendVector(iovec* parts, int count, int& unsent)
         if (unsent > 0) {
             if (Clock::now() >= deadline)
                 return ERR_SEND_TIMEOUT;
-            WaitReady(socket_, POLLOUT, deadline);
+            WaitReady(POLLOUT, deadline);
         }
     }
     return 0;
@@ -247,7 +257,7 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
     // The first read shows what IsConnected would: a connection the peer closed or reset is
     // readable at once and reads nothing, or fails, and then fails the call as a reset one.
     for (bool first = done == 0; done < len; first = false) {
-        WaitReady(socket_, POLLIN, deadline);
+        WaitReady(POLLIN, deadline);
         const ssize_t got = ReadSome(buffer + done, len - done);
         if (got == 0 || (got < 0 && !WouldBlock(errno))) {
             const int error = got == 0 || first ? WSAECONNRESET : platform::LastWinSockError();
@@ -278,6 +288,7 @@ int EthernetInterface::TakeAhead(uint8_t* buffer, int len)
 // Called with nothing read ahead.
 ssize_t EthernetInterface::ReadSome(uint8_t* buffer, int len)
 {
+    ++transferCalls_;
     if (static_cast<size_t>(len) >= ahead_.size())
         return recv(socket_, buffer, static_cast<size_t>(len), 0);
     const ssize_t got = recv(socket_, ahead_.data(), ahead_.size(), 0);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <chrono>
 #include <vector>
 
 class EthernetInterface : public Interface {
@@ -27,8 +28,8 @@ public:
     ~EthernetInterface() override;
 
     int Send(const uint8_t* data, int& len) override;
-    // Both buffers in one sendmsg call (as far as the socket takes them at once).
-    int SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second) override;
+    // All the buffers in one sendmsg call (as far as the socket takes them at once).
+    int SendParts(std::span<const std::span<const uint8_t>> parts) override;
     int Receive(uint8_t* buffer, int& len) override;
     int ReceiveQuick(uint8_t* buffer, int& len) override;
     int Close() override;
@@ -39,6 +40,9 @@ public:
 
     // The last error met by the constructor, Close or Reconnect; 0 after a good construction.
     int LastError() const { return lastError_; }
+    // The socket calls the transfers have made so far: sends, reads and the waits for the
+    // socket between them. The benchmarks and tests count the cost of an exchange with it.
+    long TransferCalls() const { return transferCalls_; }
 
 private:
     int OpenSocket();
@@ -47,6 +51,8 @@ private:
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
+    // Waits until the socket is ready for `events` or the deadline passes.
+    void WaitReady(short events, std::chrono::steady_clock::time_point deadline);
     // Moves up to `len` bytes read ahead into the buffer; the count moved.
     int TakeAhead(uint8_t* buffer, int len);
     // One recv without waiting: a request shorter than the read-ahead buffer reads as much as
@@ -66,4 +72,5 @@ private:
     std::vector<uint8_t> ahead_;
     size_t aheadStart_ = 0;
     size_t aheadEnd_ = 0;
+    long transferCalls_ = 0;
 };

@@ -15,15 +15,18 @@ public:
     Interface& operator=(const Interface&) = delete;
 
     virtual int Send(const uint8_t* data, int& len) = 0;
-    // Sends two buffers one after the other (a request's header and body), in one call where
+    // Sends the buffers one after the other (requests' headers and bodies), in one call where
     // the transport can; 0 or the first failure.
-    virtual int SendParts(std::span<const uint8_t> first, std::span<const uint8_t> second)
+    virtual int SendParts(std::span<const std::span<const uint8_t>> parts)
     {
-        int len = static_cast<int>(first.size());
-        if (const int result = Send(first.data(), len))
-            return result;
-        len = static_cast<int>(second.size());
-        return len == 0 ? 0 : Send(second.data(), len);
+        for (const std::span<const uint8_t> part : parts) {
+            int len = static_cast<int>(part.size());
+            if (len == 0)
+                continue;
+            if (const int result = Send(part.data(), len))
+                return result;
+        }
+        return 0;
     }
     virtual int Receive(uint8_t* buffer, int& len) = 0;
     // Receive with a short time-out, for reading the rest of a reply that is on its way.

@@ -139,16 +139,45 @@ TEST(CommandExchanger, SealsNumbersAndReadsRepliesInOrder)
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
 }
 
+// An exchange costs the socket one send for all its requests, then a wait and a read for
+// replies that come in together: the connection is not looked at before a request goes out, and
+// a batch does not go out request by request.
+TEST(CommandExchanger, ExchangeSendsItsRequestsInOneCallAndLooksAtNothingBefore)
+{
+    ScriptedInstrument instrument({
+        Answer(SetRequest(1, 5), SetReply(1, 6)),
+        Step{SetRequest(2, 7), {}},
+        Step{SetRequest(3, 8), {}},
+        Answer(SetRequest(4, 9), SetReply(2, 1) + SetReply(3, 2) + SetReply(4, 3)),
+    });
+    std::unique_ptr<EthernetInterface> transport = ConnectTo(instrument);
+    const EthernetInterface& socket = *transport;
+    CommandExchanger exchanger(std::move(transport));
+    DevCommand single = SetPacket(5);
+    long before = socket.TransferCalls();
+    ASSERT_EQ(exchanger.Exchange(&single), RESULT_OK);
+    EXPECT_EQ(socket.TransferCalls() - before, 3) << "a send, a wait and a read";
+
+    DevCommand a = SetPacket(7), b = SetPacket(8), c = SetPacket(9);
+    DevCommand* batch[] = {&a, &b, &c};
+    before = socket.TransferCalls();
+    ASSERT_EQ(exchanger.Exchange(batch), RESULT_OK);
+    EXPECT_EQ(socket.TransferCalls() - before, 3) << "one send for the three requests";
+    EXPECT_EQ(c.Body()[2], 3);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
 TEST(CommandExchanger, BrokenConnectionRepeatsTheWholeBatchOnceWithNewNumbers)
 {
     for (const int error : {WSAECONNRESET, WSAECONNABORTED}) {
         ScriptedInstrument instrument({
             Step{SetRequest(1, 1), {}},
-            // The second packet's send failed: all three go again on a new connection.
-            Step{SetRequest(3, 1), {}},
-            Step{SetRequest(4, 2), {}},
-            Answer(SetRequest(5, 3), SetReply(3, 11) + SetReply(4, 12) + SetReply(5, 13)),
-            Answer(SetRequest(6, 4), SetReply(6, 14)),
+            // The batch went out numbered 1 to 3 and its second packet's send failed: all three
+            // go again on a new connection, numbered on from there.
+            Step{SetRequest(4, 1), {}},
+            Step{SetRequest(5, 2), {}},
+            Answer(SetRequest(6, 3), SetReply(4, 11) + SetReply(5, 12) + SetReply(6, 13)),
+            Answer(SetRequest(7, 4), SetReply(7, 14)),
         });
         // Send calls: header and body of each packet; call 3 starts the second packet.
         CommandExchanger exchanger(std::make_unique<SendFailing>(ConnectTo(instrument), 3, error));
@@ -238,11 +267,14 @@ TEST(CommandExchanger, ConnectionDroppedAfterTheRequestIsReopenedAndTheRequestRe
     }
 }
 
+// The request sent on a connection the instrument has closed is never answered on it: the
+// read finds the connection gone at once, and the request goes again on a new one with the next
+// number.
 TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
 {
     Link link({
         Answer(SetRequest(1, 5), SetReply(1, 5), After::Close),
-        Answer(SetRequest(2, 6), SetReply(2, 6)),
+        Answer(SetRequest(3, 6), SetReply(3, 6)),
     });
     DevCommand p = SetPacket(5), q = SetPacket(6);
     EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
