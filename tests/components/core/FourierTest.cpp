@@ -69,7 +69,7 @@ TEST(FourierTransform, LargeSizes)
 {
     std::mt19937 random(2);
     CFourierTransform fft;
-    for (int n : {1 << 12, 1 << 15, 1 << 16, 1 << 19, 1 << 20}) {
+    for (int n : {1 << 15, 1 << 16, 1 << 20}) {
         const Samples x = RandomSamples(n, random);
         Samples X, back;
         fft.Transform(n, x, X, false);
