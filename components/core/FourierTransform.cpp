@@ -75,14 +75,15 @@ struct Gathered {
 // cache line (and a memory page) of the source for each point. It therefore visits its groups
 // tile by tile: with the index split into its top, middle and low kTileBits bits, the points
 // of one middle value read a tile of 2^kTileBits rows of 2^kTileBits neighbouring source points,
-// which stays in the fastest cache while it is used. Sources that fit a cache block go in
-// plain order.
+// which stays in the fastest cache while it is used. Sources of up to kPlainOrder points
+// (32 KiB) stay in that cache anyway and go in plain order.
 constexpr int kTileBits = 4;
+constexpr std::size_t kPlainOrder = std::size_t{1} << 11;
 
 template <class Group>
 inline void InTileOrder(std::size_t size, std::size_t group, const Group& run)
 {
-    if (size <= (std::size_t{1} << 11)) {
+    if (size <= kPlainOrder) {
         for (std::size_t i = 0; i < size; i += group)
             run(i);
         return;
