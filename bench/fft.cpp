@@ -1,16 +1,16 @@
 // The fast Fourier transform of 2^10 ... 2^20 complex points against FFTW (out of place, plan
-// made with FFTW_MEASURE before timing, the same arrays), the two alternately. The iteration
-// time is ours; "fftw_ns" is FFTW's fastest time for the transform and "ratio" our fastest /
-// FFTW's fastest (aim: at most 2), which other programs on the machine disturb far less than
-// the means ("mean_ratio"). Each size runs for two seconds of ours, so that even the largest
-// transforms are taken often enough (over a hundred times) for the fastest of each to show.
+// made with FFTW_MEASURE before timing, on arrays aligned by FFTW's own allocator, ours as
+// well), the two alternately. The iteration time is ours; "fftw_ns" is FFTW's fastest time for
+// the transform and "ratio" our fastest / FFTW's fastest (aim: at most 1.8 at every size), which
+// other programs on the machine disturb far less than the means ("mean_ratio"). Each size runs
+// for two seconds of ours, so that even the largest transforms are taken often enough (over a
+// hundred times) for the fastest of each to show.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
 #include <complex>
 #include <random>
-#include <vector>
 
 #include "bench/Seconds.h"
 #include "components/core/FourierTransform.h"
@@ -18,20 +18,39 @@
 namespace {
 using Fourier::Complex;
 
+// An array of complex points from FFTW's allocator, aligned for its vector code.
+class Aligned {
+public:
+    explicit Aligned(std::size_t size)
+        : size_(size), points_(static_cast<Complex*>(fftw_malloc(size * sizeof(Complex))))
+    {
+        std::fill(points_, points_ + size, Complex());
+    }
+    ~Aligned() { fftw_free(points_); }
+    Aligned(const Aligned&) = delete;
+    Aligned& operator=(const Aligned&) = delete;
+    Complex* data() const { return points_; }
+    fftw_complex* fftw() const { return reinterpret_cast<fftw_complex*>(points_); }
+    Complex* begin() const { return points_; }
+    Complex* end() const { return points_ + size_; }
+
+private:
+    std::size_t size_;
+    Complex* points_;
+};
+
 void BM_Fft(benchmark::State& state)
 {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
-    std::vector<Complex> in(size), out(size), fftwOut(size);
+    Aligned in(size), out(size), fftwIn(size), fftwOut(size);
+    fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(size), fftwIn.fftw(), fftwOut.fftw(), FFTW_FORWARD,
+                                      FFTW_MEASURE);
+    // Planning with FFTW_MEASURE overwrites the arrays: the data go in afterwards.
     std::mt19937 random(1);
     std::uniform_real_distribution<double> value(-1, 1);
     for (Complex& c : in)
         c = Complex(value(random), value(random));
-
-    std::vector<Complex> fftwIn(size);
-    auto* fin = reinterpret_cast<fftw_complex*>(fftwIn.data());
-    auto* fout = reinterpret_cast<fftw_complex*>(fftwOut.data());
-    fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(size), fin, fout, FFTW_FORWARD, FFTW_MEASURE);
-    fftwIn = in;   // planning with FFTW_MEASURE overwrites the arrays
+    std::copy(in.begin(), in.end(), fftwIn.begin());
 
     Fourier::CFourierTransform fft;
     fft.Run(in.data(), out.data(), size, false);   // tables built outside the timing

@@ -66,7 +66,35 @@ struct Gathered {
     const std::uint32_t* order;
     double scale;
     Complex At(std::size_t i) const { return source[order[i]] * scale; }
+    // The point whose reversed index lies `step` points after that of point i: in a group of g
+    // points starting at a multiple of g, point i + k is the one `reverse(k) * size / g` after i.
+    Complex After(std::size_t i, std::size_t step) const { return source[order[i] + step] * scale; }
 };
+
+// The first pass reads the source in bit-reversed order, which at large sizes would take a
+// cache line (and a memory page) of the source for each point. It therefore visits its groups
+// tile by tile: with the index split into its top, middle and low kTileBits bits, the points
+// of one middle value read a tile of 2^kTileBits rows of 2^kTileBits neighbouring source points,
+// which stays in the fastest cache while it is used. Sources of up to kPlainOrder points
+// (32 KiB) stay in that cache anyway and go in plain order.
+constexpr int kTileBits = 4;
+constexpr std::size_t kPlainOrder = std::size_t{1} << 11;
+
+template <class Group>
+inline void InTileOrder(std::size_t size, std::size_t group, const Group& run)
+{
+    if (size <= kPlainOrder) {
+        for (std::size_t i = 0; i < size; i += group)
+            run(i);
+        return;
+    }
+    const std::size_t tile = std::size_t{1} << kTileBits;
+    const int top = std::countr_zero(size) - kTileBits;
+    for (std::size_t middle = 0; middle < size >> (2 * kTileBits); ++middle)
+        for (std::size_t high = 0; high < tile; ++high)
+            for (std::size_t low = 0; low < tile; low += group)
+                run(high << top | middle << kTileBits | low);
+}
 
 // Two points, no twiddle: the whole transform of two points.
 template <class Output>
@@ -208,12 +236,13 @@ template <bool Inverse, class Output>
 K5T_VECTOR_CLONES
 void FirstRadix4Pass(std::size_t size, const Gathered in, const Output out)
 {
-    for (std::size_t i = 0; i < size; i += 4) {
+    InTileOrder(size, 4, [&](std::size_t i) {
         Complex y[4];
-        Dft4<Inverse>(in.At(i), in.At(i + 1), in.At(i + 2), in.At(i + 3), y);
+        const std::size_t q = size / 4;
+        Dft4<Inverse>(in.After(i, 0), in.After(i, 2 * q), in.After(i, q), in.After(i, 3 * q), y);
         for (int k = 0; k < 4; ++k)
             out.Put(i + k, y[k].real(), y[k].imag());
-    }
+    });
 }
 
 // The first pass when log2 P is odd: 8-point transforms, two 4-point ones joined with the
@@ -223,10 +252,11 @@ K5T_VECTOR_CLONES
 void FirstRadix8Pass(std::size_t size, const Gathered in, const Output out)
 {
     const double r = std::numbers::sqrt2 / 2;
-    for (std::size_t i = 0; i < size; i += 8) {
+    InTileOrder(size, 8, [&](std::size_t i) {
         Complex e[4], o[4];
-        Dft4<Inverse>(in.At(i), in.At(i + 1), in.At(i + 2), in.At(i + 3), e);
-        Dft4<Inverse>(in.At(i + 4), in.At(i + 5), in.At(i + 6), in.At(i + 7), o);
+        const std::size_t q = size / 8;
+        Dft4<Inverse>(in.After(i, 0), in.After(i, 4 * q), in.After(i, 2 * q), in.After(i, 6 * q), e);
+        Dft4<Inverse>(in.After(i, q), in.After(i, 5 * q), in.After(i, 3 * q), in.After(i, 7 * q), o);
         double wr[4], wi[4];
         wr[0] = o[0].real();
         wi[0] = o[0].imag();
@@ -237,7 +267,7 @@ void FirstRadix8Pass(std::size_t size, const Gathered in, const Output out)
             out.Put(i + k, e[k].real() + wr[k], e[k].imag() + wi[k]);
             out.Put(i + k + 4, e[k].real() - wr[k], e[k].imag() - wi[k]);
         }
-    }
+    });
 }
 
 // The first pass needs no twiddle table: radix 4 when log2 P is even, radix 8 when it is odd

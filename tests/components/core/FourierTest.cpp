@@ -62,13 +62,14 @@ TEST(FourierTransform, ForwardIsTheScaledDftAndInverseReturnsTheData)
     }
 }
 
-// Sizes beyond the cache blocks, with an odd and an even number of stages: single bins against
-// their direct sums, then the round trip.
+// Sizes beyond the cache blocks, whose first pass reads the source tile by tile, with an odd and
+// an even number of stages, up to the largest the benchmark takes: single bins against their
+// direct sums, then the round trip.
 TEST(FourierTransform, LargeSizes)
 {
     std::mt19937 random(2);
     CFourierTransform fft;
-    for (int n : {1 << 15, 1 << 16}) {
+    for (int n : {1 << 15, 1 << 16, 1 << 20}) {
         const Samples x = RandomSamples(n, random);
         Samples X, back;
         fft.Transform(n, x, X, false);
