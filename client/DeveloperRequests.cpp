@@ -346,7 +346,7 @@ ParameterRequest XrGetRequest(const IControls& c)
     case P_EPROM:
     case P_RAM: return Request(id, 2, 4, MemoryRange(c, 4));
     case P_REGUL_CURVE: return Request(id, 4, 2, RegulCurveSelection(c));
-    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(EditUnsigned(c, "edCALIBR_FREQ_index", 2)).U16(0).U16(0));
+    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(EditSized(c, "edCALIBR_FREQ_index", 2)).U16(0).U16(0));
     default: break;
     }
     // The instrument answers in the format asked for: the parameter's own, so nothing is cut.

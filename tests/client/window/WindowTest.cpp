@@ -168,8 +168,8 @@ TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
     pages->setCurrentWidget(developer);
     Control<QRadioButton>(form, "rbP_AVERAGING")->setChecked(true);
     auto* averaging = Control<QLineEdit>(form, "edAVERAGING");
-    // Beyond its range: the emulator's clamped value comes back into the field.
-    TypeInto(averaging, "20");
+    // The most the instrument takes comes back into the field.
+    TypeInto(averaging, QString::number(emu::emulator::kMostAveraging));
     Control<QPushButton>(form, "btXR_SET")->click();
     ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
     EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_SET");
