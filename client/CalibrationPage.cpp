@@ -363,7 +363,7 @@ void CalibrationPage::QuietOutput()
 // instrument measure it first and writes it back; the other only reads it.
 void CalibrationPage::OneCurve(bool add)
 {
-    const double mhz = EditNumber(view_, "edRegulCurveFreq", view_.DecimalSeparator(), 0, kMaxFrequencyMHz);
+    const std::int64_t hz = EditFrequencyHz(view_, "edRegulCurveFreq", view_.DecimalSeparator());
     if (add && !Confirm("Характеристика регулирования будет измерена и записана в прибор."))
         return;
     StartCurveRun();
@@ -376,7 +376,7 @@ void CalibrationPage::OneCurve(bool add)
         }
         buttons_.PressXrReset();
         QuietOutput();
-        view_.SetText("edREGUL_CURVE_Freq", std::to_string(TruncToInt64(mhz * 1e6)));
+        view_.SetText("edREGUL_CURVE_Freq", std::to_string(hz));
         view_.SetChecked("cbREGUL_CURVE_UseHotTable", true);
         view_.SetText("edFileNamePrefix", view_.Text("edCalibrFileNamePrefix"));
         Check("rbP_REGUL_CURVE");
@@ -477,9 +477,9 @@ SweepFrequencies CalibrationPage::SweepPlan() const
 {
     const char separator = view_.DecimalSeparator();
     for (const char* edit : {"edBeginFreq", "edEndFreq"})
-        EditNumber(view_, edit, separator, 0, kMaxFrequencyMHz);
+        EditFrequencyHz(view_, edit, separator);
     RfOutPower(view_, "edPower", separator);
-    EditSized(view_, "edRunAver", 1);
+    EditAveraging(view_, "edRunAver");
     return PlanSweepFrequencies(view_.Text("edBeginFreq"), view_.Text("edEndFreq"), view_.Text("edNumOfPoints"), separator);
 }
 

@@ -50,9 +50,9 @@ SweepFrequencies PlanSweepFrequencies(std::string_view begin, std::string_view e
     const std::int64_t count = IntegerOr(points, 0);
     if (count < 2)
         throw std::runtime_error(std::string(kTooFewPoints));
-    const double from = NumberOr(begin, separator);
-    const double to = NumberOr(end, separator);
-    return {TruncToInt64(from * 1e6), TruncToInt64((to - from) / static_cast<double>(count - 1) * 1e6)};
+    const std::int64_t from = HzOfMHzText(begin, separator).value_or(0);
+    const std::int64_t to = HzOfMHzText(end, separator).value_or(0);
+    return {from, (to - from) / (count - 1)};
 }
 
 int FreqListWaitMs(int index)

@@ -26,8 +26,8 @@ struct SweepProfile {
 // Nothing for item 9 and for items outside the list.
 std::optional<SweepProfile> ProfileOf(int item);
 
-// The developer page's frequency fields of a sweep read-out: start and step in Hz (the whole
-// part), the point count as typed.
+// The developer page's frequency fields of a sweep read-out: start and step in whole Hz (cut
+// toward zero, exactly as the texts say), the point count as typed.
 struct SweepFrequencies {
     std::int64_t startHz = 0;
     std::int64_t stepHz = 0;

@@ -220,12 +220,17 @@ void ClientUnit::btClientConnectClick()
         socket_.Close();
         return;
     }
+    // A port text that is not an integer is the default port; an integer no port has, nothing.
+    const std::string portText = view_.Text("edClientPort");
+    const std::int64_t port = IntegerOr(portText, kDefaultPort);
+    if (port < kLeastPort || port > kMostPort)
+        throw std::runtime_error(OutOfRangeMessage("Номер порта", portText, "целое число", std::to_string(kLeastPort),
+                                                   std::to_string(kMostPort)));
     view_.SetText("edClientAddress", NormaliseAddress(view_.Text("edClientAddress")));
     const bool byHost = view_.Checked("cbUseHostName");
-    const int port = static_cast<int>(IntegerOr(view_.Text("edClientPort"), kDefaultPort));
     view_.SetEnabled("fK5T04", false);
     socket_.Open(byHost ? std::string() : view_.Text("edClientAddress"), byHost ? view_.Text("edClientHost") : std::string(),
-                 port);
+                 static_cast<int>(port));
 }
 
 void ClientUnit::cbUseHostNameClick()
@@ -463,18 +468,19 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view 
 }
 
 // Sends the header and body typed on the manual page as they stand: exactly the typed Length
-// of body bytes, from an area of zeros that the body text fills.
+// of body bytes, from an area of zeros that the body text fills. A cell or line that does not
+// read stops it before the first byte.
 void ClientUnit::btSendClick()
 {
     PacketState& state = exchange_.State();
-    state.RequestHead = DecodeCommandHead(view_, kWriteSide, state.RequestHead);
-    const CommandHeader head = state.RequestHead;
+    const CommandHeader head = DecodeCommandHead(view_, kWriteSide, state.RequestHead);
     const std::vector<std::string> lines = view_.Lines(kWriteSide.body);
-    view_.SetLines("mTemp", lines);
-    exchange_.WriteData(EncodeHeader(head));
     std::fill(manualArea_.begin(), manualArea_.end(), 0);
     std::string error;
     DecodeCommandBody(lines, manualArea_, head.Length, head.FlagB, head.Command, view_.DecimalSeparator(), &error);
+    state.RequestHead = head;
+    view_.SetLines("mTemp", lines);
+    exchange_.WriteData(EncodeHeader(head));
     if (!error.empty())
         view_.AddLine("mTemp", error);
     exchange_.WriteData(std::span(manualArea_).first(head.Length));

@@ -29,6 +29,8 @@ namespace client {
 
 inline constexpr std::string_view kDefaultAddress = "169.254.0.254";
 inline constexpr int kDefaultPort = 5555;
+inline constexpr int kLeastPort = 1;
+inline constexpr int kMostPort = 65535;
 inline constexpr std::size_t kManualAreaSize = 65535;
 
 class ClientUnit : private IPacketView, private IPageHost, private IRequestButtons {

@@ -275,6 +275,26 @@ std::int64_t EditSized(const IControls& controls, std::string_view edit, int wid
     return EditInteger(controls, edit, -values / 2, values - 1);
 }
 
+std::int64_t EditUnsigned(const IControls& controls, std::string_view edit, int width)
+{
+    return EditInteger(controls, edit, 0, (std::int64_t{1} << (8 * width)) - 1);
+}
+
+std::int64_t EditAveraging(const IControls& controls, std::string_view edit)
+{
+    return EditInteger(controls, edit, kLeastAveraging, kMostAveraging);
+}
+
+std::int64_t EditFrequencyHz(const IControls& controls, std::string_view edit, char separator)
+{
+    const std::string text = controls.Text(edit);
+    const auto hz = HzOfMHzText(text, separator);
+    if (!hz || *hz < 0 || *hz > kMaxFrequencyHz)
+        throw std::runtime_error(
+            OutOfRangeMessage(Caption(edit), text, "число", "0", NumberText(kMaxFrequencyMHz, separator)));
+    return *hz;
+}
+
 double EditFixedPoint(const IControls& controls, std::string_view edit, char separator, int width, int fraction)
 {
     const double scale = static_cast<double>(std::int64_t{1} << (8 * fraction));
@@ -338,30 +358,33 @@ ParameterRequest XrGetRequest(const IControls& c)
 std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
 {
     const std::uint16_t id = CheckedId(v);
-    const auto f = [&](std::string_view name, int width) { return EditSized(v, name, width); };
+    const auto u = [&](std::string_view name, int width) { return EditUnsigned(v, name, width); };
     const auto set = [&](const Data& data) { return Request(v, id, data); };
     switch (id) {
     case P_FREQUENCY: return FrequencySet(v);
     case P_MODE: return set(Data().U16(v.ItemIndex("rgMODE")));
-    case P_AVERAGING: return set(Data().U8(f("edAVERAGING", 1)));
-    case P_INTERVAL: return set(Data().U32(f("edINTERVAL1", 4)).U32(f("edINTERVAL2", 4)));
+    case P_AVERAGING: return set(Data().U8(EditAveraging(v, "edAVERAGING")));
+    case P_INTERVAL: return set(Data().U32(u("edINTERVAL1", 4)).U32(u("edINTERVAL2", 4)));
     case P_SYNC_IN:
         return set(Data().U8(v.ItemIndex("rgSYNC_IN_mode"))
                        .U8(Flag(v, "cbSYNC_IN_invert") | 2 * Flag(v, "cbSYNC_IN_gen") | 4 * Flag(v, "cbSYNC_IN_pass")));
     case P_SYNC_OUT:
-        return set(Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(f("edSYNC_OUT_Duration", 1)));
+        return set(Data().U8(v.ItemIndex("rgSYNC_OUT_mode")).U8(Flag(v, "cbSYNC_OUT_invert")).U8(u("edSYNC_OUT_Duration", 1)));
     case P_SYNC_OUT2:
-        return set(Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(f("edSYNC_OUT2_start", 2)).U16(f("edSYNC_OUT2_step", 2)));
+        return set(Data().U16(Flag(v, "cbSYNC_OUT2_use")).U16(u("edSYNC_OUT2_start", 2)).U16(u("edSYNC_OUT2_step", 2)));
     case P_RF_OUT: return RfOutSet(v);
     case P_ETHERNET: return EthernetSet(v);
     case P_SER_NUM: return set(TextData(v, "mSER_NUM"));
     case P_DATES: return set(TextData(v, "mDATES"));
-    case P_RUN_TIME: return set(Data().U32(f("edRUN_TIME_total", 4)).U32(f("edRUN_TIME_repair", 4)));
+    case P_RUN_TIME: return set(Data().U32(u("edRUN_TIME_total", 4)).U32(u("edRUN_TIME_repair", 4)));
     case P_EXT_REF_GEN: return set(Data().U8(Flag(v, "cbEXT_REF_GEN_on")));
     case P_ADC_PARAM:
-        return set(Data().U16(f("edADC_PARAM_Offset1", 2)).U16(f("edADC_PARAM_Offset2", 2)).U16(f("edADC_PARAM_Offset3", 2)));
+        return set(Data()
+                       .U16(EditSized(v, "edADC_PARAM_Offset1", 2))
+                       .U16(EditSized(v, "edADC_PARAM_Offset2", 2))
+                       .U16(EditSized(v, "edADC_PARAM_Offset3", 2)));
     case P_CONFIG: return set(Data().U16(ConfigWord(v)));
-    case P_GEN_SYNC: return set(Data().U32(f("edGEN_SYNC_1", 4)).U32(f("edGEN_SYNC_0", 4)));
+    case P_GEN_SYNC: return set(Data().U32(u("edGEN_SYNC_1", 4)).U32(u("edGEN_SYNC_0", 4)));
     case P_BOOTROM:
     case P_EPROM:
     case P_RAM:

@@ -42,11 +42,21 @@ double EditNumber(const IControls& controls, std::string_view edit, char separat
 // A signed fixed-point value of `width` bytes with `fraction` fractional bytes, from its edit's
 // number: that number × 256^fraction, within what the bytes hold.
 double EditFixedPoint(const IControls& controls, std::string_view edit, char separator, int width, int fraction);
-// A field sent in `width` bytes: the value its bytes hold, read unsigned or signed.
+// A signed field sent in `width` bytes: the value its bytes hold, read signed or unsigned (as
+// the display shows it with "Знаковые числа" checked or not).
 std::int64_t EditSized(const IControls& controls, std::string_view edit, int width);
+// An unsigned field sent in `width` bytes: 0 up to what its bytes hold.
+std::int64_t EditUnsigned(const IControls& controls, std::string_view edit, int width);
+// The averaging exponent the instrument takes (P_AVERAGING).
+inline constexpr std::int64_t kLeastAveraging = 1;
+inline constexpr std::int64_t kMostAveraging = 14;
+std::int64_t EditAveraging(const IControls& controls, std::string_view edit);
 // The largest frequency a 6-byte value carries, in Hz and in MHz.
 inline constexpr std::int64_t kMaxFrequencyHz = (std::int64_t{1} << 48) - 1;
 inline constexpr double kMaxFrequencyMHz = static_cast<double>(kMaxFrequencyHz) / 1e6;
+// A frequency edit in MHz as whole Hz, exactly as typed (HzOfMHzText), within 0 …
+// kMaxFrequencyHz; other text throws the message naming the field and its range in MHz.
+std::int64_t EditFrequencyHz(const IControls& controls, std::string_view edit, char separator);
 // An output power in dBm from `edit`, within what the developer page's P_RF_OUT format holds.
 double RfOutPower(const IControls& controls, std::string_view edit, char separator);
 

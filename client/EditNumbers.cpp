@@ -41,6 +41,12 @@ double NumberOr(std::string_view text, char separator, double fallback)
     return platform::StrToFloat(text, separator).value_or(fallback);
 }
 
+std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator)
+{
+    constexpr int kHzDigits = 6;
+    return platform::StrToScaled(text, separator, kHzDigits);
+}
+
 std::string NumberText(double value, char separator)
 {
     return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, separator);
@@ -80,14 +86,21 @@ std::int64_t TruncToInt64(double value)
 
 // Built by appending: GCC 12 reports a false overlap (-Wrestrict) for a literal put in front of
 // a string.
-std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
+std::string NotReadMessage(std::string_view field, std::string_view text, std::string_view kind)
 {
     std::string message = "«";
     message += field;
     message += "»: «";
     message += text;
-    message += "» не целое число; в прибор ничего не отправлено";
+    message += "» не ";
+    message += kind;
+    message += "; в прибор ничего не отправлено";
     return message;
+}
+
+std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
+{
+    return NotReadMessage(field, text, "целое число");
 }
 
 std::string OutOfRangeMessage(std::string_view field, std::string_view text, std::string_view kind,

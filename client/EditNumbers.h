@@ -17,6 +17,10 @@ std::int64_t IntegerOr(std::string_view text, std::int64_t fallback);
 // Floating-point text with `separator` as decimal separator; `fallback` for other text.
 double NumberOr(std::string_view text, char separator, double fallback = 0);
 
+// A frequency typed in MHz, in whole Hz exactly as its decimal text says (digits beyond the Hz
+// cut toward zero), with no binary rounding on the way; nothing for text that is not a number.
+std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator);
+
 // The general floating-point text (up to 15 significant digits) of the class library.
 std::string NumberText(double value, char separator);
 
@@ -28,8 +32,9 @@ std::string HexText(std::uint64_t value, int digits);
 std::int64_t RoundToInt64(double value);
 std::int64_t TruncToInt64(double value);
 
-// The message for a text of the field `field` (its caption) that is not an integer: nothing
-// goes to the instrument.
+// The message for a text of the field `field` (its caption) that is not `kind` ("целое число",
+// "число"): nothing goes to the instrument. NotAnIntegerMessage names an integer.
+std::string NotReadMessage(std::string_view field, std::string_view text, std::string_view kind);
 std::string NotAnIntegerMessage(std::string_view field, std::string_view text);
 // The message for a text of the field `field` that is not `kind` ("целое число", "число")
 // from `low` to `high` (as shown): nothing goes to the instrument.

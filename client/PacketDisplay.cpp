@@ -1,6 +1,7 @@
 #include "client/PacketDisplay.h"
 
 #include "client/EditNumbers.h"
+#include "platform/float_format.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -27,6 +28,12 @@ constexpr std::string_view kStatuses[] = {
 constexpr int kStatusOffset = 32772; // status −32768 is item 4
 
 enum Row { kCommand, kStatus, kLength, kFlagA, kFlagB, kSize, kFraction, kId };
+
+// How a message names a line of the body memo (counted from 1).
+std::string BodyLineName(std::size_t line)
+{
+    return "Тело, строка " + std::to_string(line + 1);
+}
 
 bool IsParameterCommand(std::uint16_t command)
 {
@@ -142,19 +149,25 @@ bool Compare(IControls& controls)
 
 CommandHeader DecodeCommandHead(const IControls& controls, const HeadSide& side, CommandHeader header)
 {
-    const auto read = [&](int row) {
+    // A cell's integer within what its field holds; the status either as shown (signed) or as
+    // its 16 bits.
+    const auto read = [&](int row, std::int64_t low, std::int64_t high) {
         const std::string text = controls.Cell(side.grid, row);
+        const std::string_view label = HeadRowLabels()[static_cast<std::size_t>(row)];
         const auto value = ParseInteger(text);
         if (!value)
-            throw std::runtime_error(NotAnIntegerMessage(HeadRowLabels()[static_cast<std::size_t>(row)], text));
-        return static_cast<std::uint64_t>(*value);
+            throw std::runtime_error(NotAnIntegerMessage(label, text));
+        if (*value < low || *value > high)
+            throw std::runtime_error(
+                OutOfRangeMessage(label, text, "целое число", std::to_string(low), std::to_string(high)));
+        return *value;
     };
-    header.Command = static_cast<std::uint16_t>(read(kCommand));
-    header.Status = static_cast<std::int16_t>(read(kStatus));
-    header.Length = static_cast<std::uint16_t>(read(kLength));
-    header.FlagA = static_cast<std::uint8_t>(read(kFlagA));
-    header.FlagB = static_cast<std::uint8_t>(read(kFlagB));
-    header.Id = static_cast<std::uint32_t>(read(kId));
+    header.Command = static_cast<std::uint16_t>(read(kCommand, 0, UINT16_MAX));
+    header.Status = static_cast<std::int16_t>(read(kStatus, INT16_MIN, UINT16_MAX));
+    header.Length = static_cast<std::uint16_t>(read(kLength, 0, UINT16_MAX));
+    header.FlagA = static_cast<std::uint8_t>(read(kFlagA, 0, UINT8_MAX));
+    header.FlagB = static_cast<std::uint8_t>(read(kFlagB, 0, UINT8_MAX));
+    header.Id = static_cast<std::uint32_t>(read(kId, 0, UINT32_MAX));
     return header;
 }
 
@@ -221,15 +234,28 @@ std::size_t DecodeCommandBody(const std::vector<std::string>& lines, std::span<s
     const std::size_t limit = std::min<std::size_t>(length, buffer.size());
     std::size_t count = 0;
     std::size_t line = 0;
+    // A line that goes out must read: none is sent as 0 in its place.
+    const auto refuse = [&](std::string_view kind) {
+        throw std::runtime_error(NotReadMessage(BodyLineName(line), lines[line], kind));
+    };
     if (IsParameterCommand(command) && limit >= 2) {
-        const auto id = static_cast<std::uint16_t>(lines.empty() ? 0 : IntegerOr(lines[0], 0));
+        std::int64_t id = 0;
+        if (!lines.empty()) {
+            const auto value = ParseInteger(lines[0]);
+            if (!value)
+                refuse("целое число");
+            id = *value;
+        }
         buffer[0] = static_cast<std::uint8_t>(id);
         buffer[1] = static_cast<std::uint8_t>(id >> 8);
         count = 2;
         line = 1;
     }
     for (; limit >= count + size && line < lines.size(); ++line, count += size) {
-        const std::int64_t value = RoundToInt64(std::ldexp(NumberOr(lines[line], separator, 0), 8 * fraction));
+        const auto number = platform::StrToFloat(lines[line], separator);
+        if (!number)
+            refuse("число");
+        const std::int64_t value = RoundToInt64(std::ldexp(*number, 8 * fraction));
         for (std::size_t i = 0; i < size; ++i)
             buffer[count + i] = i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : (value < 0 ? 0xFF : 0);
     }

@@ -48,15 +48,17 @@ void CommandComboChanged(IControls& controls, const HeadSide& side);
 void StatusComboChanged(IControls& controls, const HeadSide& side);
 // Marks each answer cell that differs from the request's with "* "; true when none differ.
 bool Compare(IControls& controls);
-// Grid to header (Signature and Reserved kept); throws std::runtime_error with the class
-// library's conversion message for a cell that is not a number.
+// Grid to header (Signature and Reserved kept); a cell that is not an integer, or one its field
+// cannot hold, throws std::runtime_error with the message naming the cell (and its range).
 CommandHeader DecodeCommandHead(const IControls& controls, const HeadSide& side, CommandHeader header);
 
 // The body's lines; an impossible FlagB gives its one error line.
 std::vector<std::string> BodyLines(std::span<const std::uint8_t> body, std::uint8_t flagB,
                                    std::uint16_t command, bool signedValues, char separator);
 // Lines to body bytes in `buffer` (at most `length` and the buffer's size); the count written.
-// An impossible FlagB writes nothing and gives its error line in `error`.
+// An impossible FlagB writes nothing and gives its error line in `error`. A line that goes out
+// and does not read (the identifier an integer, a value a number with `separator`) throws
+// std::runtime_error naming the line.
 std::size_t DecodeCommandBody(const std::vector<std::string>& lines, std::span<std::uint8_t> buffer,
                               std::uint16_t length, std::uint8_t flagB, std::uint16_t command,
                               char separator, std::string* error);

@@ -10,8 +10,11 @@ namespace client {
 
 namespace {
 
-constexpr double kHzPerMHz = 1e6;
 constexpr int kDacLimit = 4095;
+// The words of the DACs in P_MINMAX: the reference DAC as it is, the 4-20 GHz DAC shifted.
+constexpr std::size_t kRefDacWord = 9;
+constexpr std::size_t kUnlevel420DacWord = 11;
+constexpr int kUnlevel420DacShift = 4;
 
 constexpr KeyRule kKeys[] = {
     {"edSetFrequency", true, "btSetFrequency"}, {"edSetPower", true, "btSetPower"},
@@ -20,11 +23,6 @@ constexpr KeyRule kKeys[] = {
     {"edGetGPNDac", false, "btGetGPNDac"}, {"edRefDac", false, "btSaveRefDac"},
     {"edUnlevel420Dac", false, "btSaveUnlevel420Dac"},
 };
-
-std::int64_t Frequency(const IControls& c, std::string_view edit, char separator)
-{
-    return TruncToInt64(EditNumber(c, edit, separator, 0, kMaxFrequencyMHz) * kHzPerMHz);
-}
 
 std::uint16_t Power(const IControls& c, std::string_view edit, char separator)
 {
@@ -41,16 +39,17 @@ std::uint16_t Dac(const IControls& c, std::string_view edit)
 std::array<std::uint16_t, kMinMaxWords> MinMaxWords(const IControls& c, char separator)
 {
     std::array<std::uint16_t, kMinMaxWords> words{};
-    const std::int64_t frequencies[] = {Frequency(c, "edMinFreq", separator), Frequency(c, "edMaxFreq", separator)};
+    const std::int64_t frequencies[] = {EditFrequencyHz(c, "edMinFreq", separator),
+                                       EditFrequencyHz(c, "edMaxFreq", separator)};
     for (int f = 0; f < 2; ++f)
         for (int w = 0; w < 3; ++w)
             words[static_cast<std::size_t>(3 * f + w)] = static_cast<std::uint16_t>(frequencies[f] >> (16 * w));
     words[6] = Power(c, "edMinPower", separator);
     words[7] = Power(c, "edMaxPower", separator);
     words[8] = Power(c, "ed24GHzPower", separator);
-    words[9] = Dac(c, "edRefDac");
+    words[kRefDacWord] = Dac(c, "edRefDac");
     words[10] = 0;
-    words[11] = static_cast<std::uint16_t>(Dac(c, "edUnlevel420Dac") << 4);
+    words[kUnlevel420DacWord] = static_cast<std::uint16_t>(Dac(c, "edUnlevel420Dac") << kUnlevel420DacShift);
     return words;
 }
 
@@ -113,7 +112,7 @@ void TunerPage::SetParameter()
 void TunerPage::btSetFrequency()
 {
     IClientView& v = host_.View();
-    const std::int64_t hz = Frequency(v, "edSetFrequency", v.DecimalSeparator());
+    const std::int64_t hz = EditFrequencyHz(v, "edSetFrequency", v.DecimalSeparator());
     v.SetChecked("rbP_FREQUENCY", true);
     v.SetText("edFREQUENCY_FreqStart", std::to_string(hz));
     SetParameter();
@@ -257,9 +256,15 @@ void TunerPage::btGetParams()
 bool TunerPage::btSetParams()
 {
     IClientView& v = host_.View();
-    const auto words = MinMaxWords(v, v.DecimalSeparator());
+    return WriteMinMax(MinMaxWords(v, v.DecimalSeparator()));
+}
+
+// Writes the limits once the user agrees; true when sent.
+bool TunerPage::WriteMinMax(const std::array<std::uint16_t, kMinMaxWords>& words)
+{
     if (!Confirm("Записать в прибор МинМакс параметры?"))
         return false;
+    IClientView& v = host_.View();
     Reset();
     v.SetChecked("cbSignedFigers", false);
     std::vector<std::uint8_t> data;
@@ -286,12 +291,12 @@ void TunerPage::btSaveUnlevel420Dac()
     SaveDac("edUnlevel420Dac");
 }
 
-// Keeps the user's DAC value, reads the other limits, writes them all back and sets the
-// output power again.
+// Keeps the user's DAC value, reads the other limits, writes them back word for word as read
+// with only that DAC changed, and sets the output power again.
 void TunerPage::SaveDac(std::string_view edit)
 {
     IClientView& v = host_.View();
-    const std::string dac = std::to_string(Dac(v, edit));
+    const std::int64_t dac = Dac(v, edit);
     Reset();
     host_.ClearParameterAnswer();
     host_.Run("btGetParams");
@@ -300,8 +305,15 @@ void TunerPage::SaveDac(std::string_view edit)
         throw std::runtime_error(kAnswerTimeout);
     if (answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
         throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
-    v.SetText(edit, dac);
-    if (!btSetParams())
+    std::array<std::uint16_t, kMinMaxWords> words{};
+    for (std::size_t i = 0; i < kMinMaxWords; ++i)
+        words[i] = static_cast<std::uint16_t>(answer->Value(i));
+    if (edit == "edRefDac")
+        words[kRefDacWord] = static_cast<std::uint16_t>(dac);
+    else
+        words[kUnlevel420DacWord] = static_cast<std::uint16_t>(dac << kUnlevel420DacShift);
+    v.SetText(edit, std::to_string(dac));
+    if (!WriteMinMax(words))
         return;
     host_.Pause(500);
     host_.Run("btSetPower");

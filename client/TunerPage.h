@@ -65,6 +65,7 @@ private:
                    const std::string& question);
     void btGetParams();
     bool btSetParams();
+    bool WriteMinMax(const std::array<std::uint16_t, kMinMaxWords>& words);
     void btSetParamsClick();
     void btSaveRefDac();
     void btSaveUnlevel420Dac();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -239,15 +240,27 @@ std::string FormatFloat(std::string_view pattern, double value, char decimalSepa
     return out;
 }
 
-std::optional<double> StrToFloat(std::string_view text, char decimalSeparator)
+namespace {
+
+// A number's text taken apart: sign, the digits either side of the separator, the exponent
+// (more than 9 exponent digits only matter for their sign).
+struct NumberParts {
+    bool negative = false;
+    std::string_view integer;
+    std::string_view fraction;
+    long long exponent = 0;
+};
+
+std::optional<NumberParts> ReadNumberParts(std::string_view text, char decimalSeparator)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
 
+    NumberParts number;
     size_t i = 0;
-    const bool negative = text[i] == '-';
+    number.negative = text[i] == '-';
     if (text[i] == '+' || text[i] == '-')
         ++i;
     auto digitsFrom = [&](size_t start) {
@@ -256,18 +269,15 @@ std::optional<double> StrToFloat(std::string_view text, char decimalSeparator)
             ++end;
         return text.substr(start, end - start);
     };
-    const std::string_view integer = digitsFrom(i);
-    i += integer.size();
-    std::string_view fraction;
-    bool separator = false;
+    number.integer = digitsFrom(i);
+    i += number.integer.size();
     if (i < text.size() && text[i] == decimalSeparator) {
-        separator = true;
-        fraction = digitsFrom(++i);
-        i += fraction.size();
+        number.fraction = digitsFrom(++i);
+        i += number.fraction.size();
     }
-    if (integer.empty() && fraction.empty() && !separator)
+    // A number has a digit: a separator alone is none.
+    if (number.integer.empty() && number.fraction.empty())
         return std::nullopt;
-    long long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         const bool negativeExponent = i < text.size() && text[i] == '-';
@@ -277,26 +287,62 @@ std::optional<double> StrToFloat(std::string_view text, char decimalSeparator)
         if (exponentDigits.empty())
             return std::nullopt;
         i += exponentDigits.size();
-        // More than 9 exponent digits only matter for their sign.
-        exponent = exponentDigits.size() > 9 ? 1000000000LL : std::atoll(std::string(exponentDigits).c_str());
+        number.exponent =
+            exponentDigits.size() > 9 ? 1000000000LL : std::atoll(std::string(exponentDigits).c_str());
         if (negativeExponent)
-            exponent = -exponent;
+            number.exponent = -number.exponent;
     }
     if (i != text.size())
         return std::nullopt;
+    return number;
+}
 
-    const std::string number = std::string(negative ? "-" : "") + (integer.empty() ? "0" : std::string(integer))
-                               + "." + std::string(fraction) + "e" + std::to_string(exponent);
+} // namespace
+
+std::optional<double> StrToFloat(std::string_view text, char decimalSeparator)
+{
+    const auto parts = ReadNumberParts(text, decimalSeparator);
+    if (!parts)
+        return std::nullopt;
+    const std::string number = std::string(parts->negative ? "-" : "")
+                               + (parts->integer.empty() ? "0" : std::string(parts->integer)) + "."
+                               + std::string(parts->fraction) + "e" + std::to_string(parts->exponent);
     double value = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        if (Order(integer, fraction, exponent) > 0)
+        if (Order(parts->integer, parts->fraction, parts->exponent) > 0)
             return std::nullopt;
-        return negative ? -0.0 : 0.0;
+        return parts->negative ? -0.0 : 0.0;
     }
     if (result.ec != std::errc())
         return std::nullopt;
     return value;
+}
+
+std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals)
+{
+    const auto parts = ReadNumberParts(text, decimalSeparator);
+    if (!parts)
+        return std::nullopt;
+    std::string digits = std::string(parts->integer) + std::string(parts->fraction);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    // The value is digits × 10^shift.
+    const long long shift = parts->exponent - static_cast<long long>(parts->fraction.size()) + decimals;
+    constexpr long long kMostDigits = 19;
+    if (shift < 0)
+        digits.resize(static_cast<size_t>(std::max(0LL, static_cast<long long>(digits.size()) + shift)));
+    else if (!digits.empty() && static_cast<long long>(digits.size()) + shift > kMostDigits)
+        return std::nullopt;
+    else if (!digits.empty())
+        digits.append(static_cast<size_t>(shift), '0');
+    if (digits.empty())
+        return 0;
+    unsigned long long magnitude = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+        return std::nullopt;
+    const auto value = static_cast<long long>(magnitude);
+    return parts->negative ? -value : value;
 }
 
 } // namespace platform

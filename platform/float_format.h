@@ -28,9 +28,14 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
 std::string FormatFloat(std::string_view pattern, double value, char decimalSeparator);
 
 // Blanks, an optional sign, decimal digits with at most one decimal separator among them, an
-// optional exponent ("E" or "e", an optional sign, digits), blanks. A separator alone reads as
-// 0, a value too small for a double as 0. Anything else, a sign with nothing behind it, or a
-// value that overflows gives nothing.
+// optional exponent ("E" or "e", an optional sign, digits), blanks; at least one digit before
+// the exponent. A value too small for a double reads as 0. Anything else (a separator or a sign
+// with no digit, among them) or a value that overflows gives nothing.
 std::optional<double> StrToFloat(std::string_view text, char decimalSeparator);
+
+// The number of a text StrToFloat reads, times 10^decimals, exactly: the digits beyond are cut
+// (toward zero). Nothing for other text and for a result outside 64 bits. So "2146,624321" with
+// 6 decimals is 2146624321, as no double product gives it.
+std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals);
 
 } // namespace platform

@@ -30,6 +30,9 @@ TEST(CalibrationPlanTest, TheSweepStepIsTheWholePartOfTheSpanPerIntervalInHertz)
         {"1,5", "1,6", "2", 1500000, 100000},
         {"2000", "1000", "3", 2000000000, -500000000},
         {"abc", "1", "2", 0, 1000000},
+        // Exactly as typed: a binary product would give 2146624320 Hz and a step of 99999 Hz.
+        {"2146,624321", "2146,624421", "101", 2146624321, 1},
+        {"0,1", "0,7", "7", 100000, 100000},
     };
     for (const Case& c : cases) {
         const SweepFrequencies plan = PlanSweepFrequencies(c.begin, c.end, c.points, ',');

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,6 +52,8 @@ public:
             {P_CONFIG, {0x3F}}, {P_GEN_SYNC, {1000, 2000}},
             // 192.168.0.7, 255.255.255.0, port 8888, MAC 0.17.34.51.68.85, gateway 192.168.0.1
             {P_ETHERNET, {0x0007, 0xC0A8, 0xFF00, 0xFFFF, 8888, 0x4455, 0x2233, 0x0011, 0x0001, 0xC0A8}},
+            // The limits' twelve words: 10 MHz to 20 GHz, −10 to 10 dBm, 1 dBm, DACs 2000 and 300.
+            {P_MINMAX, {38528, 152, 0, 51200, 43031, 4, 62976, 2560, 256, 2000, 0, 4800}},
         };
         texts_ = {{P_SER_NUM, "K5T-04 N17"}, {P_DATES, "2026-02-01"}};
         listener_ = test_support::ListenOnLoopback(port_, "protocol instrument");
@@ -76,6 +80,11 @@ public:
         std::lock_guard lock(mutex_);
         faults_[id] = fault;
     }
+    void SetValues(std::uint16_t id, std::vector<double> values)
+    {
+        std::lock_guard lock(mutex_);
+        values_[id] = std::move(values);
+    }
     // The values the instrument holds for a parameter.
     std::vector<double> Values(std::uint16_t id)
     {
@@ -93,6 +102,14 @@ public:
     {
         std::lock_guard lock(mutex_);
         return requests_;
+    }
+    // The header of the last request taken in; none before the first.
+    std::optional<CommandHeader> LastRequest()
+    {
+        std::lock_guard lock(mutex_);
+        if (requests_.empty())
+            return std::nullopt;
+        return DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(requests_.back().data(), HEADER_SIZE));
     }
     // The bodies of the XR_GET requests of a parameter, after the identifier.
     std::vector<std::vector<std::uint8_t>> Reads(std::uint16_t id)

@@ -8,6 +8,7 @@
 using platform::FloatToStrF;
 using platform::FormatFloat;
 using platform::StrToFloat;
+using platform::StrToScaled;
 using platform::TFloatFormat;
 
 TEST(FloatToStrF, ClassLibraryForms)
@@ -101,9 +102,10 @@ TEST(StrToFloat, AcceptedAndRefusedTexts)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1,5", 1.5}, {"  -2,25  ", -2.25}, {"+3", 3.0}, {",5", 0.5}, {"5,", 5.0}, {",", 0.0},
+        {"1,5", 1.5}, {"  -2,25  ", -2.25}, {"+3", 3.0}, {",5", 0.5}, {"5,", 5.0},
         {"1e3", 1000.0}, {"1,5E-3", 0.0015}, {"2e+2", 200.0}, {"1e-400", 0.0}, {"0e99999999999", 0.0},
         {"", std::nullopt}, {"   ", std::nullopt}, {"-", std::nullopt}, {"+ 1", std::nullopt},
+        {",", std::nullopt}, {"-,", std::nullopt}, {"+,", std::nullopt}, {",e5", std::nullopt}, {" , ", std::nullopt},
         {"1.5", std::nullopt}, {"1,5,", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
         {"1e400", std::nullopt}, {"12a", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt},
         {"nan", std::nullopt}, {"1 000", std::nullopt}, {"99999999999999999999e99999999999", std::nullopt},
@@ -112,6 +114,25 @@ TEST(StrToFloat, AcceptedAndRefusedTexts)
         EXPECT_EQ(StrToFloat(c.text, ','), c.value) << c.text;
     EXPECT_EQ(StrToFloat("1.5", '.'), 1.5);
     EXPECT_EQ(StrToFloat("1,5", '.'), std::nullopt);
+}
+
+// Decimal text scaled by a power of ten with no binary rounding: MHz to Hz as typed.
+TEST(StrToScaled, ScalesTheDigitsExactly)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        std::optional<long long> value;
+    } cases[] = {
+        {"2146,624321", 6, 2146624321LL}, {"0,000001", 6, 1}, {"20001", 6, 20001000000LL},
+        {"-10,5", 1, -105}, {"1,0000009", 6, 1000000}, {"-1,0000009", 6, -1000000},
+        {"2,5e3", 6, 2500000000LL}, {"25e-7", 6, 2}, {"1e-400", 6, 0}, {"  007,50 ", 2, 750},
+        {"281474,976710655", 9, 281474976710655LL}, {"9223372036854775807", 0, 9223372036854775807LL},
+        {"9223372036854775808", 0, std::nullopt}, {"1e19", 0, std::nullopt}, {"1e99999999999", 0, std::nullopt},
+        {",", 6, std::nullopt}, {"1.5", 6, std::nullopt}, {"", 6, std::nullopt}, {"0e99999999999", 6, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToScaled(c.text, ',', c.decimals), c.value) << c.text;
 }
 
 TEST(FloatFormat, WrittenNumbersReadBack)

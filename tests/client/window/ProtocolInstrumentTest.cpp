@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+
+#include <optional>
 
 using namespace client_test;
 using test_support::WaitUntil;
@@ -49,6 +53,13 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId >= next; }, kWaitMs));
     }
     std::string Text(const char* edit) { return Control<QLineEdit>(form, edit)->text().toStdString(); }
+    // The next write of a parameter, once it is in.
+    std::vector<double> NextWrite(std::uint16_t id, std::size_t before)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return instrument.Writes(id).size() > before; }, kWaitMs));
+        const auto writes = instrument.Writes(id);
+        return writes.size() > before ? writes[before] : std::vector<double>{};
+    }
 
     QApplication& application = test_support::Application();
     test_support::ScriptedMessageService messages;
@@ -192,6 +203,168 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         instrument.SetFault(c.silent, Fault::None);
     }
     EXPECT_EQ(Text("edGetTemperature"), "Ф04;Ф420");
+}
+
+// Frequencies typed in MHz go out in the whole Hz their text says: no binary product loses one.
+TEST_F(ProtocolInstrumentTest, FrequenciesTypedInMHzGoOutInTheExactHz)
+{
+    struct Case {
+        const char* page;
+        std::vector<std::pair<const char*, const char*>> typed;
+        const char* button;
+        double startHz;
+        std::optional<double> stepHz; // the sweep's step where the button plans one
+    };
+    const Case cases[] = {
+        {"tsTuner", {{"edSetFrequency", "2146,624321"}}, "btSetFrequency", 2146624321, std::nullopt},
+        {"tsTuner", {{"edSetFrequency", "4000,000001"}}, "btSetFrequency", 4000000001, std::nullopt},
+        {"tsCalibr", {{"edBeginFreq", "2146,624321"}, {"edEndFreq", "2146,624421"}, {"edNumOfPoints", "101"}},
+         "btMadeSweep", 2146624321, 1},
+        {"tsCalibr", {{"edBeginFreq", "0,1"}, {"edEndFreq", "0,7"}, {"edNumOfPoints", "7"}}, "btMadeSweep", 100000,
+         100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front().second);
+        ShowPage(c.page);
+        for (const auto& [edit, text] : c.typed)
+            TypeInto(Control<QLineEdit>(form, edit), QString::fromUtf8(text));
+        const std::size_t before = instrument.Writes(P_FREQUENCY).size();
+        Click(c.button);
+        const std::vector<double> sent = NextWrite(P_FREQUENCY, before);
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[0], c.startHz);
+        if (c.stepHz) {
+            EXPECT_EQ(sent[2], *c.stepHz);
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
+// "Зап. ЦАП ОГ" and "Зап. Ф420" write the limits back word for word as the instrument holds
+// them, only the DAC changed: not rebuilt from the fields, which would lose a Hz, a negative
+// 2-4 GHz power and the words no field shows.
+TEST_F(ProtocolInstrumentTest, SavingADacWritesTheLimitsBackAsReadWithOnlyThatDacChanged)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> held; // the twelve words
+        const char* button;
+        const char* edit;
+        const char* dac;
+        std::size_t word;
+        double written;
+    };
+    // 2146,624321 MHz to 20000,000001 MHz, −10,5 to 10 dBm.
+    const std::vector<double> limits = {58177, 32754, 0, 51201, 43031, 4, 62848, 2560};
+    const auto with = [&](std::vector<double> tail) {
+        std::vector<double> words = limits;
+        words.insert(words.end(), tail.begin(), tail.end());
+        return words;
+    };
+    const Case cases[] = {
+        {"Hz-exact limits", with({256, 1234, 0, 4800}), "btSaveRefDac", "edRefDac", "2000", 9, 2000},
+        {"-3 dBm at 2-4 GHz, the reserved word and the low bits", with({64768, 1234, 7, 4805}), "btSaveUnlevel420Dac",
+         "edUnlevel420Dac", "100", 11, 1600},
+    };
+    ShowPage("tsTuner");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        instrument.SetValues(P_MINMAX, c.held);
+        TypeInto(Control<QLineEdit>(form, c.edit), c.dac);
+        const std::size_t before = instrument.Writes(P_MINMAX).size();
+        messages.shown.clear();
+        Click(c.button);
+        std::vector<double> expected = c.held;
+        expected[c.word] = c.written;
+        EXPECT_EQ(NextWrite(P_MINMAX, before), expected);
+        EXPECT_EQ(Text(c.edit), c.dac);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().back();
+        EXPECT_EQ(messages.shown[0].buttons, components::Buttons::YesNo);
+    }
+}
+
+// Text that no parameter takes, typed into the real fields and cells of the developer, tuner,
+// calibration and manual pages: one box names the field (or cell, or body line) and what it
+// takes, and the instrument receives nothing before the next request.
+TEST_F(ProtocolInstrumentTest, AValueThatDoesNotFitIsRefusedNamingTheFieldAndNothingGoesOut)
+{
+    // The number edits turn a typed ',' into the system's separator; the body memo does not.
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    const std::string notANumber = separator == "," ? "1.5" : "1,5";
+    struct Case {
+        const char* page;
+        const char* radio; // the developer page's parameter, or none
+        const char* edit;  // an edit; none: the manual page's grid row, or its body lines
+        int row;
+        std::string text;
+        const char* button;
+        std::string named;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"tsTuner", nullptr, "edSetPower", -1, separator, "btSetPower", "«Мощность, дБм»", "число от -128 до 127"},
+        {"tsTuner", nullptr, "edSetPower", -1, "-" + separator, "btSetPower", "«Мощность, дБм»", "число от -128 до 127"},
+        {"tsTuner", nullptr, "edSetFrequency", -1, separator + "e5", "btSetFrequency", "«Частота, МГц»", "число от 0 до 281474976"},
+        {"tsCalibr", nullptr, "edRunAver", -1, "-1", "btMadeSweep", "«Усреднение»", "целое число от 1 до 14"},
+        {"tsCalibr", nullptr, "edBeginFreq", -1, separator, "btMadeSweep", "«Начальная,МГц»", "число от 0 до 281474976"},
+        {"tsDeveloper", "rbP_AVERAGING", "edAVERAGING", -1, "-1", "btXR_SET", "«Усреднение»", "целое число от 1 до 14"},
+        {"tsDeveloper", "rbP_AVERAGING", "edAVERAGING", -1, "15", "btXR_SET", "«Усреднение»", "целое число от 1 до 14"},
+        {"tsDeveloper", "rbP_RUN_TIME", "edRUN_TIME_total", -1, "-1", "btXR_SET", "«Общее время, мин»",
+         "целое число от 0 до 4294967295"},
+        {"tsDeveloper", "rbP_SYNC_OUT", "edSYNC_OUT_Duration", -1, "-1", "btXR_SET", "«Длительность»",
+         "целое число от 0 до 255"},
+        {"tsDeveloper", "rbP_INTERVAL", "edINTERVAL2", -1, "-1", "btXR_SET", "«Интервал 2»",
+         "целое число от 0 до 4294967295"},
+        {"tsManual", nullptr, nullptr, 0, "70000", "btSend", "«Команда»", "целое число от 0 до 65535"},
+        {"tsManual", nullptr, nullptr, 2, "70000", "btSend", "«Длина тела»", "целое число от 0 до 65535"},
+        {"tsManual", nullptr, nullptr, 3, "256", "btSend", "«Флаг А»", "целое число от 0 до 255"},
+        {"tsManual", nullptr, nullptr, 4, "-1", "btSend", "«Флаг В»", "целое число от 0 до 255"},
+        {"tsManual", nullptr, nullptr, 7, "-1", "btSend", "«Индификатор»", "целое число от 0 до 4294967295"},
+        {"tsManual", nullptr, nullptr, -1, notANumber, "btSend", "«Тело, строка 2»", "не число"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    auto* grid = Control<QTableWidget>(form, "sgWriteHead");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit ? c.edit : c.named) + " = " + c.text);
+        ShowPage(c.page);
+        if (c.radio)
+            Control<QRadioButton>(form, c.radio)->click();
+        if (c.edit) {
+            TypeInto(Control<QLineEdit>(form, c.edit), QString::fromStdString(c.text).replace(separator.c_str(), ","));
+            EXPECT_EQ(Text(c.edit), c.text);
+        } else if (c.row >= 0) {
+            TypeCell(grid, c.row, QString::fromStdString(c.text));
+        } else {
+            // XR_SET of P_AVERAGING: the identifier, then a value in the other separator.
+            const std::pair<int, const char*> head[] = {{0, "3"}, {2, "4"}, {3, "1"}, {4, "32"}};
+            for (const auto& [row, text] : head)
+                TypeCell(grid, row, text);
+            auto* body = Control<QPlainTextEdit>(form, "mWriteBody");
+            body->clear();
+            QTest::keyClicks(body, "4");
+            QTest::keyClick(body, Qt::Key_Return);
+            QTest::keyClicks(body, QString::fromStdString(c.text));
+        }
+        const std::size_t received = instrument.Requests().size();
+        messages.shown.clear();
+        Click(c.button);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        const std::string text = messages.shown.empty() ? std::string() : messages.shown[0].text;
+        EXPECT_NE(text.find(c.named + ": «" + c.text + "»"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.range), std::string::npos) << text;
+        EXPECT_NE(text.find("в прибор ничего не отправлено"), std::string::npos) << text;
+        // A reset after it is the one request the instrument receives.
+        Click("btXR_RESET");
+        const std::uint32_t reset = form.Unit().Exchange().State().RequestHead.Id;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto last = instrument.LastRequest();
+            return last && last->Id == reset;
+        },
+                              kWaitMs));
+        EXPECT_EQ(instrument.Requests().size(), received + 1);
+    }
+    EXPECT_TRUE(instrument.Writes(P_AVERAGING).empty());
+    EXPECT_TRUE(instrument.Writes(P_RF_OUT).empty());
 }
 
 } // namespace

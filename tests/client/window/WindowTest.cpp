@@ -32,6 +32,7 @@ using namespace client;
 using test_support::Application;
 using test_support::WaitUntil;
 using client_test::Control;
+using client_test::TypeCell;
 using client_test::TypeInto;
 
 namespace {
@@ -43,19 +44,6 @@ QString Cell(QWidget& form, const char* grid, int row)
 {
     QTableWidgetItem* item = Control<QTableWidget>(form, grid)->item(row, 1);
     return item ? item->text() : QString();
-}
-
-// Types a value into a cell of the request grid as a user does: select it, F2, type, Enter.
-void TypeCell(QTableWidget* grid, int row, const QString& text)
-{
-    QTableWidgetItem* item = grid->item(row, 1);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(item).center());
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->indexFromItem(item)));
-    ASSERT_NE(editor, nullptr) << row;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 class WindowTest : public ::testing::Test {
@@ -180,8 +168,8 @@ TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
     pages->setCurrentWidget(developer);
     Control<QRadioButton>(form, "rbP_AVERAGING")->setChecked(true);
     auto* averaging = Control<QLineEdit>(form, "edAVERAGING");
-    // Beyond its range: the emulator's clamped value comes back into the field.
-    TypeInto(averaging, "20");
+    // The most the instrument takes comes back into the field.
+    TypeInto(averaging, QString::number(emu::emulator::kMostAveraging));
     Control<QPushButton>(form, "btXR_SET")->click();
     ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "2"; }, kWaitMs));
     EXPECT_EQ(Control<QComboBox>(form, "cobReadCommand")->currentText(), "XR_SET");
@@ -227,6 +215,29 @@ TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Asynchronous socket error 10061"});
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Открыть соединение");
+}
+
+// A port number no port has is refused, naming the field and its range: no connection is tried
+// (75637 cut to 16 bits would be 10101).
+TEST_F(WindowTest, APortOutsideItsRangeIsRefusedAndNothingConnects)
+{
+    form.show();
+    TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+    for (const char* port : {"75637", "65536", "0", "-1"}) {
+        SCOPED_TRACE(port);
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), port);
+        messages.shown.clear();
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, std::string("«Номер порта»: «") + port +
+                                              "» — нужно целое число от 1 до 65535; в прибор ничего не отправлено");
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_EQ(Control<QPushButton>(form, "btClientConnect")->text(), "Открыть соединение");
+    }
+    // A port in the range connects.
+    TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
+    QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
 }
 
 TEST_F(WindowTest, ACommaTypedInTheAddressBecomesAPointAndEnterConnects)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -382,6 +383,25 @@ TEST(RelationMarkers, CancellingTheMarkerDialogRestoresTheMarkerExactly)
                         QTest::keyClick(&d, Qt::Key_Escape);
                     });
     EXPECT_EQ(marker.GetParams(), before);
+    EXPECT_DOUBLE_EQ(marker.GetFreq(), freq);
+}
+
+// A separator or a sign with no digit is no frequency: typed into the dialog's field key by key,
+// it leaves the marker where it was instead of moving it to 0.
+TEST(RelationMarkers, AFrequencyWithoutADigitLeavesTheMarkerWhereItWas)
+{
+    RelationChart c;
+    CMarker& marker = c.Set().Marker(1);
+    const double freq = marker.GetFreq();
+    WithModalDialog([&] { c.Parts().MarkDialog().ShowModal(marker); },
+                    [&](QDialog& d) {
+                        const QString point = QLocale::system().decimalPoint();
+                        for (const QString& text : {point, "-" + point, point + "e5", "+" + point + "E-1"}) {
+                            Retype(Find<QLineEdit>(d, "EditFrequency"), text);
+                            EXPECT_DOUBLE_EQ(marker.GetFreq(), freq) << text.toStdString();
+                        }
+                        ClickButton(d, "BitBtnOK");
+                    });
     EXPECT_DOUBLE_EQ(marker.GetFreq(), freq);
 }
 
