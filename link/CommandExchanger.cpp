@@ -50,7 +50,8 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
     return Exchange(packets, nullptr);
 }
 
-int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand* stream)
+int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand* stream,
+                               const std::function<void()>& meanwhile)
 {
     if (const int result = AbandonResumableExchange())
         return result;
@@ -58,6 +59,7 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
     // sends the requests as they were.
     const std::vector<Request> requests = KeepRequests(packets);
     int result = RESULT_OK;
+    bool ranMeanwhile = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingReplies = 0;
         if (attempt > 0) {
@@ -70,6 +72,10 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
             RestoreRequests(requests, packets);
         }
         result = SendAll(packets, stream);
+        if (result == RESULT_OK && meanwhile && !ranMeanwhile) {
+            ranMeanwhile = true;
+            RunMeanwhile(meanwhile);
+        }
         if (result == RESULT_OK)
             result = ReceiveAll(packets);
         if (result == RESULT_OK)
@@ -78,6 +84,17 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
         transport->Close();
     }
     return result;
+}
+
+// The replies owed would be taken for the next ones: the connection goes with them.
+void CommandExchanger::RunMeanwhile(const std::function<void()>& meanwhile)
+{
+    try {
+        meanwhile();
+    } catch (...) {
+        transport->Close();
+        throw;
+    }
 }
 
 std::vector<CommandExchanger::Request> CommandExchanger::KeepRequests(std::span<DevCommand* const> packets)

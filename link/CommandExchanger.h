@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,8 +42,11 @@ public:
     // sends it), so that the instrument goes on to it without waiting for the reader; only the
     // packets' replies are read, the stream's from ReadStreamHeader on. A repeat after a broken
     // connection sends the streamed request again too; a failed exchange leaves it unsent or
-    // dropped with the connection.
-    int Exchange(std::span<DevCommand* const> packets, DevCommand* stream);
+    // dropped with the connection. `meanwhile`, when given, runs once, after the requests are
+    // first out and before their replies are read: the caller's work while the instrument
+    // answers. An exception from it drops the connection and comes back from here.
+    int Exchange(std::span<DevCommand* const> packets, DevCommand* stream,
+                 const std::function<void()>& meanwhile = {});
 
     // Resumable exchange: 0 when the whole reply is in, ERR_REPLY_INCOMPLETE while it is still
     // on its way (call again with the same packet), another code on failure: WSAENOTCONN once
@@ -82,6 +86,7 @@ private:
     static void RestoreRequests(const std::vector<Request>& requests,
                                 std::span<DevCommand* const> packets);
     int AbandonResumableExchange();
+    void RunMeanwhile(const std::function<void()>& meanwhile);
     int SendAll(std::span<DevCommand* const> packets, DevCommand* stream);
     int ReceiveAll(std::span<DevCommand* const> packets);
     int SendCommand(DevCommand* packet);

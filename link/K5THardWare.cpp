@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -190,11 +191,12 @@ int K5THardWare::ExchangeBehindReset(DevCommand& packet)
 
 int K5THardWare::ExchangeBatch(std::span<DevCommand* const> batch)
 {
-    if (!runBehind)
+    const std::optional<RunBehind> behind = std::exchange(runBehind, std::nullopt);
+    if (!behind)
         return exchanger->Exchange(batch);
     DevCommand run;
-    AddressRun(run, *runBehind);
-    if (const int result = exchanger->Exchange(batch, &run))
+    AddressRun(run, behind->format);
+    if (const int result = exchanger->Exchange(batch, &run, *behind->meanwhile))
         return result; // the run went with the connection, if it went out at all
     f_run_sent = true; // its reply is owed from now on
     runHeaderPending = true;
@@ -209,21 +211,21 @@ int K5THardWare::KeepRunBehind(int result)
     return result;
 }
 
-int K5THardWare::ResetAndSendRun(std::uint8_t format)
+int K5THardWare::ResetAndSendRun(std::uint8_t format, const std::function<void()>& meanwhile)
 {
     AbortPendingRun();
     DevCommand reset;
     Address(reset, XR_RESET);
     DevCommand* const batch[] = {&reset};
-    runBehind = format;
+    runBehind = RunBehind{format, &meanwhile};
     const int result = ExchangeBatch(batch);
     return KeepRunBehind(result != RESULT_OK ? result : CheckReply(reset));
 }
 
 int K5THardWare::ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points,
-                                                 std::uint8_t format)
+                                                 std::uint8_t format, const std::function<void()>& meanwhile)
 {
-    runBehind = format; // taken by the plan's exchange, behind the reset
+    runBehind = RunBehind{format, &meanwhile}; // taken by the plan's exchange, behind the reset
     return KeepRunBehind(ResetAndSetFrequencySweep(stopMHz, startMHz, points));
 }
 

@@ -110,10 +110,12 @@ public:
     int SendRun(std::uint8_t format);
     // SendResetCommand, or ResetAndSetFrequencySweep with the plan given, and SendRun in one
     // send: the instrument goes from the reset and the plan to the run without waiting for the
-    // reader to take their replies. Their replies are read here; when they fail the run, its
-    // reply is dropped with the connection, as though it had not been started.
-    int ResetAndSendRun(std::uint8_t format);
-    int ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points, std::uint8_t format);
+    // reader to take their replies. `meanwhile` (the caller's work) runs while they are on their
+    // way; then they are read. When they fail the run, its reply is dropped with the
+    // connection, as though it had not been started.
+    int ResetAndSendRun(std::uint8_t format, const std::function<void()>& meanwhile = {});
+    int ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points, std::uint8_t format,
+                                         const std::function<void()>& meanwhile = {});
     // The data of the started run (after its reply header, for a run sent by SendRun); on
     // ERR_WAITING_SYNC call again with the same buffer and its contents. Throws
     // std::runtime_error without a started run.
@@ -150,7 +152,12 @@ private:
     bool syncInUsed = false;
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
-    std::optional<std::uint8_t> runBehind; // the format of a run to start behind the next batch
+    // A run to start behind the next batch: its format, and the caller's work meanwhile.
+    struct RunBehind {
+        std::uint8_t format;
+        const std::function<void()>* meanwhile;
+    };
+    std::optional<RunBehind> runBehind;
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 
