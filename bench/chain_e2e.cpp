@@ -1,9 +1,9 @@
 // A 5001-point frequency sweep read from the emulator (measuring time zero) by the measurement
 // device filter, against the bare instrument object reading the same portions with the same
-// packets in the same order: read the portion the instrument measured, send the reset and the
-// next portion's plan as one batch, start the next portion and read its reply header with the
-// next portion. A second bare client waits for the reply of each reset, plan and start, as a
-// plain client would.
+// packets in the same order: read the portion the instrument measured, send the reset, the next
+// portion's plan and its start in one send, read the replies of the reset and the plan, and read
+// the start's with the next portion (the filter converts its portion meanwhile). A second bare
+// client waits for the reply of each reset, plan and start, as a plain client would.
 // Each of the three has an emulator of its own on a thread of its own, and each sweep is timed
 // from an idle instrument: every emulator has served all it was sent (the run each side starts
 // last included) before a side's sweep begins, so no side waits for, or shares the processors

@@ -2,14 +2,18 @@
 // The emulator without measuring time (an instrument that answers at once) on a free loopback
 // port, and the bare client the sweep benchmarks compare with: the instrument object alone,
 // reading a frequency sweep portion by portion with the packets the measurement device filter
-// sends, in their order (read the portion the instrument measured; the reset and the next
-// portion's plan as one batch, or the reset alone when the sweep is one portion; the start,
-// whose reply header is read with the next portion), or else waiting for every reply.
+// sends, in their order (read the portion the instrument measured; the reset, the next
+// portion's plan and its start in one send, or the reset and the start when the sweep is one
+// portion; the start's reply header is read with the next portion), or else waiting for every
+// reply.
 #include "emulator/EmulatorThread.h"
+#include "emulator/MeasuringClock.h"
 #include "engine/SweepPortions.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
+
+#include <QCoreApplication>
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +21,15 @@
 #include <vector>
 
 namespace bench {
+
+// No measuring time; but where the instrument waits, the emulator's pending and arriving events
+// are handled as with the real clock, so that the answers made before a run (the reset's, the
+// plan's) go out before the run is computed, as an instrument's do.
+class InstantClock : public emu::MeasuringClock {
+public:
+    std::uint32_t Ticks() override { return 0; }
+    void Wait(std::uint32_t) override { QCoreApplication::processEvents(); }
+};
 
 class InstantEmulator {
 public:
@@ -33,14 +46,14 @@ public:
     void WaitIdle() { thread.Run([](emu::EmulatorServer&) {}); }
 
 private:
-    static emu::EmulatorOptions Options(emu::InstantClock& clock)
+    static emu::EmulatorOptions Options(InstantClock& clock)
     {
         emu::EmulatorOptions options;
         options.clock = &clock;
         options.random = [] { return 16383; };
         return options;
     }
-    emu::InstantClock clock;
+    InstantClock clock;
     emu::EmulatorThread thread;
 };
 
@@ -86,7 +99,7 @@ public:
     bool Start()
     {
         start = 0;
-        return Program(&K5THardWare::SetFrequencySweep) && hardware.StartRun(RUN_FORMAT_FRACTIONAL) == 0;
+        return ProgramPlan() && hardware.StartRun(RUN_FORMAT_FRACTIONAL) == 0;
     }
 
     // One sweep: every portion read, the next one started at once.
@@ -131,27 +144,34 @@ public:
     }
 
 private:
-    using PlanWrite = int (K5THardWare::*)(double* stopMHz, double* startMHz, int* points);
-
     bool StartNext(std::uint8_t format)
     {
         if (exchanges == Exchanges::WaitingForEach)
-            return hardware.SendResetCommand() == 0 && Program(&K5THardWare::SetFrequencySweep) &&
+            return hardware.SendResetCommand() == 0 && ProgramPlan() &&
                    hardware.StartRun(format) == 0;
-        const bool portioned = PortionPoints(plan.points, 0, portionSize) != plan.points;
-        const bool reset = portioned ? Program(&K5THardWare::ResetAndSetFrequencySweep)
-                                     : hardware.SendResetCommand() == 0;
-        return reset && hardware.SendRun(format) == 0;
+        if (PortionPoints(plan.points, 0, portionSize) == plan.points)
+            return hardware.ResetAndSendRun(format) == 0;
+        return Program([&](double* last, double* first, int* count) {
+            return hardware.ResetSetFrequencySweepAndSendRun(last, first, count, format);
+        });
     }
 
     // The plan of the portion from `start`, written with `write`.
-    bool Program(PlanWrite write)
+    template <class Write>
+    bool Program(Write write)
     {
         const double step = (plan.maxFreq - plan.minFreq) / (plan.points - 1);
         int count = static_cast<int>(PortionPoints(plan.points, start, portionSize));
         double first = plan.minFreq + start * step;
         double last = first + (count - 1) * step;
-        return (hardware.*write)(&last, &first, &count) == 0;
+        return write(&last, &first, &count) == 0;
+    }
+
+    bool ProgramPlan()
+    {
+        return Program([this](double* last, double* first, int* count) {
+            return hardware.SetFrequencySweep(last, first, count);
+        });
     }
 
     Link link;

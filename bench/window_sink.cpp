@@ -3,8 +3,8 @@
 // chart set up as the window sets it up (its 21 series, the markers enabled, both holds after
 // every redraw), against the bare client pulling the same sweeps, portion by portion, from the
 // same instrument that answers at once (the emulator without measuring time), with the packets
-// the chain sends in the chain's order: the reset and the next plan as one batch (the reset
-// alone for a sweep of one portion), then the next portion's start, whose reply is read with it.
+// the chain sends in the chain's order: the reset, the next plan (none for a sweep of one
+// portion) and the next portion's start in one send, the start's reply read with that portion.
 // The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing. The
 // two run alternately, a second each, six times over (the machine's other work is shared out
 // between the two). Argument: points per sweep.

@@ -399,9 +399,11 @@ int NewK5T4000Base::GetData(FilterData& data)
 
 // Reads the portion the instrument measured and starts the next one at once, so that the
 // instrument measures while this one is converted and passed on down the chain: the answer to
-// the start is read with the next portion. The reset and the next portion's plan go out
-// together, one round trip between portions. The first pass after set-up programs and starts its
-// portion first.
+// the start is read with the next portion. The reset, the next portion's plan and its start go
+// out together, and the portion is converted while their replies are on their way: the
+// instrument goes on to the run without waiting for this thread to take the replies, and the
+// thread finds them in when it has converted instead of sleeping until they come (a busy machine
+// may wake it late). The first pass after set-up programs and starts its portion first.
 int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
 {
     if (restart) {
@@ -417,20 +419,22 @@ int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
         restart = false;
         return read;
     }
+    const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
+    const auto convert = [&] {
+        if (length == expected)
+            ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
+    };
     if (currentPlan.portioned) {
         SetPortion(NextPortionStart(start, currentPlan.points));
         double stop = nextPlan.stop;
         double first = nextPlan.start;
         int count = static_cast<int>(nextPlan.points);
-        K5T_TRY(hardware->ResetAndSetFrequencySweep(&stop, &first, &count));
+        K5T_TRY(hardware->ResetSetFrequencySweepAndSendRun(&stop, &first, &count, replyFormat, convert));
     } else {
-        K5T_TRY(hardware->SendResetCommand());
+        K5T_TRY(hardware->ResetAndSendRun(replyFormat, convert));
     }
-    K5T_TRY(hardware->SendRun(replyFormat));
-    const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
     if (length != expected)
         return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
-    ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
     return 0;
 }
 

@@ -47,12 +47,19 @@ int CommandExchanger::Exchange(DevCommand* packet)
 
 int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
 {
+    return Exchange(packets, nullptr);
+}
+
+int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand* stream,
+                               const std::function<void()>& meanwhile)
+{
     if (const int result = AbandonResumableExchange())
         return result;
     // A broken attempt may leave a reply's header and body bytes in the packets: the repeat
     // sends the requests as they were.
     const std::vector<Request> requests = KeepRequests(packets);
     int result = RESULT_OK;
+    bool ranMeanwhile = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingReplies = 0;
         if (attempt > 0) {
@@ -64,7 +71,11 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
                 return result;
             RestoreRequests(requests, packets);
         }
-        result = SendAll(packets);
+        result = SendAll(packets, stream);
+        if (result == RESULT_OK && meanwhile && !ranMeanwhile) {
+            ranMeanwhile = true;
+            RunMeanwhile(meanwhile);
+        }
         if (result == RESULT_OK)
             result = ReceiveAll(packets);
         if (result == RESULT_OK)
@@ -73,6 +84,17 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets)
         transport->Close();
     }
     return result;
+}
+
+// The replies owed would be taken for the next ones: the connection goes with them.
+void CommandExchanger::RunMeanwhile(const std::function<void()>& meanwhile)
+{
+    try {
+        meanwhile();
+    } catch (...) {
+        transport->Close();
+        throw;
+    }
 }
 
 std::vector<CommandExchanger::Request> CommandExchanger::KeepRequests(std::span<DevCommand* const> packets)
@@ -106,13 +128,17 @@ int CommandExchanger::AbandonResumableExchange()
     return transport->Reconnect();
 }
 
-int CommandExchanger::SendAll(std::span<DevCommand* const> packets)
+int CommandExchanger::SendAll(std::span<DevCommand* const> packets, DevCommand* stream)
 {
     for (DevCommand* packet : packets) {
         packet->Seal();
         packet->header.Id = ++sequence;
     }
-    return SendRequests(packets);
+    if (const int result = SendRequests(packets, stream))
+        return result;
+    if (stream)
+        streamRequest = stream->header;
+    return RESULT_OK;
 }
 
 int CommandExchanger::ReceiveAll(std::span<DevCommand* const> packets)
@@ -131,18 +157,21 @@ int CommandExchanger::SendCommand(DevCommand* packet)
 
 // The requests' headers and bodies go out in one call of the transport, so that a batch costs
 // the socket no more than a single request.
-int CommandExchanger::SendRequests(std::span<DevCommand* const> packets)
+int CommandExchanger::SendRequests(std::span<DevCommand* const> packets, DevCommand* stream)
 {
-    for (const DevCommand* packet : packets)
+    headers.clear();
+    headers.reserve(packets.size() + 1); // the parts point into it
+    parts.clear();
+    const auto add = [&](const DevCommand* packet) {
         if (!packet->HoldsBody(packet->header.Length))
             throw std::length_error("CommandExchanger::SendCommand: Length exceeds the packet's buffer");
-    headers.resize(packets.size());
-    parts.clear();
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        headers[i] = EncodeHeader(packets[i]->header);
-        parts.emplace_back(headers[i]);
-        parts.emplace_back(packets[i]->Body(), packets[i]->header.Length);
-    }
+        parts.emplace_back(headers.emplace_back(EncodeHeader(packet->header)));
+        parts.emplace_back(packet->Body(), packet->header.Length);
+    };
+    for (const DevCommand* packet : packets)
+        add(packet);
+    if (stream)
+        add(stream);
     pendingReplies += static_cast<int>(packets.size());
     return transport->SendParts(parts);
 }

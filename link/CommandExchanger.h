@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,15 @@ public:
     // they are. An open resumable exchange is given up first, with its connection.
     int Exchange(std::span<DevCommand* const> packets);
     int Exchange(DevCommand* packet);
+    // Exchange with a streamed request behind the packets in the same send (as SendStreamRequest
+    // sends it), so that the instrument goes on to it without waiting for the reader; only the
+    // packets' replies are read, the stream's from ReadStreamHeader on. A repeat after a broken
+    // connection sends the streamed request again too; a failed exchange leaves it unsent or
+    // dropped with the connection. `meanwhile`, when given, runs once, after the requests are
+    // first out and before their replies are read: the caller's work while the instrument
+    // answers. An exception from it drops the connection and comes back from here.
+    int Exchange(std::span<DevCommand* const> packets, DevCommand* stream,
+                 const std::function<void()>& meanwhile = {});
 
     // Resumable exchange: 0 when the whole reply is in, ERR_REPLY_INCOMPLETE while it is still
     // on its way (call again with the same packet), another code on failure: WSAENOTCONN once
@@ -76,10 +86,13 @@ private:
     static void RestoreRequests(const std::vector<Request>& requests,
                                 std::span<DevCommand* const> packets);
     int AbandonResumableExchange();
-    int SendAll(std::span<DevCommand* const> packets);
+    void RunMeanwhile(const std::function<void()>& meanwhile);
+    int SendAll(std::span<DevCommand* const> packets, DevCommand* stream);
     int ReceiveAll(std::span<DevCommand* const> packets);
     int SendCommand(DevCommand* packet);
-    int SendRequests(std::span<DevCommand* const> packets);
+    // Sends the packets and then `stream`, when given, in one call; only the packets' replies
+    // are counted as pending.
+    int SendRequests(std::span<DevCommand* const> packets, DevCommand* stream = nullptr);
     int ReceiveReply(DevCommand* packet);
     int ResumeReply(DevCommand* packet);
     int ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request);

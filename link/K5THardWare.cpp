@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,13 @@ void Address(DevCommand& packet, std::uint16_t command)
 {
     packet.header.Command = command;
     packet.header.Signature = PACKET_SIGNATURE;
+}
+
+// The start of a run: points × 256 in the fractional format, whole codes otherwise.
+void AddressRun(DevCommand& packet, std::uint8_t format)
+{
+    Address(packet, XR_RUN);
+    packet.header.FlagB = format == RUN_FORMAT_FRACTIONAL ? RUN_FORMAT_FRACTIONAL : RUN_FORMAT_INTEGER;
 }
 
 HardWareParametr Image(const ParameterLayout& layout)
@@ -185,9 +193,49 @@ int K5THardWare::ExchangeBehindReset(DevCommand& packet)
     DevCommand reset;
     Address(reset, XR_RESET);
     DevCommand* const batch[] = {&reset, &packet};
-    if (const int result = exchanger->Exchange(batch))
+    if (const int result = ExchangeBatch(batch))
         return result;
     return CheckReply(reset);
+}
+
+int K5THardWare::ExchangeBatch(std::span<DevCommand* const> batch)
+{
+    const std::optional<RunBehind> behind = std::exchange(runBehind, std::nullopt);
+    if (!behind)
+        return exchanger->Exchange(batch);
+    DevCommand run;
+    AddressRun(run, behind->format);
+    if (const int result = exchanger->Exchange(batch, &run, *behind->meanwhile))
+        return result; // the run went with the connection, if it went out at all
+    f_run_sent = true; // its reply is owed from now on
+    runHeaderPending = true;
+    return RESULT_OK;
+}
+
+int K5THardWare::KeepRunBehind(int result)
+{
+    runBehind.reset();
+    if (result != RESULT_OK)
+        AbortPendingRun();
+    return result;
+}
+
+int K5THardWare::ResetAndSendRun(std::uint8_t format, const std::function<void()>& meanwhile)
+{
+    AbortPendingRun();
+    DevCommand reset;
+    Address(reset, XR_RESET);
+    DevCommand* const batch[] = {&reset};
+    runBehind = RunBehind{format, &meanwhile};
+    const int result = ExchangeBatch(batch);
+    return KeepRunBehind(result != RESULT_OK ? result : CheckReply(reset));
+}
+
+int K5THardWare::ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points,
+                                                 std::uint8_t format, const std::function<void()>& meanwhile)
+{
+    runBehind = RunBehind{format, &meanwhile}; // taken by the plan's exchange, behind the reset
+    return KeepRunBehind(ResetAndSetFrequencySweep(stopMHz, startMHz, points));
 }
 
 int K5THardWare::SendResetCommand()
@@ -695,8 +743,7 @@ int K5THardWare::SendRun(std::uint8_t format)
 {
     AbortPendingRun();
     DevCommand packet;
-    Address(packet, XR_RUN);
-    packet.header.FlagB = format == RUN_FORMAT_FRACTIONAL ? RUN_FORMAT_FRACTIONAL : RUN_FORMAT_INTEGER;
+    AddressRun(packet, format);
     if (const int result = exchanger->SendStreamRequest(&packet))
         return result;
     f_run_sent = true; // its reply is owed from now on

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -107,6 +108,14 @@ public:
     // StartRun without waiting for the reply header, so that the caller can work while the
     // instrument answers: get_data reads the header first (its failures are get_data's).
     int SendRun(std::uint8_t format);
+    // SendResetCommand, or ResetAndSetFrequencySweep with the plan given, and SendRun in one
+    // send: the instrument goes from the reset and the plan to the run without waiting for the
+    // reader to take their replies. `meanwhile` (the caller's work) runs while they are on their
+    // way; then they are read. When they fail the run, its reply is dropped with the
+    // connection, as though it had not been started.
+    int ResetAndSendRun(std::uint8_t format, const std::function<void()>& meanwhile = {});
+    int ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points, std::uint8_t format,
+                                         const std::function<void()>& meanwhile = {});
     // The data of the started run (after its reply header, for a run sent by SendRun); on
     // ERR_WAITING_SYNC call again with the same buffer and its contents. Throws
     // std::runtime_error without a started run.
@@ -119,6 +128,10 @@ public:
 private:
     int Exchange(std::uint16_t command, HardWareParametr& parameter);
     int ExchangeBehindReset(DevCommand& packet);
+    // The batch's exchange, with the run of runBehind started behind it when one is set.
+    int ExchangeBatch(std::span<DevCommand* const> batch);
+    // Drops the run sent behind a batch when the batch's result fails it.
+    int KeepRunBehind(int result);
     int CheckSweepStatus(const DevCommand& packet);
     void ReportHardwareError(const char* text);
     int Probe(const std::function<int()>& probe, bool& feature);
@@ -139,6 +152,12 @@ private:
     bool syncInUsed = false;
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
+    // A run to start behind the next batch: its format, and the caller's work meanwhile.
+    struct RunBehind {
+        std::uint8_t format;
+        const std::function<void()>* meanwhile;
+    };
+    std::optional<RunBehind> runBehind;
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 

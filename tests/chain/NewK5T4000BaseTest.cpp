@@ -11,6 +11,7 @@
 #include "engine/LevelConversion.h"
 #include "link/ResultCodes.h"
 #include "platform/Exception.h"
+#include "support/Poll.h"
 
 using namespace chain_test;
 
@@ -216,22 +217,44 @@ TEST_F(MeasurementFilter, FrameAveragingOverSweeps)
 // A portion is passed on while the instrument answers the start of the next run; when it
 // refuses that start, the next pass fails with its code and delivers nothing, and a new set-up
 // averages afresh from the codes it reads.
-// Between portions the reset and the next portion's plan take one round trip: the plan goes out
-// before the reset is answered.
-TEST_F(MeasurementFilter, TheNextPortionsPlanGoesOutBehindTheReset)
+// Between portions the reset, the next portion's plan and its start go out together: the plan
+// goes out before the reset is answered and the start before the plan is, so the instrument goes
+// on to the run without waiting for the reader to wake. A sweep of one portion sends the reset
+// and the start so.
+TEST_F(MeasurementFilter, TheNextPortionsPlanAndStartGoOutBehindTheReset)
 {
-    ASSERT_EQ(Apply({{"PointsNumber", 1001}, {"MinFreq", 10.0}, {"MaxFreq", 1010.0}}), 0);
-    link.instrument.HoldResetReplies();
-    link.instrument.ClearRequests();
-    for (int pass = 0; pass < 3; ++pass)
-        ASSERT_EQ(Pass(), 0);
-    const auto requests = link.instrument.Requests();
-    const auto names = link.instrument.RequestNames();
-    std::vector<std::string> resets;
-    for (std::size_t i = 0; i + 1 < requests.size(); ++i)
-        if (requests[i].IsReset())
-            resets.push_back((requests[i].followedBeforeReply ? "behind " : "alone ") + names[i + 1]);
-    EXPECT_EQ(resets, std::vector<std::string>(3, "behind SET " + std::to_string(P_FREQUENCY)));
+    const std::string plan = "SET " + std::to_string(P_FREQUENCY);
+    struct Case {
+        int points;
+        std::vector<std::string> perPass; // each reset and plan, and what came in before its reply
+    };
+    const Case cases[] = {
+        {1001, {"RESET behind " + plan, plan + " behind RUN"}},
+        {201, {"RESET behind RUN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        ASSERT_EQ(Apply({{"PointsNumber", c.points}, {"MinFreq", 10.0}, {"MaxFreq", 1010.0}}), 0);
+        ASSERT_EQ(Pass(), 0); // the set-up's own exchanges wait for their replies
+        link.instrument.HoldReplies();
+        link.instrument.ClearRequests();
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_EQ(Pass(), 0);
+        link.instrument.HoldReplies(false);
+        // The last run is taken in after the request in front of it is recorded.
+        const std::size_t sent = 3 * (c.perPass.size() + 1);
+        ASSERT_TRUE(test_support::PollUntil([&] { return link.instrument.Requests().size() == sent; }));
+        const auto requests = link.instrument.Requests();
+        const auto names = link.instrument.RequestNames();
+        std::vector<std::string> seen, expected;
+        for (std::size_t i = 0; i + 1 < requests.size(); ++i)
+            if (!requests[i].IsRun())
+                seen.push_back(names[i] + (requests[i].followedBeforeReply ? " behind " : " alone, then ") +
+                               names[i + 1]);
+        for (int pass = 0; pass < 3; ++pass)
+            expected.insert(expected.end(), c.perPass.begin(), c.perPass.end());
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST_F(MeasurementFilter, ARefusedStartOfTheNextRunFailsTheNextPassAndTheRestartAveragesAfresh)

@@ -147,7 +147,7 @@ bool RecordingInstrument::ServeConnection(int connection)
     request.body.resize(request.header.Length);
     if (!ReadExactly(connection, request.body.data(), request.body.size(), stopping))
         return false;
-    if (holdResets && request.IsReset()) {
+    if (holdReplies && !request.IsRun()) {
         pollfd next{connection, POLLIN, 0};
         request.followedBeforeReply = ::poll(&next, 1, 1000) > 0;
     }

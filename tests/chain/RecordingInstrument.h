@@ -23,7 +23,7 @@ struct InstrumentRequest {
     // Value i of a parameter body, in the layout the request announces.
     double Value(int i) const;
     bool IsSet(int paramId) const;
-    // (With reset replies held) the next request came in before this one was answered.
+    // (With replies held) the next request came in before this one was answered.
     bool followedBeforeReply = false;
     bool IsRun() const { return header.Command == XR_RUN; }
     bool IsReset() const { return header.Command == XR_RESET; }
@@ -50,9 +50,10 @@ public:
     int Port() const { return port; }
     void SetCodes(Codes codes);
     void SetScript(Script script);
-    // Holds the reply to each reset until the next request comes in (a second at most), so that
-    // a request sent behind a reset without waiting for its reply shows as followedBeforeReply.
-    void HoldResetReplies() { holdResets = true; }
+    // Holds the reply to each request but a run until the next request comes in (a second at
+    // most), so that a request sent behind another without waiting for its reply shows as
+    // followedBeforeReply; HoldReplies(false) answers at once again.
+    void HoldReplies(bool hold = true) { holdReplies = hold; }
 
     std::vector<InstrumentRequest> Requests() const;
     void ClearRequests();
@@ -70,7 +71,7 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
-    std::atomic<bool> holdResets{false};
+    std::atomic<bool> holdReplies{false};
     mutable std::mutex mutex;
     Codes codes;
     Script script;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -165,6 +166,36 @@ TEST(CommandExchanger, ExchangeSendsItsRequestsInOneCallAndLooksAtNothingBefore)
     EXPECT_EQ(socket.TransferCalls() - before, 3) << "one send for the three requests";
     EXPECT_EQ(c.Body()[2], 3);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The caller's work while the replies are on their way runs once, also when the exchange is
+// repeated on a new connection; when it fails, its exception comes back and the connection goes
+// with the replies it owed, so that the next exchange reads its own.
+TEST(CommandExchanger, WorkWhileTheRepliesComeRunsOnceAndAFailureDropsTheConnection)
+{
+    ScriptedInstrument instrument({
+        Step{SetRequest(1, 5), {}, After::Reset},
+        Step{SetRequest(2, 5), {Chunk{SetReply(2, 6), 50ms}}},
+        Answer(SetRequest(3, 7), SetReply(3, 8)),
+        Answer(SetRequest(4, 9), SetReply(4, 10)),
+    });
+    CommandExchanger exchanger(ConnectTo(instrument));
+    int runs = 0;
+    DevCommand p = SetPacket(5);
+    DevCommand* const one[] = {&p};
+    EXPECT_EQ(exchanger.Exchange(one, nullptr, [&] { ++runs; }), RESULT_OK);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(p.Body()[2], 6);
+
+    DevCommand q = SetPacket(7);
+    DevCommand* const other[] = {&q};
+    EXPECT_THROW(exchanger.Exchange(other, nullptr, [] { throw std::runtime_error("conversion"); }),
+                 std::runtime_error);
+    DevCommand r = SetPacket(9);
+    EXPECT_EQ(exchanger.Exchange(&r), RESULT_OK);
+    EXPECT_EQ(r.Body()[2], 10);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(instrument.Connections(), 3);
 }
 
 TEST(CommandExchanger, BrokenConnectionRepeatsTheWholeBatchOnceWithNewNumbers)

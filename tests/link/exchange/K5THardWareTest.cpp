@@ -649,3 +649,57 @@ TEST(K5THardWare, StartedRunRefusedByTheInstrumentLeavesNoBytesBehind)
     EXPECT_EQ(instrument.events.names, std::vector<std::string>{"Ошибка в работе прибора"});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
+
+// Between the portions of a sweep the reset, the plan (when the sweep has more than one portion)
+// and the start of the run go out in one send, before any of their replies is read; the run's
+// reply is read by get_data. A refused reset or plan fails the call, and the run's reply is
+// dropped with the connection as though it had never been started: the next exchange runs on a
+// new connection, untouched by it.
+TEST(K5THardWare, ResetPlanAndStartGoOutTogether)
+{
+    const Bytes plan = Le(P_FREQUENCY, 2) + Values(4, {10000000, 11, 1000000});
+    struct Case {
+        const char* name;
+        bool withPlan;
+        std::int16_t resetStatus;
+        std::int16_t planStatus;
+        int result;
+        int connections;
+    } cases[] = {
+        {"reset, plan and start", true, XR_NO_ERROR, XR_NO_ERROR, RESULT_OK, 1},
+        {"reset and start", false, XR_NO_ERROR, XR_NO_ERROR, RESULT_OK, 1},
+        {"reset refused", true, XR_CRITICAL_ERROR, XR_NO_ERROR, XR_CRITICAL_ERROR, 2},
+        {"plan refused", true, XR_NO_ERROR, -32765, -32765, 2},
+        {"reset refused, no plan", false, XR_CRITICAL_ERROR, XR_NO_ERROR, XR_CRITICAL_ERROR, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t next = c.withPlan ? 3 : 2;
+        Bytes requests = Request(XR_RESET, 1, 0, 0), replies = Reply(XR_RESET, 1, c.resetStatus, 0, 0);
+        if (c.withPlan) {
+            requests = requests + Request(XR_SET, 2, 3, 0x40, plan);
+            replies = replies + Reply(XR_SET, 2, c.planStatus, 3, 0x40, c.planStatus < 0 ? Bytes{} : plan);
+        }
+        Instrument instrument({
+            Answer(requests + StartedRun(0x41), replies + Reply(XR_RUN, 0, 0, 0, 0x41, Sweep(11))),
+            Set(next, P_MODE, 1, 2, 0, Values(2, {0}), Values(2, {0})),
+        });
+        double stop = 20, start = 10;
+        int points = 11;
+        EXPECT_EQ(c.withPlan ? instrument.hw.ResetSetFrequencySweepAndSendRun(&stop, &start, &points, 'A')
+                             : instrument.hw.ResetAndSendRun('A'),
+                  c.result);
+        if (c.result == RESULT_OK) {
+            std::vector<std::uint8_t> buffer(11 * 12 + 2);
+            int length = 0;
+            std::uint8_t format = 0;
+            EXPECT_EQ(instrument.hw.get_data(buffer, length, &format), RESULT_OK);
+            EXPECT_EQ(format, 0x41);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(11));
+        }
+        int mode = 0;
+        EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.scripted.Connections(), c.connections);
+    }
+}
