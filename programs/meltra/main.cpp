@@ -91,6 +91,6 @@ int main(int argc, char** argv)
     standing = &mainForm;
     mainForm.show();
     const int result = application.exec();
-    standing = nullptr; // the boxes of its end (a failed save) are the main window's last
+    standing = nullptr; // a signal now only closes the boxes of its end (a failed save)
     return result;
 }

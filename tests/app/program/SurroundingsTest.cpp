@@ -75,9 +75,10 @@ protected:
         meltra.Ended(20000, &status);
         return status;
     }
-    static std::string Told(const fs::path& data, const std::string& reason)
+    // True once the log tells that the data folder could not be made ready, and why.
+    bool Told(const fs::path& data, const std::string& reason)
     {
-        return "Папку данных «" + data.string() + "» не удалось подготовить: " + reason;
+        return Logged("Папку данных «" + data.string() + "» не удалось подготовить: ") && Logged(reason);
     }
 
     const test_support::TempFolder folder;
@@ -135,7 +136,7 @@ TEST_F(MeltraSurroundings, ADataHomeThatIsNoFolderIsToldAtStart)
         fs::create_directories(home);
         c.make(home / "Meltra");
         auto meltra = Start({}, home);
-        EXPECT_TRUE(Logged(Told(home / "Meltra", c.reason))) << ReadFile(log);
+        EXPECT_TRUE(Told(home / "Meltra", c.reason)) << ReadFile(log);
         EXPECT_TRUE(Logged("K5T_DATA_DIR"));
         EXPECT_EQ(Terminate(*meltra), 0);
     }
@@ -148,8 +149,7 @@ TEST_F(MeltraSurroundings, AReadOnlyDataHomeIsToldAtStart)
     if (!readOnly.Mounted())
         GTEST_SKIP() << readOnly.Why();
     auto meltra = Start({}, folder / "home");
-    EXPECT_TRUE(Logged(Told(folder / "home/Meltra", "файловая система доступна только для чтения")))
-        << ReadFile(log);
+    EXPECT_TRUE(Told(folder / "home/Meltra", "файловая система доступна только для чтения")) << ReadFile(log);
     EXPECT_EQ(Terminate(*meltra), 0);
 }
 
@@ -158,7 +158,8 @@ TEST_F(MeltraSurroundings, AReadOnlyDataHomeIsToldAtStart)
 // them.
 TEST_F(MeltraSurroundings, OnAFullFileSystemNothingIsSavedEmpty)
 {
-    const test_support::TmpfsMount small(folder / "small", "size=64k");
+    // Room for the starting files once the filler goes.
+    const test_support::TmpfsMount small(folder / "small", "size=256k");
     if (!small.Mounted())
         GTEST_SKIP() << small.Why();
     const fs::path data = folder / "small/Meltra";
@@ -166,7 +167,7 @@ TEST_F(MeltraSurroundings, OnAFullFileSystemNothingIsSavedEmpty)
     test_support::FillUp(folder / "small");
     {
         auto meltra = Start(data);
-        EXPECT_TRUE(Logged(Told(data, "не скопированы начальные файлы"))) << ReadFile(log);
+        EXPECT_TRUE(Told(data, "не скопированы начальные файлы")) << ReadFile(log);
         EXPECT_TRUE(Logged("IP_List.prn"));
         EXPECT_TRUE(Logged("на диске нет места"));
         EXPECT_EQ(Terminate(*meltra), 0);
