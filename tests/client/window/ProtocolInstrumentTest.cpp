@@ -355,10 +355,11 @@ TEST_F(ProtocolInstrumentTest, ValuesOfAnEarlierReadAreGreyedAfterAFailedRead)
         instrument.SetFault(c.id, Fault::None);
         EXPECT_EQ(Text(c.field), read);
         EXPECT_FALSE(LooksCurrent(c.field));
+        if (&c == &cases[0])
+            test_support::SaveScreenshot(form, "client_user_after_failed_read");
         ClickRead(c.page, nullptr, c.button);
         EXPECT_TRUE(LooksCurrent(c.field));
     }
-    test_support::SaveScreenshot(form, "client_user_after_failed_read");
 }
 
 // What went wrong is said as it happened: a refusal as a refusal, a short answer as short, an
