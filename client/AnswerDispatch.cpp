@@ -66,9 +66,21 @@ public:
         const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
         return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
     }
-    void Set(std::string_view name, const std::string& text) const { view.SetText(name, text); }
-    void Check(std::string_view name, bool checked) const { view.SetChecked(name, checked); }
-    void Index(std::string_view name, std::int64_t index) const { view.SetItemIndex(name, static_cast<int>(index)); }
+    void Set(std::string_view name, const std::string& text) const
+    {
+        view.SetText(name, text);
+        filled.emplace_back(name);
+    }
+    void Check(std::string_view name, bool checked) const
+    {
+        view.SetChecked(name, checked);
+        filled.emplace_back(name);
+    }
+    void Index(std::string_view name, std::int64_t index) const
+    {
+        view.SetItemIndex(name, static_cast<int>(index));
+        filled.emplace_back(name);
+    }
 
     IClientView& view;
     std::span<const std::uint8_t> body;
@@ -79,6 +91,7 @@ public:
     bool signedValues;
     int lines = 0;
     std::vector<std::int64_t> values;
+    mutable std::vector<std::string> filled; // the controls the answer filled
 };
 
 struct Context {
@@ -422,21 +435,77 @@ void Dispatch(Context& c)
 
 } // namespace
 
-void EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
-                          std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command)
+std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
+                                              std::span<const std::uint8_t> body, std::uint8_t flagB,
+                                              std::uint16_t command)
 {
     const int size = flagB >> 4;
     if (size == 0) {
         view.AddLine("mReadBody", std::string(kBadValueSize));
-        return;
+        return {};
     }
     if (size < (flagB & 15)) {
         view.AddLine("mReadBody", std::string(kBadFraction));
-        return;
+        return {};
     }
     const Answer answer(view, body, flagB, command);
     Context context{answer, chart, names};
     Dispatch(context);
+    return std::move(answer.filled);
+}
+
+std::size_t WholeAnswerBytes(const CommandHeader& header, std::span<const std::uint8_t> body)
+{
+    const std::size_t size = header.FlagB >> 4;
+    if (size == 0 || body.size() < 2)
+        return body.size();
+    std::size_t values = 0; // the values the parameter's fields read
+    std::size_t bytes = 0;  // or the bytes of its fields of fixed widths
+    bool list = false;      // values a list of its own length follows
+    switch (body[0] | body[1] << 8) {
+    case P_FREQUENCY:
+    case P_MODE:
+    case P_AVERAGING:
+    case P_EXT_REF_GEN:
+    case P_CONFIG: values = 1; break;
+    case P_CALIBR_FREQ:
+        values = 1;
+        list = true;
+        break;
+    case P_INTERVAL:
+    case P_SYNC_IN:
+    case P_RUN_TIME:
+    case P_GEN_SYNC: values = 2; break;
+    case P_SYNC_OUT:
+    case P_SYNC_OUT2:
+    case P_ADC_PARAM: values = 3; break;
+    case P_RF_OUT: values = size == 2 ? 2 : 4; break;
+    case P_LVDS_COMMAND: values = 4; break;
+    case P_REGUL_CURVE:
+        values = 6;
+        list = true;
+        break;
+    case P_ETHERNET:
+    case P_MINMAX: values = 10; break;
+    case P_TEMPERATURE: bytes = 2; break;
+    case P_BOOTROM: bytes = 4; break;
+    case P_EPROM: bytes = 8; break;
+    case P_RAM:
+        // A read carries the bytes of the range it names.
+        bytes = 8;
+        if (header.Command == XR_GET && body.size() >= 10)
+            bytes += std::size_t{body[6]} | std::size_t{body[7]} << 8 | std::size_t{body[8]} << 16 |
+                     std::size_t{body[9]} << 24;
+        break;
+    default: break;
+    }
+    // Fields of fixed widths are read whatever value size the answer carries.
+    if (bytes > 0)
+        return 2 + bytes;
+    // A text or a parameter no field shows has no values to miss.
+    if (values == 0)
+        return body.size();
+    return 2 + std::max(list ? 0 : std::size_t{header.FlagA}, values) * size;
 }
 
 std::filesystem::path PrefixPath(const std::string& prefix)

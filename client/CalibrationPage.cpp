@@ -257,11 +257,12 @@ void CalibrationPage::btSetUsualModeClick()
     });
 }
 
+// The developer page's read, which waits and says what went wrong.
 void CalibrationPage::btGetADCOffsetClick()
 {
     buttons_.PressXrReset();
     Check("rbP_ADC_PARAM");
-    buttons_.PressXrGet();
+    buttons_.Press("btXR_GET");
 }
 
 void CalibrationPage::btSetADCOffsetClick()

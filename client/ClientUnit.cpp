@@ -317,10 +317,11 @@ void ClientUnit::ClearParameterAnswer()
     parameterAnswers_.clear();
 }
 
-const AnswerRecord* ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
+IPageHost::ParameterWait ClientUnit::WaitParameterAnswer(std::uint16_t id, int ms)
 {
-    const WaitEnd end = exchange_.WaitAnswer([&] { return ParameterAnswer(id) != nullptr; }, ms);
-    return end == WaitEnd::Done ? ParameterAnswer(id) : nullptr;
+    const WaitEnd end = exchange_.WaitParameterAnswerTo(id, ms);
+    const bool came = end == WaitEnd::Done || end == WaitEnd::Short;
+    return {end, came ? ParameterAnswer(id) : nullptr};
 }
 
 const AnswerRecord* ClientUnit::ParameterAnswer(std::uint16_t id) const
@@ -351,12 +352,13 @@ std::uint32_t ClientUnit::btXR_GETClick()
     return SendParameter(XR_GET, request);
 }
 
-// The user's read waits for its answer and says when none comes.
+// The user's read waits for its answer and says when no whole answer comes.
 void ClientUnit::btXR_GETRead()
 {
     const std::string parameter = CheckedParameter(view_);
-    if (!exchange_.WaitForAnswer(btXR_GETClick()))
-        throw std::runtime_error(NoAnswerMessage(parameter.empty() ? "XR_GET" : "XR_GET " + parameter.substr(2)));
+    const WaitEnd end = exchange_.WaitAnswerTo(btXR_GETClick(), exchange_.AnswerWaitMs());
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(ReadFailureMessage(end, parameter.empty() ? "XR_GET" : "XR_GET " + parameter.substr(2)));
 }
 
 // The single parameters, or a table from a file.
@@ -443,8 +445,9 @@ void ClientUnit::btUserDefEthernetClick()
 }
 
 // Reads without a new Id, one after the other: each goes out once the answer before it is in,
-// so an answer cut short is dropped before the next comes. The first read left unanswered ends
-// them with the message naming `request`.
+// so an answer cut short is dropped before the next comes. The first read without a whole
+// answer ends them with the message naming `request`; the values of those not read since no
+// longer look current.
 void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view request)
 {
     CommandHeader& head = exchange_.State().RequestHead;
@@ -462,8 +465,12 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view 
         // The header and the identifier as writes of their own.
         exchange_.WriteData(std::span(bytes).subspan(at, HEADER_SIZE));
         exchange_.WriteData(std::span(bytes).subspan(at + HEADER_SIZE, 2));
-        if (!WaitParameterAnswer(ids[i], exchange_.AnswerWaitMs()))
-            throw std::runtime_error(NoAnswerMessage(request));
+        const WaitEnd end = exchange_.WaitParameterAnswerTo(ids[i], exchange_.AnswerWaitMs());
+        if (end == WaitEnd::Done)
+            continue;
+        for (const std::uint16_t id : ids.subspan(i))
+            MarkNotCurrent(id);
+        throw std::runtime_error(ReadFailureMessage(end, request));
     }
 }
 
@@ -514,8 +521,11 @@ void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std
 }
 
 // A refused answer (an error status, shown with its header) carries no values: it is shown
-// and waited for, but nothing of it goes into the chart or the page controls.
-void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
+// and waited for, but nothing of it goes into the chart or the page controls. Nor does an
+// answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
+// ends as short. After either, the values an earlier read of the parameter showed no longer
+// look current.
+bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const std::vector<std::string> lines = view_.Lines(kReadSide.body);
     const bool refused = header.Status < 0;
@@ -528,13 +538,45 @@ void ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     if (header.Command == XR_RESET && body.size() >= 2 && !lines.empty() && !refused)
         view_.SetText("edGetGPNDac", lines.front());
     if (header.Command != XR_SET && header.Command != XR_GET)
-        return;
+        return true;
     const AnswerRecord answer{header, {body.begin(), body.end()}};
-    if (const auto id = answer.Id())
+    const std::optional<std::uint16_t> id = answer.Id();
+    if (id)
         parameterAnswers_[*id] = answer;
     parameterAnswerSeen_ = true;
-    if (view_.Checked("cbUseSetAnswer") && !refused)
-        EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command);
+    const std::size_t whole = WholeAnswerBytes(header, body);
+    // A refusal carries no values to be short of.
+    const bool shortAnswer = !refused && body.size() < whole;
+    // A write acknowledged with its identifier alone has nothing to be short of.
+    if (shortAnswer && (header.Command == XR_GET || body.size() > 2))
+        Log("ответ на запрос " + std::to_string(header.Id) + ": неполный ответ: " + std::to_string(body.size()) +
+            " байт вместо " + std::to_string(whole));
+    if ((shortAnswer || refused) && header.Command == XR_GET && id)
+        MarkNotCurrent(*id);
+    if (view_.Checked("cbUseSetAnswer") && !refused && !shortAnswer && id)
+        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command));
+    // A write is taken once answered, whatever of its values the answer carries back.
+    return !shortAnswer || header.Command == XR_SET;
+}
+
+void ClientUnit::Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter)
+{
+    if (command == XR_GET && parameter)
+        MarkNotCurrent(*parameter);
+}
+
+void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)
+{
+    for (const std::string& control : controls) {
+        filledBy_[parameter].insert(control);
+        view_.SetCurrent(control, true);
+    }
+}
+
+void ClientUnit::MarkNotCurrent(std::uint16_t parameter)
+{
+    for (const std::string& control : filledBy_[parameter])
+        view_.SetCurrent(control, false);
 }
 
 void ClientUnit::Log(const std::string& line)

@@ -22,6 +22,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,7 +90,11 @@ private:
     void ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void ShowAnswerHead(const CommandHeader& header) override;
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
-    void AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+    bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+    void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
+    // The controls an answer of `parameter` filled look current, or no longer.
+    void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
+    void MarkNotCurrent(std::uint16_t parameter);
     void Log(const std::string& line) override;
     void AfterWrite() override { cbKeepConnectClick(); }
 
@@ -101,7 +108,7 @@ private:
 
     void Run(std::string_view name) override;
     void RunSweepAndWait() override { exchange_.WaitForAnswer(btXR_RUNClick()); }
-    const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) override;
+    ParameterWait WaitParameterAnswer(std::uint16_t id, int ms) override;
     const AnswerRecord* ParameterAnswer(std::uint16_t id) const override;
     void Pause(int ms) override;
     bool PageKey(const KeyRule& rule, char& key);
@@ -142,6 +149,7 @@ private:
     std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
     int writeWaitMs_ = kWriteAnswerWaitMs;
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
+    std::map<std::uint16_t, std::set<std::string>> filledBy_; // controls the answers filled, by parameter
     TunerPage tuner_{*this};
     ServicePage service_{*this};
 };

@@ -35,6 +35,8 @@ public:
     void SetEnabled(std::string_view name, bool enabled) override;
     bool Visible(std::string_view name) const override;
     void SetVisible(std::string_view name, bool visible) override;
+    bool Current(std::string_view name) const override { return At(name).current; }
+    void SetCurrent(std::string_view name, bool current) override { At(name).current = current; }
 
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void ShowError(const std::string& text) override { errors.push_back(text); }
@@ -96,6 +98,7 @@ private:
         int index = -1;
         bool enabled = true;
         bool visible = true;
+        bool current = true;
         bool isRadioButton = false;
         std::string parent;
     };

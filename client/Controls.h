@@ -35,6 +35,10 @@ public:
     virtual void SetEnabled(std::string_view name, bool enabled) = 0;
     virtual bool Visible(std::string_view name) const = 0;
     virtual void SetVisible(std::string_view name, bool visible) = 0;
+    // A control showing a value read from the instrument looks current, or greyed as a value
+    // that a later read did not confirm.
+    virtual bool Current(std::string_view name) const = 0;
+    virtual void SetCurrent(std::string_view name, bool current) = 0;
 };
 
 // What the window shows besides its controls: message boxes, the application's error box,

@@ -1,5 +1,7 @@
 #include "client/PacketExchange.h"
 
+#include "client/PacketDisplay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -18,8 +20,30 @@ void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+namespace {
+
+// The parameter of an XR_GET or XR_SET packet: its body's first word.
+std::optional<std::uint16_t> ParameterOf(std::uint16_t command, std::span<const std::uint8_t> body)
+{
+    if ((command != XR_GET && command != XR_SET) || body.size() < 2)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(body[0] | body[1] << 8);
+}
+
+// A command, and the parameter after it, as the log names them.
+std::string RequestText(std::uint16_t command, std::optional<std::uint16_t> parameter)
+{
+    const auto commands = CommandItems();
+    std::string text(commands[std::min<std::size_t>(command, commands.size() - 1)]);
+    if (parameter)
+        text += " " + std::to_string(*parameter);
+    return text;
+}
+
+} // namespace
+
 PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
-    : socket_(socket), view_(view), echo_(view), answer_(view, state_)
+    : socket_(socket), view_(view), echo_(*this), answer_(*this)
 {
 }
 
@@ -29,6 +53,8 @@ void PacketExchange::ConnectionOpened()
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
+    // The Ids count again: the requests of the last connection are answered by nobody.
+    std::erase_if(requests_, [](const Request& request) { return !request.waited; });
 }
 
 void PacketExchange::ConnectionLost()
@@ -77,19 +103,58 @@ bool PacketExchange::WaitForAnswer(std::uint32_t id)
     return WaitAnswerTo(id, answerWaitMs_) == WaitEnd::Done;
 }
 
-WaitEnd PacketExchange::WaitAnswerTo(std::uint32_t id, int ms)
+template <class Match>
+PacketExchange::Requests::iterator PacketExchange::LastRequest(Match matches)
 {
-    return WaitAnswer([&] { return state_.LastAnswerId >= id; }, ms);
+    for (auto request = requests_.end(); request != requests_.begin();)
+        if (matches(*--request))
+            return request;
+    return requests_.end();
 }
 
-WaitEnd PacketExchange::WaitAnswer(const std::function<bool()>& answered, int ms)
+WaitEnd PacketExchange::WaitAnswerTo(std::uint32_t id, int ms)
 {
-    const WaitEnd end = WaitUntil(answered, ms);
-    if (end == WaitEnd::TimedOut) {
+    return WaitFor(LastRequest([&](const Request& request) { return request.id == id; }), ms);
+}
+
+WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
+{
+    return WaitFor(LastRequest([&](const Request& request) { return request.parameter == parameter; }), ms);
+}
+
+WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
+{
+    // A request never sent (or long forgotten) has no answer to wait for.
+    if (request == requests_.end())
+        return WaitEnd::TimedOut;
+    request->waited = true;
+    request->due = ms == kNoAnswerLimit ? Clock::time_point::max()
+                                        : std::max(request->due, Clock::now() + std::chrono::milliseconds(ms));
+    const WaitEnd end = WaitUntil([&] { return request->end.has_value(); }, ms);
+    const Request ended = *request;
+    requests_.erase(request);
+    if (end != WaitEnd::Done) {
         if (const std::uint32_t dropped = state_.Answer.DropPartial())
             view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
     }
-    return end;
+    if (end != WaitEnd::Done || *ended.end == WaitEnd::Other)
+        view_.Unanswered(ended.command, ended.parameter);
+    return end == WaitEnd::Done ? *ended.end : end;
+}
+
+void PacketExchange::DropExpired()
+{
+    const auto now = Clock::now();
+    std::erase_if(requests_, [&](const Request& request) { return !request.waited && request.due < now; });
+}
+
+PacketExchange::Clock::time_point PacketExchange::AnswerDue() const
+{
+    auto due = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    for (const Request& request : requests_)
+        if (!request.end)
+            due = std::max(due, request.due);
+    return due;
 }
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
@@ -145,7 +210,16 @@ void PacketExchange::ReadFromSocket()
             return;
         if (!inStep)
             continue;
+        // What came in part while its answers were still due has not come whole in time.
+        if (state_.Answer.Position() > 0 && Clock::now() > partialDue_) {
+            const std::uint32_t dropped = state_.Answer.DropPartial();
+            view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
+        }
+        const bool partBefore = state_.Answer.Position() > 0;
+        const std::uint64_t takenBefore = answersTaken_;
         inStep = OnReadData(std::span(buffer).first(count));
+        if (state_.Answer.Position() > 0 && (!partBefore || answersTaken_ != takenBefore))
+            partialDue_ = AnswerDue();
         if (!inStep)
             view_.Log("Неправильная сигнатура: принятые байты отброшены");
     }
@@ -156,31 +230,64 @@ bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
     return state_.Answer.Feed(bytes, answer_);
 }
 
+// Every request sent is kept for its answer.
 void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,
                                                  std::span<const std::uint8_t> body)
 {
     if (!body.empty())
-        view_.ShowSentBody(header, body);
+        exchange_.view_.ShowSentBody(header, body);
+    exchange_.DropExpired();
+    const auto due = Clock::now() + std::chrono::milliseconds(exchange_.answerWaitMs_);
+    exchange_.requests_.push_back({header.Id, header.Command, ParameterOf(header.Command, body), due, false, std::nullopt});
 }
 
 void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
                                                    std::span<const std::uint8_t> body)
 {
+    ++exchange_.answersTaken_;
     if (!body.empty())
-        view_.ShowAnswerBody(header, body);
+        exchange_.view_.ShowAnswerBody(header, body);
     // A packet with a wrong signature is shown, but it is nobody's answer.
-    if (header.Signature != PACKET_SIGNATURE)
+    if (header.Signature == PACKET_SIGNATURE)
+        exchange_.TakeAnswer(header, body);
+}
+
+void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body)
+{
+    DropExpired();
+    const std::optional<std::uint16_t> parameter = ParameterOf(header.Command, body);
+    const auto open = [&](const Request& request) { return request.id == header.Id && !request.end; };
+    auto request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+        return open(r) && r.command == header.Command && (!parameter || !r.parameter || r.parameter == parameter);
+    });
+    const std::string answer = "ответ на запрос " + std::to_string(header.Id);
+    if (request == requests_.end()) {
+        // A parameter answer with the Id of a parameter request but another command or
+        // parameter is that request's wrong answer; anything else comes after its wait.
+        request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+            return open(r) && parameter && r.parameter;
+        });
+        if (request == requests_.end()) {
+            view_.Log(answer + " пришёл после ожидания: отброшен");
+            return;
+        }
+        view_.Log(answer + ": " + RequestText(header.Command, parameter) + " вместо " +
+                  RequestText(request->command, request->parameter) + ": отброшен");
+        request->end = WaitEnd::Other;
         return;
+    }
     state_.LastAnswerId = header.Id;
     state_.LastAnswerStatus = header.Status;
     state_.LastAnswerBody.assign(body.begin(), body.end());
-    if (header.Command == XR_GET && body.size() >= 2 && (body[0] | body[1] << 8) == P_BOOTROM) {
+    if (header.Command == XR_GET && parameter == P_BOOTROM) {
         const std::size_t count = std::min(body.size() - 2, state_.BootRomReadBack.size());
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);
         state_.BootRomReadBackCount = count;
     }
-    if (!body.empty())
-        view_.AnswerComplete(header, body);
+    request->end = WaitEnd::Done;
+    // The answer is the request's before its handling can throw.
+    if (!body.empty() && !view_.AnswerComplete(header, body))
+        request->end = WaitEnd::Short;
 }
 
 } // namespace client

@@ -4,15 +4,22 @@
 // request, and reading the socket and cutting the answers out of the byte stream.
 //
 // Requests built by SendCommand carry the next Id (1 for the first after connecting); raw
-// writes carry whatever the header holds. An answer counts when its signature is right: its Id
-// becomes LastAnswerId and the view handles it. All of it runs on the window's thread.
+// writes carry whatever the header holds. Every request sent is kept with the time its answer
+// may take (a wait may lengthen it): an answer counts only when it has a right signature and
+// answers a request still kept, with its Id, command and parameter. Its Id then becomes
+// LastAnswerId and the view handles it. Any other answer is logged and dropped, and so is a
+// packet received in part once the answer time it came in has run out. All of it runs on the
+// window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,8 +34,12 @@ public:
     virtual void ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
     virtual void ShowAnswerHead(const CommandHeader& header) = 0;
     virtual void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
-    // A complete answer with a right signature, after LastAnswerId took its Id.
-    virtual void AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
+    // A complete answer to a request still kept, after LastAnswerId took its Id: false when it
+    // holds fewer values than a whole answer of its parameter.
+    virtual bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
+    // A wait for a request (Command, and the parameter of XR_GET and XR_SET) ended without its
+    // answer.
+    virtual void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) = 0;
     virtual void Log(const std::string& line) = 0;
     // A write went out (the keep-alive count restarts).
     virtual void AfterWrite() = 0;
@@ -58,6 +69,8 @@ enum class WaitEnd {
     Done,     // what the wait was for came
     TimedOut, // its time ran out first
     Lost,     // the connection was lost or the program ends
+    Other,    // an answer with the request's Id but another command or parameter came
+    Short,    // the answer came with fewer values than a whole one
 };
 
 // A wait that ends only with what it waits for, the connection or the program.
@@ -93,14 +106,17 @@ public:
     bool SendCommandAndWait(std::uint16_t command, std::uint16_t valueCount, std::uint8_t bytesPerValue,
                             std::uint8_t fractionBytes, std::span<const std::uint8_t> identifier,
                             std::span<const std::uint8_t> data);
-    // Reads the socket until an answer with an Id at least `id` (unsigned) has come: true.
-    // False when the answer time ran out, the connection is lost or the program ends.
+    // Reads the socket until the whole answer to the last request with Id `id` has come: true.
+    // False when the answer time ran out, the connection is lost, the program ends or the
+    // answer was not that request's or not whole.
     bool WaitForAnswer(std::uint32_t id);
-    // WaitUntil for an answer: when its time runs out, an answer received in part is dropped
-    // with what it had, so that the bytes of later answers never complete it.
-    WaitEnd WaitAnswer(const std::function<bool()>& answered, int ms);
-    // WaitAnswer for an answer with an Id at least `id` (unsigned).
+    // Waits up to `ms` (kNoAnswerLimit: no limit) for the answer to the last request sent with
+    // Id `id`; the request's answer time lasts as long. When the wait ends without its answer,
+    // an answer received in part is dropped with what it had, so that the bytes of later
+    // answers never complete it, and the request is no longer answered.
     WaitEnd WaitAnswerTo(std::uint32_t id, int ms);
+    // The same for the last XR_GET or XR_SET request of parameter `parameter`.
+    WaitEnd WaitParameterAnswerTo(std::uint16_t parameter, int ms);
     // Reads the socket and serves the program's events until `done` holds, at most `ms`
     // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
@@ -112,7 +128,8 @@ public:
     // the answers; does nothing when called again while it runs. Exceptions of the answer
     // handling leave it (the rest of that piece is dropped). After a header with a wrong
     // signature the rest of what the socket holds is dropped too: the stream starts again in
-    // step with the next answer.
+    // step with the next answer. A packet received in part whose answer time ran out before
+    // more bytes came is dropped first.
     void ReadFromSocket();
     // Takes one piece of the incoming stream: false when a wrong signature dropped its rest.
     bool OnReadData(std::span<const std::uint8_t> bytes);
@@ -122,31 +139,60 @@ public:
     void SetAnswerWaitMs(int ms) { answerWaitMs_ = ms; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A request sent, kept until its answer time runs out or its wait ends.
+    struct Request {
+        std::uint32_t id;
+        std::uint16_t command;
+        std::optional<std::uint16_t> parameter; // of XR_GET and XR_SET
+        Clock::time_point due;                  // its answer time runs out
+        bool waited = false;                    // a wait runs for it
+        std::optional<WaitEnd> end;             // set when an answer with its Id came
+    };
+    using Requests = std::list<Request>;
+
     class EchoHandler : public PacketReassembly::IHandler {
     public:
-        explicit EchoHandler(IPacketView& view) : view_(view) {}
-        void HeaderComplete(const CommandHeader& header) override { view_.ShowSentHead(header); }
+        explicit EchoHandler(PacketExchange& exchange) : exchange_(exchange) {}
+        void HeaderComplete(const CommandHeader& header) override { exchange_.view_.ShowSentHead(header); }
         void PacketComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
 
     private:
-        IPacketView& view_;
+        PacketExchange& exchange_;
     };
     class AnswerHandler : public PacketReassembly::IHandler {
     public:
-        AnswerHandler(IPacketView& view, PacketState& state) : view_(view), state_(state) {}
-        void HeaderComplete(const CommandHeader& header) override { view_.ShowAnswerHead(header); }
+        explicit AnswerHandler(PacketExchange& exchange) : exchange_(exchange) {}
+        void HeaderComplete(const CommandHeader& header) override { exchange_.view_.ShowAnswerHead(header); }
         void PacketComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
 
     private:
-        IPacketView& view_;
-        PacketState& state_;
+        PacketExchange& exchange_;
     };
+
+    // WaitUntil for the answer to `request`; the request is no longer kept afterwards.
+    WaitEnd WaitFor(Requests::iterator request, int ms);
+    // The last request kept that `matches`.
+    template <class Match>
+    Requests::iterator LastRequest(Match matches);
+    // Forgets the requests no wait runs for whose answer time has run out.
+    void DropExpired();
+    // Takes a whole answer with a right signature: the request it answers, or the log says why
+    // it is dropped.
+    void TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body);
+    // The time the answers to the requests kept may take: the packet that begins now is
+    // dropped when it is still in part after it.
+    Clock::time_point AnswerDue() const;
 
     IClientSocket& socket_;
     IPacketView& view_;
     PacketState state_;
     EchoHandler echo_;
     AnswerHandler answer_;
+    Requests requests_;
+    Clock::time_point partialDue_{};
+    std::uint64_t answersTaken_ = 0; // packets the answer stream completed
     int answerWaitMs_ = kAnswerWaitMs;
     bool reading_ = false;
     int waits_ = 0;

@@ -49,10 +49,13 @@ public:
     virtual void Run(std::string_view name) = 0;
     // A sweep request that waits for its answer (the answer time of the exchange).
     virtual void RunSweepAndWait() = 0;
-    // Waits up to `ms` for an XR_SET or XR_GET answer of parameter `id` after the flag was
-    // cleared: that answer, nothing when none came in time, the connection dropped or the
-    // program ends.
-    virtual const AnswerRecord* WaitParameterAnswer(std::uint16_t id, int ms) = 0;
+    // Waits up to `ms` for the answer to the last XR_SET or XR_GET request of parameter `id`:
+    // how the wait ended, and the answer when it came (whole or short).
+    struct ParameterWait {
+        WaitEnd end;
+        const AnswerRecord* answer;
+    };
+    virtual ParameterWait WaitParameterAnswer(std::uint16_t id, int ms) = 0;
     // The XR_SET or XR_GET answer of parameter `id` since the flag was cleared, nothing when
     // none came.
     virtual const AnswerRecord* ParameterAnswer(std::uint16_t id) const = 0;

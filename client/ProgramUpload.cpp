@@ -64,7 +64,7 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     host.ClearParameterAnswer();
     exchange.WriteData(EncodeHeader(head));
     exchange.WriteData(body);
-    return exchange.WaitAnswer([&] { return host.ParameterAnswerSeen(); }, host.WriteWaitMs());
+    return exchange.WaitAnswerTo(head.Id, host.WriteWaitMs());
 }
 
 bool Answered(IToolHost& host, WaitEnd end)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -31,6 +32,9 @@ namespace client {
 namespace {
 
 using components::Q;
+
+// The property that marks a control whose value is no longer current.
+constexpr const char* kNotCurrent = "notCurrent";
 
 
 std::string FromQt(const QString& text)
@@ -229,6 +233,30 @@ void QtControls::SetVisible(std::string_view name, bool visible)
     auto* form = w.parentWidget() ? qobject_cast<QFormLayout*>(w.parentWidget()->layout()) : nullptr;
     if (QWidget* label = form ? form->labelForField(&w) : nullptr)
         label->setVisible(visible);
+}
+
+bool QtControls::Current(std::string_view name) const
+{
+    return !At(name).property(kNotCurrent).toBool();
+}
+
+// A value no longer current shows in the grey of a disabled control; a current one in the
+// colours the control inherits.
+void QtControls::SetCurrent(std::string_view name, bool current)
+{
+    QWidget& w = At(name);
+    if (Current(name) == current)
+        return;
+    w.setProperty(kNotCurrent, !current);
+    if (current) {
+        w.setPalette(QPalette());
+        return;
+    }
+    QPalette palette = w.palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, palette.color(QPalette::Disabled, role));
+    w.setPalette(palette);
 }
 
 void QtControls::ShowMessage(const std::string& text)

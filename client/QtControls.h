@@ -37,6 +37,8 @@ public:
     void SetEnabled(std::string_view name, bool enabled) override;
     bool Visible(std::string_view name) const override;
     void SetVisible(std::string_view name, bool visible) override;
+    bool Current(std::string_view name) const override;
+    void SetCurrent(std::string_view name, bool current) override;
 
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;

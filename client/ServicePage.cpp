@@ -174,10 +174,9 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
     PacketExchange& exchange = host_.Exchange();
     const PacketState& state = exchange.State();
     const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
-    if (end != WaitEnd::Done)
+    // A short answer is told below with its sizes.
+    if (end != WaitEnd::Done && end != WaitEnd::Short)
         throw std::runtime_error(WaitFailureMessage(end));
-    if (state.LastAnswerId != id)
-        throw std::runtime_error(kAnswerTimeout);
     const std::string what = "регистра " + std::to_string(reg) + " АЦП ПЛИС";
     if (state.LastAnswerStatus < 0)
         throw std::runtime_error("Прибор отказал в чтении " + what + ": " + std::string(StatusName(state.LastAnswerStatus)));
@@ -250,7 +249,15 @@ void ServicePage::btPLDReceive()
     IClientView& v = host_.View();
     v.SetText("edPLDDataReceive", HexText(static_cast<std::uint32_t>(EditIntegerOr(v.Text("edPLDDataReceive"), 0)), 2));
     Reset();
-    host_.Exchange().WaitForAnswer(GetRam(kPldRegisters + 2 * address, 2));
+    ReadEnded(GetRam(kPldRegisters + 2 * address, 2));
+}
+
+// Waits for the answer to the memory read `id`; without a whole one throws what happened.
+void ServicePage::ReadEnded(std::uint32_t id)
+{
+    const WaitEnd end = host_.Exchange().WaitAnswerTo(id, host_.Exchange().AnswerWaitMs());
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(ReadFailureMessage(end, "XR_GET P_RAM"));
 }
 
 void ServicePage::btADC_PLDSend()
@@ -340,7 +347,7 @@ void ServicePage::btADCRead()
 {
     Reset();
     const int channel = std::max(0, host_.View().ItemIndex("rgADCChannel"));
-    host_.Exchange().WaitForAnswer(GetRam(kAdcRegisterIndex + 8 * static_cast<std::uint32_t>(channel), 8));
+    ReadEnded(GetRam(kAdcRegisterIndex + 8 * static_cast<std::uint32_t>(channel), 8));
 }
 
 void ServicePage::btSetPGA()

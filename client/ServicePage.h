@@ -51,6 +51,7 @@ private:
     void btSendLVDSCommand();
     void btPLDSend();
     void btPLDReceive();
+    void ReadEnded(std::uint32_t id);
     void btADC_PLDSend();
     void btADC_PLDReceive();
     void btSetIFFilter();

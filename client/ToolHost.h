@@ -45,10 +45,29 @@ inline std::string NoAnswerMessage(std::string_view request)
     return "Прибор не ответил на запрос " + std::string(request);
 }
 
-// The message for a wait that did not end with its answer.
+inline constexpr const char* kOtherAnswer = "Прибор ответил на запрос другой командой";
+inline constexpr const char* kShortAnswer = "Прибор передал неполный ответ";
+
+// The message for a wait that did not end with its whole answer.
 inline const char* WaitFailureMessage(WaitEnd end)
 {
-    return end == WaitEnd::TimedOut ? kAnswerTimeout : kConnectionLost;
+    switch (end) {
+    case WaitEnd::Lost: return kConnectionLost;
+    case WaitEnd::Other: return kOtherAnswer;
+    case WaitEnd::Short: return kShortAnswer;
+    default: return kAnswerTimeout;
+    }
+}
+
+// The message for a read named `request` that did not end with its whole answer.
+inline std::string ReadFailureMessage(WaitEnd end, std::string_view request)
+{
+    switch (end) {
+    case WaitEnd::Lost: return kConnectionLost;
+    case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
+    case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
+    default: return NoAnswerMessage(request);
+    }
 }
 
 } // namespace client

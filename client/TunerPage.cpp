@@ -1,7 +1,9 @@
 #include "client/TunerPage.h"
 
+#include "client/AnswerDispatch.h"
 #include "client/DeveloperRequests.h"
 #include "client/EditNumbers.h"
+#include "client/PacketDisplay.h"
 
 #include <stdexcept>
 #include <string>
@@ -154,8 +156,16 @@ void TunerPage::btGetTemperature()
     Reset();
     host_.ClearParameterAnswer();
     WriteRequest(host_.Exchange(), XR_GET, 1, 0x10, P_TEMPERATURE);
-    if (!host_.WaitParameterAnswer(P_TEMPERATURE, host_.Exchange().AnswerWaitMs()))
-        throw std::runtime_error(NoAnswerMessage("температуры"));
+    ReadEnded(P_TEMPERATURE, "температуры");
+}
+
+// Waits for the answer to the read of `parameter` just sent; without a whole one throws what
+// happened to the read `request` names.
+void TunerPage::ReadEnded(std::uint16_t parameter, std::string_view request)
+{
+    const WaitEnd end = host_.WaitParameterAnswer(parameter, host_.Exchange().AnswerWaitMs()).end;
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(ReadFailureMessage(end, request));
 }
 
 void TunerPage::cbSyncOutInvers()
@@ -196,9 +206,16 @@ void TunerPage::btSetZeroRepairWorkTime()
     v.SetChecked("rbP_RUN_TIME", true);
     host_.ClearParameterAnswer();
     host_.Run("btXR_GET");
-    const AnswerRecord* answer = host_.WaitParameterAnswer(P_RUN_TIME, host_.Exchange().AnswerWaitMs());
-    if (!answer || answer->head.Status < 0)
-        throw std::runtime_error(kAnswerTimeout);
+    const auto [end, answer] = host_.WaitParameterAnswer(P_RUN_TIME, host_.Exchange().AnswerWaitMs());
+    if (end == WaitEnd::Short)
+        throw std::runtime_error("Неполный ответ прибора на чтение времени наработки: " +
+                                 std::to_string(answer->body.size()) + " байт вместо " +
+                                 std::to_string(WholeAnswerBytes(answer->head, answer->body)) + ": ничего не записано");
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(WaitFailureMessage(end));
+    if (answer->head.Status < 0)
+        throw std::runtime_error("Прибор отказал в чтении времени наработки: " +
+                                 std::string(StatusName(answer->head.Status)));
     if (!answer->Whole(ParameterFormatOf(v, P_RUN_TIME)))
         throw std::runtime_error(kRunTimeNotWhole);
     v.SetText("edRUN_TIME_total", std::to_string(answer->Value(0)));
@@ -226,11 +243,12 @@ void TunerPage::btSetDates()
     WriteText("rbP_DATES", "mDATES", "mTuner_dates", "Записать в прибор дополнительную информацию?");
 }
 
+// The developer page's read, which waits and says what went wrong.
 void TunerPage::ReadText(std::string_view parameter)
 {
     Reset();
     host_.View().SetChecked(parameter, true);
-    host_.Run("btXR_GET");
+    host_.Click("btXR_GET");
 }
 
 // A text parameter written from the page's memo through the developer page's one.
@@ -245,11 +263,17 @@ void TunerPage::WriteText(std::string_view parameter, std::string_view memo, std
     SetParameter();
 }
 
-void TunerPage::btGetParams()
+void TunerPage::SendMinMaxRead()
 {
     Reset();
     host_.View().SetChecked("cbSignedFigers", false);
     WriteRequest(host_.Exchange(), XR_GET, 1, 0x20, P_MINMAX);
+}
+
+void TunerPage::btGetParams()
+{
+    SendMinMaxRead();
+    ReadEnded(P_MINMAX, "XR_GET P_MINMAX");
 }
 
 // Writes the limits only when every field reads and the user agrees; true when sent.
@@ -299,11 +323,11 @@ void TunerPage::SaveDac(std::string_view edit)
     const std::int64_t dac = Dac(v, edit);
     Reset();
     host_.ClearParameterAnswer();
-    host_.Run("btGetParams");
-    const AnswerRecord* answer = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
+    SendMinMaxRead();
+    const auto [end, answer] = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
     if (!answer)
-        throw std::runtime_error(kAnswerTimeout);
-    if (answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
+        throw std::runtime_error(WaitFailureMessage(end));
+    if (end != WaitEnd::Done || answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
         throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
     std::array<std::uint16_t, kMinMaxWords> words{};
     for (std::size_t i = 0; i < kMinMaxWords; ++i)

@@ -52,6 +52,7 @@ private:
     void btSetGPNDac();
     void btSetRefDac();
     void btGetTemperature();
+    void ReadEnded(std::uint16_t parameter, std::string_view request);
     void cbSyncOutInvers();
     void cbExtRefGen();
     void btSetZeroAllWorkTime();
@@ -63,6 +64,7 @@ private:
     void ReadText(std::string_view parameter);
     void WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
                    const std::string& question);
+    void SendMinMaxRead();
     void btGetParams();
     bool btSetParams();
     bool WriteMinMax(const std::array<std::uint16_t, kMinMaxWords>& words);

@@ -18,7 +18,7 @@ namespace {
 void Receive(Tool& tool, std::uint16_t command, std::uint8_t flagA, std::uint8_t flagB, const Bytes& body)
 {
     const Bytes packet = Answer(command, 1, 0, flagA, flagB, body);
-    tool.unit.Exchange().OnReadData(packet);
+    ReceiveAnswers(tool.unit, packet);
 }
 
 TEST(AnswerDispatchTest, EthernetWordsShowAsAddresses)
@@ -167,7 +167,7 @@ TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
         for (const char* field : fields)
             before.push_back(tool.view.Text(field));
         // The instrument refuses the read: the request's body comes back with the status.
-        tool.unit.Exchange().OnReadData(Answer(XR_GET, 1, XR_UNKNOWN_COMMAND, 0, flagB, Le(id, 2)));
+        ReceiveAnswers(tool.unit, Answer(XR_GET, 1, XR_UNKNOWN_COMMAND, 0, flagB, Le(id, 2)));
         for (std::size_t i = 0; i < std::size(fields); ++i)
             EXPECT_EQ(tool.view.Text(fields[i]), before[i]) << fields[i];
         EXPECT_TRUE(tool.view.Checked("cbSYNTH"));
@@ -177,9 +177,9 @@ TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
     // A refused reset carries no converter value, a refused sweep no trace.
     Tool tool;
     tool.view.SetText("edGetGPNDac", "17");
-    tool.unit.Exchange().OnReadData(Answer(XR_RESET, 1, XR_CRITICAL_ERROR, 1, 0x20, Le(0, 2)));
+    ReceiveAnswers(tool.unit, Answer(XR_RESET, 1, XR_CRITICAL_ERROR, 1, 0x20, Le(0, 2)));
     EXPECT_EQ(tool.view.Text("edGetGPNDac"), "17");
-    tool.unit.Exchange().OnReadData(Answer(XR_RUN, 2, XR_ADC_ERROR, 0, 0x40, Le(5, 4) + Le(6, 4) + Le(7, 4) + Le(0, 2)));
+    ReceiveAnswers(tool.unit, Answer(XR_RUN, 2, XR_ADC_ERROR, 0, 0x40, Le(5, 4) + Le(6, 4) + Le(7, 4) + Le(0, 2)));
     EXPECT_EQ(tool.unit.Chart().Series1().Count(), 0u);
     EXPECT_TRUE(tool.unit.SweepAnswerSeen());
 }
@@ -192,7 +192,7 @@ TEST(AnswerDispatchTest, ATextWithAByteOutsideWindows1251LeavesTheFields)
     tool.view.SetLines("mUser_serial", {"К5Т-04 №1"});
     const Bytes bad = Answer(XR_GET, 1, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes{0x31, 0x98, 0x32, 0x00});
     const Bytes runTime = Answer(XR_GET, 1, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(125, 4) + Le(59, 4));
-    tool.unit.Exchange().OnReadData(bad + runTime);
+    ReceiveAnswers(tool.unit, bad + runTime);
     EXPECT_EQ(tool.view.Lines("mUser_serial"), std::vector<std::string>{"К5Т-04 №1"});
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Серийный номер от прибора содержит байт, которого нет в "
                                                          "кодировке Windows-1251: поля серийного номера не изменены"});
@@ -276,7 +276,7 @@ TEST_F(RegulCurveTest, AListFileThatCannotBeOpenedIsReported)
     tool.unit.Names().saveDialog1 = (folder.path() / "missing" / "list.prn").string();
     tool.view.SetChecked("cbSignedFigers", false);
     const Bytes packet = Answer(XR_GET, 1, 0, 2, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0, 6) + Le(1000000000, 6));
-    EXPECT_THROW(tool.unit.Exchange().OnReadData(packet), std::runtime_error);
+    EXPECT_THROW(ReceiveAnswers(tool.unit, packet), std::runtime_error);
 }
 
 } // namespace

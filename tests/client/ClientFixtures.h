@@ -39,6 +39,23 @@ inline Bytes Answer(std::uint16_t command, std::uint32_t id, std::int16_t status
     return scripted::Reply(command, id, status, flagA, flagB, body);
 }
 
+// Takes in answers as read from the socket, each after the request it answers went out (its
+// command, Id and, for a parameter, the identifier): the tool takes only answers to requests.
+inline void ReceiveAnswers(client::ClientUnit& unit, const Bytes& answers)
+{
+    for (std::size_t at = 0; at + HEADER_SIZE <= answers.size();) {
+        HeaderBytes headBytes;
+        std::copy_n(answers.begin() + static_cast<std::ptrdiff_t>(at), HEADER_SIZE, headBytes.begin());
+        const CommandHeader head = DecodeHeader(headBytes);
+        const bool parameter = (head.Command == XR_GET || head.Command == XR_SET) && head.Length >= 2;
+        const auto body = answers.begin() + static_cast<std::ptrdiff_t>(at + HEADER_SIZE);
+        unit.Exchange().WriteData(ToolRequest(head.Command, head.Id, head.FlagA, head.FlagB,
+                                              parameter ? Bytes(body, body + 2) : Bytes{}));
+        at += HEADER_SIZE + head.Length;
+    }
+    unit.Exchange().OnReadData(answers);
+}
+
 // The reset that every connection starts with.
 inline Bytes ResetRequest(std::uint32_t id = 1)
 {

@@ -164,10 +164,9 @@ TEST(DeveloperRequestsTest, MemoryReadsSendTheirRangeWholeOrRefuseIt)
         tool.view.SetText("edROM_RAM_size", c.size);
         tool.unit.Click("btXR_GET");
         EXPECT_EQ(tool.socket.sent, c.sent);
-        // No instrument is connected: a read that goes out is left unanswered.
-        EXPECT_EQ(tool.view.errors, c.sent.empty() ? std::vector<std::string>{client::kOutsideMemory}
-                                                   : std::vector<std::string>{"Прибор не ответил на запрос XR_GET " +
-                                                                              std::string(c.button + 2)});
+        // No instrument is connected: a read that goes out ends as with a lost connection.
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.sent.empty() ? client::kOutsideMemory
+                                                                             : client::kConnectionLost});
     }
 }
 
@@ -232,7 +231,7 @@ TEST(DeveloperRequestsTest, EthernetBodyAndRoundTripThroughTheAnswer)
     EXPECT_EQ(body, kEthernetBody);
     Tool tool;
     tool.view.SetChecked("cbUseSetAnswer", true);
-    tool.unit.Exchange().OnReadData(Answer(XR_GET, 1, 0, 10, 0x20, kEthernetBody));
+    ReceiveAnswers(tool.unit, Answer(XR_GET, 1, 0, 10, 0x20, kEthernetBody));
     tool.view.SetChecked("rbP_ETHERNET", true);
     const Bytes sent = SendSet(tool);
     EXPECT_EQ(sent[8], 10);
@@ -331,12 +330,12 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
     tool.view.SetChecked("rbP_CALIBR_FREQ", true);
     tool.view.SetText("edCALIBR_FREQ_index", "-1");
     tool.socket.sent.clear();
-    // Without a connection the read waits for nothing and says that nothing came.
+    // Without a connection the read waits for nothing and says the connection is lost.
     tool.unit.Click("btXR_GET");
     EXPECT_EQ(tool.socket.sent, ToolRequest(XR_GET, 2, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0xFFFF, 2) + Le(0, 4)));
     EXPECT_EQ(tool.view.Text("edCALIBR_FREQ_index"), "65535");
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_CALIBR_FREQ"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kConnectionLost});
     tool.view.errors.clear();
 
     // The other parameters are read in their own format.
@@ -399,9 +398,9 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
     tool.view.SetChecked("cbUseSetAnswer", false);
     tool.view.SetChecked("cbSignedFigers", true);
     tool.unit.Click("btUserGetParams");
-    // Without a connection the first read gets no answer.
+    // Without a connection the first read ends as with a lost connection.
     EXPECT_EQ(tool.socket.sent, ResetRequest() + ReadOf(P_ETHERNET, 1));
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос «Считать параметры»"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kConnectionLost});
     EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
 
@@ -453,7 +452,7 @@ namespace {
 
 // Get-all and the user page's read go out as 18-byte requests with one Id, each once the answer
 // before it is in: answers fill the pages, an error status is shown and the reads go on; the
-// first read left unanswered (silence, a dropped connection) ends them with one message.
+// first read left unanswered ends them with one message: no answer, or the connection lost.
 TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
 {
     using namespace scripted;
@@ -503,7 +502,7 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
                     messages.push_back("Критическая ошибка в ответе -32766");
             }
             if (!outcome.answered)
-                messages.push_back(read.noAnswer);
+                messages.push_back(outcome.after == After::Close ? client::kConnectionLost : read.noAnswer);
             ScriptedInstrument instrument(script);
             Tool tool;
             tool.Connect(instrument.Port());

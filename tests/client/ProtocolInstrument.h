@@ -5,8 +5,9 @@
 // FlagB asks for (cut to that size), the request's FlagA, FlagB, Reserved and Id echoed. A
 // write stores the values it carries and is answered with them. Faults of a real line can be
 // set per parameter: an answer cut short of its header's length, one that carries bytes beyond
-// it, one in a format of its own, or none at all. It serves one connection at a time on the
-// loopback, from its own thread.
+// it, one in a format of its own, one with fewer values than its header announces, one sent
+// late, refused, with another command or another Id, or none at all; or the connection closed
+// instead of an answer. It serves one connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -39,8 +41,16 @@ public:
         Short,       // the header's length, but fewer body bytes
         Long,        // two bytes more than the header's length
         OwnFormat,   // 2-byte values whatever the request asks, FlagB 0x20
-        Refused,     // status XR_UNKNOWN_PARAMETER, the identifier alone
+        FewValues,   // FlagA as asked, but the body (and its length) half the values; a memory
+                     // read gets its range without the bytes
+        Late,        // the whole answer, after LateMs()
+        Refused,     // the answer with the status XR_PARAMETER_INCORRECT
+        OtherCommand, // the answer of an XR_SET to an XR_GET and the other way round
+        OtherId,     // the answer with an Id 7 above the request's
+        Close,       // the connection closed instead of an answer
+        UnknownParameter, // status XR_UNKNOWN_PARAMETER, the identifier alone
     };
+    using Clock = std::chrono::steady_clock;
 
     ProtocolInstrument()
     {
@@ -71,6 +81,10 @@ public:
     ProtocolInstrument& operator=(const ProtocolInstrument&) = delete;
 
     int Port() const { return port_; }
+    // How long a late answer is held back.
+    static constexpr int LateMs() { return 2500; }
+    // The late answers sent so far.
+    int LateSent() const { return lateSent_; }
 
     // Closes the connection, as an instrument that goes away does.
     void DropConnection() { dropping_ = true; }
@@ -129,6 +143,7 @@ private:
                 ::close(client_);
                 client_ = -1;
             }
+            SendDue();
             pollfd fds[2] = {{listener_, POLLIN, 0}, {client_, POLLIN, 0}};
             if (::poll(fds, 2, 20) <= 0)
                 continue;
@@ -183,18 +198,31 @@ private:
         const Fault fault = faults_[id];
         if (fault == Fault::Silent)
             return;
-        if (fault == Fault::Refused) {
+        if (fault == Fault::UnknownParameter) {
             head.Status = XR_UNKNOWN_PARAMETER;
             return Send(head, Bytes(body.begin(), body.begin() + 2), Fault::None);
+        if (fault == Fault::Close) {
+            ::close(client_);
+            client_ = -1;
+            return;
         }
         if (fault == Fault::OwnFormat)
             head.FlagB = 0x20;
+        if (fault == Fault::Refused)
+            head.Status = XR_PARAMETER_INCORRECT;
+        if (fault == Fault::OtherId)
+            head.Id += 7;
         const Bytes asked(body.begin() + 2, body.end());
         if (head.Command == XR_GET)
             reads_[id].push_back(asked);
         else
             Store(id, head.FlagB, body);
-        Send(head, AnswerBody(id, head.FlagB, asked), fault);
+        if (fault == Fault::OtherCommand)
+            head.Command = head.Command == XR_GET ? XR_SET : XR_GET;
+        Bytes answer = AnswerBody(id, head.FlagB, asked);
+        if (fault == Fault::FewValues)
+            answer.resize(id == P_RAM ? 10 : 2 + (answer.size() - 2) / 4 * 2);
+        Send(head, answer, fault);
     }
 
     // The values of a write as the request's format gives them.
@@ -261,8 +289,24 @@ private:
             frame.resize(frame.size() - body.size() / 2);
         if (fault == Fault::Long)
             frame.insert(frame.end(), {0, 0});
+        if (fault == Fault::Late) {
+            late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame});
+            return;
+        }
         if (client_ >= 0)
             ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+
+    // Sends the late answers whose time has come.
+    void SendDue()
+    {
+        std::lock_guard lock(mutex_);
+        while (!late_.empty() && late_.front().first <= Clock::now()) {
+            if (client_ >= 0)
+                ::send(client_, late_.front().second.data(), late_.front().second.size(), MSG_NOSIGNAL);
+            late_.erase(late_.begin());
+            ++lateSent_;
+        }
     }
 
     int listener_ = -1;
@@ -278,6 +322,8 @@ private:
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::vector<Bytes> requests_;
+    std::vector<std::pair<Clock::time_point, Bytes>> late_;
+    std::atomic<int> lateSent_{0};
 };
 
 } // namespace client_test

@@ -253,7 +253,8 @@ TEST(ServicePageTest, FiltersStartAndChannelReads)
     tool.view.SetItemIndex("rgADCChannel", 2);
     tool.unit.Click("btADCRead");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    EXPECT_TRUE(tool.view.errors.empty());
+    // The channel read is left unanswered.
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
 }
 
 TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)

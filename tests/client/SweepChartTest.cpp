@@ -24,7 +24,7 @@ scripted::Bytes Sweep(const std::vector<int>& codes, bool status = true)
 
 void Draw(Tool& tool, const std::vector<int>& codes, bool status = true)
 {
-    tool.unit.Exchange().OnReadData(scripted::Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(codes, status)));
+    client_test::ReceiveAnswers(tool.unit, scripted::Reply(XR_RUN, 1, 0, 0, 0x40, Sweep(codes, status)));
 }
 
 TEST(SweepChartTest, ATraceListsItsExtremaWithTheirFrequencies)
@@ -61,7 +61,8 @@ TEST(SweepChartTest, EqualFirstCodesAreSetApartAndNoPointsDrawNoMean)
     const auto logLines = tool.view.Lines("Memo1").size();
     Draw(tool, {}, true);
     EXPECT_EQ(tool.view.shownSeries.Count(), 0u);
-    EXPECT_EQ(tool.view.Lines("Memo1").size(), logLines);
+    // Only the sweep request's write is logged.
+    EXPECT_EQ(tool.view.Lines("Memo1").size(), logLines + 1);
     EXPECT_EQ(tool.view.Lines("lbCalibr"), (std::vector<std::string>{"Минимумы", "Максимумы"}));
 }
 

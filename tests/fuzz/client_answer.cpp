@@ -5,6 +5,7 @@
 #include "client/ControlModel.h"
 #include "tests/fuzz/FuzzFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client::ClientUnit unit(view, socket);
     const std::size_t piece = 1 + (data[0] & 0x7F);
     std::span<const std::uint8_t> stream(data + 1, size - 1);
+    // The tool takes only answers to its requests: each packet of the stream is asked for first.
+    for (std::size_t at = 0; at + HEADER_SIZE <= stream.size();) {
+        HeaderBytes bytes;
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), HEADER_SIZE, bytes.begin());
+        CommandHeader request = DecodeHeader(bytes);
+        const std::size_t body = at + HEADER_SIZE;
+        const bool parameter = (request.Command == XR_GET || request.Command == XR_SET) && body + 2 <= stream.size();
+        request.Signature = PACKET_SIGNATURE;
+        request.Length = parameter ? 2 : 0;
+        unit.Exchange().WriteData(EncodeHeader(request));
+        if (parameter)
+            unit.Exchange().WriteData(stream.subspan(body, 2));
+        at = body + DecodeHeader(bytes).Length;
+    }
     while (!stream.empty()) {
         const std::size_t n = std::min(piece, stream.size());
         try {

@@ -423,7 +423,7 @@ const ClickCase kCases[] = {
       "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
       "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
      [](ClickTable& t) {
-         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::Refused);
+         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
     {"btAddRegCurveFile",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
@@ -433,7 +433,7 @@ const ClickCase kCases[] = {
     {"btGetAllRegulCurves",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
      [](ClickTable& t) {
-         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::Refused);
+         t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
     {"btCalibr04GHz",
      {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 
 using namespace client_test;
@@ -59,6 +61,20 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return instrument.Writes(id).size() > before; }, kWaitMs));
         const auto writes = instrument.Writes(id);
         return writes.size() > before ? writes[before] : std::vector<double>{};
+    std::string Log() { return Control<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString(); }
+    // A field shown as current has the text colour of an enabled field, not the grey of a
+    // disabled one.
+    bool LooksCurrent(const char* name)
+    {
+        const QPalette palette = Control<QWidget>(form, name)->palette();
+        return palette.color(QPalette::Active, QPalette::Text) != palette.color(QPalette::Disabled, QPalette::Text);
+    }
+    void ClickRead(const char* page, const char* radio, const char* button)
+    {
+        ShowPage(page);
+        if (radio)
+            Control<QRadioButton>(form, radio)->click();
+        Click(button);
     }
 
     QApplication& application = test_support::Application();
@@ -188,6 +204,12 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         {"tsDeveloper", nullptr, "btGetAllParams", P_CONFIG, "Прибор не ответил на запрос «Считать все»"},
         {"tsTuner", nullptr, "btGetTemperature", P_TEMPERATURE, "Прибор не ответил на запрос температуры"},
         {"tsUser", nullptr, "btUserGetParams", P_SER_NUM, "Прибор не ответил на запрос «Считать параметры»"},
+        {"tsTuner", nullptr, "btGetSerial", P_SER_NUM, "Прибор не ответил на запрос XR_GET P_SER_NUM"},
+        {"tsTuner", nullptr, "btGetDates", P_DATES, "Прибор не ответил на запрос XR_GET P_DATES"},
+        {"tsTuner", nullptr, "btGetParams", P_MINMAX, "Прибор не ответил на запрос XR_GET P_MINMAX"},
+        {"tsCalibr", nullptr, "btGetADCOffset", P_ADC_PARAM, "Прибор не ответил на запрос XR_GET P_ADC_PARAM"},
+        {"tsService", nullptr, "btPLDReceive", P_RAM, "Прибор не ответил на запрос XR_GET P_RAM"},
+        {"tsService", nullptr, "btADCRead", P_RAM, "Прибор не ответил на запрос XR_GET P_RAM"},
     };
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
@@ -365,6 +387,185 @@ TEST_F(ProtocolInstrumentTest, AValueThatDoesNotFitIsRefusedNamingTheFieldAndNot
     }
     EXPECT_TRUE(instrument.Writes(P_AVERAGING).empty());
     EXPECT_TRUE(instrument.Writes(P_RF_OUT).empty());
+// An answer cut short after a request nobody waits for ("Установить") is dropped once its answer
+// time is over, so the next read's answers are taken whole and nothing of them fills a field
+// of another parameter.
+TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextAnswer)
+{
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1500");
+    instrument.SetFault(P_FREQUENCY, Fault::Short);
+    Click("btSetFrequency");
+    ASSERT_TRUE(WaitUntil([&] { return !instrument.Writes(P_FREQUENCY).empty(); }, kWaitMs));
+    // The answer time of the cut answer runs out.
+    const auto over = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs + 300);
+    WaitUntil([&] { return std::chrono::steady_clock::now() > over; }, kWaitMs);
+    instrument.SetFault(P_FREQUENCY, Fault::None);
+
+    ShowPage("tsUser");
+    Click("btUserGetParams");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    EXPECT_EQ(Text("edUser_ip"), "192.168.0.7");
+    EXPECT_EQ(Text("edUser_port"), "8888");
+    EXPECT_EQ(Text("edUser_mac"), "0.17.34.51.68.85");
+    EXPECT_EQ(Text("edUser_gateway"), "192.168.0.1");
+    EXPECT_EQ(Text("edUser_total"), "1166");
+    EXPECT_EQ(Text("edSetFrequency"), "1500");
+}
+
+// An answer that comes after its wait ended, or with an Id no request carries, fills no field:
+// the value the user typed since stays, and the log says the answer was dropped.
+TEST_F(ProtocolInstrumentTest, AnAnswerAfterItsWaitFillsNoField)
+{
+    struct Case {
+        const char* page;
+        const char* radio;
+        const char* button;
+        std::uint16_t id;
+        Fault fault;
+        const char* field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tsUser", nullptr, "btUserGetParams", P_ETHERNET, Fault::Late, "edUser_ip", "10.0.0.5",
+         "Прибор не ответил на запрос «Считать параметры»"},
+        {"tsDeveloper", "rbP_RAM", "btXR_GET", P_RAM, Fault::Late, "edROM_RAM_address", "8192",
+         "Прибор не ответил на запрос XR_GET P_RAM"},
+        {"tsDeveloper", "rbP_RF_OUT", "btXR_GET", P_RF_OUT, Fault::Late, "edRF_OUT_power", "5",
+         "Прибор не ответил на запрос XR_GET P_RF_OUT"},
+        {"tsDeveloper", "rbP_RF_OUT", "btXR_GET", P_RF_OUT, Fault::OtherId, "edRF_OUT_power", "7",
+         "Прибор не ответил на запрос XR_GET P_RF_OUT"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    int late = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        messages.shown.clear();
+        instrument.SetFault(c.id, c.fault);
+        ClickRead(c.page, c.radio, c.button);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        instrument.SetFault(c.id, Fault::None);
+        TypeInto(Control<QLineEdit>(form, c.field), c.typed);
+        if (c.fault == Fault::Late) {
+            ASSERT_TRUE(WaitUntil([&] { return instrument.LateSent() == late + 1; }, kWaitMs));
+        }
+        late = instrument.LateSent();
+        // Another read takes in whatever came before its own answer.
+        ClickRead("tsTuner", nullptr, "btGetTemperature");
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(Text(c.field), c.typed);
+    }
+    EXPECT_NE(Log().find("пришёл после ожидания: отброшен"), std::string::npos);
+}
+
+// An answer with fewer values than its header announces fills nothing of its parameter; the
+// log names the sizes and the read says the answer was short.
+TEST_F(ProtocolInstrumentTest, AnAnswerWithFewerValuesThanAnnouncedFillsNothing)
+{
+    struct Case {
+        const char* page;
+        const char* button;
+        std::uint16_t id;
+        const char* field;
+        const char* typed;
+        const char* message;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"tsUser", "btUserGetParams", P_ETHERNET, "edUser_ip", "10.0.0.5",
+         "Прибор передал неполный ответ на запрос «Считать параметры»", "неполный ответ: 12 байт вместо 22"},
+        {"tsDeveloper", "btGetAllParams", P_FREQUENCY, "edFREQUENCY_FreqStart", "1234",
+         "Прибор передал неполный ответ на запрос «Считать все»", "неполный ответ: 8 байт вместо 14"},
+        {"tsService", "btPLDReceive", P_RAM, "edROM_RAM_address", "777",
+         "Прибор передал неполный ответ на запрос XR_GET P_RAM", "неполный ответ: 10 байт вместо 12"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        messages.shown.clear();
+        ShowPage(c.page);
+        ShowPage("tsDeveloper");
+        TypeInto(Control<QLineEdit>(form, c.field), c.typed);
+        instrument.SetFault(c.id, Fault::FewValues);
+        ClickRead(c.page, nullptr, c.button);
+        instrument.SetFault(c.id, Fault::None);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Text(c.field), c.typed);
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    }
+}
+
+// After a read that got no whole answer the values of the earlier read are greyed, until a whole
+// answer comes.
+TEST_F(ProtocolInstrumentTest, ValuesOfAnEarlierReadAreGreyedAfterAFailedRead)
+{
+    struct Case {
+        const char* page;
+        const char* button;
+        std::uint16_t id;
+        Fault fault;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"tsUser", "btUserGetParams", P_ETHERNET, Fault::Silent, "edUser_ip"},
+        {"tsUser", "btUserGetParams", P_ETHERNET, Fault::Refused, "edUser_port"},
+        {"tsUser", "btUserGetParams", P_RUN_TIME, Fault::FewValues, "edUser_total"},
+        {"tsTuner", "btGetTemperature", P_TEMPERATURE, Fault::Silent, "edGetTemperature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ClickRead(c.page, nullptr, c.button);
+        const std::string read = Text(c.field);
+        EXPECT_TRUE(LooksCurrent(c.field));
+        instrument.SetFault(c.id, c.fault);
+        ClickRead(c.page, nullptr, c.button);
+        instrument.SetFault(c.id, Fault::None);
+        EXPECT_EQ(Text(c.field), read);
+        EXPECT_FALSE(LooksCurrent(c.field));
+        if (&c == &cases[0])
+            test_support::SaveScreenshot(form, "client_user_after_failed_read");
+        ClickRead(c.page, nullptr, c.button);
+        EXPECT_TRUE(LooksCurrent(c.field));
+    }
+}
+
+// What went wrong is said as it happened: a refusal as a refusal, a short answer as short, an
+// answer with another command as such; a connection closed during a read as a lost connection.
+TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
+{
+    struct Case {
+        const char* page;
+        const char* radio;
+        const char* button;
+        Fault fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::Refused,
+         "Прибор отказал в чтении времени наработки: XR_PARAMETER_INCORRECT"},
+        {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::FewValues,
+         "Неполный ответ прибора на чтение времени наработки: 6 байт вместо 10: ничего не записано"},
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::OtherCommand,
+         "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close, "Разрыв соединения с сервером"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        instrument.SetFault(P_RUN_TIME, c.fault);
+        ClickRead(c.page, c.radio, c.button);
+        instrument.SetFault(P_RUN_TIME, Fault::None);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.Texts().back(), c.message);
+        for (const std::string& text : messages.Texts())
+            EXPECT_EQ(text.find("Таймаут"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(instrument.Writes(P_RUN_TIME).empty());
+    // Nothing of the answer with another command is shown.
+    EXPECT_EQ(Text("edRUN_TIME_total"), "0");
 }
 
 } // namespace
