@@ -201,6 +201,7 @@ private:
         if (fault == Fault::UnknownParameter) {
             head.Status = XR_UNKNOWN_PARAMETER;
             return Send(head, Bytes(body.begin(), body.begin() + 2), Fault::None);
+        }
         if (fault == Fault::Close) {
             ::close(client_);
             client_ = -1;
