@@ -663,7 +663,7 @@ std::vector<Request> Requests(const std::vector<std::uint8_t>& bytes)
         const std::uint8_t* body = &bytes[at + HEADER_SIZE];
         if (at + HEADER_SIZE + header.Length > bytes.size())
             break;
-        Request request{at, header.Command};
+        Request request{at, header.Command, 0, {}};
         const int size = FormatSize(header.FlagB);
         if (header.Command == XR_SET && header.Length >= 2 && size > 0) {
             request.parameter = static_cast<std::uint16_t>(body[0] | body[1] << 8);
