@@ -801,7 +801,7 @@ void VerifyKeepingToTheInstrument(Run& run, const ModelCase& c)
     }
     EXPECT_TRUE(ended) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
     const int questions = static_cast<int>(std::count_if(boxes.shown.begin(), boxes.shown.end(), is_replace_question));
-    if (app_test::ReadFile(run.folders.Report()) != earlier && questions == 0)
+    if (app_test::ReadFile(run.folders.Report()) != earlier && questions == 0 && replaced_unasked == 0)
         ++replaced_unasked;
 
     const std::vector<Request> requests = Requests(run.cable->Sent());
