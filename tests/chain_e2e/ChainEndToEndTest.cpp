@@ -182,6 +182,26 @@ protected:
         return reached;
     }
 
+    // A transmission calibration of input A with averaging 2 over the range, given to the
+    // device filter as its left calibration; true when it has the points asked for.
+    bool CalibrateLeft(int points, double min, double max)
+    {
+        K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
+                                     detectors_base(detector.get(), detector.get(), detector.get()));
+        controls.values["K5T4000CalibFilter"] = {{"PointsNumber", points}, {"MinFreq", min},
+                                                 {"MaxFreq", max}, {"AverageValue", 2},
+                                                 {"PowerLevel", 0.0}, {"InputChan", 1},
+                                                 {"ChanMeasMode", 1}, {"Mode", 2}};
+        Sink progress;
+        if (!RunChain({&calibrator, &progress},
+                      [&] { return manager.Saw(1, 4, "CalibrationFinished"); }))
+            return false;
+        CalibData& set = *calibrator.GetCalibData()[0];
+        frequencyCalibs.SetLeftCalib(set);
+        manager.events.clear();
+        return set.points == static_cast<std::uint32_t>(points);
+    }
+
     // The emulator's noiseless level of a channel at f MHz (model -04 with its frequency slope,
     // -18 without).
     double EmulatorLevel(const emu::approximation_data& table, double f, double power,
@@ -229,20 +249,7 @@ TEST_F(ChainEndToEnd, TransmissionAndReflectionLevelsOfTheEmulatorsTables)
 TEST_F(ChainEndToEnd, FrequencyCalibrationThenMeasurementReadsZero)
 {
     StartEmulator();
-    K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
-                                 detectors_base(detector.get(), detector.get(), detector.get()));
-    controls.values["K5T4000CalibFilter"] = {{"PointsNumber", 201}, {"MinFreq", 100.0},
-                                             {"MaxFreq", 3100.0}, {"AverageValue", 2},
-                                             {"PowerLevel", 0.0}, {"InputChan", 1},
-                                             {"ChanMeasMode", 1}, {"Mode", 2}};
-    Sink progress;
-    ASSERT_TRUE(RunChain({&calibrator, &progress},
-                         [&] { return manager.Saw(1, 4, "CalibrationFinished"); }));
-    CalibData& set = *calibrator.GetCalibData()[0];
-    ASSERT_EQ(set.points, 201u);
-    frequencyCalibs.SetLeftCalib(set);
-
-    manager.events.clear();
+    ASSERT_TRUE(CalibrateLeft(201, 100, 3100));
     auto& settings = controls.values["K5TDeviceFilter"];
     settings["LeftChanMeasMode"] = 1;
     settings["AverageValue"] = 2;
@@ -260,20 +267,7 @@ TEST_F(ChainEndToEnd, FrequencyCalibrationThenMeasurementReadsZero)
 TEST_F(ChainEndToEnd, CalibratedSweepKeepsItsTopPointWhenTheStepIsCutToWholeHz)
 {
     StartEmulator();
-    K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
-                                 detectors_base(detector.get(), detector.get(), detector.get()));
-    controls.values["K5T4000CalibFilter"] = {{"PointsNumber", 50}, {"MinFreq", 10.0},
-                                             {"MaxFreq", 4000.0}, {"AverageValue", 2},
-                                             {"PowerLevel", 0.0}, {"InputChan", 1},
-                                             {"ChanMeasMode", 1}, {"Mode", 2}};
-    Sink progress;
-    ASSERT_TRUE(RunChain({&calibrator, &progress},
-                         [&] { return manager.Saw(1, 4, "CalibrationFinished"); }));
-    CalibData& set = *calibrator.GetCalibData()[0];
-    ASSERT_EQ(set.points, 50u);
-    frequencyCalibs.SetLeftCalib(set);
-
-    manager.events.clear();
+    ASSERT_TRUE(CalibrateLeft(50, 10, 4000));
     auto& settings = controls.values["K5TDeviceFilter"];
     settings["PointsNumber"] = 50;
     settings["MinFreq"] = 10.0;

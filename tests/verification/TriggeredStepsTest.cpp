@@ -161,12 +161,18 @@ TEST(PowerLevelStep, TypedLevelReachesEveryFrequencyStepOfTheLevel)
     input.on_next_click();
     EXPECT_TRUE(level.is_current()) << "an invalid input keeps the step";
     EXPECT_EQ(boxes.shown.size(), 1u);
+    // beyond the generator's range: refused, naming the field
     input.edit.value = "-20";
     input.on_next_click();
+    EXPECT_TRUE(level.is_current());
+    EXPECT_EQ(boxes.Texts().back(),
+              "Значение поля ввода \"Уровень мощности\" должно быть не меньше -10.000.");
+    input.edit.value = "-7,5";
+    input.on_next_click();
     EXPECT_TRUE(after.is_current());
-    EXPECT_EQ(level.get_value(), -20.0);
-    EXPECT_EQ(f1.data().power_level, -20.0);
-    EXPECT_EQ(f2.data().power_level, -20.0);
+    EXPECT_EQ(level.get_value(), -7.5);
+    EXPECT_EQ(f1.data().power_level, -7.5);
+    EXPECT_EQ(f2.data().power_level, -7.5);
 }
 
 // The report page's texts.

@@ -416,8 +416,8 @@ TEST(K5THardWare, ErrorStatusIsReportedAndLeavesTheCallersValues)
 TEST(K5THardWare, LevelTheEncodingCannotHoldIsRefused)
 {
     Instrument instrument({
-        Set(1, P_RF_OUT, 2, 2, 1, Values(2, {1, 127 * 256}), Values(2, {1, 127 * 256})),
-        Set(2, P_RF_OUT, 2, 2, 1, Values(2, {1, 0x8000}), Values(2, {1, 0x8000})),
+        Set(1, P_RF_OUT, 2, 2, 1, Values(2, {0x100, 127 * 256}), Values(2, {0x100, 127 * 256})),
+        Set(2, P_RF_OUT, 2, 2, 1, Values(2, {0x100, 0x8000}), Values(2, {0x100, 0x8000})),
         Reset(3),
     });
     K5THardWare& hw = instrument.hw;

@@ -663,7 +663,7 @@ std::vector<Request> Requests(const std::vector<std::uint8_t>& bytes)
         const std::uint8_t* body = &bytes[at + HEADER_SIZE];
         if (at + HEADER_SIZE + header.Length > bytes.size())
             break;
-        Request request{at, header.Command};
+        Request request{at, header.Command, 0, {}};
         const int size = FormatSize(header.FlagB);
         if (header.Command == XR_SET && header.Length >= 2 && size > 0) {
             request.parameter = static_cast<std::uint16_t>(body[0] | body[1] << 8);
@@ -801,7 +801,7 @@ void VerifyKeepingToTheInstrument(Run& run, const ModelCase& c)
     }
     EXPECT_TRUE(ended) << Memo(*form, form->get_page_index()).toPlainText().toStdString();
     const int questions = static_cast<int>(std::count_if(boxes.shown.begin(), boxes.shown.end(), is_replace_question));
-    if (app_test::ReadFile(run.folders.Report()) != earlier && questions == 0)
+    if (app_test::ReadFile(run.folders.Report()) != earlier && questions == 0 && replaced_unasked == 0)
         ++replaced_unasked;
 
     const std::vector<Request> requests = Requests(run.cable->Sent());
