@@ -19,6 +19,7 @@ const char* const ReadFileFailed = "Не удалось прочитать да�
 const char* const ReadTextFailed = "Не удалось прочитать данные.";
 const char* const WrongFormat = "Не верный формат данных.";
 const char* const WriteFileFailed = "Не удалось записать данные в файл";
+const char* const WriteTextFailed = "Не удалось записать данные.";
 const char* const CollectFailed = "Системная ошибка при записи компонента XML файла.";
 const char* const SetProfileFailed = "Системная ошибка в функции set_profile.";
 const char* const AddItemFailed = "Не удалось добавить узел";
@@ -167,7 +168,14 @@ void profile::save_to_file(const std::filesystem::path& path) const
         throw ns_profile::failure(ns_profile::WriteFileFailed);
 }
 
-void profile::save_to_string(std::string& text) const { text = SaveBytes(); }
+void profile::save_to_string(std::string& text) const
+{
+    try {
+        text = SaveBytes();
+    } catch (const std::exception&) {
+        Fail(ns_profile::WriteTextFailed);
+    }
+}
 
 void profile::Replace(XmlDocument&& loaded)
 {

@@ -66,6 +66,7 @@ extern const char* const ReadFileFailed;
 extern const char* const ReadTextFailed;
 extern const char* const WrongFormat;
 extern const char* const WriteFileFailed;
+extern const char* const WriteTextFailed;
 extern const char* const CollectFailed;
 extern const char* const SetProfileFailed;
 extern const char* const AddItemFailed;

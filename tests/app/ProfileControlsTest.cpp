@@ -314,8 +314,10 @@ TEST_F(ProfileControls, BadFilesChangeNeitherTheFormNorTheFile)
         EXPECT_EQ(form.edited, 0) << c.name;
         EXPECT_EQ(test_support::ReadFile(path), c.bytes) << c.name;
         // What the fixed text of an unreadable file leaves out, the parser's words, is logged.
-        if (c.error == ns_profile::ReadFileFailed)
-            EXPECT_EQ(log.After(ns_profile::ReadFileFailed).at(0).rfind("Ошибка в XML документе: ", 0), 0u) << c.name;
+        if (c.error == ns_profile::ReadFileFailed) {
+            EXPECT_EQ(log.After(ns_profile::ReadFileFailed).at(0).rfind("Ошибка в XML документе: ", 0), 0u)
+                << c.name;
+        }
     }
 }
 

@@ -69,12 +69,12 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
          "<Item Name='SaveMainFrmPos' Value='true'/>"
          "<Item Name='MainFrmPos' Left='-8' Top='20' Width='800' Height='600'/>"
          "<Item Name='HideMainFrmToolBar' Value='true'/>",
-         true, true, true, true, {-8, 20, 800, 600}},
+         true, true, true, true, {-8, 20, 800, 600}, {}},
         {"position not read",
          "<Item Name='SaveMainFrmPos' Value='false'/>"
          "<Item Name='MainFrmPos' Left='1' Top='2' Width='3' Height='4'/>"
          "<Item Name='HideMainFrmToolBar' Value='false'/>",
-         true, true, false, false, {}},
+         true, true, false, false, {}, {}},
         {"one", "<Item Name='SaveMainFrmPos' Value='1'/>", false, true, false, false, {},
          {"Величина не принадлежит типу bool"}},
     };

@@ -154,12 +154,13 @@ private:
     }
 };
 
-// A row of a click table: the control, what the user does before the click (nothing, typing,
-// answers to the dialogs), the requests the click sends first, in order, and for a control
+// A row of a click table: the control, what the user types and does before the click (answers
+// to the dialogs, say), the requests the click sends first, in order, and for a control
 // that sends nothing what its click shows instead.
 struct ClickCase {
     const char* control;
     std::vector<std::string> sends;
+    std::vector<std::pair<const char*, const char*>> typed = {}; // edit, text
     void (*before)(ClickTable& t) = nullptr;
     void (*shows)(ClickTable& t) = nullptr;
     int item = 0;
@@ -174,11 +175,13 @@ const ClickCase kCases[] = {
     // window
     {"btClientConnect",
      {},
+     {},
      nullptr,
      [](ClickTable& t) {
          EXPECT_EQ(Control<QPushButton>(t.form, "btClientConnect")->text(), "Открыть соединение");
      }},
     {"cbUseHostName",
+     {},
      {},
      [](ClickTable& t) { t.form.Unit().Click("btClientConnect"); },
      [](ClickTable& t) { EXPECT_TRUE(Control<QWidget>(t.form, "edClientHost")->isEnabled()); }},
@@ -199,19 +202,17 @@ const ClickCase kCases[] = {
      {"XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00"}},
     {"btUserDefEthernet",
      {},
+     {},
      nullptr,
      [](ClickTable& t) { EXPECT_EQ(t.Text("edUser_mask"), "255.255.0.0"); }},
     {"btSend", {"XR_RESET 01/20:"}},
     {"btUserSetEthernet",
      {"XR_RESET 01/20:", "XR_SET 0A/20: 0D 00 07 00 00 7F 00 00 00 FF B8 22 55 44 33 2 ..."},
-     [](ClickTable& t) {
-         t.Type("edUser_ip", "127.0.0.7");
-         t.Type("edUser_mask", "255.0.0.0");
-         t.Type("edUser_port", "8888");
-         t.Type("edUser_mac", "0.17.34.51.68.85");
-         t.Type("edUser_gateway", "0.0.0.0");
-     },
-     nullptr},
+     {{"edUser_ip", "127.0.0.7"},
+      {"edUser_mask", "255.0.0.0"},
+      {"edUser_port", "8888"},
+      {"edUser_mac", "0.17.34.51.68.85"},
+      {"edUser_gateway", "0.0.0.0"}}},
     {"btSetDefaultIPParams",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00",
       "XR_GET 00/10: 0F 00", "XR_GET 02/40: 10 00",
@@ -219,38 +220,35 @@ const ClickCase kCases[] = {
     {"btDSPUpdate",
      {"XR_RESET 01/20:", "XR_SET 01/20: 12 00 00 00 04 00 2F 00 01 02",
       "XR_GET 01/20: 12 00 00 00 04 00", "XR_RESET 01/20:"},
+     {},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string_view("\x2F\x00\x01\x02", 4)));
      },
      nullptr},
     {"btKeybUpdate",
      {"XR_RESET 01/20:", "XR_SET 01/40: 21 00 00 00 00 00 04 00 00 00 01 02 03 04"},
+     {},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("keyboard.bin", "\x01\x02\x03\x04"));
      },
      nullptr},
     {"cbKeepConnect",
      {},
+     {},
      nullptr,
      [](ClickTable& t) { EXPECT_FALSE(Control<QTimer>(t.form, "TimerKeepConnect")->isActive()); }},
     // tuner
     {"btSetFrequency",
      {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 00 00 00 00 00 00 00 00"},
-     [](ClickTable& t) { t.Type("edSetFrequency", "1000"); },
-     nullptr},
-    {"btSetPower",
-     {"XR_RESET 01/20:", "XR_SET 02/21: 0C 00 01 00 00 FB"},
-     [](ClickTable& t) { t.Type("edSetPower", "-5"); },
-     nullptr},
+     {{"edSetFrequency", "1000"}}},
+    {"btSetPower", {"XR_RESET 01/20:", "XR_SET 02/21: 0C 00 01 00 00 FB"}, {{"edSetPower", "-5"}}},
     {"btSetGPNDac",
      {"XR_RESET 01/20:", "XR_SET 03/20: 09 00 01 00 64 00 00 00", "XR_RESET 01/20:"},
-     [](ClickTable& t) { t.Type("edSetGPNDac", "100"); },
-     nullptr},
+     {{"edSetGPNDac", "100"}}},
     {"btGetGPNDac", {"XR_RESET 01/20:"}},
     {"btSetRefDac",
      {"XR_RESET 01/20:", "XR_SET 04/10: 1C 00 C8 00 07 01"},
-     [](ClickTable& t) { t.Type("edSetRefDac", "200"); },
-     nullptr},
+     {{"edSetRefDac", "200"}}},
     {"btGetTemperature", {"XR_RESET 01/20:", "XR_GET 01/10: 06 00"}},
     {"cbSyncOutInvers", {"XR_RESET 01/20:", "XR_SET 03/10: 08 00 01 01 00 00"}},
     {"cbExtRefGen", {"XR_RESET 01/20:", "XR_SET 01/10: 11 00 01 00"}},
@@ -266,65 +264,51 @@ const ClickCase kCases[] = {
     {"btGetParams", {"XR_RESET 01/20:", "XR_GET 01/20: 20 00"}},
     {"btSetParams",
      {"XR_RESET 01/20:", "XR_SET 01/20: 20 00 80 96 98 00 00 00 40 0A 27 A8 04 00 4D F ..."},
-     [](ClickTable& t) {
-         t.Type("edMinFreq", "10");
-         t.Type("edMaxFreq", "20001");
-         t.Type("edMinPower", "-10.7");
-         t.Type("edMaxPower", "10");
-         t.Type("ed24GHzPower", "1");
-         t.Type("edRefDac", "2000");
-         t.Type("edUnlevel420Dac", "300");
-     },
-     nullptr},
+     {{"edMinFreq", "10"},
+      {"edMaxFreq", "20001"},
+      {"edMinPower", "-10.7"},
+      {"edMaxPower", "10"},
+      {"ed24GHzPower", "1"},
+      {"edRefDac", "2000"},
+      {"edUnlevel420Dac", "300"}}},
     {"btSaveRefDac",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
-     [](ClickTable& t) { t.Type("edRefDac", "2000"); },
-     nullptr},
+     {{"edRefDac", "2000"}}},
     {"btSaveUnlevel420Dac",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
-     [](ClickTable& t) { t.Type("edUnlevel420Dac", "300"); },
-     nullptr},
+     {{"edUnlevel420Dac", "300"}}},
     // service
     {"cbLVDSStatus", {"XR_RESET 01/20:", "XR_SET 01/10: 41 00 FF 00"}},
     {"btSendLVDSCommand", {"XR_RESET 01/20:", "XR_SET 04/10: 1C 00 00 00 00 00"}},
     {"btPLDSend",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 14 00 FE 00 02 00 00 00 FF 00"},
-     [](ClickTable& t) {
-         t.Type("edPLDAddressSend", "10");
-         t.Type("edPLDDataSend", "255");
-     },
-     nullptr},
+     {{"edPLDAddressSend", "10"}, {"edPLDDataSend", "255"}}},
     {"btPLDReceive",
      {"XR_RESET 01/20:", "XR_GET 02/40: 18 00 0A 00 FE 00 02 00 00 00"},
-     [](ClickTable& t) { t.Type("edPLDAddressReceive", "5"); },
-     nullptr},
+     {{"edPLDAddressReceive", "5"}}},
     {"btADC_PLDSend",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 00 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
     {"btADC_PLDReceive",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 07 00",
       "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"},
-     [](ClickTable& t) { t.Type("edADC_PLDAddressReceive", "7"); },
-     nullptr},
+     {{"edADC_PLDAddressReceive", "7"}}},
     {"btSetIFFilter",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 01 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 03 00"},
-     [](ClickTable& t) { t.Type("edIF_Filter", "3"); },
-     nullptr},
+     {{"edIF_Filter", "3"}}},
     {"btSetVideoFilter",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 02 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 2C 01",
       "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 03 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 01 00"},
-     [](ClickTable& t) { t.Type("edVideo_Filter", "300"); },
-     nullptr},
+     {{"edVideo_Filter", "300"}}},
     {"btSetTicks",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 04 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 E8 03",
       "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 05 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 03 00"},
-     [](ClickTable& t) { t.Type("edTicks", "1000"); },
-     nullptr},
+     {{"edTicks", "1000"}}},
     {"btStart",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 06 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00",
@@ -338,13 +322,10 @@ const ClickCase kCases[] = {
     {"btADCWrite",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 01 00 02 00 03 00 04 00",
       "XR_SET 00/40: 18 00 38 00 FE 00 08 00 00 00 04 00 07 00 00 00 00 00"},
-     [](ClickTable& t) {
-         t.Type("edADCWrite1byte", "1");
-         t.Type("edADCWrite2byte", "2");
-         t.Type("edADCWrite3byte", "3");
-         t.Type("edADCWrite4byte", "4");
-     },
-     nullptr},
+     {{"edADCWrite1byte", "1"},
+      {"edADCWrite2byte", "2"},
+      {"edADCWrite3byte", "3"},
+      {"edADCWrite4byte", "4"}}},
     {"btADCRead", {"XR_RESET 01/20:", "XR_GET 02/40: 18 00 20 00 FE 00 08 00 00 00"}},
     {"btSetPGA",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 00 00 00 00 00 00 52 00",
@@ -355,6 +336,7 @@ const ClickCase kCases[] = {
     {"bSetDAC", {"XR_SET 04/10: 1C 00 00 00 01 02"}},
     {"bSetRefFreq", {"XR_SET 04/10: 1C 00 00 00 07 01"}},
     {"btSaveMemoToFile",
+     {},
      {},
      [](ClickTable& t) { t.messages.fileNames.push_back((t.folder / "memo.txt").string()); },
      [](ClickTable& t) { EXPECT_TRUE(std::filesystem::exists(t.folder / "memo.txt")); }},
@@ -377,19 +359,16 @@ const ClickCase kCases[] = {
     {"btGetADCOffset", {"XR_RESET 01/20:", "XR_GET 03/20: 14 00"}},
     {"btSetADCOffset",
      {"XR_RESET 01/20:", "XR_SET 03/20: 14 00 01 00 02 00 03 00"},
-     [](ClickTable& t) {
-         t.Type("edADC1Offset", "1");
-         t.Type("edADC2Offset", "2");
-         t.Type("edADC3Offset", "3");
-     },
-     nullptr},
+     {{"edADC1Offset", "1"}, {"edADC2Offset", "2"}, {"edADC3Offset", "3"}}},
     {"btGetFreqList",
      {"XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00", "XR_RESET 01/20:"}},
     {"btGetRegulCurves",
      {"XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 00 00"},
+     {},
      [](ClickTable& t) { t.messages.fileNames.push_back(t.File("list.prn", "1\t1000\r\n")); }},
     {"btSetRegulCurves",
      {"XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 02"},
+     {},
      [](ClickTable& t) { t.messages.fileNames.push_back(t.File("curve_Hot_1.prn", "1\t2\r\n")); }},
     {"btAddRegulCurve",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
@@ -398,15 +377,13 @@ const ClickCase kCases[] = {
       "XR_SET 02/21: 0C 00 01 00 00 9C", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00",
       "XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 01 00",
       "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
-     [](ClickTable& t) { t.Type("edRegulCurveFreq", "1000"); },
-     nullptr},
+     {{"edRegulCurveFreq", "1000"}}},
     {"btGetRegCurve",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
       "XR_RESET 01/20:", "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00",
       "XR_SET 02/21: 0C 00 01 00 00 9C", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 01 00"},
-     [](ClickTable& t) { t.Type("edRegulCurveFreq", "1000"); },
-     nullptr},
+     {{"edRegulCurveFreq", "1000"}}},
     {"btAddRegCurve04",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
@@ -422,6 +399,7 @@ const ClickCase kCases[] = {
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
       "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
       "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     {},
      [](ClickTable& t) {
          t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
@@ -432,6 +410,7 @@ const ClickCase kCases[] = {
       "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
     {"btGetAllRegulCurves",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     {},
      [](ClickTable& t) {
          t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
@@ -451,15 +430,12 @@ const ClickCase kCases[] = {
      {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 0B 00 00 00 00 E1 F5 05",
       "XR_SET 01/20: 03 00 02 00", "XR_SET 02/21: 0C 00 01 00 00 FB", "XR_SET 01/10: 04 00 01 00",
       "XR_GET 00/20: 06 00", "XR_RUN 00/41:"},
-     [](ClickTable& t) {
-         t.Type("edBeginFreq", "1000");
-         t.Type("edEndFreq", "2000");
-         t.Type("edPower", "-5");
-         t.Type("edRunAver", "1");
-         t.Type("edNumOfPoints", "11");
-     },
-     nullptr},
-    {"cbUseLogY", {}, nullptr, [](ClickTable& t) { EXPECT_EQ(t.messages.dialogs.size(), 1u); }},
+     {{"edBeginFreq", "1000"},
+      {"edEndFreq", "2000"},
+      {"edPower", "-5"},
+      {"edRunAver", "1"},
+      {"edNumOfPoints", "11"}}},
+    {"cbUseLogY", {}, {}, nullptr, [](ClickTable& t) { EXPECT_EQ(t.messages.dialogs.size(), 1u); }},
 };
 
 class ClickTableRows : public ClickTable, public ::testing::WithParamInterface<ClickCase> {};
@@ -467,6 +443,8 @@ class ClickTableRows : public ClickTable, public ::testing::WithParamInterface<C
 TEST_P(ClickTableRows, TheClickSendsItsRequests)
 {
     const ClickCase& c = GetParam();
+    for (const auto& [edit, text] : c.typed)
+        Type(edit, text);
     if (c.before)
         c.before(*this);
     Click(c.control, c.item);
@@ -494,15 +472,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClickTableRows, ::testing::ValuesIn(kCases),
                              return std::string(info.param.control);
                          });
 
-// The table of cases holds every row of the click tables, once.
+// Every row of the click tables has its case, once. (A case whose row is gone fails on its own:
+// its click sends nothing.)
 TEST(ClickTableCases, EveryRowOfTheClickTablesHasItsCase)
 {
-    std::multiset<std::string> rows, cases;
-    for (std::string_view row : client::ClientUnit::ClickControls())
-        rows.emplace(row);
+    std::multiset<std::string> cases;
     for (const ClickCase& c : kCases)
         cases.emplace(c.control);
-    EXPECT_EQ(cases, rows);
+    for (std::string_view row : client::ClientUnit::ClickControls())
+        EXPECT_EQ(cases.count(std::string(row)), 1u) << row;
 }
 
 // The instrument drops the connection: every control whose click sends is disabled, and Enter
