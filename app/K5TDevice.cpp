@@ -22,11 +22,12 @@ K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, c
     hardware_ = std::make_unique<K5THardWare>(exchanger_.get());
     hardware_->SetManager(this);
     hardware_->ConnectAndIdentify(); // an instrument not identified keeps model code 0
-    std::vector<int> notUnderstood;
+    std::vector<std::string> problems;
     for (int input = 0; input < 3; ++input)
-        detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files, notUnderstood);
-    if (!notUnderstood.empty())
-        KeepIniFile(notUnderstood);
+        detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files, problems);
+    loadedPaths_ = DetectorPaths();
+    if (!problems.empty())
+        ReportIniProblems(problems);
     detectorDialog_ = std::make_unique<Tfrm_select_detect_cahr>(nullptr, *detectors_[0], *detectors_[1],
                                                                *detectors_[2]);
 }
@@ -43,28 +44,33 @@ K5TDevice::~K5TDevice()
 }
 
 std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files,
-                                                       std::vector<int>& notUnderstood)
+                                                       std::vector<std::string>& problems)
 {
     const auto& given = files[static_cast<std::size_t>(input)];
     if (given)
         return std::make_unique<CalculateData>(*given);
     const std::optional<std::string> line = ReadDetectorPath(K5TIniPath(), input);
+    bool missing = false;
+    const std::filesystem::path path = ChooseDetectorPath(line.value_or(""), &missing);
+    const std::string where = "\nвход " + std::string(1, "ABR"[input]) + " (строка " + std::to_string(input + 1) + ") — ";
     if (!line)
-        notUnderstood.push_back(input);
-    return std::make_unique<CalculateData>(ChooseDetectorPath(line.value_or("")));
+        problems.push_back(where + "строка не является текстом в кодировке Windows-1251.");
+    else if (missing)
+        problems.push_back(where + "файл «" + *line + "» не найден.");
+    return std::make_unique<CalculateData>(path);
 }
 
-// Lines of the file that are no text take the default characteristic; the file stays as it is
+// The inputs whose line gave no characteristic take the default one; the file stays as it is
 // until the user chooses other characteristics.
-void K5TDevice::KeepIniFile(const std::vector<int>& notUnderstood)
+void K5TDevice::ReportIniProblems(const std::vector<std::string>& problems)
 {
-    keptPaths_ = DetectorPaths();
-    std::string text = "Не удалось прочитать файл «" + K5TIniPath().string() + "»:";
-    for (int input : notUnderstood)
-        text += "\nвход " + std::string(1, "ABR"[input]) + " (строка " + std::to_string(input + 1) +
-                ") — строка не является текстом в кодировке Windows-1251.";
-    text += "\nДля этих входов взята детекторная характеристика по умолчанию. Файл не будет "
-            "перезаписан, пока выбор характеристик не изменён.";
+    std::string text = "Не для всех входов взята детекторная характеристика, указанная в файле «" +
+                       K5TIniPath().string() + "»:";
+    for (const std::string& problem : problems)
+        text += problem;
+    text += "\nДля этих входов взята детекторная характеристика по умолчанию «" +
+            DetectorPathText(DefaultDetectorPath()) +
+            "». Файл не будет перезаписан, пока выбор характеристик не изменён.";
     components::ShowMessage(text, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
 }
 
@@ -75,7 +81,7 @@ std::array<std::filesystem::path, 3> K5TDevice::DetectorPaths() const
 
 void K5TDevice::SaveDetectorPaths()
 {
-    if (keptPaths_ && *keptPaths_ == DetectorPaths())
+    if (loadedPaths_ == DetectorPaths())
         return;
     ::SaveDetectorPaths(K5TIniPath(), DetectorPaths());
 }

@@ -5,10 +5,11 @@
 //
 // Construction identifies the instrument and loads the characteristics: from the files named
 // on the command line, else from the lines of "Data/k5t.ini" (which must exist). A line that is
-// no Windows-1251 text gives the default characteristic and a warning naming its input.
-// Deletion writes the characteristics' paths back into "Data/k5t.ini" (unless a line was not
-// understood and the characteristics are still the ones loaded) and closes the link; the
-// mode's window objects go first (CloseWindows).
+// no Windows-1251 text or names a file that does not exist gives the default characteristic
+// and a warning naming its input. Deletion writes the characteristics' paths back into
+// "Data/k5t.ini" only when the user chose other characteristics than those loaded, so that the
+// user's file is never replaced unasked, and closes the link; the mode's window objects go
+// first (CloseWindows).
 //
 // Instrument errors that reach the device (during identification and while no measurement
 // filter receives them) are shown in an error box on the GUI thread, whichever thread raised
@@ -62,8 +63,8 @@ public:
 
 private:
     std::unique_ptr<CalculateData> LoadDetector(int input, const DetectorFiles& files,
-                                                std::vector<int>& notUnderstood);
-    void KeepIniFile(const std::vector<int>& notUnderstood);
+                                                std::vector<std::string>& problems);
+    void ReportIniProblems(const std::vector<std::string>& problems);
     std::array<std::filesystem::path, 3> DetectorPaths() const;
     void SaveDetectorPaths();
 
@@ -76,7 +77,6 @@ private:
     std::unique_ptr<Tfrm_select_detect_cahr> detectorDialog_;
     std::unique_ptr<ModeWindow> modeWindow_;
     std::atomic<bool> errorSeen_{false};
-    // The paths loaded from a "Data/k5t.ini" with lines that were not understood: while they
-    // stay, the file is kept.
-    std::optional<std::array<std::filesystem::path, 3>> keptPaths_;
+    // The paths loaded at construction: while they stay, the file is kept.
+    std::array<std::filesystem::path, 3> loadedPaths_;
 };

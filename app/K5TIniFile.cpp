@@ -26,15 +26,23 @@ std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath
     }
 }
 
-std::filesystem::path ChooseDetectorPath(const std::string& line)
+std::filesystem::path ChooseDetectorPath(const std::string& line, bool* missing)
 {
+    if (missing)
+        *missing = false;
     if (line.empty())
         return DefaultDetectorPath();
     std::filesystem::path path = platform::ToNativeSeparators(line);
     if (line.find_first_of("/\\") == std::string::npos)
         path = DetectorsFolder() / path;
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) ? path : DefaultDetectorPath();
+    if (std::filesystem::is_regular_file(path, ec))
+        return path;
+    // The default characteristic's file is made when it is missing.
+    const std::filesystem::path fallback = DefaultDetectorPath();
+    if (missing)
+        *missing = path != fallback;
+    return fallback;
 }
 
 std::string DetectorPathText(const std::filesystem::path& path)

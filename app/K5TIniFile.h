@@ -14,8 +14,9 @@
 std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath, int n);
 
 // The file to load for a line of the file: a bare file name lies in the detectors folder; an
-// empty line or a file that does not exist gives DefaultDetectorPath().
-std::filesystem::path ChooseDetectorPath(const std::string& line);
+// empty line or a file that does not exist gives DefaultDetectorPath(). `missing`, when given,
+// tells whether the line named a file that does not exist.
+std::filesystem::path ChooseDetectorPath(const std::string& line, bool* missing = nullptr);
 
 // Writes the three paths, each shortened to its name when it lies in the detectors folder.
 // False when the file could not be written (the old one stays).

@@ -59,9 +59,10 @@ int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path, std::string
             *reason = std::move(why);
         return code;
     };
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    std::string error;
+    std::optional<std::string> bytes = ReadTouchstoneFile(path, error);
     if (!bytes)
-        return fail(ERR_FILE_OPEN, "не удалось открыть файл");
+        return fail(ERR_FILE_OPEN, error);
     // Columns: the frequency in Hz, then S11 and S21 each as real and imaginary part.
     SParamMatrix matrix;
     if (matrix.Parse(std::move(*bytes)) != 0)
@@ -71,9 +72,6 @@ int ReadS2P(IS2PTrace& s11, IS2PTrace& s21, const std::string& path, std::string
         return fail(ERR_TOUCHSTONE_FILE, "нет строки параметров (строки, начинающейся с «#»)");
     if (*parameter != "S")
         return fail(ERR_TOUCHSTONE_FILE, "в файле параметры " + *parameter + ", а не S");
-    if (matrix.GetMatrixColCount() < 5)
-        return fail(ERR_TOUCHSTONE_FILE, "в строках данных по " + std::to_string(matrix.GetMatrixColCount()) +
-                                             " значения, а нужно не меньше пяти");
     std::vector<Point> points11, points21;
     for (unsigned row = 0; row < matrix.GetMatrixRowCount(); ++row) {
         const double mhz = matrix.GetSMatrixValue(0, row) / 1e6;

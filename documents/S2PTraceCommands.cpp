@@ -1,6 +1,7 @@
 #include "documents/S2PTraceCommands.h"
 
 #include "components/core/MessageService.h"
+#include "components/core/RememberedFolder.h"
 
 namespace {
 
@@ -25,6 +26,27 @@ private:
     std::vector<std::pair<double, double>> points;
 };
 
+components::RememberedFolder& TouchstoneFolder()
+{
+    static components::RememberedFolder folder("Touchstone");
+    return folder;
+}
+
+// Asks for a Touchstone file in the folder of the one chosen last, at first in the data
+// folder's "Touchstone"; remembers the folder of the file chosen.
+std::optional<std::string> AskTouchstoneFile(bool save)
+{
+    components::FileDialogRequest request;
+    request.save = save;
+    request.filter = "Файлы Touchstone (*.s2p);;Все файлы (*)";
+    request.folder = TouchstoneFolder().Offered().string();
+    request.defaultSuffix = "s2p";
+    std::optional<std::string> file = components::MessageService().AskFileName(request);
+    if (file)
+        TouchstoneFolder().Remember(*file);
+    return file;
+}
+
 std::vector<std::string> Titles(const std::vector<const IS2PTrace*>& traces)
 {
     std::vector<std::string> titles;
@@ -37,9 +59,7 @@ std::vector<std::string> Titles(const std::vector<const IS2PTrace*>& traces)
 
 bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose)
 {
-    components::FileDialogRequest request;
-    request.save = true;
-    const std::optional<std::string> file = components::MessageService().AskFileName(request);
+    const std::optional<std::string> file = AskTouchstoneFile(true);
     if (!file)
         return true;
     const std::optional<std::pair<int, int>> chosen = choose(Titles(traces));
@@ -58,8 +78,7 @@ bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s
                        IS2PTrace& s21Target, int& s11Index, int& s21Index,
                        const S2PTraceChooser& choose)
 {
-    const std::optional<std::string> file =
-        components::MessageService().AskFileName(components::FileDialogRequest{});
+    const std::optional<std::string> file = AskTouchstoneFile(false);
     if (!file)
         return true;
     ReadTrace s11, s21;

@@ -1,7 +1,9 @@
 #pragma once
 // The window commands that export two traces to a Touchstone file and import them back: they ask
 // for the file through the program's message service and for the traces through a chooser (the
-// program's trace selector "Выбирите графики"). GUI thread only.
+// program's trace selector "Выбирите графики"). The file dialogs offer the Touchstone files
+// first, in the folder of the file chosen last while the program runs, at first in the data
+// folder's "Touchstone". GUI thread only.
 #include "documents/S2PFile.h"
 
 #include <functional>

@@ -74,11 +74,13 @@ protected:
     bool BoolParam(const std::string& key) { return owner.GetValue(key).ToBool(); }
     void SetParam(const std::string& key, const platform::Variant& value) { owner.SetValue(key, value); }
 
-    // Reports a failing instrument call: the instrument's last message and the code.
+    // Reports a failing instrument call: the message the instrument gave for it (the result
+    // code's own when it gave none) and the code. The message serves this failure only.
     virtual int Fail(int code, int /*line*/)
     {
         errorCode = code;
         Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage, code), true, nullptr));
+        instrumentMessage.clear();
         return code;
     }
     void Notify(const std::string& name, void* data = nullptr) { Raise(NewNotification(this, name, data)); }

@@ -1,5 +1,7 @@
 #include "engine/MeasurementTexts.h"
 
+#include "engine/ErrorCodeText.h"
+
 #include <cstdio>
 
 namespace {
@@ -73,7 +75,7 @@ std::string DeviceErrorText(const std::string& codeMessage, int code, const std:
 
 std::string InstrumentErrorText(const std::string& message, int code)
 {
-    return message + "\n\r Номер ошибки: " + std::to_string(code);
+    return (message.empty() ? ErrorCodeText(code) : message) + "\n\r Номер ошибки: " + std::to_string(code);
 }
 
 std::string SyncWaitText(const std::string& address, unsigned dots)

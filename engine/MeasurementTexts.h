@@ -26,6 +26,8 @@ std::string DeviceErrorText(const std::string& codeMessage, int code, const std:
                             int line);
 
 // Error report of the calibration and power-sweep filters: a message and the code in decimal.
+// Without a message (a failure the instrument did not describe, a lost link) the result code's
+// own message stands in its place.
 std::string InstrumentErrorText(const std::string& message, int code);
 
 // Text of the synchronisation-wait form: the instrument's address and `dots` full stops.

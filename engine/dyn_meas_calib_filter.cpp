@@ -24,14 +24,6 @@ dyn_meas_calib_filter::dyn_meas_calib_filter(std::string name, K5THardWare* hard
 {
 }
 
-int dyn_meas_calib_filter::Fail(int code, int /*line*/)
-{
-    errorCode = code;
-    Raise(NewMessageEvent(this, InstrumentErrorText("Ошибка при обращении к прибору", code), true,
-                          nullptr));
-    return code;
-}
-
 std::unique_ptr<dyn_meas_calib_data_cont> dyn_meas_calib_filter::get_calib_data()
 {
     if (!container)

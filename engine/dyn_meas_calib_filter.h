@@ -37,8 +37,6 @@ public:
     unsigned GetPoints() const { return points; }
     unsigned GetPortionSize() const { return portionSize; }
 
-    int Fail(int code, int line) override;
-
 private:
     int ReportExtInfo();
 

@@ -360,11 +360,11 @@ void ChartWindow::ApplyToolbarStep(GuiRunState state)
     controls.SetEnabled("mi_load_detector_calib_data", stopped);
 }
 
-// In the dynamic window a calibration can be saved only from a side that holds one.
+// A calibration can be saved only from a side that holds one.
 void ChartWindow::ApplySaveCalibRule()
 {
-    if (kind == DynMeas)
-        controls.SetEnabled("btSaveCalib", dynamicCalibLoaded[GetCalibChannel()]);
+    const int side = GetCalibChannel();
+    controls.SetEnabled("btSaveCalib", kind == DynMeas ? dynamicCalibLoaded[side] : calibState.valid[side]);
 }
 
 void ChartWindow::OnCalibChannelClicked()
@@ -404,6 +404,8 @@ void ChartWindow::SetCalibStateInfo(int side, bool valid, int mode, int input, c
         calibState.points[side] = points;
     }
     ShowCalibState(side);
+    if (runState == GuiRunState::Stopped)
+        ApplySaveCalibRule();
 }
 
 void ChartWindow::ShowCalibState(int side)

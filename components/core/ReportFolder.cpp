@@ -1,30 +1,22 @@
 #include "components/core/ReportFolder.h"
 
-#include "platform/paths.h"
+#include "components/core/RememberedFolder.h"
 
 namespace components {
 namespace {
 
-std::filesystem::path& LastFolder()
+RememberedFolder& Reports()
 {
-    static std::filesystem::path folder;
+    static RememberedFolder folder("Reports");
     return folder;
 }
 
 } // namespace
 
-std::filesystem::path ReportFolder()
-{
-    if (!LastFolder().empty())
-        return LastFolder();
-    const std::filesystem::path reports = platform::DataPath("Reports");
-    std::error_code ignored; // without the folder the dialog starts elsewhere
-    std::filesystem::create_directories(reports, ignored);
-    return reports;
-}
+std::filesystem::path ReportFolder() { return Reports().Offered(); }
 
-void RememberReportFolder(const std::filesystem::path& file) { LastFolder() = file.parent_path(); }
+void RememberReportFolder(const std::filesystem::path& file) { Reports().Remember(file); }
 
-void ForgetReportFolder() { LastFolder().clear(); }
+void ForgetReportFolder() { Reports().Forget(); }
 
 } // namespace components

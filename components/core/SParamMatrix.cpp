@@ -1,6 +1,7 @@
 #include "components/core/SParamMatrix.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "components/core/TextHelpers.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -34,12 +36,12 @@ std::optional<double> UnitFactor(const std::string& word)
     return std::nullopt;
 }
 
-// The blank-separated words of a line up to a comment ("!").
-std::vector<std::string_view> Words(std::string_view line)
+// The blank-separated words of a line up to a comment ("!"), at most `most` of them.
+std::vector<std::string_view> Words(std::string_view line, std::size_t most = SIZE_MAX)
 {
     line = line.substr(0, line.find('!'));
     std::vector<std::string_view> words;
-    for (;;) {
+    while (words.size() < most) {
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos)
             return words;
@@ -48,6 +50,7 @@ std::vector<std::string_view> Words(std::string_view line)
         words.push_back(line.substr(0, end));
         line.remove_prefix(end);
     }
+    return words;
 }
 
 // The words of the option line after its "#".
@@ -95,25 +98,46 @@ bool IsVersionKeyword(std::string_view line)
     return to_upper(line.substr(0, 9)) == "[VERSION]";
 }
 
-// The first word of a data line that is not one whole number; nothing when there is none.
-std::optional<std::string> NonNumber(std::string_view line)
-{
-    for (std::string_view word : Words(line))
-        if (!IsNumberText(word))
-            return std::string(word);
-    return std::nullopt;
-}
-
 std::string LineText(std::size_t number)
 {
     return " в строке " + std::to_string(number);
 }
 
-// The lines of a file, any of CR LF, LF or a lone CR ending a line.
-std::vector<std::string_view> TouchstoneLines(std::string& bytes)
+constexpr const char* kBinaryText = "(двоичные данные, не текст)";
+
+// A word of the file as a message shows it: its first characters only when it is long; nothing
+// for bytes that are no printable text (a binary file), which are not shown.
+std::optional<std::string> Printable(std::string_view word)
 {
-    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
-    return platform::SplitLines(bytes);
+    constexpr std::size_t kShown = 24;
+    const std::optional<std::u32string> characters = platform::DecodeUtf8(word);
+    if (!characters || std::any_of(characters->begin(), characters->end(),
+                                   [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }))
+        return std::nullopt;
+    if (characters->size() <= kShown)
+        return std::string(word);
+    return platform::EncodeUtf8(std::u32string_view(*characters).substr(0, kShown)) + "…";
+}
+
+std::string Quoted(std::string_view word)
+{
+    const std::optional<std::string> text = Printable(word);
+    return text ? "«" + *text + "»" : kBinaryText;
+}
+
+// The next line of `rest`, which keeps what follows it; CR LF, LF or a lone CR ends a line.
+std::string_view NextLine(std::string_view& rest)
+{
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(rest.compare(end, 2, "\r\n") == 0 ? end + 2 : std::min(end + 1, rest.size()));
+    return line;
+}
+
+// The value of a word that is one whole number.
+double Value(std::string_view word)
+{
+    return ReadNumbers(word).front();
 }
 
 std::string FileNameWithType(const char* fileName)
@@ -153,56 +177,69 @@ SParamMatrix::SParamMatrix(const char* fileName) : columns_(kTwoPortColumns)
         Load(fileName);
 }
 
+std::optional<std::string> ReadTouchstoneFile(const std::filesystem::path& path, std::string& error)
+{
+    try {
+        if (std::optional<std::string> bytes = platform::ReadWholeFile(path, kLargestTouchstoneFile))
+            return bytes;
+        error = "не удалось открыть файл";
+    } catch (const platform::FileTooLarge&) {
+        error = "файл больше допустимых " + std::to_string(kLargestTouchstoneFile >> 20) + " МБ";
+    }
+    return std::nullopt;
+}
+
 int SParamMatrix::Load(const char* fileName)
 {
-    std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
-    if (!bytes) {
-        error_ = "не удалось открыть файл";
-        return -1;
-    }
-    return Parse(std::move(*bytes));
+    std::optional<std::string> bytes = ReadTouchstoneFile(fileName, error_);
+    return bytes ? Parse(std::move(*bytes)) : -1;
 }
 
 int SParamMatrix::Parse(std::string text)
 {
-    const std::vector<std::string_view> lines = TouchstoneLines(text);
     SParamMatrix loaded;
-    std::vector<std::vector<double>> rows;
     std::vector<std::size_t> rowLines; // the line number of each row
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    std::string_view rest = text;
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::string_view line = NextLine(rest);
         if (IsVersionKeyword(line))
-            return Fail("версия " + trim(line.substr(9), " \t") + " не поддерживается");
+            return Fail("версия " + Printable(trim(line.substr(9), " \t")).value_or(kBinaryText) + " не поддерживается");
         if (line.starts_with('!') || line.starts_with('['))
             continue;
         if (line.starts_with('#')) {
+            if (loaded.optionLine_)
+                continue; // only the first option line counts
             loaded.optionLine_ = true;
             loaded.options_ = OptionWords(line);
             std::string unknown;
             if (!ReadOptions(loaded.options_, &unknown))
-                return Fail("неизвестное слово «" + unknown + "» строки параметров" + LineText(i + 1));
+                return Fail("неизвестное слово " + Quoted(unknown) + " строки параметров" + LineText(number));
             continue;
         }
-        std::vector<double> numbers = ReadNumbers(line);
-        if (numbers.empty())
-            continue;
-        if (const std::optional<std::string> word = NonNumber(line))
-            return Fail("нечисловое значение «" + *word + "»" + LineText(i + 1));
-        if (!rows.empty() && numbers.size() != rows.back().size())
-            return Fail(LineText(i + 1).substr(1) + " значений " + std::to_string(numbers.size()) + ", а" +
-                        LineText(rowLines.back()) + " — " + std::to_string(rows.back().size()));
-        rows.push_back(std::move(numbers));
-        rowLines.push_back(i + 1);
+        // One more word than a row holds is enough to tell a long row.
+        const std::vector<std::string_view> words = Words(line, kTwoPortColumns + 1);
+        if (words.empty() || ReadNumbers(words.front()).empty())
+            continue; // no number: a line the format does not define
+        for (std::string_view word : words)
+            if (!IsNumberText(word))
+                return Fail("нечисловое значение " + Quoted(word) + LineText(number));
+        if (words.size() != kTwoPortColumns)
+            return Fail(LineText(number).substr(1) +
+                        (words.size() > kTwoPortColumns ? " больше 9 значений" : " значений " + std::to_string(words.size())) +
+                        ", а в строке двухполюсника их 9");
+        const double frequency = Value(words.front());
+        if (!rowLines.empty() && frequency < loaded.columns_[0].back())
+            return Fail("частота" + LineText(number) + " меньше, чем" + LineText(rowLines.back()) +
+                        ": частоты должны идти по возрастанию");
+        for (std::size_t k = 0; k < kTwoPortColumns; ++k)
+            loaded.columns_[k].push_back(Value(words[k]));
+        rowLines.push_back(number);
     }
-    if (rows.empty())
+    if (rowLines.empty())
         return Fail("в файле нет строк с данными");
 
-    loaded.columns_.assign(rows.front().size(), std::vector<double>(rows.size(), 0.0));
-    for (std::size_t point = 0; point < rows.size(); ++point)
-        for (std::size_t k = 0; k < rows[point].size(); ++k)
-            loaded.columns_[k][point] = rows[point][k];
     loaded.ChangeMatrix();
-    for (std::size_t point = 0; point < rows.size(); ++point)
+    for (std::size_t point = 0; point < rowLines.size(); ++point)
         for (const std::vector<double>& column : loaded.columns_)
             if (!std::isfinite(column[point]))
                 return Fail("значение вне допустимого диапазона" + LineText(rowLines[point]));
@@ -226,7 +263,7 @@ std::optional<std::string> SParamMatrix::Parameter() const
 
 bool SParamMatrix::ChangeMatrix()
 {
-    if (options_.empty())
+    if (!optionLine_)
         return true;
     const std::optional<Options> options = ReadOptions(options_);
     if (!options)

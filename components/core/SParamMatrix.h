@@ -4,9 +4,19 @@
 // Column 0 holds the frequency (Hz after a load), columns 1 and 2, 3 and 4, 5 and 6, 7 and 8
 // hold S11, S21, S12 and S22 as real and imaginary part once a load has applied the option
 // line.
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A two-port file of 100 001 points of nine 15-digit values holds some 15 MB; a larger file is
+// refused unread, so that it cannot take the program's memory.
+inline constexpr std::uintmax_t kLargestTouchstoneFile = 16u << 20;
+
+// The bytes of a Touchstone file; nothing when it cannot be read or is larger than
+// kLargestTouchstoneFile, and then `error` says so in the user's words.
+std::optional<std::string> ReadTouchstoneFile(const std::filesystem::path& path, std::string& error);
 
 // The magnitude of re + j·im in decibels, as the two-port file holds it: -200 for zero.
 double MagnitudeDb(double re, double im);
@@ -16,16 +26,20 @@ public:
     // Nine empty columns; loads the file when a name is given (the result is not reported).
     explicit SParamMatrix(const char* fileName = nullptr);
 
-    // 0 on success, -1 when the file cannot be read, its rows differ in length, it holds no
-    // row, its option line holds a word Touchstone does not know, a value is not a finite
-    // number once the option line is applied, or it is a Touchstone 2 file (a "[Version]"
-    // keyword). The option line's words may stand in any order; lines end with CR LF, LF or a
-    // lone CR. A failed load changes nothing but the error text.
+    // 0 on success, -1 when the file cannot be read or is too large, a row does not hold the
+    // nine values of a two-port, frequencies decrease, it holds no row, its option line holds a
+    // word Touchstone does not know, a value is not a finite number once the option line is
+    // applied, or it is a Touchstone 2 file (a "[Version]" keyword). The first option line
+    // counts and later ones are ignored; its words may stand in any order, and a word left out
+    // (a bare "#" leaves out all) takes the format's default: GHz, S, MA, R 50. A file without
+    // an option line keeps the numbers as they stand. Lines end with CR LF, LF or a lone CR. A
+    // failed load changes nothing but the error text.
     int Load(const char* fileName);
     // The same for the file's bytes.
     int Parse(std::string text);
     // Why the last failed load failed, in the user's words with the line it concerns
-    // ("нечисловое значение «x» в строке 7"); empty after a load that succeeded.
+    // ("нечисловое значение «x» в строке 7"; bytes that are no printable text are not shown);
+    // empty after a load that succeeded.
     const std::string& ErrorText() const { return error_; }
     // The parameter the option line names ("S" when it names none); nothing when the last load
     // found no option line.
@@ -36,7 +50,8 @@ public:
     int Save(const char* fileName) const;
 
     // Applies the option line to the numbers as read: frequency unit, then DB, MA or RI data.
-    // False (nothing changed) for an unknown unit or format.
+    // False (nothing changed) for an unknown unit or format; without an option line nothing
+    // changes.
     bool ChangeMatrix();
     // Each magnitude and angle (degrees) pair becomes real and imaginary part.
     void ConvertToComplex();

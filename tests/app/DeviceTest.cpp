@@ -11,10 +11,12 @@
 #include "link/EthernetInterface.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "platform/cp1251.h"
 #include "platform/files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -94,29 +96,78 @@ TEST_F(DeviceFixture, IdentifiesTheInstrumentAndOffersTheThreeModes)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(DeviceFixture, LoadsTheIniLinesAndWritesThePathsBackWhenDeleted)
+// The file as the user's editor left it (LF, an empty line for the default) is read and, the
+// choice unchanged, left as it is; once the user chooses another characteristic, all three paths
+// are written back (CR LF).
+TEST_F(DeviceFixture, LoadsTheIniLinesAndWritesThemOnlyWhenTheChoiceChanged)
 {
     WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
     const fs::path b = folders.Root() / "chars" / "b.txt";
     WriteFile(b, DetectorTable(2));
-    WriteFile(folders.Ini(), "calibr_a.txt\n" + b.string() + "\n\n");
+    const std::string ini = "calibr_a.txt\n" + b.string() + "\n\n";
+    WriteFile(folders.Ini(), ini);
     {
         auto device = Connect();
         EXPECT_EQ(emulator.ClientCount(), 1);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(device->DetectorDialog().findChild<QLineEdit*>("edit_path_b")->text().toStdString(), b.string());
     }
-    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\n" + b.string() + "\r\ncalibr.txt\r\n");
+    EXPECT_EQ(ReadFile(folders.Ini()), ini);
     EXPECT_TRUE(LinkClosed());
+    {
+        auto device = Connect();
+        boxes.fileNames = {(folders.Detectors() / "calibr_a.txt").string()};
+        QTest::mouseClick(device->DetectorDialog().findChild<QPushButton*>("but_load_r"), Qt::LeftButton);
+    }
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr_a.txt\r\n" + b.string() + "\r\ncalibr_a.txt\r\n");
 }
 
+// A file named on the command line serves its input for this run: the line of k5t.ini for that
+// input is not used, and the file keeps the user's choice.
 TEST_F(DeviceFixture, ACommandLineFileServesItsInputAndTheOthersComeFromTheirLines)
 {
     const fs::path b = folders.Root() / "b.txt";
     WriteFile(b, DetectorTable(3));
     WriteFile(folders.Detectors() / "a.txt", DetectorTable());
     WriteFile(folders.Detectors() / "r.txt", DetectorTable());
-    WriteFile(folders.Ini(), "a.txt\r\nnot-there.txt\r\nr.txt\r\n");
-    Connect({std::nullopt, b.string(), std::nullopt}).reset();
-    EXPECT_EQ(ReadFile(folders.Ini()), "a.txt\r\n" + b.string() + "\r\nr.txt\r\n");
+    const std::string ini = "a.txt\r\nnot-there.txt\r\nr.txt\r\n";
+    WriteFile(folders.Ini(), ini);
+    {
+        auto device = Connect({std::nullopt, b.string(), std::nullopt});
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(device->DetectorDialog().findChild<QLineEdit*>("edit_path_b")->text().toStdString(), b.string());
+        EXPECT_EQ(device->DetectorDialog().findChild<QLineEdit*>("edit_path_r")->text().toStdString(), "r.txt");
+    }
+    EXPECT_EQ(ReadFile(folders.Ini()), ini);
+}
+
+// A line that names no file there is (a name written in UTF-8, a drive not mounted): the input
+// takes the default characteristic, the warning at start names the input, the file and the
+// default, and the file keeps the user's line.
+TEST_F(DeviceFixture, AnIniLineNamingNoFileIsReportedAndTheLineKept)
+{
+    WriteFile(folders.Detectors() / "calibr_a.txt", DetectorTable(1));
+    const std::string utf8Name = "\xD0\xB4\xD0\xB5\xD1\x82.txt"; // "дет.txt" in UTF-8
+    const std::string ini = "calibr_a.txt\r\nD:\\chars\\b.txt\r\n" + utf8Name + "\r\n";
+    WriteFile(folders.Ini(), ini);
+    int live = 0;
+    ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
+    {
+        auto manager = Manager();
+        manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+        EXPECT_NE(text.find(folders.Ini().string()), std::string::npos) << text;
+        EXPECT_NE(text.find("вход B (строка 2) — файл «D:\\chars\\b.txt» не найден."), std::string::npos) << text;
+        EXPECT_NE(text.find("вход R (строка 3) — файл «" + platform::Cp1251ToUtf8(utf8Name) + "» не найден."),
+                  std::string::npos) << text;
+        EXPECT_EQ(text.find("вход A"), std::string::npos) << text;
+        EXPECT_NE(text.find("по умолчанию «calibr.txt»"), std::string::npos) << text;
+        EXPECT_EQ(manager->DeviceCount(), 1u);
+        EXPECT_EQ(live, 1);
+    }
+    EXPECT_EQ(ReadFile(folders.Ini()), ini);
 }
 
 TEST_F(DeviceFixture, WithoutTheIniFileNoDeviceAndTheLinkIsClosed)
@@ -331,11 +382,11 @@ TEST_F(DeviceFixture, ReleaseRemovesTheDeviceOnlyAfterTheCallersHandlingReturned
     posted.RunAll();
     EXPECT_EQ(manager->DeviceCount(), 0u);
     EXPECT_EQ(live, 0);
-    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
     EXPECT_TRUE(LinkClosed());
     manager->RemoveDevice(device); // no longer in the list: nothing happens
     EXPECT_EQ(manager->DeviceCount(), 0u);
-    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    // The characteristics were not changed: k5t.ini is not written, at the removal or after.
+    EXPECT_EQ(ReadFile(folders.Ini()), "stale\r\n");
     EXPECT_TRUE(boxes.shown.empty());
 }
 

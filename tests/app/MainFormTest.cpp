@@ -310,7 +310,8 @@ TEST_F(MainWindow, ClosingAModeWindowReleasesItsDeviceOnceTheCloseIsHandled)
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u); // not while the close is handled
     EXPECT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 0u; }));
     EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
-    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n");
+    // The characteristics were not changed: the device leaves k5t.ini as the user wrote it.
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\n");
     SetModeWindowBuilder(DeviceMode::SwrAndGfc, {});
 }
 

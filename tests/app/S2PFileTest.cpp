@@ -2,7 +2,9 @@
 // the commands through the real trace selector, and a reading by scikit-rf.
 #include "S2PTestTrace.h"
 #include "app/Tfrm_to_s2p_save_lines_selector.h"
+#include "components/core/SParamMatrix.h"
 #include "documents/S2PFile.h"
+#include "platform/paths.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -77,7 +79,7 @@ TEST_F(S2P, OptionLinesAndRows)
     } cases[] = {
         {"GHz dB", "! c\n# GHZ S DB R 50\n1.5 -3 0 -6 0 0 0 0 0\n", 0, {{1500, -3}}, {{1500, -6}}},
         {"MHz MA", "# MHZ S MA R 50\r\n  100 0.5 10 1 0 0 0 0 0\r\n", 0, {{100, ma}}, {{100, 0}}},
-        {"default MA", "# khz s\n! note\n\n2000 0.5 0 0.5 0", 0, {{2, ma}}, {{2, ma}}},
+        {"default MA", "# khz s\n! note\n\n2000 0.5 0 0.5 0 0 0 0 0", 0, {{2, ma}}, {{2, ma}}},
         {"RI", "# Hz S RI R 50\n1e6 0.3 0.4 0 0.5 0 0 0 0\n", 0, {{1, ma}}, {{1, ma}}},
         {"THz", "# THZ S DB\n+1e-3 -1 0 -2 0 0 0 0 0 ! end\n", 0, {{1e3, -1}}, {{1e3, -2}}},
         {"parameter first", "# S GHZ DB R 50\n1 -3 0 -6 0 0 0 0 0\n", 0, {{1000, -3}}, {{1000, -6}}},
@@ -85,7 +87,28 @@ TEST_F(S2P, OptionLinesAndRows)
         {"GHz dB, no parameter", "# GHz DB\n2 -3 0 -6 0 0 0 0 0\n", 0, {{2000, -3}}, {{2000, -6}}},
         {"lone CR line ends", "! c\r# HZ S DB R 50\r5e6 -1 0 -2 0 0 0 0 0\r6e6 -3 0 -4 0 0 0 0 0",
          0, {{5, -1}, {6, -3}}, {{5, -2}, {6, -4}}},
-        {"zero magnitude", "# GHZ S MA\n1 0 0 1 0\n", 0, {{1000, -200}}, {{1000, 0}}},
+        {"zero magnitude", "# GHZ S MA\n1 0 0 1 0 0 0 0 0\n", 0, {{1000, -200}}, {{1000, 0}}},
+        // The first option line counts; a later one is ignored.
+        {"two option lines", "# GHz S DB R 50\n1 -20 0 -20 0 0 0 0 0\n# MHz S RI R 50\n1.5 -20 0 -20 0 0 0 0 0\n", 0,
+         {{1000, -20}, {1500, -20}}, {{1000, -20}, {1500, -20}}},
+        // Words left out take the format's defaults: GHz, S, MA, R 50.
+        {"bare option line", "#\n1 0.5 90 0.5 0 0 0 0 0\n", 0, {{1000, ma}}, {{1000, ma}}},
+        {"bare option line, comment", "# ! defaults\n1 0.5 90 0.5 0 0 0 0 0\n", 0, {{1000, ma}}, {{1000, ma}}},
+        {"parameter only", "# S\n1 0.5 90 0.5 0 0 0 0 0\n", 0, {{1000, ma}}, {{1000, ma}}},
+        {"0 Hz", "# Hz S DB R 50\n0 -1 0 -2 0 0 0 0 0\n0 -1 0 -2 0 0 0 0 0\n1e6 -3 0 -4 0 0 0 0 0\n", 0,
+         {{0, -1}, {0, -1}, {1, -3}}, {{0, -2}, {0, -2}, {1, -4}}},
+        {"decreasing", "# GHz S DB R 50\n1.6 -1 0 -2 0 0 0 0 0\n! c\r\n1.5 -1 0 -2 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "частота в строке 4 меньше, чем в строке 2: частоты должны идти по возрастанию"},
+        {"CR LF lines counted once", "# GHz S DB\r\n1 -3 0 -6 0 0 0 0 0\r\n2 -3 0 x 0 0 0 0 0\r\n", ERR_TOUCHSTONE_FILE,
+         {}, {}, "нечисловое значение «x» в строке 3"},
+        {"row of ten", "# GHz S DB\n1 -3 0 -6 0 0 0 0 0\n2 -3 0 -6 0 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строке 3 больше 9 значений, а в строке двухполюсника их 9"},
+        {"binary bytes", "# GHz S DB\n7\xff\xfe\x01w -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нечисловое значение (двоичные данные, не текст) в строке 2"},
+        {"control character", "# GHz S DB\n1 -3\x1b[31m 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нечисловое значение (двоичные данные, не текст) в строке 2"},
+        {"long word", "# GHz S DB\n1 -3 0 -6 0 0 0 0 абвгдеёжзийклмнопрстуфхцчшщ\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "нечисловое значение «абвгдеёжзийклмнопрстуфхц…» в строке 2"},
         {"not S", "# GHZ Y DB R 50\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {}, "в файле параметры Y, а не S"},
         {"unknown option word", "! c\n# GHZ S DB R 50 XX\n1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
          "неизвестное слово «XX» строки параметров в строке 2"},
@@ -94,18 +117,18 @@ TEST_F(S2P, OptionLinesAndRows)
         {"no option line", "1 -3 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
          "нет строки параметров (строки, начинающейся с «#»)"},
         {"no rows", "# GHZ S DB\n! c\n", ERR_TOUCHSTONE_FILE, {}, {}, "в файле нет строк с данными"},
-        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0\n2 nan 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+        {"NaN row", "# GHZ S DB\n1 -3 0 -6 0 0 0 0 0\n2 nan 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
          "нечисловое значение «nan» в строке 3"},
-        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0\n2 1e308 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+        {"beyond a double", "# GHZ S DB\n1 -3 0 -6 0 0 0 0 0\n2 1e308 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
          "значение вне допустимого диапазона в строке 3"},
-        {"bad number", "# GHZ S DB\n1 -3 0 -6 0\n2 -3x5 0 -6 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+        {"bad number", "# GHZ S DB\n1 -3 0 -6 0 0 0 0 0\n2 -3x5 0 -6 0 0 0 0 0\n", ERR_TOUCHSTONE_FILE, {}, {},
          "нечисловое значение «-3x5» в строке 3"},
-        {"rows of two lengths", "# GHZ S DB\n1 -3 0 -6 0\n! c\n2 -3 0 -6\n", ERR_TOUCHSTONE_FILE, {}, {},
-         "в строке 4 значений 4, а в строке 2 — 5"},
+        {"rows of two lengths", "# GHZ S DB\n1 -3 0 -6 0 0 0 0 0\n! c\n2 -3 0 -6\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строке 4 значений 4, а в строке двухполюсника их 9"},
         {"short row", "# GHZ S DB\n1 -3 0\n", ERR_TOUCHSTONE_FILE, {}, {},
-         "в строках данных по 3 значения, а нужно не меньше пяти"},
-        {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1\n", ERR_TOUCHSTONE_FILE, {}, {},
-         "в строках данных по 4 значения, а нужно не меньше пяти"},
+         "в строке 2 значений 3, а в строке двухполюсника их 9"},
+        {"short RI row", "# GHZ S RI\n1 0.1 0.1 0.1 0\n", ERR_TOUCHSTONE_FILE, {}, {},
+         "в строке 2 значений 5, а в строке двухполюсника их 9"},
     };
     for (const Case& c : cases) {
         test_support::WriteFile(folder / "in.s2p", c.text);
@@ -146,23 +169,72 @@ TEST_F(S2P, AWrittenFileReadsBack)
     }
 }
 
-TEST_F(S2P, ScikitRfReadsTheFileUnchanged)
+// What scikit-rf, the format's reference reader, reads from a file (read_s2p.py); nothing when
+// it is not installed.
+std::optional<std::string> ScikitRfReading(const std::filesystem::path& file)
 {
     const char* python = "/usr/bin/python3";
     if (std::system((std::string(python) + " -c 'import skrf' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-scikit-rf is not installed";
-    TestTrace t21("S21", {{1000, -1}, {12345.678, -40.5}, {20000, -60}});
-    ASSERT_EQ(WriteS2P(s11, t21, folder / "sk.s2p"), 0);
-    const std::string command = std::string(python) + " " K5T_SOURCE_DIR "/tests/app/read_s2p.py "
-                                + (folder / "sk.s2p").string() + " 2>/dev/null";
+        return std::nullopt;
+    const std::string command = std::string(python) + " " K5T_SOURCE_DIR "/tests/app/read_s2p.py " + file.string() +
+                                " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    EXPECT_NE(pipe, nullptr);
     std::string out;
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
         out += buffer;
-    EXPECT_EQ(::pclose(pipe), 0);
-    EXPECT_EQ(out, "1000000000 -10.5 -1\n12345678000 -0.25 -40.5\n20000000000 -3 -60\n");
+    EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << file;
+    return out;
+}
+
+TEST_F(S2P, ScikitRfReadsTheFileUnchanged)
+{
+    TestTrace t21("S21", {{1000, -1}, {12345.678, -40.5}, {20000, -60}});
+    ASSERT_EQ(WriteS2P(s11, t21, folder / "sk.s2p"), 0);
+    const std::optional<std::string> out = ScikitRfReading(folder / "sk.s2p");
+    if (!out)
+        GTEST_SKIP() << "python3-scikit-rf is not installed";
+    EXPECT_EQ(*out, "1000000000 -10.5 -1\n12345678000 -0.25 -40.5\n20000000000 -3 -60\n");
+}
+
+// A bare option line takes the format's defaults (GHz, S, MA, R 50) and a 0 Hz point is a point:
+// the reader reads such a file as scikit-rf does.
+TEST_F(S2P, DefaultsAndZeroHertzReadAsScikitRfReadsThem)
+{
+    test_support::WriteFile(folder / "in.s2p", "!defaults\n#\n0 0.1 90 0.5 0 0 0 0 0\n2.5 0.2 -45 1 30 0 0 0 0\n");
+    const std::optional<std::string> expected = ScikitRfReading(folder / "in.s2p");
+    if (!expected)
+        GTEST_SKIP() << "python3-scikit-rf is not installed";
+    TestTrace a("a"), b("b");
+    ASSERT_EQ(ReadS2P(a, b, folder / "in.s2p"), 0);
+    std::string read;
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%.12g %.6g %.6g\n", a.points[i].first * 1e6, a.points[i].second,
+                      b.points[i].second);
+        read += line;
+    }
+    EXPECT_EQ(read, *expected);
+    EXPECT_EQ(read, "0 -20 -6.0206\n2500000000 -13.9794 0\n");
+}
+
+// A file beyond the size limit is refused unread, whatever it holds: here rows the reader would
+// take, one byte more than the limit allows.
+TEST_F(S2P, AFileLargerThanTheLimitIsRefusedUnread)
+{
+    const std::string row = "1 -3 0 -6 0 0 0 0 0\n";
+    std::string text = "# GHz S DB\n";
+    text.reserve(kLargestTouchstoneFile + 1);
+    while (text.size() + row.size() <= kLargestTouchstoneFile)
+        text += row;
+    text.resize(kLargestTouchstoneFile + 1, '\n');
+    test_support::WriteFile(folder / "large.s2p", text);
+    TestTrace a("a", {{7, 7}}), b("b");
+    std::string reason;
+    EXPECT_EQ(ReadS2P(a, b, folder / "large.s2p", &reason), ERR_FILE_OPEN);
+    EXPECT_EQ(reason, "файл больше допустимых 16 МБ");
+    EXPECT_EQ(a.points, (std::vector<std::pair<double, double>>{{7, 7}}));
 }
 
 class S2PCommands : public S2P {
@@ -201,13 +273,22 @@ TEST_F(S2PCommands, TwoOfThreeTracesGoOutThroughTheSelectorAndComeBack)
         QTest::mouseClick(Find<QPushButton>("bt_save"), Qt::LeftButton);
     });
     EXPECT_TRUE(SaveTracesToS2P(traces, ChooseS2PTraces));
+    // The first dialog opens in the data folder's "Touchstone", the Touchstone files offered first.
     EXPECT_TRUE(boxes.dialogs.at(0).save);
+    EXPECT_EQ(std::filesystem::path(boxes.dialogs[0].folder), platform::DataPath("Touchstone"));
+    EXPECT_TRUE(std::filesystem::is_directory(platform::DataPath("Touchstone")));
+    EXPECT_EQ(boxes.dialogs[0].filter, "Файлы Touchstone (*.s2p);;Все файлы (*)");
+    EXPECT_EQ(boxes.dialogs[0].defaultSuffix, "s2p");
 
     TestTrace a("a"), b("b");
     int i11 = -1, i21 = -1;
     boxes.fileNames.push_back(folder / "export.s2p");
     QTimer::singleShot(0, [&] { QTest::mouseClick(Find<QPushButton>("bt_save"), Qt::LeftButton); });
     EXPECT_TRUE(LoadTracesFromS2P(traces, a, b, i11, i21, ChooseS2PTraces));
+    // The next one opens in the folder of the file chosen last.
+    EXPECT_FALSE(boxes.dialogs.at(1).save);
+    EXPECT_EQ(std::filesystem::path(boxes.dialogs[1].folder), folder.path());
+    EXPECT_EQ(boxes.dialogs[1].filter, boxes.dialogs[0].filter);
     EXPECT_EQ(i11, 1);
     EXPECT_EQ(i21, 0);
     ASSERT_EQ(a.points.size(), 3u);
@@ -236,7 +317,7 @@ TEST_F(S2PCommands, CancelsAndFailures)
     int asked = 0;
     auto counted = [&](const std::vector<std::string>&) { ++asked; return std::optional(std::pair(0, 2)); };
     test_support::WriteFile(folder / "v2.s2p", "[Version] 2.0\n# GHZ S DB R 50\n1 -3 0 -6 0 0 0 0 0\n");
-    test_support::WriteFile(folder / "text.s2p", "# GHZ S DB\n1 -3 0 -6 0\n! c\n2 -3 0 минус 0\n");
+    test_support::WriteFile(folder / "text.s2p", "# GHZ S DB\n1 -3 0 -6 0 0 0 0 0\n! c\n2 -3 0 минус 0 0 0 0 0\n");
     const std::pair<std::string, std::string> refused[] = {
         {folder / "missing.s2p", "не удалось открыть файл"},
         {folder / "v2.s2p", "версия 2.0 не поддерживается"},

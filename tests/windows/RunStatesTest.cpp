@@ -26,15 +26,16 @@ void Apply(ChartWindow& w, S state)
 
 TEST(RunStates, ButtonsAndToolbarPerState)
 {
+    // A window without a calibration has none to save.
     struct {
         S state;
-        bool startCalib, stopCalib, saveCalib, attenuator, powerCalib, start, stop, menu, detector;
+        bool startCalib, stopCalib, saveCalib, loadCalib, attenuator, powerCalib, start, stop, menu, detector;
         const char* menuText;
     } cases[] = {
-        {S::Stopped, true, false, true, true, true, true, false, true, true, "Старт"},
-        {S::Running, false, false, false, false, false, false, true, true, false, "Стоп"},
-        {S::Calibrating, false, true, false, true, true, false, false, false, false, "Старт"},
-        {S::PowerCalibrating, false, false, false, true, false, false, false, false, false, "Старт"},
+        {S::Stopped, true, false, false, true, true, true, true, false, true, true, "Старт"},
+        {S::Running, false, false, false, false, false, false, false, true, true, false, "Стоп"},
+        {S::Calibrating, false, true, false, false, true, true, false, false, false, false, "Старт"},
+        {S::PowerCalibrating, false, false, false, false, true, false, false, false, false, false, "Старт"},
     };
     for (const auto& c : cases) {
         WindowFixture f;
@@ -44,7 +45,7 @@ TEST(RunStates, ButtonsAndToolbarPerState)
         EXPECT_EQ(ctl.Enabled("btSatrtCalib"), c.startCalib) << state;
         EXPECT_EQ(ctl.Enabled("btStopCalib"), c.stopCalib) << state;
         EXPECT_EQ(ctl.Enabled("btSaveCalib"), c.saveCalib) << state;
-        EXPECT_EQ(ctl.Enabled("btLoadCalib"), c.saveCalib) << state;
+        EXPECT_EQ(ctl.Enabled("btLoadCalib"), c.loadCalib) << state;
         EXPECT_EQ(ctl.Enabled("but_load_att_clb"), c.attenuator) << state;
         EXPECT_EQ(ctl.Enabled("bt_start_power_calibration"), c.powerCalib) << state;
         EXPECT_EQ(ctl.Enabled("tbtStart"), c.start) << state;
@@ -133,6 +134,29 @@ TEST(RunStates, CalibrationStateShownWhenItFitsTheChannel)
     // Reflection and VSWR serve each other: the right channel shows A in reflection.
     f.window->SetCalibStateInfo(1, true, 3, 1, "Calib_R_1", 0, 10, 20, 3);
     EXPECT_TRUE(ctl.Enabled("chbAccountRightChanCalib"));
+}
+
+// In a sweep window a calibration can be saved, while stopped, from a side that holds one.
+TEST(RunStates, SaveCalibrationFollowsTheCalibrationOfTheSideChosen)
+{
+    WindowFixture f;
+    auto& ctl = f.controls();
+    const std::vector<std::string> sides{"rbCalibChanLeft", "rbCalibChanRight"};
+    ctl.CheckRadio(sides, "rbCalibChanRight");
+    f.window->SetStateStopped();
+    EXPECT_FALSE(ctl.Enabled("btSaveCalib"));
+    f.window->SetCalibStateInfo(1, true, 2, 1, "Calib_R_1", -10, 10, 4000, 501);
+    EXPECT_TRUE(ctl.Enabled("btSaveCalib"));
+    ctl.CheckRadio(sides, "rbCalibChanLeft");
+    f.window->OnCalibChannelClicked();
+    EXPECT_FALSE(ctl.Enabled("btSaveCalib"));
+    ctl.CheckRadio(sides, "rbCalibChanRight");
+    f.window->OnCalibChannelClicked();
+    EXPECT_TRUE(ctl.Enabled("btSaveCalib"));
+    f.window->SetStateRunning();
+    EXPECT_FALSE(ctl.Enabled("btSaveCalib"));
+    f.window->SetCalibStateInfo(0, true, 1, 2, "Calib_L_1", -10, 10, 4000, 501); // while running
+    EXPECT_FALSE(ctl.Enabled("btSaveCalib"));
 }
 
 TEST(RunStates, DynamicCalibrationCaptionAndSaveRule)

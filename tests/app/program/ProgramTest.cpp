@@ -230,17 +230,46 @@ TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
     // Meltra identifies the instrument: the reset of its connection, then the model probes
     // (frequency settings), answered.
     EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
-    // The device object rewrites k5t.ini (CR LF) when Meltra ends.
-    const std::string rewritten = "calibr.txt\r\ncalibr.txt\r\ncalibr.txt\r\n";
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile(data / "k5t.ini"), rewritten);
+    // The choice of characteristics did not change: k5t.ini stays as the user wrote it (LF).
+    EXPECT_EQ(ReadFile(data / "k5t.ini"), "calibr.txt\ncalibr.txt\ncalibr.txt\n");
     EXPECT_EQ(ReadFile(data / "IP_List.prn"), "10.1.2.3\r\n127.0.0.1\r\n");
     std::string saved;
     for (char c : settings)
         saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(ReadFile(data / "settings.xml"), saved);
     EXPECT_TRUE(fs::exists(root / "shared/Zelvar Shared/Detectors/calibr.txt"));
+}
+
+// k5t.ini lines that name no file there (a drive not mounted, a name written in UTF-8): Meltra
+// warns at start, takes the default characteristic for those inputs and ends with the user's
+// file as it was.
+TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
+{
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    const std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+    const fs::path data = root / "data";
+    const std::string ini = "D:\\chars\\a.txt\r\n\xD0\xB4\xD0\xB5\xD1\x82.txt\r\ncalibr.txt\r\n";
+    WriteFile(data / "k5t.ini", ini);
+    std::map<std::string, std::string> emulatorVariables = variables;
+    emulatorVariables["K5T_DATA_DIR"] = "";
+    emulatorVariables.erase("K5T_SHARED_DIR");
+    const fs::path build = K5T_BINARY_DIR;
+    test_support::ChildProcess emulator(build / "emulator/emulator", {"-m"}, build / "emulator", emulatorVariables);
+    ASSERT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
+
+    Relay relay(8888);
+    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+    test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
+    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()) && Idle(meltra.Pid()); }, std::chrono::seconds(20)));
+    meltra.Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(data / "k5t.ini"), ini);
 }

@@ -73,6 +73,8 @@ TEST_F(TwoPortFile, UnitAndFormatWords)
         {"# RI R 75 S kHz", 2e3, {0.5, 90}, {-6, -90}},
         {"#Hz S DB", 2, {0, std::pow(10, 0.025)}, {0, -std::pow(10, -0.3)}},
         {"# S RI", 2e9, {0.5, 90}, {-6, -90}},  // a left-out unit is GHz
+        {"#", 2e9, {0, 0.5}, {0, 6}},           // a bare option line: GHz, MA
+        {"# ! all defaults", 2e9, {0, 0.5}, {0, 6}},
         {"!no option line", 2, {0.5, 90}, {-6, -90}},
     };
     for (const Case& c : cases) {
@@ -105,6 +107,11 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
         "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n1 2 3 4 5 6 7 8 9\n",
         "! Touchstone 2\n[version] 2.0\n# Hz S RI R 50\n1 2 3 4 5 6 7 8 9\n",
         "1 2 3 4 5 6 7 8 9\n1 2 3 4 5 6 7\n",
+        // a two-port row holds nine values
+        "# Hz S MA R 50\n5 2 90\n",
+        "1 2 3 4 5 6 7 8 9 10\n",
+        // frequencies decrease
+        "# Hz S RI R 50\n2 2 3 4 5 6 7 8 9\n1 2 3 4 5 6 7 8 9\n",
         "! comments\n! only\n",
         "",
         // values that are no finite number once the option line is applied
@@ -123,12 +130,31 @@ TEST_F(TwoPortFile, RejectedFilesChangeNothing)
     EXPECT_EQ(m.Load((folder / "missing.s2p").c_str()), -1);
 }
 
-TEST_F(TwoPortFile, ReadsCrLfAndLaterOptionLinesWin)
+// The first option line counts and a later one, even one with a word Touchstone does not know,
+// is ignored.
+TEST_F(TwoPortFile, ReadsCrLfAndTheFirstOptionLineCounts)
 {
-    SParamMatrix m = LoadText("# GHz S RI R 50\r\n# MHz S RI R 50\r\n1 2 3 4 5 6 7 8 9\r\n2 2 3 4 5 6 7 8 9 ! note\r\n");
+    SParamMatrix m = LoadText("# MHz S RI R 50\r\n# GHz S DB R 50\r\n1 2 3 4 5 6 7 8 9\r\n# Hertz\r\n2 2 3 4 5 6 7 8 9 ! note\r\n");
     ASSERT_EQ(m.GetMatrixRowCount(), 2u);
     EXPECT_EQ(m.GetSMatrixValue(0, 1), 2e6);
     EXPECT_EQ(m.GetSMatrixValue(8, 1), 9);
+}
+
+TEST_F(TwoPortFile, EqualFrequenciesAndZeroHertzAreRead)
+{
+    SParamMatrix m = LoadText("# Hz S RI R 50\n0 2 3 4 5 6 7 8 9\n0 2 3 4 5 6 7 8 9\n5 2 3 4 5 6 7 8 9\n");
+    ASSERT_EQ(m.GetMatrixRowCount(), 3u);
+    EXPECT_EQ(m.GetSMatrixValue(0, 1), 0);
+    EXPECT_EQ(m.GetSMatrixValue(0, 2), 5);
+}
+
+// A file beyond the limit is refused unread: the text says so.
+TEST_F(TwoPortFile, AFileLargerThanTheLimitIsRefused)
+{
+    test_support::WriteFile(file, "# Hz S RI R 50\n" + std::string(kLargestTouchstoneFile, '!'));
+    SParamMatrix m;
+    EXPECT_EQ(m.Load(file.c_str()), -1);
+    EXPECT_EQ(m.ErrorText(), "файл больше допустимых 16 МБ");
 }
 
 TEST_F(TwoPortFile, ALoneCarriageReturnEndsALine)
@@ -137,13 +163,6 @@ TEST_F(TwoPortFile, ALoneCarriageReturnEndsALine)
     ASSERT_EQ(m.GetMatrixRowCount(), 2u);
     EXPECT_EQ(m.GetSMatrixValue(0, 1), 2e6);
     EXPECT_EQ(m.GetSMatrixValue(8, 1), 9);
-}
-
-TEST_F(TwoPortFile, OtherColumnCountsConvertThePairsPresent)
-{
-    SParamMatrix m = LoadText("# Hz S MA R 50\n5 2 90\n");
-    ASSERT_EQ(m.GetMatrixColCount(), 3u);
-    ExpectNear(S(m, 0, 0), {0, 2}, "S11");
 }
 
 TEST_F(TwoPortFile, SavesDecibelsAndDegrees)

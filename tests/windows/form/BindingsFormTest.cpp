@@ -196,6 +196,27 @@ TEST_F(BindingsForm, CalibrationOfTheChosenSideOverTheTypedBandIsSavedAndLoaded)
     std::filesystem::remove(file);
 }
 
+// A window with no calibration has nothing to save: "Сохранить" waits for a calibration of the
+// side chosen.
+TEST_F(BindingsForm, InASweepWindowSaveCalibrationWaitsForACalibrationOfTheSideChosen)
+{
+    Open(SwrAndGfc);
+    ClickTab("tsCalibrate");
+    auto* save = Find<QPushButton>("btSaveCalib");
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(messages.dialogs.empty());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    test_support::SaveScreenshot(main, "calibration_page_without_calibration");
+    Type("edt_calib_points_num", "21");
+    ASSERT_TRUE(Calibrate()); // the left side, as the window starts
+    EXPECT_TRUE(save->isEnabled());
+    Click("rbCalibChanRight");
+    EXPECT_FALSE(save->isEnabled());
+    Click("rbCalibChanLeft");
+    EXPECT_TRUE(save->isEnabled());
+}
+
 TEST_F(BindingsForm, InTheDynamicWindowSaveCalibrationFollowsTheSideChosen)
 {
     Open(DynMeas);

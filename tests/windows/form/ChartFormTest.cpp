@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -93,6 +94,63 @@ TEST_F(ChartForm, AnInstrumentKilledMidSweepIsReportedAtOnceAndTheRunStops)
         << messages.shown[0].text;
     EXPECT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }));
     EXPECT_FALSE(Running());
+}
+
+// The instrument vanishes during each run of the other windows and pages: the power sweep of
+// "dm" (while it is being read) and every calibration (at its first request). The box names the
+// lost connection in the same words as the sweep window, not only its number.
+TEST_F(ChartForm, AnInstrumentLostDuringAnyRunIsNamedInTheBox)
+{
+    struct Case {
+        const char* name;
+        WindowKind kind;
+        const char* side;   // the calibration side chosen, or none
+        const char* button; // the run's button, or none for the toolbar's Start
+    } const cases[] = {
+        {"power sweep", DynMeas, nullptr, nullptr},
+        {"thru calibration", SwrAndGfc, "rbCalibChanLeft", "btSatrtCalib"},
+        {"open and short calibration", SwrAndGfc, "rbCalibChanRight", "btSatrtCalib"},
+        {"power calibration", SwrAndGfc, nullptr, "bt_start_power_calibration"},
+        {"dynamic calibration", DynMeas, "rbCalibChanLeft", "btSatrtCalib"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        messages.shown.clear();
+        test_support::LoopbackCable cable(emulator->Port());
+        hardware.reset();
+        exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", cable.Port()));
+        hardware = std::make_unique<K5THardWare>(exchanger.get());
+        ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+        Open(c.kind);
+        if (!c.button) {
+            Trigger("tbtStart");
+            ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0; }, 20000));
+            cable.Cut();
+        } else {
+            auto* button = Find<QPushButton>(c.button);
+            ASSERT_NE(button, nullptr);
+            auto* pages = Find<QTabWidget>("tcParams");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(button))
+                    pages->setCurrentIndex(i);
+            if (c.side)
+                QTest::mouseClick(Find<QRadioButton>(c.side), Qt::LeftButton);
+            cable.Cut();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        const auto error = [&]() -> const components::MessageRequest* {
+            for (const auto& shown : messages.shown)
+                if (shown.icon == components::Icon::Error)
+                    return &shown;
+            return nullptr;
+        };
+        ASSERT_TRUE(test_support::WaitUntil([&] { return error() != nullptr; }, 10000));
+        EXPECT_TRUE(cable.IsCut());
+        // 10054 or 10053, as the connection ends
+        EXPECT_TRUE(error()->text.starts_with("Соединение с прибором разорвано\n\r Номер ошибки: 1005")) << error()->text;
+        EXPECT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }));
+    }
 }
 
 TEST_F(ChartForm, DynamicWindowShowsThePowerSweep)

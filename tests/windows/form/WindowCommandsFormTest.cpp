@@ -282,6 +282,10 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
         EXPECT_TRUE(exportSelector.Done());
     }
     ASSERT_TRUE(std::filesystem::exists(Data("sweep.s2p")));
+    // Offered in the data folder's "Touchstone" with the Touchstone files first, then where the
+    // user saved last.
+    EXPECT_EQ(std::filesystem::path(boxes.dialogs.back().folder), folders.Data() / "Touchstone");
+    EXPECT_EQ(boxes.dialogs.back().filter, "Файлы Touchstone (*.s2p);;Все файлы (*)");
 
     boxes.fileNames.push_back(Data("sweep.s2p"));
     ModalDialogs importSelector({[](QDialog& selector) {
@@ -292,6 +296,8 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
                           "frm_to_s2p_save_lines_selector");
     QTest::mouseClick(Find<QPushButton>("but_load_s2p_data"), Qt::LeftButton);
     EXPECT_TRUE(importSelector.Done());
+    EXPECT_EQ(std::filesystem::path(boxes.dialogs.back().folder), folders.Data());
+    EXPECT_EQ(boxes.dialogs.back().filter, "Файлы Touchstone (*.s2p);;Все файлы (*)");
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
     // The default choice of the export wrote the right trace as S11 and the left as S21.
     QCPGraph* memory3 = plot->graph(8);
