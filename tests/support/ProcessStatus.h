@@ -1,6 +1,7 @@
 #pragma once
 // What a running process of a test, or a thread of the test itself, is doing, read from /proc.
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -27,14 +28,20 @@ inline bool CatchesSigterm(pid_t pid)
     return !mask.empty() && (std::stoull(mask, nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
 }
 
-// True while the thread `tid` of this process is blocked in one of the system `calls`
-// (numbers of <sys/syscall.h>), as its /proc/self/task/<tid>/syscall says; a thread that runs
+// True while the thread `tid` of the process `pid` is blocked in one of the system `calls`
+// (numbers of <sys/syscall.h>), as its /proc/<pid>/task/<tid>/syscall says; a thread that runs
 // says "running" there.
-inline bool BlockedInSystemCall(pid_t tid, std::initializer_list<long> calls)
+inline bool BlockedInSystemCall(pid_t pid, pid_t tid, std::initializer_list<long> calls)
 {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
     long number = -1;
     return (in >> number) && std::find(calls.begin(), calls.end(), number) != calls.end();
+}
+
+// The same for a thread of this process.
+inline bool BlockedInSystemCall(pid_t tid, std::initializer_list<long> calls)
+{
+    return BlockedInSystemCall(::getpid(), tid, calls);
 }
 
 } // namespace test_support

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/syscall.h>
 
 #include <functional>
 #include <memory>
@@ -69,7 +70,10 @@ protected:
     static int Terminate(ChildProcess& meltra)
     {
         EXPECT_TRUE(PollUntil([&] { return test_support::CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-        EXPECT_TRUE(PollUntil([&] { return test_support::Idle(meltra.Pid()); }, std::chrono::seconds(20)));
+        // Its window thread waits in the event loop: start-up, with its log lines, is behind it.
+        EXPECT_TRUE(PollUntil(
+            [&] { return test_support::BlockedInSystemCall(meltra.Pid(), meltra.Pid(), {SYS_poll, SYS_ppoll}); },
+            std::chrono::seconds(20)));
         meltra.Signal(SIGTERM);
         int status = -2;
         meltra.Ended(20000, &status);
