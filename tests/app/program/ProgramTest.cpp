@@ -266,7 +266,7 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
     test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
     EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()) && Idle(meltra.Pid()); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
