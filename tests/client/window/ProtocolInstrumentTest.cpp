@@ -61,6 +61,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return instrument.Writes(id).size() > before; }, kWaitMs));
         const auto writes = instrument.Writes(id);
         return writes.size() > before ? writes[before] : std::vector<double>{};
+    }
     std::string Log() { return Control<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString(); }
     // A field shown as current has the text colour of an enabled field, not the grey of a
     // disabled one.
@@ -378,15 +379,18 @@ TEST_F(ProtocolInstrumentTest, AValueThatDoesNotFitIsRefusedNamingTheFieldAndNot
         // A reset after it is the one request the instrument receives.
         Click("btXR_RESET");
         const std::uint32_t reset = form.Unit().Exchange().State().RequestHead.Id;
-        ASSERT_TRUE(WaitUntil([&] {
-            const auto last = instrument.LastRequest();
-            return last && last->Id == reset;
-        },
-                              kWaitMs));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const auto last = instrument.LastRequest();
+                return last && last->Id == reset;
+            },
+            kWaitMs));
         EXPECT_EQ(instrument.Requests().size(), received + 1);
     }
     EXPECT_TRUE(instrument.Writes(P_AVERAGING).empty());
     EXPECT_TRUE(instrument.Writes(P_RF_OUT).empty());
+}
+
 // An answer cut short after a request nobody waits for ("Установить") is dropped once its answer
 // time is over, so the next read's answers are taken whole and nothing of them fills a field
 // of another parameter.
