@@ -40,7 +40,9 @@ TEST(TerminationBoxes, ASignalClosesTheOpenBoxAndNoLaterBoxWaits)
                   components::Answer::Ok);
         EXPECT_EQ(components::ShowMessage("Сохранить?", "", components::Buttons::YesNo), components::Answer::No);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(logged.Texts(), (std::vector<std::string>{"Не удалось сохранить список приборов: на диске нет места",
+        // The open box said it waited; the later ones went to the log unasked.
+        EXPECT_EQ(logged.Texts(), (std::vector<std::string>{"Окно «Ошибка» ждёт ответа: Прибор не отвечает",
+                                                            "Не удалось сохранить список приборов: на диске нет места",
                                                             "Сохранить?"}));
     }
     components::SetMessageService(before);

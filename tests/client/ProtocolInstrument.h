@@ -60,6 +60,8 @@ public:
             {P_TEMPERATURE, {36, 41}}, {P_SYNC_IN, {0, 0}}, {P_SYNC_OUT, {0, 0, 10}}, {P_SYNC_OUT2, {1, 0, 4095}},
             {P_RF_OUT, {1, -10.5}}, {P_RUN_TIME, {70000, 5000}}, {P_EXT_REF_GEN, {0}}, {P_ADC_PARAM, {1, 2, 3}},
             {P_CONFIG, {0x3F}}, {P_GEN_SYNC, {1000, 2000}},
+            // An empty frequency list (its first part, no frequency) and an empty regulation curve.
+            {P_CALIBR_FREQ, {0}}, {P_REGUL_CURVE, {0, 0, 0, 0, 0, 0}},
             // 192.168.0.7, 255.255.255.0, port 8888, MAC 0.17.34.51.68.85, gateway 192.168.0.1
             {P_ETHERNET, {0x0007, 0xC0A8, 0xFF00, 0xFFFF, 8888, 0x4455, 0x2233, 0x0011, 0x0001, 0xC0A8}},
             // The limits' twelve words: 10 MHz to 20 GHz, −10 to 10 dBm, 1 dBm, DACs 2000 and 300.
@@ -243,6 +245,10 @@ private:
         }
         writes_[id].push_back(written);
         values_[id] = written;
+        // A curve's head written chooses the curve; a read answers its whole head (frequency,
+        // table, temperature, length), here of an empty curve.
+        if (id == P_REGUL_CURVE && values_[id].size() < 6)
+            values_[id].resize(6);
     }
 
     static constexpr std::uint32_t kMostRamBytes = 1024;

@@ -149,7 +149,6 @@ TEST_F(ControllerEvents, FileErrorsInTheSystemsWords)
         const char* text;
     } cases[] = {
         {"btLoadCalib", "missing", "Не удалось прочитать данные из файла"},
-        {"btSaveCalib", "calib", "Не удалось записать данные в файл"}, // the side holds no set
         {"but_load_power_calib_data", "missing", "Не удалось загрузить данные из файла"},
         {"but_save_power_calib_data", "power", "Не удалось сохранить данные в файл"}, // no data
     };
@@ -159,6 +158,8 @@ TEST_F(ControllerEvents, FileErrorsInTheSystemsWords)
         EXPECT_EQ(messages.shown.back().text, c.text) << c.command;
         EXPECT_EQ(messages.shown.back().icon, components::Icon::Error);
     }
+    // A side that holds no set has nothing to save: its button does not take the click.
+    EXPECT_FALSE(parts.Click("btSaveCalib"));
     std::ofstream(Path("broken")) << "not a container";
     messages.fileNames.push_back(Path("broken"));
     ASSERT_TRUE(parts.Click("but_load_power_calib_data"));
