@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -220,6 +221,9 @@ private:
             reads_[id].push_back(asked);
         else
             Store(id, head.FlagB, body);
+        // A curve is read by its head (frequency and table): the answer is that curve's.
+        if (head.Command == XR_GET && id == P_REGUL_CURVE)
+            values_[id] = CurveHead(Values(head.FlagB, body));
         if (fault == Fault::OtherCommand)
             head.Command = head.Command == XR_GET ? XR_SET : XR_GET;
         Bytes answer = AnswerBody(id, head.FlagB, asked);
@@ -229,26 +233,37 @@ private:
     }
 
     // The values of a write as the request's format gives them.
+    // The values of a body after its identifier, in the size and fraction of `flagB`.
+    static std::vector<double> Values(std::uint8_t flagB, const Bytes& body)
+    {
+        const int size = flagB >> 4, fraction = flagB & 15;
+        std::vector<double> values;
+        for (std::size_t at = 2; size > 0 && at + static_cast<std::size_t>(size) <= body.size(); at += static_cast<std::size_t>(size)) {
+            std::uint64_t raw = 0;
+            for (int i = 0; i < size; ++i)
+                raw |= std::uint64_t{body[at + static_cast<std::size_t>(i)]} << (8 * i);
+            values.push_back(static_cast<double>(raw) / std::pow(256.0, fraction));
+        }
+        return values;
+    }
+    // The whole head of an empty curve chosen by `asked` (frequency, table): temperature and
+    // length follow.
+    static std::vector<double> CurveHead(std::vector<double> asked)
+    {
+        asked.resize(std::max<std::size_t>(asked.size(), 6));
+        return asked;
+    }
+
     void Store(std::uint16_t id, std::uint8_t flagB, const Bytes& body)
     {
         if (texts_.count(id)) {
             texts_[id] = std::string(body.begin() + 2, body.end()).c_str();
             return;
         }
-        const int size = flagB >> 4, fraction = flagB & 15;
-        std::vector<double> written;
-        for (std::size_t at = 2; size > 0 && at + static_cast<std::size_t>(size) <= body.size(); at += static_cast<std::size_t>(size)) {
-            std::uint64_t raw = 0;
-            for (int i = 0; i < size; ++i)
-                raw |= std::uint64_t{body[at + static_cast<std::size_t>(i)]} << (8 * i);
-            written.push_back(static_cast<double>(raw) / std::pow(256.0, fraction));
-        }
+        const std::vector<double> written = Values(flagB, body);
         writes_[id].push_back(written);
-        values_[id] = written;
-        // A curve's head written chooses the curve; a read answers its whole head (frequency,
-        // table, temperature, length), here of an empty curve.
-        if (id == P_REGUL_CURVE && values_[id].size() < 6)
-            values_[id].resize(6);
+        // A curve's head written chooses the curve.
+        values_[id] = id == P_REGUL_CURVE ? CurveHead(written) : written;
     }
 
     static constexpr std::uint32_t kMostRamBytes = 1024;

@@ -7,6 +7,7 @@
 #include "client/IcmpEcho.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
+#include "platform/paths.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -120,6 +121,15 @@ public:
         return sent;
     }
     QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
+    // Reads the hot curve at 1 GHz through the page, as a user does before a run that writes the
+    // curves back, so that the tool holds its file; the requests of the read count no more.
+    void ReadHotCurve()
+    {
+        Type("edRegulCurveFreq", "1000");
+        Click("btGetRegCurve");
+        EXPECT_TRUE(WaitUntil([] { return HotCurveFileKept(); }, kWaitMs));
+        connected = instrument.Requests().size();
+    }
 
     QApplication& application = test_support::Application();
     test_support::ScriptedMessageService messages;
@@ -134,6 +144,14 @@ public:
     }
 
 private:
+    static bool HotCurveFileKept()
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::DataDir(), error))
+            if (entry.path().filename().string().ends_with("_Hot_1000000000Hz.prn"))
+                return true;
+        return false;
+    }
     // Turns to the page that holds the control and shows every hidden widget above it.
     void Reveal(QWidget* control)
     {
@@ -388,12 +406,16 @@ const ClickCase kCases[] = {
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
       "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     {},
+     [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btAddRegCurve420",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
       "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     {},
+     [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btAddRegCurveCold",
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
@@ -407,7 +429,9 @@ const ClickCase kCases[] = {
      {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
       "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
       "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"}},
+      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     {},
+     [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btGetAllRegulCurves",
      {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
      {},
