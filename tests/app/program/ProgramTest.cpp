@@ -17,6 +17,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -167,6 +169,19 @@ std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std
             {"K5T_SHARED_DIR", (root / "shared").string()}};
 }
 
+// The emulator of the build on port 8888, with the test's folders but its own tables; it
+// listens once this returns, unless it failed to start.
+std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables)
+{
+    variables["K5T_DATA_DIR"] = "";
+    variables.erase("K5T_SHARED_DIR");
+    const fs::path build = K5T_BINARY_DIR;
+    auto emulator = std::make_unique<test_support::ChildProcess>(build / "emulator/emulator", std::vector<std::string>{"-m"},
+                                                                 build / "emulator", variables);
+    EXPECT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
+    return emulator;
+}
+
 } // namespace
 
 // SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
@@ -214,15 +229,12 @@ TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
     // The relation presets the build puts beside the program; the measurement window reads them.
     fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", data / "RelationPreset.xml");
     // The emulator reads its own tables from its folder; Meltra's data lie in the test's folders.
-    std::map<std::string, std::string> emulatorVariables = variables;
-    emulatorVariables["K5T_DATA_DIR"] = "";
-    emulatorVariables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
     // The build puts the starting files beside the program.
     EXPECT_TRUE(fs::exists(build / "app/Data/k5t.ini"));
     EXPECT_TRUE(fs::exists(build / "app/Data/IP_List.prn"));
-    test_support::ChildProcess emulator(build / "emulator/emulator", {"-m"}, build / "emulator", emulatorVariables);
-    ASSERT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
+    const auto emulator = StartEmulator(variables);
+    ASSERT_TRUE(Listening(8888));
 
     Relay relay(8888);
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
@@ -255,12 +267,9 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
     const fs::path data = root / "data";
     const std::string ini = "D:\\chars\\a.txt\r\n\xD0\xB4\xD0\xB5\xD1\x82.txt\r\ncalibr.txt\r\n";
     WriteFile(data / "k5t.ini", ini);
-    std::map<std::string, std::string> emulatorVariables = variables;
-    emulatorVariables["K5T_DATA_DIR"] = "";
-    emulatorVariables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
-    test_support::ChildProcess emulator(build / "emulator/emulator", {"-m"}, build / "emulator", emulatorVariables);
-    ASSERT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
+    const auto emulator = StartEmulator(variables);
+    ASSERT_TRUE(Listening(8888));
 
     Relay relay(8888);
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
