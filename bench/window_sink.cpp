@@ -5,10 +5,16 @@
 // same instrument that answers at once (the emulator without measuring time), with the packets
 // the chain sends in the chain's order: the reset, the next plan (none for a sweep of one
 // portion) and the next portion's start in one send, the start's reply read with that portion.
-// The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing. The
-// two run alternately, a second each, six times over (the machine's other work is shared out
-// between the two). Argument: points per sweep.
-//  - ratio: the chain's sweeps per second / the bare client's (aim: at least 0.95);
+// The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing.
+// The two run in pairs of short spans, one right after the other, the side that goes first
+// changing from pair to pair; the machine's other work changes far less within a pair than over
+// the whole run, so each pair's ratio compares the two under the same load. Argument: points
+// per sweep.
+//  - ratio: the median over the pairs of the chain's sweeps per second / the bare client's in the
+//    same pair (aim: at least 0.95); mean_ratio: all the chain's sweeps per second / all the bare
+//    client's, which follows the machine's load over the run as well;
+//  - load: the machine's load average over the last minute when the run ended (state it beside
+//    the figures);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
 //    the time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points:
@@ -33,9 +39,11 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -47,7 +55,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double MinFreq = 10.0;
 constexpr double MaxFreq = 4000.0;
 constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
-constexpr auto Span = std::chrono::milliseconds(1000);
+constexpr auto Span = std::chrono::milliseconds(250);
+constexpr auto StartLimit = std::chrono::seconds(5);
+constexpr int Pairs = 24;
 constexpr long WarmUpSweeps = 2;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -195,8 +205,14 @@ public:
         thread.SetManager(&manager);
         thread.StartProcessing();
         thread.Resume();
+        // The span is timed from the end of the warm-up: a start after a stop first connects
+        // to the instrument anew (the run left pending at the stop was given up with its
+        // connection), which takes the instrument's pause after a connection.
         const auto begin = Clock::now();
-        invoker.serveUntil([&] { return Clock::now() - begin > Span; });
+        invoker.serveUntil([&] {
+            const auto now = Clock::now();
+            return (counted.sweeps >= WarmUpSweeps && now - counted.start.at > Span) || now - begin > StartLimit;
+        });
         const Readings end = Readings::Take(sink);
         const long sweeps = counted.sweeps;
         thread.StopProcessing();
@@ -243,6 +259,19 @@ private:
     bench::BareSweep bare;
 };
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void ChainAgainstBareClient(benchmark::State& state)
 {
     Application();
@@ -250,20 +279,33 @@ void ChainAgainstBareClient(benchmark::State& state)
     Station station(points);
     Sample chain;
     Station::BareSample bare;
+    std::vector<double> ratios;
+    bool chainFirst = true;
     for (auto _ : state) {
-        const Sample s = station.RunChain();
+        Sample s;
+        Station::BareSample b;
+        if (chainFirst) {
+            s = station.RunChain();
+            b = station.RunBare();
+        } else {
+            b = station.RunBare();
+            s = station.RunChain();
+        }
+        chainFirst = !chainFirst;
+        if (s.sweeps > 0 && b.sweeps > 0)
+            ratios.push_back((static_cast<double>(s.sweeps) / s.seconds) /
+                             (static_cast<double>(b.sweeps) / b.seconds));
         chain.sweeps += s.sweeps;
         chain.seconds += s.seconds;
         chain.guiCpu += s.guiCpu;
         chain.workerCpu += s.workerCpu;
         chain.workerQueued += s.workerQueued;
         chain.workerSwitches += s.workerSwitches;
-        const Station::BareSample b = station.RunBare();
         bare.sweeps += b.sweeps;
         bare.seconds += b.seconds;
         bare.queued += b.queued;
     }
-    if (chain.sweeps == 0 || bare.sweeps == 0) {
+    if (ratios.empty()) {
         state.SkipWithError("no sweeps");
         return;
     }
@@ -271,7 +313,9 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["sweeps_per_s"] = sweeps / chain.seconds;
     const double bareRate = static_cast<double>(bare.sweeps) / bare.seconds;
     state.counters["bare_sweeps_per_s"] = bareRate;
-    state.counters["ratio"] = (sweeps / chain.seconds) / bareRate;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["mean_ratio"] = (sweeps / chain.seconds) / bareRate;
+    state.counters["load"] = LoadAverage();
     state.counters["gui_busy"] = chain.guiCpu / chain.seconds;
     state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
@@ -284,5 +328,5 @@ void ChainAgainstBareClient(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(6)->Unit(benchmark::kSecond);
+BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(Pairs)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();
