@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 using namespace components;
 
 namespace {
@@ -76,15 +79,19 @@ struct DataFolder {
     test_support::ScopedVariable variable;
 };
 
+bool Red(QColor c)
+{
+    return c.red() > c.green() + 40 && c.red() > c.blue() + 40;
+}
+
 // The longest run of neighbouring image columns that a red line crosses.
 int LongestRedRun(const QImage& image)
 {
-    const auto red = [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; };
     int run = 0, longest = 0;
     for (int x = 0; x < image.width(); ++x) {
         bool crossed = false;
         for (int y = 0; y < image.height() && !crossed; ++y)
-            crossed = red(image.pixelColor(x, y));
+            crossed = Red(image.pixelColor(x, y));
         run = crossed ? run + 1 : 0;
         longest = std::max(longest, run);
     }
@@ -152,6 +159,24 @@ struct PreviewDialog {
         QApplication::processEvents();
     }
 };
+
+// Opens the form's print preview with its "view" button, sizes it to 1000 × 700, lets `use` work
+// on it and closes it; false when no print preview opened.
+bool WithPreview(ReportForm& f, const std::function<void(PreviewDialog&)>& use)
+{
+    bool previewed = false;
+    test_support::WithModalDialog([&] { f.Click("ButtonView"); },
+                                  [&](QDialog& dialog) {
+                                      previewed = dialog.objectName() == "PrintPreview";
+                                      dialog.resize(1000, 700);
+                                      PreviewDialog preview(dialog);
+                                      EXPECT_TRUE(preview.Found());
+                                      if (preview.Found())
+                                          use(preview);
+                                      dialog.reject();
+                                  });
+    return previewed;
+}
 
 } // namespace
 
@@ -319,27 +344,18 @@ TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
     f.source.graph(1)->setVisible(false);
     f.form->Prepare(f.source, f.markers->Manager(), {});
     f.Click("CheckBoxMarkers"); // no marker arrows across the trace
-    bool previewed = false;
-    test_support::WithModalDialog(
-        [&] { f.Click("ButtonView"); },
-        [&](QDialog& dialog) {
-            previewed = dialog.objectName() == "PrintPreview";
-            dialog.resize(1000, 700);
-            PreviewDialog preview(dialog);
-            ASSERT_TRUE(preview.Found());
-            preview.Click("Fit page");
-            for (int step = 0; step <= 3; ++step) {
-                if (step == 0)
-                    test_support::SaveScreenshot(*preview.pages, "report_preview_fit_page");
-                const QImage page = preview.pages->grab().toImage();
-                // The chart takes about a third of the preview's width at the page's fit.
-                EXPECT_GT(LongestRedRun(page), page.width() / 4) << "zoom step " << step;
-                preview.Click("Zoom in");
-            }
-            test_support::SaveScreenshot(*preview.pages, "report_preview_zoomed_in");
-            dialog.reject();
-        });
-    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(WithPreview(f, [](PreviewDialog& preview) {
+        preview.Click("Fit page");
+        for (int step = 0; step <= 3; ++step) {
+            if (step == 0)
+                test_support::SaveScreenshot(*preview.pages, "report_preview_fit_page");
+            const QImage page = preview.pages->grab().toImage();
+            // The chart takes about a third of the preview's width at the page's fit.
+            EXPECT_GT(LongestRedRun(page), page.width() / 4) << "zoom step " << step;
+            preview.Click("Zoom in");
+        }
+        test_support::SaveScreenshot(*preview.pages, "report_preview_zoomed_in");
+    }));
 }
 
 // Zooming in and back out, and then far in with the zoom box, the preview shows at each step what
@@ -353,53 +369,43 @@ TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
     QPrintPreviewWidget fresh; // Qt's own preview, drawing the page anew at each zoom
     QObject::connect(&fresh, &QPrintPreviewWidget::paintRequested, &fresh,
                      [&](QPrinter* printer) { PrintReport(*printer, f.form->PageContent()); });
-    bool previewed = false;
-    test_support::WithModalDialog(
-        [&] { f.Click("ButtonView"); },
-        [&](QDialog& dialog) {
-            previewed = dialog.objectName() == "PrintPreview";
-            dialog.resize(1000, 700);
-            PreviewDialog preview(dialog);
-            ASSERT_TRUE(preview.Found());
-            fresh.resize(preview.pages->size());
-            fresh.show();
-            fresh.updatePreview();
-            auto* freshView = fresh.findChild<QGraphicsView*>();
-            ASSERT_NE(freshView, nullptr);
-            const auto policy = [](const QScrollBar* bar) {
-                return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-            };
-            const auto red = [](QColor c) { return c.red() > c.green() + 80 && c.red() > c.blue() + 80; };
-            const auto paper = [](QColor c) { return c == Qt::white; };
-            const char* steps[] = {"Fit page", "Zoom in", "Zoom in",  "Zoom in",
-                                   "Zoom out", "Zoom out", "Zoom in", "300%"};
-            for (const char* step : steps) {
-                if (step[0] != '3') {
-                    preview.Click(step);
-                } else { // and scrolled to the chart
-                    preview.TypeZoom(step);
-                    const QRectF page = preview.view->scene()->itemsBoundingRect();
-                    preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
-                }
-                freshView->setHorizontalScrollBarPolicy(policy(preview.view->horizontalScrollBar()));
-                freshView->setVerticalScrollBarPolicy(policy(preview.view->verticalScrollBar()));
-                freshView->setTransform(preview.view->transform());
-                freshView->horizontalScrollBar()->setValue(preview.view->horizontalScrollBar()->value());
-                freshView->verticalScrollBar()->setValue(preview.view->verticalScrollBar()->value());
-                QApplication::processEvents();
-                const QImage shown = preview.view->viewport()->grab().toImage();
-                const QImage drawn = freshView->viewport()->grab().toImage();
-                ASSERT_EQ(shown.size(), drawn.size());
-                // The paper and the red trace lie where they do there, give or take a pixel.
-                EXPECT_TRUE(Near(BoxOf(shown, paper), BoxOf(drawn, paper))) << step;
-                const QRect trace = BoxOf(drawn, red);
-                EXPECT_FALSE(trace.isEmpty()) << step;
-                EXPECT_TRUE(Near(BoxOf(shown, red), trace)) << step;
-                // The chart's lines and labels differ little from the drawing (a picture made at
-                // two thirds of the zoom and scaled up differs by 2.7 to 3.2).
-                EXPECT_LT(MeanDifference(shown, drawn, trace), 2.5) << step;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        fresh.resize(preview.pages->size());
+        fresh.show();
+        fresh.updatePreview();
+        auto* freshView = fresh.findChild<QGraphicsView*>();
+        ASSERT_NE(freshView, nullptr);
+        const auto policy = [](const QScrollBar* bar) {
+            return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        };
+        const auto paper = [](QColor c) { return c == Qt::white; };
+        const char* steps[] = {"Fit page", "Zoom in", "Zoom in",  "Zoom in",
+                               "Zoom out", "Zoom out", "Zoom in", "800%"};
+        for (const char* step : steps) {
+            if (!std::string_view(step).ends_with('%')) {
+                preview.Click(step);
+            } else { // and scrolled to the chart
+                preview.TypeZoom(step);
+                const QRectF page = preview.view->scene()->itemsBoundingRect();
+                preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
             }
-            dialog.reject();
-        });
-    EXPECT_TRUE(previewed);
+            freshView->setHorizontalScrollBarPolicy(policy(preview.view->horizontalScrollBar()));
+            freshView->setVerticalScrollBarPolicy(policy(preview.view->verticalScrollBar()));
+            freshView->setTransform(preview.view->transform());
+            freshView->horizontalScrollBar()->setValue(preview.view->horizontalScrollBar()->value());
+            freshView->verticalScrollBar()->setValue(preview.view->verticalScrollBar()->value());
+            QApplication::processEvents();
+            const QImage shown = preview.view->viewport()->grab().toImage();
+            const QImage drawn = freshView->viewport()->grab().toImage();
+            ASSERT_EQ(shown.size(), drawn.size());
+            // The paper and the red trace lie where they do there, give or take a pixel.
+            EXPECT_TRUE(Near(BoxOf(shown, paper), BoxOf(drawn, paper))) << step;
+            const QRect trace = BoxOf(drawn, Red);
+            EXPECT_FALSE(trace.isEmpty()) << step;
+            EXPECT_TRUE(Near(BoxOf(shown, Red), trace)) << step;
+            // The chart's lines and labels differ little from the drawing (a picture made at
+            // two thirds of the zoom and scaled up differs by 2.7 to 3.2).
+            EXPECT_LT(MeanDifference(shown, drawn, trace), 2.5) << step;
+        }
+    }));
 }
