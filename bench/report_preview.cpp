@@ -1,12 +1,15 @@
 // One zoom step of the print preview (1400 × 950) showing the report's page with a chart of two
 // traces of 5001 points, in and out between the page's fit and four steps above it, against the
 // same preview of a page whose chart is a picture (a pixmap of three times the screen's
-// resolution) under the same header, in the same run, the two alternately step by step.
+// resolution) under the same header, in the same run, the two alternately step by step. Our
+// preview keeps its page pictures as the report's preview dialog does (CachePreviewPages); the
+// reference is Qt's preview as it comes.
 // A step is the zoom and the preview's paint at the new zoom, then what follows on the event
 // loop. Counter "ratio": our mean step / the reference's (aim: 1 or less); "fastest_ratio" our
 // fastest step / the reference's fastest, which other programs on the machine disturb less.
 #include "Seconds.h"
 
+#include "components/qt/PreviewPageCache.h"
 #include "components/qt/ReportPage.h"
 #include "tests/support/QtTestSupport.h"
 
@@ -85,8 +88,10 @@ void PaintPicturePage(QPrinter& printer, QCustomPlot& chart)
 struct Preview {
     std::unique_ptr<QPrintPreviewWidget> widget = std::make_unique<QPrintPreviewWidget>();
 
-    explicit Preview(std::function<void(QPrinter&)> paint)
+    Preview(std::function<void(QPrinter&)> paint, bool cached)
     {
+        if (cached)
+            CachePreviewPages(*widget);
         QObject::connect(widget.get(), &QPrintPreviewWidget::paintRequested, widget.get(),
                          [paint](QPrinter* printer) { paint(*printer); });
         widget->resize(1400, 950);
@@ -114,8 +119,8 @@ void ReportPreviewZoom(benchmark::State& state)
     QCustomPlot chart;
     FillChart(chart);
     const ReportPageContent content = Content(&chart);
-    Preview ours([&](QPrinter& printer) { PrintReport(printer, content); });
-    Preview reference([&](QPrinter& printer) { PaintPicturePage(printer, chart); });
+    Preview ours([&](QPrinter& printer) { PrintReport(printer, content); }, true);
+    Preview reference([&](QPrinter& printer) { PaintPicturePage(printer, chart); }, false);
     double oursTotal = 0, referenceTotal = 0, fastestOurs = 1e9, fastestReference = 1e9;
     int step = 0;
     for (auto _ : state) {

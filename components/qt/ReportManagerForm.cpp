@@ -4,6 +4,7 @@
 #include "components/core/HtmlReport.h"
 #include "components/core/MessageService.h"
 #include "components/core/ReportFolder.h"
+#include "components/qt/PreviewPageCache.h"
 #include "components/qt/QtHelpers.h"
 #include "engine/DateTimeText.h"
 #include "platform/paths.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -484,6 +486,8 @@ void TfrmReportManager::BuildPrintout(bool print)
     }
     QPrintPreviewDialog preview(this);
     preview.setObjectName("PrintPreview");
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+        CachePreviewPages(*pages);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&content](QPrinter* printer) { PrintReport(*printer, content); });
     preview.exec();

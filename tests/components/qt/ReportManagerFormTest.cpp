@@ -6,14 +6,19 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsView>
 #include <QImageReader>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
 
 using namespace components;
 
@@ -74,19 +79,103 @@ struct DataFolder {
     test_support::ScopedVariable variable;
 };
 
+bool Red(QColor c)
+{
+    return c.red() > c.green() + 40 && c.red() > c.blue() + 40;
+}
+
 // The longest run of neighbouring image columns that a red line crosses.
 int LongestRedRun(const QImage& image)
 {
-    const auto red = [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; };
     int run = 0, longest = 0;
     for (int x = 0; x < image.width(); ++x) {
         bool crossed = false;
         for (int y = 0; y < image.height() && !crossed; ++y)
-            crossed = red(image.pixelColor(x, y));
+            crossed = Red(image.pixelColor(x, y));
         run = crossed ? run + 1 : 0;
         longest = std::max(longest, run);
     }
     return longest;
+}
+
+// The bounding box of the image's pixels that hold.
+template <class Predicate>
+QRect BoxOf(const QImage& image, Predicate holds)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (holds(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The two boxes' edges lie at most a pixel apart.
+bool Near(const QRect& a, const QRect& b)
+{
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+}
+
+// The mean difference of two images of one size inside the box, in colour steps per channel.
+double MeanDifference(const QImage& a, const QImage& b, const QRect& box)
+{
+    double sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * box.width() * box.height());
+}
+
+// The print preview dialog's own tool buttons and page view, as the user meets them.
+struct PreviewDialog {
+    QPrintPreviewWidget* pages;
+    QGraphicsView* view;
+    QToolBar* tools;
+
+    explicit PreviewDialog(QDialog& dialog)
+        : pages(dialog.findChild<QPrintPreviewWidget*>()), view(dialog.findChild<QGraphicsView*>()),
+          tools(dialog.findChild<QToolBar*>())
+    {
+    }
+    bool Found() const { return pages && view && tools; }
+    // Types the zoom into the tool bar's zoom box and presses Enter.
+    void TypeZoom(const char* text)
+    {
+        QLineEdit* box = tools->findChild<QComboBox*>()->lineEdit();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void Click(const char* text)
+    {
+        for (QAction* action : tools->actions())
+            if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", text))
+                QTest::mouseClick(tools->widgetForAction(action), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+// Opens the form's print preview with its "view" button, sizes it to 1000 × 700, lets `use` work
+// on it and closes it; false when no print preview opened.
+bool WithPreview(ReportForm& f, const std::function<void(PreviewDialog&)>& use)
+{
+    bool previewed = false;
+    test_support::WithModalDialog([&] { f.Click("ButtonView"); },
+                                  [&](QDialog& dialog) {
+                                      previewed = dialog.objectName() == "PrintPreview";
+                                      dialog.resize(1000, 700);
+                                      PreviewDialog preview(dialog);
+                                      EXPECT_TRUE(preview.Found());
+                                      if (preview.Found())
+                                          use(preview);
+                                      dialog.reject();
+                                  });
+    return previewed;
 }
 
 } // namespace
@@ -255,37 +344,68 @@ TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
     f.source.graph(1)->setVisible(false);
     f.form->Prepare(f.source, f.markers->Manager(), {});
     f.Click("CheckBoxMarkers"); // no marker arrows across the trace
-    bool previewed = false;
-    test_support::WithModalDialog(
-        [&] { f.Click("ButtonView"); },
-        [&](QDialog& dialog) {
-            previewed = dialog.objectName() == "PrintPreview";
-            dialog.resize(1000, 700);
-            auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-            ASSERT_NE(preview, nullptr);
-            // The preview's tool buttons, as the user clicks them.
-            auto* tools = dialog.findChild<QToolBar*>();
-            ASSERT_NE(tools, nullptr);
-            const auto button = [&](const char* text) -> QWidget* {
-                for (QAction* action : tools->actions())
-                    if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", text))
-                        return tools->widgetForAction(action);
-                return nullptr;
-            };
-            QWidget* fitPage = button("Fit page");
-            QWidget* zoomIn = button("Zoom in");
-            ASSERT_TRUE(fitPage && zoomIn);
-            QTest::mouseClick(fitPage, Qt::LeftButton);
-            for (int step = 0; step <= 3; ++step) {
-                QApplication::processEvents();
-                if (step == 0)
-                    test_support::SaveScreenshot(*preview, "report_preview_fit_page");
-                const QImage page = preview->grab().toImage();
-                // The chart takes about a third of the preview's width at the page's fit.
-                EXPECT_GT(LongestRedRun(page), page.width() / 4) << "zoom step " << step;
-                QTest::mouseClick(zoomIn, Qt::LeftButton);
+    EXPECT_TRUE(WithPreview(f, [](PreviewDialog& preview) {
+        preview.Click("Fit page");
+        for (int step = 0; step <= 3; ++step) {
+            if (step == 0)
+                test_support::SaveScreenshot(*preview.pages, "report_preview_fit_page");
+            const QImage page = preview.pages->grab().toImage();
+            // The chart takes about a third of the preview's width at the page's fit.
+            EXPECT_GT(LongestRedRun(page), page.width() / 4) << "zoom step " << step;
+            preview.Click("Zoom in");
+        }
+        test_support::SaveScreenshot(*preview.pages, "report_preview_zoomed_in");
+    }));
+}
+
+// Zooming in and back out, and then far in with the zoom box, the preview shows at each step what
+// a preview drawing the page anew at that zoom shows: the page and its chart in the same place, at
+// the same size, about as sharp.
+TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
+{
+    ReportForm f;
+    f.source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
+    f.form->Prepare(f.source, f.markers->Manager(), {});
+    QPrintPreviewWidget fresh; // Qt's own preview, drawing the page anew at each zoom
+    QObject::connect(&fresh, &QPrintPreviewWidget::paintRequested, &fresh,
+                     [&](QPrinter* printer) { PrintReport(*printer, f.form->PageContent()); });
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        fresh.resize(preview.pages->size());
+        fresh.show();
+        fresh.updatePreview();
+        auto* freshView = fresh.findChild<QGraphicsView*>();
+        ASSERT_NE(freshView, nullptr);
+        const auto policy = [](const QScrollBar* bar) {
+            return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        };
+        const auto paper = [](QColor c) { return c == Qt::white; };
+        const char* steps[] = {"Fit page", "Zoom in", "Zoom in",  "Zoom in",
+                               "Zoom out", "Zoom out", "Zoom in", "800%"};
+        for (const char* step : steps) {
+            if (!std::string_view(step).ends_with('%')) {
+                preview.Click(step);
+            } else { // and scrolled to the chart
+                preview.TypeZoom(step);
+                const QRectF page = preview.view->scene()->itemsBoundingRect();
+                preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
             }
-            dialog.reject();
-        });
-    EXPECT_TRUE(previewed);
+            freshView->setHorizontalScrollBarPolicy(policy(preview.view->horizontalScrollBar()));
+            freshView->setVerticalScrollBarPolicy(policy(preview.view->verticalScrollBar()));
+            freshView->setTransform(preview.view->transform());
+            freshView->horizontalScrollBar()->setValue(preview.view->horizontalScrollBar()->value());
+            freshView->verticalScrollBar()->setValue(preview.view->verticalScrollBar()->value());
+            QApplication::processEvents();
+            const QImage shown = preview.view->viewport()->grab().toImage();
+            const QImage drawn = freshView->viewport()->grab().toImage();
+            ASSERT_EQ(shown.size(), drawn.size());
+            // The paper and the red trace lie where they do there, give or take a pixel.
+            EXPECT_TRUE(Near(BoxOf(shown, paper), BoxOf(drawn, paper))) << step;
+            const QRect trace = BoxOf(drawn, Red);
+            EXPECT_FALSE(trace.isEmpty()) << step;
+            EXPECT_TRUE(Near(BoxOf(shown, Red), trace)) << step;
+            // The chart's lines and labels differ little from the drawing (a picture made at
+            // two thirds of the zoom and scaled up differs by 2.7 to 3.2).
+            EXPECT_LT(MeanDifference(shown, drawn, trace), 2.5) << step;
+        }
+    }));
 }
