@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -37,26 +38,16 @@ void RequirePowerOfTwo(long long size, const char* function, int line)
 }
 
 // The points between the passes: real and imaginary parts in arrays of their own, so that
-// the butterflies work on several points at once without shuffling parts about.
+// the butterflies work on several points at once without shuffling parts about. The imaginary
+// parts start kPartsApart doubles after the end of the real parts: were the two parts of a
+// point a multiple of a page (4 KiB) apart, their loads and stores would compete for the same
+// cache set and be taken for one another in the processor's store queue, which made whole
+// transforms of 4096 points and more up to 1.6 times slower.
+constexpr std::size_t kPartsApart = 96;
+
 struct Split {
     double* re;
     double* im;
-};
-
-// Where a pass writes: back into the split points, or, in the last pass, into the caller's
-// array.
-struct ToSplit {
-    Split data;
-    void Put(std::size_t i, double re, double im) const
-    {
-        data.re[i] = re;
-        data.im[i] = im;
-    }
-};
-
-struct ToComplex {
-    Complex* out;
-    void Put(std::size_t i, double re, double im) const { out[i] = Complex(re, im); }
 };
 
 // The first pass reads the source in bit-reversed order, scaled, so that it also does the
@@ -66,52 +57,12 @@ struct Gathered {
     const std::uint32_t* order;
     double scale;
     Complex At(std::size_t i) const { return source[order[i]] * scale; }
-    // The point whose reversed index lies `step` points after that of point i: in a group of g
-    // points starting at a multiple of g, point i + k is the one `reverse(k) * size / g` after i.
-    Complex After(std::size_t i, std::size_t step) const { return source[order[i] + step] * scale; }
 };
-
-// The first pass reads the source in bit-reversed order, which at large sizes would take a
-// cache line (and a memory page) of the source for each point. It therefore visits its groups
-// tile by tile: with the index split into its top, middle and low kTileBits bits, the points
-// of one middle value read a tile of 2^kTileBits rows of 2^kTileBits neighbouring source points,
-// which stays in the fastest cache while it is used. Sources of up to kPlainOrder points
-// (32 KiB) stay in that cache anyway and go in plain order.
-constexpr int kTileBits = 4;
-constexpr std::size_t kPlainOrder = std::size_t{1} << 11;
-
-template <class Group>
-inline void InTileOrder(std::size_t size, std::size_t group, const Group& run)
-{
-    if (size <= kPlainOrder) {
-        for (std::size_t i = 0; i < size; i += group)
-            run(i);
-        return;
-    }
-    const std::size_t tile = std::size_t{1} << kTileBits;
-    const int top = std::countr_zero(size) - kTileBits;
-    for (std::size_t middle = 0; middle < size >> (2 * kTileBits); ++middle)
-        for (std::size_t high = 0; high < tile; ++high)
-            for (std::size_t low = 0; low < tile; low += group)
-                run(high << top | middle << kTileBits | low);
-}
-
-// Two points, no twiddle: the whole transform of two points.
-template <class Output>
-void Radix2Pass(std::size_t size, const Gathered& in, const Output& out)
-{
-    for (std::size_t i = 0; i < size; i += 2) {
-        const Complex a = in.At(i), b = in.At(i + 1);
-        const Complex s = a + b, d = a - b;
-        out.Put(i, s.real(), s.imag());
-        out.Put(i + 1, d.real(), d.imag());
-    }
-}
 
 // Product of a and a twiddle w (conjugated for the inverse), written out: std::complex
 // multiplication checks for infinities and is far slower.
-template <bool Inverse>
-inline void Multiply(double wr, double wi, double ar, double ai, double& pr, double& pi)
+template <bool Inverse, class T>
+inline void Multiply(double wr, double wi, const T& ar, const T& ai, T& pr, T& pi)
 {
     if (Inverse)
         wi = -wi;
@@ -218,54 +169,180 @@ void LastRadix4Pass(Split data, Complex* out, std::size_t h, const double* w)
     }
 }
 
-// The 4-point transform of x0..x3 taken in bit-reversed order, into out[0..3].
-template <bool Inverse>
-inline void Dft4(Complex x0, Complex x1, Complex x2, Complex x3, Complex* out)
+// Real and imaginary parts of K points: plain numbers, or lanes of four transforms side by side.
+template <class T, int K>
+struct Parts {
+    T re[K], im[K];
+};
+
+// The 4-point transform of x taken in bit-reversed order.
+template <bool Inverse, class T>
+inline Parts<T, 4> Dft(const Parts<T, 4>& x)
 {
     const double turn = Inverse ? -1.0 : 1.0; // -j for the forward direction, +j for the inverse
-    const Complex p0 = x0 + x1, p1 = x0 - x1, p2 = x2 + x3, p3 = x2 - x3;
-    const Complex jp3(turn * p3.imag(), -turn * p3.real());
-    out[0] = p0 + p2;
-    out[2] = p0 - p2;
-    out[1] = p1 + jp3;
-    out[3] = p1 - jp3;
+    const T p0r = x.re[0] + x.re[1], p0i = x.im[0] + x.im[1];
+    const T p1r = x.re[0] - x.re[1], p1i = x.im[0] - x.im[1];
+    const T p2r = x.re[2] + x.re[3], p2i = x.im[2] + x.im[3];
+    const T p3r = x.re[2] - x.re[3], p3i = x.im[2] - x.im[3];
+    // -j * p3 = (p3i, -p3r); +j * p3 = (-p3i, p3r)
+    const T jr = turn * p3i, ji = -turn * p3r;
+    return {{p0r + p2r, p1r + jr, p0r - p2r, p1r - jr}, {p0i + p2i, p1i + ji, p0i - p2i, p1i - ji}};
 }
 
-// The first radix-4 pass (h = 1), whose twiddles are all 1.
-template <bool Inverse, class Output>
-K5T_VECTOR_CLONES
-void FirstRadix4Pass(std::size_t size, const Gathered in, const Output out)
-{
-    InTileOrder(size, 4, [&](std::size_t i) {
-        Complex y[4];
-        const std::size_t q = size / 4;
-        Dft4<Inverse>(in.After(i, 0), in.After(i, 2 * q), in.After(i, q), in.After(i, 3 * q), y);
-        for (int k = 0; k < 4; ++k)
-            out.Put(i + k, y[k].real(), y[k].imag());
-    });
-}
-
-// The first pass when log2 P is odd: 8-point transforms, two 4-point ones joined with the
+// The 8-point transform of x taken in bit-reversed order: two 4-point ones joined with the
 // twiddles w^k = exp(-2 pi j k / 8), which need no table.
-template <bool Inverse, class Output>
-K5T_VECTOR_CLONES
-void FirstRadix8Pass(std::size_t size, const Gathered in, const Output out)
+template <bool Inverse, class T>
+inline Parts<T, 8> Dft(const Parts<T, 8>& x)
 {
     const double r = std::numbers::sqrt2 / 2;
-    InTileOrder(size, 8, [&](std::size_t i) {
-        Complex e[4], o[4];
-        const std::size_t q = size / 8;
-        Dft4<Inverse>(in.After(i, 0), in.After(i, 4 * q), in.After(i, 2 * q), in.After(i, 6 * q), e);
-        Dft4<Inverse>(in.After(i, q), in.After(i, 5 * q), in.After(i, 3 * q), in.After(i, 7 * q), o);
-        double wr[4], wi[4];
-        wr[0] = o[0].real();
-        wi[0] = o[0].imag();
-        Multiply<Inverse>(r, -r, o[1].real(), o[1].imag(), wr[1], wi[1]);
-        Multiply<Inverse>(0, -1, o[2].real(), o[2].imag(), wr[2], wi[2]);
-        Multiply<Inverse>(-r, -r, o[3].real(), o[3].imag(), wr[3], wi[3]);
-        for (int k = 0; k < 4; ++k) {
-            out.Put(i + k, e[k].real() + wr[k], e[k].imag() + wi[k]);
-            out.Put(i + k + 4, e[k].real() - wr[k], e[k].imag() - wi[k]);
+    Parts<T, 4> even, odd;
+    for (int k = 0; k < 4; ++k) {
+        even.re[k] = x.re[k];
+        even.im[k] = x.im[k];
+        odd.re[k] = x.re[k + 4];
+        odd.im[k] = x.im[k + 4];
+    }
+    const Parts<T, 4> e = Dft<Inverse>(even), o = Dft<Inverse>(odd);
+    T wr[4], wi[4];
+    wr[0] = o.re[0];
+    wi[0] = o.im[0];
+    Multiply<Inverse>(r, -r, o.re[1], o.im[1], wr[1], wi[1]);
+    Multiply<Inverse>(0, -1, o.re[2], o.im[2], wr[2], wi[2]);
+    Multiply<Inverse>(-r, -r, o.re[3], o.im[3], wr[3], wi[3]);
+    Parts<T, 8> y;
+    for (int k = 0; k < 4; ++k) {
+        y.re[k] = e.re[k] + wr[k];
+        y.im[k] = e.im[k] + wi[k];
+        y.re[k + 4] = e.re[k] - wr[k];
+        y.im[k + 4] = e.im[k] - wi[k];
+    }
+    return y;
+}
+
+// k with its log2(Radix) bits in reverse order.
+template <int Radix>
+constexpr std::size_t Reversed(int k)
+{
+    std::size_t r = 0;
+    for (int bit = 1; bit < Radix; bit *= 2)
+        r = 2 * r + ((k & bit) ? 1 : 0);
+    return r;
+}
+
+// The 2-point transform.
+template <bool Inverse, class T>
+inline Parts<T, 2> Dft(const Parts<T, 2>& x)
+{
+    return {{x.re[0] + x.re[1], x.re[0] - x.re[1]}, {x.im[0] + x.im[1], x.im[0] - x.im[1]}};
+}
+
+// A transform of Radix points, whole in one butterfly on the points in bit-reversed order.
+template <bool Inverse, int Radix>
+void WholeButterfly(const Gathered& in, Complex* out)
+{
+    Parts<double, Radix> x;
+    for (int k = 0; k < Radix; ++k) {
+        const Complex a = in.At(k);
+        x.re[k] = a.real();
+        x.im[k] = a.imag();
+    }
+    const Parts<double, Radix> y = Dft<Inverse>(x);
+    for (int k = 0; k < Radix; ++k)
+        out[k] = Complex(y.re[k], y.im[k]);
+}
+
+// Transforms of up to 8 points, which the first pass completes.
+template <bool Inverse>
+void SmallTransform(std::size_t size, const Gathered& in, Complex* out)
+{
+    if (size == 8)
+        WholeButterfly<Inverse, 8>(in, out);
+    else if (size == 4)
+        WholeButterfly<Inverse, 4>(in, out);
+    else if (size == 2)
+        WholeButterfly<Inverse, 2>(in, out);
+    else
+        out[0] = in.At(0);
+}
+
+// Four doubles taken as one: each clone compiles them to its own vector instructions.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr int kLanes = 4;
+
+// The points p[0..3] as lanes of their real and of their imaginary parts, scaled.
+inline void LoadLanes(const Complex* p, double scale, Lanes& re, Lanes& im)
+{
+    Lanes low, high;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + 2, sizeof high);
+    re = __builtin_shufflevector(low, high, 0, 2, 4, 6) * scale;
+    im = __builtin_shufflevector(low, high, 1, 3, 5, 7) * scale;
+}
+
+// The lanes of v[0..3] as the rows of a matrix, transposed.
+inline void Transpose(Lanes* v)
+{
+    const Lanes t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+    const Lanes t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+    const Lanes t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+    const Lanes t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+    v[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    v[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    v[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The first pass reads the source in bit-reversed order, which at large sizes would take a
+// cache line (and a memory page) of the source for each point written. It therefore goes tile by
+// tile: with the source index split into its top, middle and low kTileBits bits, the transforms
+// of one middle value read a tile of 2^kTileBits rows of 2^kTileBits neighbouring source points
+// and write 2^kTileBits runs of 2^kTileBits neighbouring points, all of which stays in the
+// fastest cache while it is used. Sources of up to kPlainOrder points (32 KiB) stay in that
+// cache anyway and go in plain order. `run` receives the first of kLanes neighbouring points
+// of the first row of size / Radix points; the others rows follow at multiples of that length.
+constexpr int kTileBits = 4;
+constexpr std::size_t kPlainOrder = std::size_t{1} << 11;
+
+template <int Radix, class Group>
+__attribute__((always_inline)) inline void InTileOrder(std::size_t size, const Group& run)
+{
+    if (size <= kPlainOrder) {
+        for (std::size_t r = 0; r < size / Radix; r += kLanes)
+            run(r);
+        return;
+    }
+    const std::size_t tile = std::size_t{1} << kTileBits;
+    const int top = std::countr_zero(size) - kTileBits;
+    for (std::size_t middle = 0; middle < size >> (2 * kTileBits); ++middle)
+        for (std::size_t high = 0; high < tile / Radix; ++high)
+            for (std::size_t low = 0; low < tile; low += kLanes)
+                run(high << top | middle << kTileBits | low);
+}
+
+// The first pass, of radix 4 (log2 P even) or 8 (log2 P odd), whose twiddles are all 1: the
+// transforms of the points whose reversed indices lie size / Radix apart, that is of the
+// source's points r + k * size / Radix, k < Radix, in bit-reversed order of k. Four transforms
+// go side by side, those of r .. r + 3; each writes its Radix results to the group of the
+// reversed index, reverse(r + u) = reverse(r) + reverse(u) * size / (4 Radix).
+template <bool Inverse, int Radix>
+K5T_VECTOR_CLONES
+void FirstRadixPass(std::size_t size, const Gathered in, Split out)
+{
+    const std::size_t row = size / Radix;
+    InTileOrder<Radix>(size, [&](std::size_t r) __attribute__((always_inline)) {
+        Parts<Lanes, Radix> x;
+        for (int k = 0; k < Radix; ++k)
+            LoadLanes(in.source + r + Reversed<Radix>(k) * row, in.scale, x.re[k], x.im[k]);
+        Parts<Lanes, Radix> y = Dft<Inverse>(x);
+        const std::size_t group = Radix * std::size_t{in.order[Radix * r]};
+        for (int half = 0; half < Radix; half += kLanes) {
+            Transpose(y.re + half);
+            Transpose(y.im + half);
+            for (int u = 0; u < kLanes; ++u) {
+                const std::size_t at = group + Reversed<kLanes>(u) * (size / 4) + half;
+                std::memcpy(out.re + at, &y.re[half + u], sizeof(Lanes));
+                std::memcpy(out.im + at, &y.im[half + u], sizeof(Lanes));
+            }
         }
     });
 }
@@ -278,20 +355,6 @@ std::size_t FirstBlock(std::size_t size)
     if (std::countr_zero(size) % 2 == 0)
         return 4;
     return size >= 8 ? 8 : 2;
-}
-
-template <bool Inverse, class Output>
-void FirstPass(std::size_t size, const Gathered& in, const Output& out)
-{
-    const std::size_t first = FirstBlock(size);
-    if (size < first)
-        out.Put(0, in.At(0).real(), in.At(0).imag()); // one point
-    else if (first == 2)
-        Radix2Pass(size, in, out);
-    else if (first == 4)
-        FirstRadix4Pass<Inverse>(size, in, out);
-    else
-        FirstRadix8Pass<Inverse>(size, in, out);
 }
 
 // The radix-4 passes on [begin, end) whose blocks are at most `lastBlock` points long,
@@ -319,10 +382,13 @@ template <bool Inverse>
 void AllButterflies(const Gathered& in, Split data, Complex* out, std::size_t size, const double* twiddles)
 {
     if (4 * FirstBlock(size) > size) {   // the first pass is the whole transform
-        FirstPass<Inverse>(size, in, ToComplex{out});
+        SmallTransform<Inverse>(size, in, out);
         return;
     }
-    FirstPass<Inverse>(size, in, ToSplit{data});
+    if (FirstBlock(size) == 4)
+        FirstRadixPass<Inverse, 4>(size, in, data);
+    else
+        FirstRadixPass<Inverse, 8>(size, in, data);
     // Passes whose blocks fit the cache run block by block, the larger ones over everything.
     const std::size_t block = std::min(size, kCacheBlock);
     std::pair<std::size_t, const double*> next;
@@ -356,7 +422,7 @@ void CFourierTransform::PrepareTables(std::size_t size)
             r |= std::uint32_t((i >> b) & 1) << (bits - 1 - b);
         reversed_[i] = r;
     }
-    split_.resize(2 * size);
+    split_.resize(2 * size + kPartsApart);
     tableSize_ = size;
 }
 
@@ -366,7 +432,7 @@ void CFourierTransform::Run(const Complex* src, Complex* dst, std::size_t size, 
     PrepareTables(size);
     // The first pass reads the whole source before the last one writes dst: src may be dst.
     const Gathered input{src, reversed_.data(), 1.0 / std::sqrt(double(size))};
-    const Split data{split_.data(), split_.data() + size};
+    const Split data{split_.data(), split_.data() + size + kPartsApart};
     if (inverse)
         AllButterflies<true>(input, data, dst, size, twiddles_.data());
     else

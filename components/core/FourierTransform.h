@@ -33,7 +33,7 @@ private:
     // times 4 up to P / 4; the first pass before them has no twiddles), the twiddles w^q,
     // w^2q, w^3q with w = exp(-2 pi j / 4h), q < h, in rows of h real parts and h imaginary
     // parts, one pass after the other; the bit-reversed index of each point; and the points
-    // between the passes, real parts then imaginary parts.
+    // between the passes, real parts, a short gap, then imaginary parts.
     std::size_t tableSize_ = 0;
     std::vector<double> twiddles_;
     std::vector<std::uint32_t> reversed_;
