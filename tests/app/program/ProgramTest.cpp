@@ -155,6 +155,19 @@ private:
     std::thread thread_;
 };
 
+// Meltra's arguments for the transmission/reflection mode with the instrument behind the relay.
+std::vector<std::string> MeasureThrough(const Relay& relay)
+{
+    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", "sg"};
+}
+
+// Meltra identifies the instrument: the reset of its connection, then the model probes
+// (frequency settings), answered.
+bool Identified(const Relay& relay)
+{
+    return PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60));
+}
+
 // Makes the runtime folder and the data folder (detector paths and `deviceList`) of a Meltra
 // started in `root`; the environment that points Meltra at them.
 std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std::string& deviceList)
@@ -237,11 +250,8 @@ TEST(MeltraProgram, IdentifiesTheEmulatorAndEndsOnSigtermWithTheListSaved)
     ASSERT_TRUE(Listening(8888));
 
     Relay relay(8888);
-    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
-    test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
-    // Meltra identifies the instrument: the reset of its connection, then the model probes
-    // (frequency settings), answered.
-    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
+    test_support::ChildProcess meltra(build / "app/meltra", MeasureThrough(relay), root, variables);
+    EXPECT_TRUE(Identified(relay));
     meltra.Signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(meltra.Ended(20000, &status));
@@ -272,9 +282,8 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
     ASSERT_TRUE(Listening(8888));
 
     Relay relay(8888);
-    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
-    test_support::ChildProcess meltra(build / "app/meltra", {"-a", address, "-m", "sg"}, root, variables);
-    EXPECT_TRUE(PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60)));
+    test_support::ChildProcess meltra(build / "app/meltra", MeasureThrough(relay), root, variables);
+    EXPECT_TRUE(Identified(relay));
     EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
     meltra.Signal(SIGTERM);
     int status = -1;

@@ -189,6 +189,14 @@ void PrintTo(const ClickCase& c, std::ostream* out)
     *out << c.control;
 }
 
+// Both calibrations start alike: the instrument tested, its sweep programmed and run.
+const std::vector<std::string> kCalibrationStart = {
+    "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+    "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+    "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+    "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
+    "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"};
+
 const ClickCase kCases[] = {
     // window
     {"btClientConnect",
@@ -438,18 +446,8 @@ const ClickCase kCases[] = {
      [](ClickTable& t) {
          t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
-    {"btCalibr04GHz",
-     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
-      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
-      "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
-    {"btCalibr420GHz",
-     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
-      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
-      "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
+    {"btCalibr04GHz", kCalibrationStart},
+    {"btCalibr420GHz", kCalibrationStart},
     {"btMadeSweep",
      {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 0B 00 00 00 00 E1 F5 05",
       "XR_SET 01/20: 03 00 02 00", "XR_SET 02/21: 0C 00 01 00 00 FB", "XR_SET 01/10: 04 00 01 00",

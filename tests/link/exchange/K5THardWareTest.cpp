@@ -577,6 +577,21 @@ TEST(K5THardWare, RunMeasurementWithSyncInputWaitsWithoutBlocking)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+namespace {
+
+// The started run's reply: `points` points in the fractional format.
+void ExpectFractionalSweep(Instrument& instrument, int points)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(points) * 12 + 2);
+    int length = 0;
+    std::uint8_t format = 0;
+    EXPECT_EQ(instrument.hw.get_data(buffer, length, &format), RESULT_OK);
+    EXPECT_EQ(format, 0x41);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(points));
+}
+
+} // namespace
+
 TEST(K5THardWare, StartedRunIsReadLaterOnce)
 {
     const Bytes reply = Reply(XR_RUN, 0, 0, 0, 0x41, Sweep(4));
@@ -584,13 +599,11 @@ TEST(K5THardWare, StartedRunIsReadLaterOnce)
                                 {Chunk{Bytes(reply.begin(), reply.begin() + 16)},
                                  Chunk{Bytes(reply.begin() + 16, reply.end()), 150ms}}}});
     ASSERT_EQ(instrument.hw.StartRun('A'), RESULT_OK);
-    std::vector<std::uint8_t> buffer(4 * 12 + 2);
-    int length = 0;
-    std::uint8_t format = 0;
-    EXPECT_EQ(instrument.hw.get_data(buffer, length, &format), RESULT_OK);
-    EXPECT_EQ(format, 0x41);
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(4));
+    ExpectFractionalSweep(instrument, 4);
     try {
+        std::vector<std::uint8_t> buffer(4 * 12 + 2);
+        int length = 0;
+        std::uint8_t format = 0;
         instrument.hw.get_data(buffer, length, &format);
         FAIL() << "a second read of one run";
     } catch (const std::runtime_error& e) {
@@ -689,14 +702,8 @@ TEST(K5THardWare, ResetPlanAndStartGoOutTogether)
         EXPECT_EQ(c.withPlan ? instrument.hw.ResetSetFrequencySweepAndSendRun(&stop, &start, &points, 'A')
                              : instrument.hw.ResetAndSendRun('A'),
                   c.result);
-        if (c.result == RESULT_OK) {
-            std::vector<std::uint8_t> buffer(11 * 12 + 2);
-            int length = 0;
-            std::uint8_t format = 0;
-            EXPECT_EQ(instrument.hw.get_data(buffer, length, &format), RESULT_OK);
-            EXPECT_EQ(format, 0x41);
-            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), Sweep(11));
-        }
+        if (c.result == RESULT_OK)
+            ExpectFractionalSweep(instrument, 11);
         int mode = 0;
         EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});

@@ -60,6 +60,17 @@ protected:
         return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
     }
     std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
+    // Calibrates the side the window starts with (the left): "Сохранить" then follows the side
+    // chosen.
+    void ExpectSaveFollowsTheSideCalibrated(const QPushButton& save)
+    {
+        ASSERT_TRUE(Calibrate());
+        EXPECT_TRUE(save.isEnabled());
+        Click("rbCalibChanRight");
+        EXPECT_FALSE(save.isEnabled());
+        Click("rbCalibChanLeft");
+        EXPECT_TRUE(save.isEnabled());
+    }
 
     int points = 501;
 };
@@ -209,12 +220,7 @@ TEST_F(BindingsForm, InASweepWindowSaveCalibrationWaitsForACalibrationOfTheSideC
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
     test_support::SaveScreenshot(main, "calibration_page_without_calibration");
     Type("edt_calib_points_num", "21");
-    ASSERT_TRUE(Calibrate()); // the left side, as the window starts
-    EXPECT_TRUE(save->isEnabled());
-    Click("rbCalibChanRight");
-    EXPECT_FALSE(save->isEnabled());
-    Click("rbCalibChanLeft");
-    EXPECT_TRUE(save->isEnabled());
+    ExpectSaveFollowsTheSideCalibrated(*save);
 }
 
 TEST_F(BindingsForm, InTheDynamicWindowSaveCalibrationFollowsTheSideChosen)
@@ -222,12 +228,7 @@ TEST_F(BindingsForm, InTheDynamicWindowSaveCalibrationFollowsTheSideChosen)
     Open(DynMeas);
     ClickTab("tsCalibrate");
     auto* save = Find<QPushButton>("btSaveCalib");
-    ASSERT_TRUE(Calibrate()); // the left side, as the window starts
-    EXPECT_TRUE(save->isEnabled());
-    Click("rbCalibChanRight");
-    EXPECT_FALSE(save->isEnabled());
-    Click("rbCalibChanLeft");
-    EXPECT_TRUE(save->isEnabled());
+    ExpectSaveFollowsTheSideCalibrated(*save);
 }
 
 TEST_F(BindingsForm, EachResetButtonRestartsTheHoldingOfItsOwnSide)
