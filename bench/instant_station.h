@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +46,13 @@ public:
     // Returns once the emulator has served every request it holds: a sweep timed from here
     // starts on an idle instrument.
     void WaitIdle() { thread.Run([](emu::EmulatorServer&) {}); }
+    // The id of the thread the emulator serves on, to read its times from /proc.
+    pid_t ThreadId()
+    {
+        pid_t id = 0;
+        thread.Run([&id](emu::EmulatorServer&) { id = gettid(); });
+        return id;
+    }
 
 private:
     static emu::EmulatorOptions Options(InstantClock& clock)

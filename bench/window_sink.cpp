@@ -21,7 +21,13 @@
 //    at most 0.15); worker_switches: the worker's context switches per sweep;
 //  - worker_queued, bare_queued: the share of the time the worker, or the bare client, was ready
 //    to run but waited for a processor (the scheduler's run-queue time; no aim: it tells how much
-//    of a difference between the two the machine's scheduling made).
+//    of a difference between the two the machine's scheduling made);
+//  - instrument_busy, bare_instrument_busy: the share of the time the emulator's thread ran while
+//    the chain, or the bare client, read from it; with the same work per sweep on both sides
+//    (instrument_us, bare_instrument_us: its time per sweep), the ratio follows their quotient,
+//    and the rest of the time the instrument waited for its client's next request;
+//  - replot_ms: the chart's mean redraw time as the chart measured it (the window's thread is
+//    busy that long in one piece, at most once per 20 ms).
 #include "bench/SilentManager.h"
 #include "bench/instant_station.h"
 #include "components/qt/QtGuiInvoker.h"
@@ -80,13 +86,17 @@ long Switches(pid_t tid)
     return total;
 }
 
-// Seconds a thread of this process has waited on a run queue, ready to run.
-double QueuedSeconds(pid_t tid)
+// Seconds a thread of this process has run on a processor, and has waited on a run queue,
+// ready to run.
+struct SchedTimes {
+    double running = 0, queued = 0;
+};
+SchedTimes ThreadTimes(pid_t tid)
 {
     std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
     long long running = 0, waiting = 0;
     schedstat >> running >> waiting;
-    return 1e-9 * static_cast<double>(waiting);
+    return {1e-9 * static_cast<double>(running), 1e-9 * static_cast<double>(waiting)};
 }
 
 QApplication& Application()
@@ -124,8 +134,8 @@ private:
 // What one run of the chain measured after its warm-up sweeps.
 struct Sample {
     long sweeps = 0;
-    double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0;
-    long workerSwitches = 0;
+    double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0, instrument = 0, replotMs = 0;
+    long workerSwitches = 0, replots = 0;
 };
 
 // The worker thread's CPU clock and id, as the sink's GetData (run on it) finds them.
@@ -149,12 +159,12 @@ public:
 // The readings at the start and the end of the measured sweeps.
 struct Readings {
     Clock::time_point at;
-    double gui, worker, queued;
+    double gui, worker, queued, instrument;
     long switches;
-    static Readings Take(const ProbedSink& sink)
+    static Readings Take(const ProbedSink& sink, pid_t instrument)
     {
         return {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock),
-                QueuedSeconds(sink.tid), Switches(sink.tid)};
+                ThreadTimes(sink.tid).queued, ThreadTimes(instrument).running, Switches(sink.tid)};
     }
 };
 
@@ -167,9 +177,10 @@ public:
     {
         QtChartPanel::UpdateMarkers();
         if (++sweeps == WarmUpSweeps)
-            start = Readings::Take(*sink);
+            start = Readings::Take(*sink, instrument);
     }
     const ProbedSink* sink = nullptr;
+    pid_t instrument = 0;
     long sweeps = 0;
     Readings start{};
 };
@@ -179,7 +190,8 @@ public:
     explicit Station(int points)
         : link(emulator.Port()), detector(bench::InstantEmulator::Source() / "engine/Data/calibr.txt"),
           device("K5TDeviceFilter", &link.hardware, &detector, &detector, &detector, &calibs, &attenuators),
-          settings(points), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1})
+          settings(points), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1}),
+          instrument(emulator.ThreadId())
     {
         link.hardware.ConnectAndIdentify();
     }
@@ -193,10 +205,17 @@ public:
         CountingChart counted(plot);
         ProbedSink sink("ToChartGraphicsFilter", counted);
         counted.sink = &sink;
+        counted.instrument = instrument;
         counted.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
         MinMaxHolder left(counted.Series(0), counted.Series(3), counted.Series(2));
         MinMaxHolder right(counted.Series(1), counted.Series(5), counted.Series(4));
+        double replotMs = 0;
+        long replots = 0;
         plot.onAfterDraw = [&] {
+            if (counted.sweeps >= WarmUpSweeps) {
+                replotMs += plot.replotTime();
+                ++replots;
+            }
             left.Update();
             right.Update();
         };
@@ -213,34 +232,42 @@ public:
             const auto now = Clock::now();
             return (counted.sweeps >= WarmUpSweeps && now - counted.start.at > Span) || now - begin > StartLimit;
         });
-        const Readings end = Readings::Take(sink);
+        const Readings end = Readings::Take(sink, instrument);
         const long sweeps = counted.sweeps;
         thread.StopProcessing();
         thread.Terminate();
         thread.WaitFor();
         if (sweeps <= WarmUpSweeps)
             return {};
-        return {sweeps - WarmUpSweeps, Seconds(end.at - counted.start.at), end.gui - counted.start.gui,
-                end.worker - counted.start.worker, end.queued - counted.start.queued,
-                end.switches - counted.start.switches};
+        return {sweeps - WarmUpSweeps,
+                Seconds(end.at - counted.start.at),
+                end.gui - counted.start.gui,
+                end.worker - counted.start.worker,
+                end.queued - counted.start.queued,
+                end.instrument - counted.start.instrument,
+                replotMs,
+                end.switches - counted.start.switches,
+                replots};
     }
 
     // What the bare client measured in a span.
     struct BareSample {
         long sweeps = 0;
-        double seconds = 0, queued = 0;
+        double seconds = 0, queued = 0, instrument = 0;
     };
     BareSample RunBare()
     {
         if (!bare.Start() || !bare.Sweep())
-            return {0, 1, 0};
+            return {0, 1, 0, 0};
         long sweeps = 0;
         const pid_t tid = gettid();
-        const double queued = QueuedSeconds(tid);
+        const double queued = ThreadTimes(tid).queued;
+        const double served = ThreadTimes(instrument).running;
         const auto begin = Clock::now();
         while (Clock::now() - begin < Span && bare.Sweep())
             ++sweeps;
-        const BareSample sample{sweeps, Seconds(Clock::now() - begin), QueuedSeconds(tid) - queued};
+        const BareSample sample{sweeps, Seconds(Clock::now() - begin), ThreadTimes(tid).queued - queued,
+                                ThreadTimes(instrument).running - served};
         bare.Sweep(); // reads the portion started last
         return sample;
     }
@@ -257,6 +284,7 @@ private:
     SilentManager manager;
     components::QtGuiInvoker invoker;
     bench::BareSweep bare;
+    pid_t instrument;
 };
 
 double Median(std::vector<double> values)
@@ -301,9 +329,13 @@ void ChainAgainstBareClient(benchmark::State& state)
         chain.workerCpu += s.workerCpu;
         chain.workerQueued += s.workerQueued;
         chain.workerSwitches += s.workerSwitches;
+        chain.instrument += s.instrument;
+        chain.replotMs += s.replotMs;
+        chain.replots += s.replots;
         bare.sweeps += b.sweeps;
         bare.seconds += b.seconds;
         bare.queued += b.queued;
+        bare.instrument += b.instrument;
     }
     if (ratios.empty()) {
         state.SkipWithError("no sweeps");
@@ -322,6 +354,11 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
     state.counters["worker_queued"] = chain.workerQueued / chain.seconds;
     state.counters["bare_queued"] = bare.queued / bare.seconds;
+    state.counters["instrument_busy"] = chain.instrument / chain.seconds;
+    state.counters["bare_instrument_busy"] = bare.instrument / bare.seconds;
+    state.counters["instrument_us"] = 1e6 * chain.instrument / sweeps;
+    state.counters["bare_instrument_us"] = 1e6 * bare.instrument / static_cast<double>(bare.sweeps);
+    state.counters["replot_ms"] = chain.replots > 0 ? chain.replotMs / static_cast<double>(chain.replots) : 0;
     state.SetLabel(std::string("aims: ratio 0.95 or more, gui_busy below 0.3") +
                    (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());
 }
