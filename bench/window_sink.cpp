@@ -5,7 +5,10 @@
 // same instrument that answers at once (the emulator without measuring time), with the packets
 // the chain sends in the chain's order: the reset, the next plan (none for a sweep of one
 // portion) and the next portion's start in one send, the start's reply read with that portion.
-// The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing.
+// The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing. The
+// instrument has a processor of its own, as a real one has, and the chain and the bare client
+// keep to the others (on a machine of three processors or more): sharing one with the window's
+// thread, the emulator would wait for the window's redraws, which no instrument does.
 // The two run in pairs of short spans, one right after the other, the side that goes first
 // changing from pair to pair; the machine's other work changes far less within a pair than over
 // the whole run, so each pair's ratio compares the two under the same load. Argument: points
@@ -25,7 +28,9 @@
 //  - instrument_busy, bare_instrument_busy: the share of the time the emulator's thread ran while
 //    the chain, or the bare client, read from it; with the same work per sweep on both sides
 //    (instrument_us, bare_instrument_us: its time per sweep), the ratio follows their quotient,
-//    and the rest of the time the instrument waited for its client's next request;
+//    and the rest of the time the instrument waited for its client's next request, or for a
+//    processor (instrument_queued, bare_instrument_queued: the share of the time it did);
+//  - worker_realtime: 1 when the system granted the worker its real-time priority, else 0;
 //  - replot_ms: the chart's mean redraw time as the chart measured it (the window's thread is
 //    busy that long in one piece, at most once per 20 ms).
 #include "bench/SilentManager.h"
@@ -45,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -134,8 +140,10 @@ private:
 // What one run of the chain measured after its warm-up sweeps.
 struct Sample {
     long sweeps = 0;
-    double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0, instrument = 0, replotMs = 0;
+    double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0, replotMs = 0;
+    SchedTimes instrument;
     long workerSwitches = 0, replots = 0;
+    bool realTime = false;
 };
 
 // The worker thread's CPU clock and id, as the sink's GetData (run on it) finds them.
@@ -147,6 +155,7 @@ public:
         if (!known.load()) {
             pthread_getcpuclockid(pthread_self(), &clock);
             tid = gettid();
+            realTime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
             known = true;
         }
         return 0;
@@ -154,17 +163,19 @@ public:
     std::atomic<bool> known{false};
     clockid_t clock{};
     pid_t tid = 0;
+    bool realTime = false;
 };
 
 // The readings at the start and the end of the measured sweeps.
 struct Readings {
     Clock::time_point at;
-    double gui, worker, queued, instrument;
+    double gui, worker, queued;
+    SchedTimes instrument;
     long switches;
     static Readings Take(const ProbedSink& sink, pid_t instrument)
     {
-        return {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock),
-                ThreadTimes(sink.tid).queued, ThreadTimes(instrument).running, Switches(sink.tid)};
+        return {Clock::now(),          CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock),
+                ThreadTimes(sink.tid).queued, ThreadTimes(instrument), Switches(sink.tid)};
     }
 };
 
@@ -193,6 +204,7 @@ public:
           settings(points), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1}),
           instrument(emulator.ThreadId())
     {
+        GiveInstrumentItsOwnProcessor();
         link.hardware.ConnectAndIdentify();
     }
 
@@ -244,30 +256,34 @@ public:
                 end.gui - counted.start.gui,
                 end.worker - counted.start.worker,
                 end.queued - counted.start.queued,
-                end.instrument - counted.start.instrument,
                 replotMs,
+                {end.instrument.running - counted.start.instrument.running,
+                 end.instrument.queued - counted.start.instrument.queued},
                 end.switches - counted.start.switches,
-                replots};
+                replots,
+                sink.realTime};
     }
 
     // What the bare client measured in a span.
     struct BareSample {
         long sweeps = 0;
-        double seconds = 0, queued = 0, instrument = 0;
+        double seconds = 0, queued = 0;
+        SchedTimes instrument;
     };
     BareSample RunBare()
     {
         if (!bare.Start() || !bare.Sweep())
-            return {0, 1, 0, 0};
+            return {0, 1, 0, {}};
         long sweeps = 0;
         const pid_t tid = gettid();
         const double queued = ThreadTimes(tid).queued;
-        const double served = ThreadTimes(instrument).running;
+        const SchedTimes served = ThreadTimes(instrument);
         const auto begin = Clock::now();
         while (Clock::now() - begin < Span && bare.Sweep())
             ++sweeps;
+        const SchedTimes now = ThreadTimes(instrument);
         const BareSample sample{sweeps, Seconds(Clock::now() - begin), ThreadTimes(tid).queued - queued,
-                                ThreadTimes(instrument).running - served};
+                                {now.running - served.running, now.queued - served.queued}};
         bare.Sweep(); // reads the portion started last
         return sample;
     }
@@ -275,6 +291,23 @@ public:
     std::string Portions() const { return bare.Portions(); }
 
 private:
+    // The last processor for the emulator, the others for this thread and the threads it
+    // starts (the chain's worker among them).
+    void GiveInstrumentItsOwnProcessor() const
+    {
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        if (processors < 3)
+            return;
+        cpu_set_t own, others;
+        CPU_ZERO(&own);
+        CPU_ZERO(&others);
+        CPU_SET(processors - 1, &own);
+        for (long cpu = 0; cpu + 1 < processors; ++cpu)
+            CPU_SET(cpu, &others);
+        sched_setaffinity(instrument, sizeof own, &own);
+        sched_setaffinity(0, sizeof others, &others);
+    }
+
     bench::InstantEmulator emulator;
     bench::Link link;
     CalculateData detector;
@@ -329,13 +362,16 @@ void ChainAgainstBareClient(benchmark::State& state)
         chain.workerCpu += s.workerCpu;
         chain.workerQueued += s.workerQueued;
         chain.workerSwitches += s.workerSwitches;
-        chain.instrument += s.instrument;
+        chain.instrument.running += s.instrument.running;
+        chain.instrument.queued += s.instrument.queued;
+        chain.realTime = chain.realTime || s.realTime;
         chain.replotMs += s.replotMs;
         chain.replots += s.replots;
         bare.sweeps += b.sweeps;
         bare.seconds += b.seconds;
         bare.queued += b.queued;
-        bare.instrument += b.instrument;
+        bare.instrument.running += b.instrument.running;
+        bare.instrument.queued += b.instrument.queued;
     }
     if (ratios.empty()) {
         state.SkipWithError("no sweeps");
@@ -354,10 +390,13 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
     state.counters["worker_queued"] = chain.workerQueued / chain.seconds;
     state.counters["bare_queued"] = bare.queued / bare.seconds;
-    state.counters["instrument_busy"] = chain.instrument / chain.seconds;
-    state.counters["bare_instrument_busy"] = bare.instrument / bare.seconds;
-    state.counters["instrument_us"] = 1e6 * chain.instrument / sweeps;
-    state.counters["bare_instrument_us"] = 1e6 * bare.instrument / static_cast<double>(bare.sweeps);
+    state.counters["instrument_busy"] = chain.instrument.running / chain.seconds;
+    state.counters["bare_instrument_busy"] = bare.instrument.running / bare.seconds;
+    state.counters["instrument_us"] = 1e6 * chain.instrument.running / sweeps;
+    state.counters["bare_instrument_us"] = 1e6 * bare.instrument.running / static_cast<double>(bare.sweeps);
+    state.counters["instrument_queued"] = chain.instrument.queued / chain.seconds;
+    state.counters["bare_instrument_queued"] = bare.instrument.queued / bare.seconds;
+    state.counters["worker_realtime"] = chain.realTime ? 1 : 0;
     state.counters["replot_ms"] = chain.replots > 0 ? chain.replotMs / static_cast<double>(chain.replots) : 0;
     state.SetLabel(std::string("aims: ratio 0.95 or more, gui_busy below 0.3") +
                    (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());

@@ -3,10 +3,32 @@
 #include "platform/EventLog.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+// A worker paces the instrument: it waits for an answer most of the time and must send the
+// next request the moment the answer is in, or the instrument stands idle. At the ordinary
+// priority it can be kept waiting for a processor while the window's thread redraws on it, as
+// the scheduler lets a running thread go on; so where the system grants it (to root, with
+// CAP_SYS_NICE or with a real-time priority limit), a worker runs at the lowest real-time
+// priority, which no process it may start inherits. Elsewhere, and on a single processor (which
+// the window's thread must share with it), it keeps the ordinary priority.
+void RequestRealTimePriority()
+{
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        return;
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param); // refused: stays as it is
+}
+
+} // namespace
 
 Thread::Thread(IGuiInvoker& invoker, std::string name) : invoker(invoker), name(std::move(name)) {}
 
@@ -123,6 +145,7 @@ void Thread::SynchronizeLater(std::function<void()> fn, unsigned ahead)
 void Thread::Run()
 {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    RequestRealTimePriority();
     PassGate();
     try {
         Execute();

@@ -2,7 +2,8 @@
 // A worker thread in the manner of the class library's thread class, on std::thread:
 // created suspended, started and held by a run gate (Resume/Suspend) on which a held worker
 // sleeps, stopped by Terminate, and joined by WaitFor, which keeps serving the worker's
-// synchronised calls so that an owner waiting on the GUI thread cannot deadlock.
+// synchronised calls so that an owner waiting on the GUI thread cannot deadlock. The worker
+// runs at the lowest real-time priority where the system grants it.
 #include "platform/GuiInvoker.h"
 
 #include <atomic>

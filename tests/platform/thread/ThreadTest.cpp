@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -45,7 +48,58 @@ protected:
     void Execute() override { throw std::logic_error("no such control"); }
 };
 
+// Notes the scheduling policy and priority its worker runs at.
+class PolicyProbe final : public platform::Thread {
+public:
+    explicit PolicyProbe(platform::IGuiInvoker& gui) : Thread(gui, "probe") {}
+    ~PolicyProbe() override { Finish(); }
+
+    int policy = -1;
+    int priority = -1;
+
+protected:
+    void Execute() override
+    {
+        sched_param param{};
+        sched_getparam(0, &param);
+        policy = sched_getscheduler(0);
+        priority = param.sched_priority;
+    }
+};
+
+// Whether the system lets a thread of this process take a real-time priority, on a machine
+// with more than one processor.
+bool RealTimeGranted()
+{
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        return false;
+    bool granted = false;
+    std::thread trial([&] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        granted = sched_setscheduler(0, SCHED_FIFO, &param) == 0;
+    });
+    trial.join();
+    return granted;
+}
+
 } // namespace
+
+TEST(Thread, TheWorkerRunsAtTheLowestRealTimePriorityWhereTheSystemGrantsIt)
+{
+    platform::QueueGuiInvoker gui;
+    PolicyProbe thread(gui);
+    thread.Resume();
+    thread.WaitFor();
+    if (RealTimeGranted()) {
+        // Not handed on to a process the worker may start.
+        EXPECT_EQ(thread.policy, SCHED_FIFO | SCHED_RESET_ON_FORK);
+        EXPECT_EQ(thread.priority, sched_get_priority_min(SCHED_FIFO));
+    } else {
+        EXPECT_EQ(thread.policy, SCHED_OTHER);
+    }
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER); // the thread that owns it stays as it is
+}
 
 TEST(Thread, WhatEscapesExecuteEndsTheThreadAndIsLogged)
 {
