@@ -7,7 +7,7 @@
 // portion) and the next portion's start in one send, the start's reply read with that portion.
 // The ratio is thus the chain's own cost: converting, smoothing, handing over and drawing. The
 // instrument has a processor of its own, as a real one has, and the chain and the bare client
-// keep to the others (on a machine of three processors or more): sharing one with the window's
+// keep to the others (where the process may use three or more): sharing one with the window's
 // thread, the emulator would wait for the window's redraws, which no instrument does.
 // The two run in pairs of short spans, one right after the other, the side that goes first
 // changing from pair to pair; the machine's other work changes far less within a pair than over
@@ -174,8 +174,12 @@ struct Readings {
     long switches;
     static Readings Take(const ProbedSink& sink, pid_t instrument)
     {
-        return {Clock::now(),          CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(sink.clock),
-                ThreadTimes(sink.tid).queued, ThreadTimes(instrument), Switches(sink.tid)};
+        return {Clock::now(),
+                CpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                CpuSeconds(sink.clock),
+                ThreadTimes(sink.tid).queued,
+                ThreadTimes(instrument),
+                Switches(sink.tid)};
     }
 };
 
@@ -291,21 +295,22 @@ public:
     std::string Portions() const { return bare.Portions(); }
 
 private:
-    // The last processor for the emulator, the others for this thread and the threads it
-    // starts (the chain's worker among them).
+    // The last processor this process may use for the emulator, the others for this thread and
+    // the threads it starts (the chain's worker among them).
     void GiveInstrumentItsOwnProcessor() const
     {
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        if (processors < 3)
+        cpu_set_t others;
+        if (sched_getaffinity(0, sizeof others, &others) != 0 || CPU_COUNT(&others) < 3)
             return;
-        cpu_set_t own, others;
+        int last = CPU_SETSIZE - 1;
+        while (!CPU_ISSET(last, &others))
+            --last;
+        cpu_set_t own;
         CPU_ZERO(&own);
-        CPU_ZERO(&others);
-        CPU_SET(processors - 1, &own);
-        for (long cpu = 0; cpu + 1 < processors; ++cpu)
-            CPU_SET(cpu, &others);
-        sched_setaffinity(instrument, sizeof own, &own);
-        sched_setaffinity(0, sizeof others, &others);
+        CPU_SET(last, &own);
+        CPU_CLR(last, &others);
+        if (sched_setaffinity(instrument, sizeof own, &own) == 0)
+            sched_setaffinity(0, sizeof others, &others);
     }
 
     bench::InstantEmulator emulator;
