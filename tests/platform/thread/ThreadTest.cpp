@@ -87,6 +87,7 @@ bool RealTimeGranted()
 
 TEST(Thread, TheWorkerRunsAtTheLowestRealTimePriorityWhereTheSystemGrantsIt)
 {
+    const int ownersPolicy = sched_getscheduler(0);
     platform::QueueGuiInvoker gui;
     PolicyProbe thread(gui);
     thread.Resume();
@@ -96,9 +97,9 @@ TEST(Thread, TheWorkerRunsAtTheLowestRealTimePriorityWhereTheSystemGrantsIt)
         EXPECT_EQ(thread.policy, SCHED_FIFO | SCHED_RESET_ON_FORK);
         EXPECT_EQ(thread.priority, sched_get_priority_min(SCHED_FIFO));
     } else {
-        EXPECT_EQ(thread.policy, SCHED_OTHER);
+        EXPECT_EQ(thread.policy, ownersPolicy);
     }
-    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER); // the thread that owns it stays as it is
+    EXPECT_EQ(sched_getscheduler(0), ownersPolicy); // the thread that owns it stays as it is
 }
 
 TEST(Thread, WhatEscapesExecuteEndsTheThreadAndIsLogged)
