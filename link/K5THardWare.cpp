@@ -77,13 +77,39 @@ std::uint16_t LevelBits(double dbm)
     return static_cast<std::uint16_t>(TruncToInt64(dbm * 256));
 }
 
+// Whether a level scaled to its 16 bits of two's complement fits them (NaN does not).
+bool FitsInt16(double scaled)
+{
+    return scaled >= INT16_MIN && scaled <= INT16_MAX;
+}
+
 // Whether an output level goes out whole in the level form of P_RF_OUT and P_RF_OUT_LIST
-// (dBm × 256 in 16 bits of two's complement). A level beyond it is refused with
+// (dBm × 256, rounded, in 16 bits of two's complement). A level beyond it is refused with
 // ERR_INVALID_ARGUMENT and nothing is sent: its low bytes would set another level.
 bool FitsLevel(double dbm)
 {
-    const double scaled = std::round(dbm * 256);
-    return scaled >= INT16_MIN && scaled <= INT16_MAX;
+    return FitsInt16(std::round(dbm * 256));
+}
+
+// The same for the levels packed by LevelBits (amplitude modulation, power calibration points).
+bool FitsLevelBits(double dbm)
+{
+    return FitsInt16(std::trunc(dbm * 256));
+}
+
+// Whether a value goes out whole in an unsigned field of `size` bytes (at most 6).
+bool FitsField(std::int64_t value, int size)
+{
+    return value >= 0 && value < std::int64_t{1} << (8 * size);
+}
+
+// Whether the top of a plan, start + step × (points − 1), lies at or below upperHz; the values
+// fit their fields (not negative), and the product is never formed.
+bool TopAtMost(std::int64_t startHz, std::int64_t stepHz, std::int64_t points, std::int64_t upperHz)
+{
+    if (startHz > upperHz)
+        return false;
+    return points < 2 || stepHz <= (upperHz - startHz) / (points - 1);
 }
 
 double LevelFromBits(std::uint32_t bits)
@@ -267,12 +293,32 @@ std::string K5THardWare::GetAddressText() const
     return exchanger->GetAddress();
 }
 
+// The identified model's upper frequency in Hz; no limit before the identification.
+std::int64_t K5THardWare::ModelUpperHz() const
+{
+    return model == MODEL_UNKNOWN ? INT64_MAX : std::int64_t{upperFrequency} * 1000000;
+}
+
 // --- Sweep plan ---------------------------------------------------------------------------------
 
+// Frequencies go out in Hz: a plan whose values its P_FREQUENCY field cannot hold, or whose top
+// lies beyond the identified model's upper frequency, is refused with ERR_FREQUENCY_RANGE and
+// nothing is sent (the field's low bytes would set another frequency).
 int K5THardWare::WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points)
+{
+    return WriteFrequencyPlan(startHz, stepHz, points, ModelUpperHz());
+}
+
+// The identification probes beyond the provisional model's range: their limit is the field's.
+int K5THardWare::WriteFrequencyPlan(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points,
+                                    std::int64_t upperHz)
 {
     const bool wide = model == MODEL_K5T_18 || model == MODEL_K5T_40 || model == MODEL_OTHER;
     HardWareParametr& p = wide ? pFrequencyWide : pFrequency;
+    const int size = p.GetSize();
+    if (!FitsField(*startHz, size) || !FitsField(*stepHz, size) || !FitsField(*points, size) ||
+        !TopAtMost(*startHz, *stepHz, *points, upperHz))
+        return ERR_FREQUENCY_RANGE;
     p.SetValue(0, static_cast<double>(*startHz));
     p.SetValue(1, static_cast<double>(*points));
     p.SetValue(2, static_cast<double>(*stepHz));
@@ -370,6 +416,8 @@ int K5THardWare::WriteAmplitudeModulation(int* on, double* level1, std::int16_t*
     const auto pack = [](double level, std::int16_t time) {
         return static_cast<std::uint32_t>(static_cast<std::uint16_t>(time)) << 16 | LevelBits(level);
     };
+    if (!FitsLevelBits(*level1) || !FitsLevelBits(*level2))
+        return ERR_INVALID_ARGUMENT;
     const std::uint32_t packed1 = pack(*level1, *time1);
     const std::uint32_t packed2 = pack(*level2, *time2);
     pAm.SetValue(0, *on);
@@ -435,7 +483,12 @@ int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
 
 int K5THardWare::WritePowerCalibrationPoint(double* frequencyMHz, int* code, double* levelDbm)
 {
-    pPowerCalibr.SetValue(0, *frequencyMHz * 1e6);
+    const std::int64_t hz = ToHz(*frequencyMHz);
+    if (!FitsField(hz, pPowerCalibr.GetSize()) || hz > ModelUpperHz())
+        return ERR_FREQUENCY_RANGE;
+    if (!FitsLevelBits(*levelDbm))
+        return ERR_INVALID_ARGUMENT;
+    pPowerCalibr.SetValue(0, static_cast<double>(hz));
     pPowerCalibr.SetValue(1, *code);
     pPowerCalibr.SetValue(2, LevelBits(*levelDbm));
     const int result = WriteParam(pPowerCalibr);
@@ -612,7 +665,7 @@ int K5THardWare::ConnectAndIdentify()
 int K5THardWare::IdentifyModel()
 {
     std::int64_t start = kProbe4GHz, step = 0, points = 1;
-    int result = WriteFrequencies(&start, &step, &points);
+    int result = WriteFrequencyPlan(&start, &step, &points, INT64_MAX);
     if (result < 0)
         return result;
     if (start == kUpper4GHz) {
@@ -625,7 +678,7 @@ int K5THardWare::IdentifyModel()
     start = kProbe100GHz;
     step = 0;
     points = 1;
-    result = WriteFrequencies(&start, &step, &points);
+    result = WriteFrequencyPlan(&start, &step, &points, INT64_MAX);
     if (result < 0)
         return result;
     if (start == kUpper20GHz) {

@@ -43,6 +43,8 @@ public:
     // without waiting for its reply (one round trip between the portions of a sweep).
     int ResetAndSetFrequencySweep(double* stopMHz, double* startMHz, int* points);
     int SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz);
+    // Refuses with ERR_FREQUENCY_RANGE, sending nothing, a plan whose values the frequency
+    // field cannot hold or whose top lies beyond the identified model's upper frequency.
     int WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points);
 
     // Averaging exponent clamped to 1..14; the inputs that are off and adaptive averaging go
@@ -54,6 +56,7 @@ public:
     {
         return WriteAmplitudeModulation(on, level1, time1, level2, time2);
     }
+    // A level its 16 bits cannot hold (dBm × 256) is refused with ERR_INVALID_ARGUMENT.
     int WriteAmplitudeModulation(int* on, double* level1, std::int16_t* time1, double* level2,
                                  std::int16_t* time2);
     int SetMode(int* mode)
@@ -73,6 +76,8 @@ public:
     {
         return WritePowerCalibrationPoint(frequencyMHz, code, levelDbm);
     }
+    // The frequency as in WriteFrequencies (ERR_FREQUENCY_RANGE), the level as in
+    // WriteAmplitudeModulation (ERR_INVALID_ARGUMENT).
     int WritePowerCalibrationPoint(double* frequencyMHz, int* code, double* levelDbm);
     // At most MaxPowerListSize powers; a longer list is refused with ERR_INVALID_ARGUMENT.
     int SetOutputPowerList(std::span<const double> powersDbm);
@@ -136,6 +141,9 @@ private:
     void ReportHardwareError(const char* text);
     int Probe(const std::function<int()>& probe, bool& feature);
     int IdentifyModel();
+    int WriteFrequencyPlan(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points,
+                           std::int64_t upperHz);
+    std::int64_t ModelUpperHz() const;
     void AbortPendingRun();
     int FinishStartRun();
 

@@ -30,3 +30,4 @@ inline constexpr int ERR_COMMAND_LINE = 20504;       // a command-line error
 inline constexpr int ERR_REPLY_TOO_LONG = 20505;     // a reply announces more body bytes than the buffer holds
 inline constexpr int ERR_REPLY_MISMATCH = 20506;     // a reply with another command or number than its request
 inline constexpr int ERR_INVALID_ARGUMENT = 20507;   // an instrument call's argument it cannot send
+inline constexpr int ERR_FREQUENCY_RANGE = 20508;    // a frequency its field or the model cannot take

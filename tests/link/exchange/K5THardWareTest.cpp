@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -436,6 +437,105 @@ TEST(K5THardWare, LevelTheEncodingCannotHoldIsRefused)
         EXPECT_EQ(power, taken);
     }
     EXPECT_EQ(hw.SendResetCommand(), RESULT_OK);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The levels of the amplitude modulation and of a power calibration point go out as dBm × 256,
+// truncated, in 16 bits: a level beyond them is refused before anything is sent, instead of
+// going out as its low bytes (200 dBm would set -56 dBm); the caller's values stay. The edges
+// of the encoding go out.
+TEST(K5THardWare, ModulationAndCalibrationLevelsTheEncodingCannotHoldAreRefused)
+{
+    Instrument instrument({
+        Set(1, P_AM, 3, 4, 0, Values(4, {1, 0x000A7FFD, 0x000A8000}), Values(4, {1, 0x000A7FFD, 0x000A8000})),
+        Reset(2),
+    });
+    K5THardWare& hw = instrument.hw;
+    for (const double refused : {200.0, 128.0, -128.01, 1e10, std::nan("")}) {
+        for (const bool first : {true, false}) {
+            int on = 1;
+            double level1 = first ? refused : -10, level2 = first ? -10 : refused;
+            std::int16_t time1 = 10, time2 = 10;
+            EXPECT_EQ(hw.SetAmplitudeModulation(&on, &level1, &time1, &level2, &time2), ERR_INVALID_ARGUMENT)
+                << refused;
+            EXPECT_TRUE(std::isnan(refused) || (first ? level1 : level2) == refused);
+        }
+        double frequency = 1000, level = refused;
+        int code = 1234;
+        EXPECT_EQ(hw.SetPowerCalibrationPoint(&frequency, &code, &level), ERR_INVALID_ARGUMENT) << refused;
+        EXPECT_EQ(frequency, 1000);
+        EXPECT_EQ(code, 1234);
+    }
+    int on = 1;
+    double level1 = 127.99, level2 = -128;
+    std::int16_t time1 = 10, time2 = 10;
+    EXPECT_EQ(hw.SetAmplitudeModulation(&on, &level1, &time1, &level2, &time2), RESULT_OK);
+    EXPECT_EQ(level2, -128);
+    EXPECT_EQ(hw.SendResetCommand(), RESULT_OK);
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// Frequencies go out in Hz: in the 4-byte field before the identification and on a -04, in the
+// 6-byte one on the wider models. A sweep plan whose values the field cannot hold, or whose top
+// lies beyond the identified model's upper frequency, is refused before anything is sent,
+// instead of going out as its low bytes (5000.5 MHz set 705.53 MHz on a -04, and 10…18000 MHz
+// swept 10…820.13 MHz); so is a power calibration point at such a frequency (a 4-byte field).
+// The model's own top goes out.
+TEST(K5THardWare, FrequencyTheFieldOrTheModelCannotTakeIsRefused)
+{
+    const std::vector<Step> unidentified;
+    const std::vector<Step> k5t04 = {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4000000000),
+                                     ModulationProbe(4), TemperatureProbe(5)};
+    const std::vector<Step> k5t18 = {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4001000000),
+                                     Probe100GHz(4, 20000000000), ModulationProbe(5), TemperatureProbe(6)};
+    struct Case {
+        const char* name;
+        const std::vector<Step>& identification;
+        double start, stop;
+        int points;
+    };
+    const Case cases[] = {
+        {"not identified: 5000.5 MHz over the 4-byte field", unidentified, 5000.5, 5000.5, 1},
+        {"not identified: a 4295 MHz step over the 4-byte field", unidentified, 10, 8600, 3},
+        {"-04: 5000.5 MHz", k5t04, 5000.5, 5000.5, 1},
+        {"-04: 10…18000 MHz", k5t04, 10, 18000, 50},
+        {"-04: a top within the field, 1 Hz above 4000 MHz", k5t04, 10, 4000.000001, 2},
+        {"-18: 1 Hz above 20000 MHz", k5t18, 10, 20000.000001, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> script = c.identification;
+        script.push_back(Reset(static_cast<std::uint32_t>(script.size() + 1)));
+        Instrument instrument(script);
+        K5THardWare& hw = instrument.hw;
+        if (!c.identification.empty()) {
+            ASSERT_EQ(hw.ConnectAndIdentify(), RESULT_OK);
+        }
+        double start = c.start, stop = c.stop;
+        int points = c.points;
+        EXPECT_EQ(hw.SetFrequencySweep(&stop, &start, &points), ERR_FREQUENCY_RANGE);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(points, c.points);
+        start = c.start;
+        stop = c.stop;
+        double step = (c.stop - c.start) / std::max(c.points - 1, 1);
+        EXPECT_EQ(hw.SetFrequencySweepByStep(&start, &stop, &step), ERR_FREQUENCY_RANGE);
+        double frequency = c.stop, level = 0;
+        int code = 1234;
+        EXPECT_EQ(hw.SetPowerCalibrationPoint(&frequency, &code, &level), ERR_FREQUENCY_RANGE);
+        EXPECT_EQ(frequency, c.stop);
+        EXPECT_EQ(hw.SendResetCommand(), RESULT_OK);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    }
+    std::vector<Step> script = k5t04;
+    script.push_back(Set(6, P_FREQUENCY, 3, 4, 0, Values(4, {10000000, 2, 3990000000}),
+                         Values(4, {10000000, 2, 3990000000})));
+    Instrument instrument(script);
+    ASSERT_EQ(instrument.hw.ConnectAndIdentify(), RESULT_OK);
+    double start = 10, stop = 4000;
+    int points = 2;
+    EXPECT_EQ(instrument.hw.SetFrequencySweep(&stop, &start, &points), RESULT_OK);
+    EXPECT_EQ(stop, 4000);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
