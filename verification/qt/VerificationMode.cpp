@@ -1,10 +1,14 @@
 #include "verification/qt/VerificationMode.h"
 
+#include "app/Device.h"
 #include "app/TMainForm.h"
+#include "components/core/MessageService.h"
 #include "verification/qt/Tfrm_verif_aut.h"
 
 #include <QMdiArea>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace verification_automation {
 
@@ -19,11 +23,25 @@ private:
     QPointer<Tfrm_verif_aut> form;
 };
 
+// The procedure's frequencies, limits and reference loads are those of its model: an instrument
+// identified as another model is refused before anything is sent to it, the way a reference-load
+// table that cannot be read is.
+void require_model(std::uint8_t model, const sDeviceInfo& info)
+{
+    if (info.model == model)
+        return;
+    const std::string text = "Поверка " + DeviceTypeNames(model) +
+                             " невозможна: прибор определился как " + DeviceTypeNames(info.model);
+    components::ShowError(text);
+    throw std::runtime_error(text);
+}
+
 } // namespace
 
 std::unique_ptr<ModeWindow> BuildVerificationWindow(const ModeContext& context)
 {
-    const std::uint8_t model = context.mode == DeviceMode::Verification04 ? 1 : 2;
+    const std::uint8_t model = context.mode == DeviceMode::Verification04 ? MODEL_K5T_04 : MODEL_K5T_18;
+    require_model(model, context.info);
     auto form = std::make_unique<Tfrm_verif_aut>(nullptr, model, &context.hardware,
                                                  &context.detectorA, &context.detectorB,
                                                  &context.detectorR, context.invoker);

@@ -985,4 +985,59 @@ TEST_F(Run, MissingLoadTableFailsTheModeStart)
     EXPECT_TRUE(test_support::WaitUntil([&] { return ThreadCount() == threads; }));
 }
 
+
+// The procedure's frequencies and reference loads are its model's: "va18" with the emulator
+// answering as a -04 (where 5000.5 MHz went out as 705.53 MHz) and "va04" with it answering as
+// a -18 are refused at the mode start, both boxes naming both models, before Meltra sends the
+// instrument anything but its identification; neither a window nor the device stays. The
+// matching pairs start.
+TEST_F(Run, VerificationOfAnotherModelIsRefusedBeforeAnyMeasurement)
+{
+    struct Case {
+        const char* mode;
+        bool emulator18;
+        const char* refusal; // empty: the mode starts
+    };
+    const Case cases[] = {
+        {"va18", false, "Поверка К5Т-18 невозможна: прибор определился как К5Т-04"},
+        {"va04", true, "Поверка К5Т-04 невозможна: прибор определился как К5Т-18"},
+        {"va04", false, ""},
+        {"va18", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.emulator18 ? " on -18" : " on -04"));
+        main.reset();
+        boxes.shown.clear();
+        emulator->Run([&](emu::EmulatorServer& server) { server.SetModel18(c.emulator18); });
+        cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+        if (!*c.refusal) {
+            EXPECT_NE(Start(c.mode), nullptr);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+            continue;
+        }
+        Launch(c.mode);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return boxes.shown.size() == 2; }));
+        EXPECT_EQ(boxes.Texts()[0], c.refusal);
+        EXPECT_EQ(boxes.Texts()[1], std::string("При активации окна связанного с группой параметров "
+                                                "номер 1 произошла следующая ошибка: ") + c.refusal);
+        EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
+        EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
+        const std::vector<Request> requests = Requests(cable->Sent());
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const Request& r) {
+            return r.command == XR_SET && r.parameter == P_FREQUENCY;
+        })); // the identification went through the relay
+        for (const Request& request : requests) {
+            EXPECT_NE(request.command, XR_RUN);
+            if (request.command != XR_SET)
+                continue;
+            EXPECT_NE(request.parameter, P_MODE);
+            EXPECT_NE(request.parameter, P_RF_OUT);
+            if (request.parameter == P_FREQUENCY) { // the identification's probes only
+                EXPECT_TRUE(request.values.at(0) == 4001000000 || request.values.at(0) == 100000000000)
+                    << request.values.at(0);
+            }
+        }
+    }
+}
+
 } // namespace
