@@ -279,6 +279,32 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// An answer that keeps coming for longer than the whole-answer time is no answer: it is dropped
+// and its wait ends as not whole.
+TEST(PacketExchangeTest, AnAnswerStillComingAfterTheWholeAnswerTimeIsDropped)
+{
+    const Bytes serial = Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(60, 'a'));
+    std::vector<Chunk> pieces;
+    for (std::size_t at = 0; at < serial.size(); at += 8) {
+        const auto from = serial.begin() + static_cast<std::ptrdiff_t>(at);
+        pieces.push_back(Chunk{Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, serial.size() - at))),
+                               at == 0 ? 0ms : 100ms});
+    }
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_GET, 2, 0, 0x20, Le(P_SER_NUM, 2)), pieces},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    exchange.SetWholeAnswerMs(350);
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 0, 2, 0, client::ParameterBytes(P_SER_NUM), {});
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 3000), client::WaitEnd::Short);
+    EXPECT_EQ(tool.view.Text("mUser_serial"), "");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
 TEST(PacketExchangeTest, PendingBytesAreReadInPiecesOf1024)
 {
     const Bytes big = Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(2498, 'a') + Bytes{0, 0});
