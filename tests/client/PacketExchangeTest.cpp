@@ -13,6 +13,18 @@ namespace {
 
 const Bytes kResetAnswer = Answer(XR_RESET, 1, 0, 1, 0x20);
 
+// A stream sent in pieces of `size` bytes, each after a pause but the first.
+std::vector<Chunk> Pieces(const Bytes& stream, std::size_t size, std::chrono::milliseconds pause)
+{
+    std::vector<Chunk> pieces;
+    for (std::size_t at = 0; at < stream.size(); at += size) {
+        const auto from = stream.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto count = static_cast<std::ptrdiff_t>(std::min(size, stream.size() - at));
+        pieces.push_back(Chunk{Bytes(from, from + count), at == 0 ? 0ms : pause});
+    }
+    return pieces;
+}
+
 TEST(PacketExchangeTest, ConnectSendsTheResetWithIdOneAndShowsItsAnswer)
 {
     const Bytes reset = {0xAA, 0x55, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
@@ -205,17 +217,11 @@ TEST(PacketExchangeTest, PipelinedAnswersFlowingInPiecesAreAllTaken)
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
     const Bytes answers =
         Answer(XR_TEST, 2, 0, 1, 0x20) + Answer(XR_GET, 3, 0, 2, 0x40, runTime) + Answer(XR_INIT, 4, 0, 1, 0x20);
-    std::vector<Chunk> pieces;
-    for (std::size_t at = 0; at < answers.size(); at += 7) {
-        const auto from = answers.begin() + static_cast<std::ptrdiff_t>(at);
-        pieces.push_back(Chunk{Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, answers.size() - at))),
-                               at == 0 ? 0ms : 100ms});
-    }
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
         Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
         Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}},
-        Step{ToolRequest(XR_INIT, 4, 1, 0x20), pieces},
+        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers, 7, 100ms)},
     });
     Tool tool;
     tool.Connect(instrument.Port());
@@ -284,15 +290,9 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
 TEST(PacketExchangeTest, AnAnswerStillComingAfterTheWholeAnswerTimeIsDropped)
 {
     const Bytes serial = Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(60, 'a'));
-    std::vector<Chunk> pieces;
-    for (std::size_t at = 0; at < serial.size(); at += 8) {
-        const auto from = serial.begin() + static_cast<std::ptrdiff_t>(at);
-        pieces.push_back(Chunk{Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, serial.size() - at))),
-                               at == 0 ? 0ms : 100ms});
-    }
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_GET, 2, 0, 0x20, Le(P_SER_NUM, 2)), pieces},
+        Step{ToolRequest(XR_GET, 2, 0, 0x20, Le(P_SER_NUM, 2)), Pieces(serial, 8, 100ms)},
     });
     Tool tool;
     tool.Connect(instrument.Port());
