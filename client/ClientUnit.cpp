@@ -565,6 +565,14 @@ void ClientUnit::Unanswered(std::uint16_t command, std::optional<std::uint16_t> 
         MarkNotCurrent(*parameter);
 }
 
+// A write whose answer stopped short may not have been done whole: the user is told.
+void ClientUnit::AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter)
+{
+    Unanswered(command, parameter);
+    if (command == XR_SET && parameter)
+        view_.ShowMessage(ReadFailureMessage(WaitEnd::Short, "XR_SET " + ParameterName(*parameter)));
+}
+
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)
 {
     for (const std::string& control : controls) {

@@ -92,6 +92,7 @@ private:
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
+    void AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
     // The controls an answer of `parameter` filled look current, or no longer.
     void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
     void MarkNotCurrent(std::uint16_t parameter);

@@ -325,6 +325,14 @@ std::uint16_t CheckedId(const IControls& c)
     return kNoParameter;
 }
 
+std::string ParameterName(std::uint16_t id)
+{
+    for (const auto& [name, parameter] : kParameterButtons)
+        if (parameter == id)
+            return std::string(name.substr(2));
+    return std::to_string(id);
+}
+
 namespace {
 
 // The page's address and size in fields `width` bytes wide; a range they cannot hold is refused.

@@ -64,6 +64,8 @@ double RfOutPower(const IControls& controls, std::string_view edit, char separat
 std::string CheckedParameter(const IControls& controls);
 // Its parameter identifier, 0xFFFF when none is checked.
 std::uint16_t CheckedId(const IControls& controls);
+// A parameter as the page names it ("P_…"), its number when the page has no button for it.
+std::string ParameterName(std::uint16_t id);
 
 // XR_GET of the checked parameter, in its own format where it has one.
 ParameterRequest XrGetRequest(const IControls& controls);

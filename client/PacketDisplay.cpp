@@ -89,7 +89,8 @@ void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHea
         if (row == kCommand || row == kStatus || row == kFlagB)
             HeadCellEdited(view, side, row);
     }
-    if (side.grid == kReadSide.grid && header.Status < 0)
+    // Only a header in step with the stream holds a status.
+    if (side.grid == kReadSide.grid && header.Signature == PACKET_SIGNATURE && header.Status < 0)
         view.ShowMessage(std::string(kCriticalAnswer) + std::to_string(header.Status));
     view.SetLines(side.body, {});
 }

@@ -53,6 +53,7 @@ void PacketExchange::ConnectionOpened()
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
+    stallSeen_ = false;
     // The Ids count again: the requests of the last connection are answered by nobody.
     std::erase_if(requests_, [](const Request& request) { return !request.waited; });
 }
@@ -130,14 +131,15 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     request->waited = true;
     request->due = ms == kNoAnswerLimit ? Clock::time_point::max()
                                         : std::max(request->due, Clock::now() + std::chrono::milliseconds(ms));
-    const WaitEnd end = WaitUntil([&] { return request->end.has_value(); }, ms);
+    const auto answered = [&] { return request->end.has_value(); };
+    WaitEnd end = WaitUntil(answered, ms);
+    // Answers come in order: while they keep coming in, the one waited for may follow.
+    const auto longest = Clock::now() + std::chrono::milliseconds(wholeAnswerMs_);
+    while (end == WaitEnd::TimedOut && AnswerFlowing() && Clock::now() < longest)
+        end = WaitUntil(answered, answerGapMs_);
     const Request ended = *request;
     requests_.erase(request);
-    if (end != WaitEnd::Done) {
-        if (const std::uint32_t dropped = state_.Answer.DropPartial())
-            view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
-    }
-    if (end != WaitEnd::Done || *ended.end == WaitEnd::Other)
+    if (end != WaitEnd::Done || *ended.end != WaitEnd::Done)
         view_.Unanswered(ended.command, ended.parameter);
     return end == WaitEnd::Done ? *ended.end : end;
 }
@@ -148,13 +150,43 @@ void PacketExchange::DropExpired()
     std::erase_if(requests_, [&](const Request& request) { return !request.waited && request.due < now; });
 }
 
-PacketExchange::Clock::time_point PacketExchange::AnswerDue() const
+void PacketExchange::HoldAnswerTimes(Clock::duration flowing)
 {
-    auto due = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
-    for (const Request& request : requests_)
-        if (!request.end)
-            due = std::max(due, request.due);
-    return due;
+    for (Request& request : requests_)
+        if (!request.waited)
+            request.due += flowing;
+}
+
+void PacketExchange::NoteStall()
+{
+    if (state_.Answer.InPart() && Clock::now() - lastByte_ >= std::chrono::milliseconds(answerGapMs_) &&
+        socket_.BytesAvailable() == 0)
+        stallSeen_ = true;
+}
+
+bool PacketExchange::AnswerFlowing() const
+{
+    return !stallSeen_ && Clock::now() - lastByte_ < std::chrono::milliseconds(answerGapMs_);
+}
+
+void PacketExchange::DropPartial()
+{
+    stallSeen_ = false;
+    const std::optional<CommandHeader> head = state_.Answer.PartialHead();
+    const std::optional<std::uint16_t> parameter =
+        head ? ParameterOf(head->Command, state_.Answer.PartialBody()) : std::nullopt;
+    const std::uint32_t dropped = state_.Answer.DropPartial();
+    view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
+    const auto request = head ? Answered(*head, parameter) : requests_.end();
+    if (request == requests_.end())
+        return;
+    // A wait tells of it itself.
+    request->end = WaitEnd::Short;
+    if (request->waited)
+        return;
+    const Request cut = *request;
+    requests_.erase(request);
+    view_.AnswerCut(cut.command, cut.parameter);
 }
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
@@ -183,6 +215,8 @@ void PacketExchange::WriteData(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
+    // What comes after this request cannot be the rest of an answer that has stalled.
+    NoteStall();
     state_.Echo.Feed(bytes, echo_);
     view_.Log("Запись " + std::to_string(bytes.size()) + " байт данных");
     socket_.Send(bytes);
@@ -210,19 +244,24 @@ void PacketExchange::ReadFromSocket()
             return;
         if (!inStep)
             continue;
-        // What came in part while its answers were still due has not come whole in time.
-        if (state_.Answer.Position() > 0 && Clock::now() > partialDue_) {
-            const std::uint32_t dropped = state_.Answer.DropPartial();
-            view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
-        }
-        const bool partBefore = state_.Answer.Position() > 0;
+        const auto now = Clock::now();
+        // Bytes after a stall, or beyond the whole-answer time, are not the rest of the answer.
+        if (state_.Answer.InPart() && (stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_)))
+            DropPartial();
+        if (now - lastByte_ < std::chrono::milliseconds(answerGapMs_))
+            HoldAnswerTimes(now - lastByte_);
+        lastByte_ = now;
+        const bool partBefore = state_.Answer.InPart();
         const std::uint64_t takenBefore = answersTaken_;
         inStep = OnReadData(std::span(buffer).first(count));
-        if (state_.Answer.Position() > 0 && (!partBefore || answersTaken_ != takenBefore))
-            partialDue_ = AnswerDue();
+        if (state_.Answer.InPart() && (!partBefore || answersTaken_ != takenBefore))
+            partialBegan_ = now;
         if (!inStep)
             view_.Log("Неправильная сигнатура: принятые байты отброшены");
     }
+    NoteStall();
+    if (stallSeen_)
+        DropPartial();
 }
 
 bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
@@ -252,14 +291,32 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
         exchange_.TakeAnswer(header, body);
 }
 
+bool PacketExchange::AnswerHandler::Plausible(const CommandHeader& header)
+{
+    const auto kept = [&](const Request& request) { return request.id == header.Id && !request.end; };
+    return header.Command <= XR_RUN && std::any_of(exchange_.requests_.begin(), exchange_.requests_.end(), kept);
+}
+
+void PacketExchange::AnswerHandler::Skipped(std::size_t count)
+{
+    exchange_.view_.Log(std::to_string(count) + " байт пропущено до начала следующего ответа");
+}
+
+PacketExchange::Requests::iterator PacketExchange::Answered(const CommandHeader& header,
+                                                            std::optional<std::uint16_t> parameter)
+{
+    return std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+        return r.id == header.Id && !r.end && r.command == header.Command &&
+               (!parameter || !r.parameter || r.parameter == parameter);
+    });
+}
+
 void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     DropExpired();
     const std::optional<std::uint16_t> parameter = ParameterOf(header.Command, body);
     const auto open = [&](const Request& request) { return request.id == header.Id && !request.end; };
-    auto request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
-        return open(r) && r.command == header.Command && (!parameter || !r.parameter || r.parameter == parameter);
-    });
+    auto request = Answered(header, parameter);
     const std::string answer = "ответ на запрос " + std::to_string(header.Id);
     if (request == requests_.end()) {
         // A parameter answer with the Id of a parameter request but another command or

@@ -5,11 +5,17 @@
 //
 // Requests built by SendCommand carry the next Id (1 for the first after connecting); raw
 // writes carry whatever the header holds. Every request sent is kept with the time its answer
-// may take (a wait may lengthen it): an answer counts only when it has a right signature and
-// answers a request still kept, with its Id, command and parameter. Its Id then becomes
-// LastAnswerId and the view handles it. Any other answer is logged and dropped, and so is a
-// packet received in part once the answer time it came in has run out. All of it runs on the
-// window's thread.
+// may take (a wait may lengthen it), a time that runs only while no answer flows in, since
+// answers come in order: an answer counts only when it has a right signature and answers a
+// request still kept, with its Id, command and parameter. Its Id then becomes LastAnswerId and
+// the view handles it. Any other answer is logged and dropped.
+//
+// An instrument sends each answer in one flow. An answer received in part is kept as long as
+// its bytes keep coming, up to the whole-answer time from its first byte; once the socket has
+// been seen empty for the answer gap after its last byte (or a request goes out then), the rest
+// is not coming: the part is dropped with one log line, the request it answers ends as not
+// whole, and the bytes after it are skipped up to a header that may begin an answer (a known
+// command, the Id of a request kept). All of it runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
@@ -38,8 +44,10 @@ public:
     // holds fewer values than a whole answer of its parameter.
     virtual bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
     // A wait for a request (Command, and the parameter of XR_GET and XR_SET) ended without its
-    // answer.
+    // whole answer.
     virtual void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) = 0;
+    // The answer to a request no wait runs for stopped short and was dropped.
+    virtual void AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter) = 0;
     virtual void Log(const std::string& line) = 0;
     // A write went out (the keep-alive count restarts).
     virtual void AfterWrite() = 0;
@@ -85,6 +93,11 @@ class PacketExchange {
 public:
     static constexpr int kReadChunk = 1024;
     static constexpr int kAnswerWaitMs = 3000;
+    // An answer received in part whose bytes stopped this long has stalled: on a LAN an
+    // instrument's answer flows without a pause this long, beyond a lost segment sent again.
+    static constexpr int kAnswerGapMs = 300;
+    // The longest an answer may keep coming: the largest memory read even at a few kB/s.
+    static constexpr int kWholeAnswerMs = 30000;
 
     PacketExchange(IClientSocket& socket, IPacketView& view);
 
@@ -111,9 +124,8 @@ public:
     // answer was not that request's or not whole.
     bool WaitForAnswer(std::uint32_t id);
     // Waits up to `ms` (kNoAnswerLimit: no limit) for the answer to the last request sent with
-    // Id `id`; the request's answer time lasts as long. When the wait ends without its answer,
-    // an answer received in part is dropped with what it had, so that the bytes of later
-    // answers never complete it, and the request is no longer answered.
+    // Id `id`; the request's answer time lasts as long, and longer while an answer keeps coming
+    // in. When the wait ends without its answer, the request is no longer answered.
     WaitEnd WaitAnswerTo(std::uint32_t id, int ms);
     // The same for the last XR_GET or XR_SET request of parameter `parameter`.
     WaitEnd WaitParameterAnswerTo(std::uint16_t parameter, int ms);
@@ -128,8 +140,7 @@ public:
     // the answers; does nothing when called again while it runs. Exceptions of the answer
     // handling leave it (the rest of that piece is dropped). After a header with a wrong
     // signature the rest of what the socket holds is dropped too: the stream starts again in
-    // step with the next answer. A packet received in part whose answer time ran out before
-    // more bytes came is dropped first.
+    // step with the next answer. An answer received in part that has stalled is dropped.
     void ReadFromSocket();
     // Takes one piece of the incoming stream: false when a wrong signature dropped its rest.
     bool OnReadData(std::span<const std::uint8_t> bytes);
@@ -137,6 +148,9 @@ public:
     // The answer time of a wait ("TimerWaitingAnswer").
     int AnswerWaitMs() const { return answerWaitMs_; }
     void SetAnswerWaitMs(int ms) { answerWaitMs_ = ms; }
+    // The answer gap and the whole-answer time (shorter in tests).
+    void SetAnswerGapMs(int ms) { answerGapMs_ = ms; }
+    void SetWholeAnswerMs(int ms) { wholeAnswerMs_ = ms; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -166,6 +180,8 @@ private:
         explicit AnswerHandler(PacketExchange& exchange) : exchange_(exchange) {}
         void HeaderComplete(const CommandHeader& header) override { exchange_.view_.ShowAnswerHead(header); }
         void PacketComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
+        bool Plausible(const CommandHeader& header) override;
+        void Skipped(std::size_t count) override;
 
     private:
         PacketExchange& exchange_;
@@ -178,12 +194,21 @@ private:
     Requests::iterator LastRequest(Match matches);
     // Forgets the requests no wait runs for whose answer time has run out.
     void DropExpired();
+    // Answers flowed in for `flowing`: the answer times of the requests no wait runs for stood
+    // still meanwhile.
+    void HoldAnswerTimes(Clock::duration flowing);
+    // The request kept, not answered yet, that an answer with `header` and `parameter` answers.
+    Requests::iterator Answered(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     // Takes a whole answer with a right signature: the request it answers, or the log says why
     // it is dropped.
     void TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body);
-    // The time the answers to the requests kept may take: the packet that begins now is
-    // dropped when it is still in part after it.
-    Clock::time_point AnswerDue() const;
+    // Notes an answer received in part that has stalled: the socket is empty and nothing came
+    // for the answer gap.
+    void NoteStall();
+    // Answers are still coming in.
+    bool AnswerFlowing() const;
+    // Drops the answer received in part; its request ends as not whole.
+    void DropPartial();
 
     IClientSocket& socket_;
     IPacketView& view_;
@@ -191,9 +216,13 @@ private:
     EchoHandler echo_;
     AnswerHandler answer_;
     Requests requests_;
-    Clock::time_point partialDue_{};
+    Clock::time_point partialBegan_{}; // the first byte of the answer received in part
+    Clock::time_point lastByte_{};     // the last bytes of the answer stream
+    bool stallSeen_ = false;
     std::uint64_t answersTaken_ = 0; // packets the answer stream completed
     int answerWaitMs_ = kAnswerWaitMs;
+    int answerGapMs_ = kAnswerGapMs;
+    int wholeAnswerMs_ = kWholeAnswerMs;
     bool reading_ = false;
     int waits_ = 0;
 };

@@ -88,6 +88,10 @@ TEST(PacketDisplayTest, HeaderCellsMoveTheCombosAndFlags)
     EncodeCommandHead(view, kReadSide, h);
     EXPECT_EQ(view.ItemIndex("cobReadStatus"), 6);
     EXPECT_EQ(StatusItems()[6], "XR_UNKNOWN_PARAMETER");
+    // Out of step with the stream: its status word is no status.
+    EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    h.Signature = PACKET_SIGNATURE;
+    EncodeCommandHead(view, kReadSide, h);
     EXPECT_EQ(view.messages, (std::vector<std::string>{"Неправильная сигнатура", "Критическая ошибка в ответе -32766"}));
 
     view.SetCell("sgWriteHead", 5, "5");
@@ -151,7 +155,7 @@ TEST(PacketDisplayTest, AFullLengthBodyIsReassembledWhole)
     ASSERT_EQ(recorder.packets, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(recorder.bodies[0], body);
     EXPECT_TRUE(recorder.bodies[1].empty());
-    EXPECT_EQ(reassembly.Position(), 0u);
+    EXPECT_FALSE(reassembly.InPart());
 }
 
 TEST(PacketDisplayTest, AHandlerThatThrowsLeavesTheNextByteToANewPacket)

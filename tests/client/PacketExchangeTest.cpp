@@ -13,6 +13,18 @@ namespace {
 
 const Bytes kResetAnswer = Answer(XR_RESET, 1, 0, 1, 0x20);
 
+// A stream sent in pieces of `size` bytes, each after a pause but the first.
+std::vector<Chunk> Pieces(const Bytes& stream, std::size_t size, std::chrono::milliseconds pause)
+{
+    std::vector<Chunk> pieces;
+    for (std::size_t at = 0; at < stream.size(); at += size) {
+        const auto from = stream.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto count = static_cast<std::ptrdiff_t>(std::min(size, stream.size() - at));
+        pieces.push_back(Chunk{Bytes(from, from + count), at == 0 ? 0ms : pause});
+    }
+    return pieces;
+}
+
 TEST(PacketExchangeTest, ConnectSendsTheResetWithIdOneAndShowsItsAnswer)
 {
     const Bytes reset = {0xAA, 0x55, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
@@ -195,6 +207,101 @@ TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
     EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// Several requests in flight: their answers come back to back, cut anywhere into pieces with
+// short pauses, for far longer than the answer time. Every one is taken.
+TEST(PacketExchangeTest, PipelinedAnswersFlowingInPiecesAreAllTaken)
+{
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
+    const Bytes answers =
+        Answer(XR_TEST, 2, 0, 1, 0x20) + Answer(XR_GET, 3, 0, 2, 0x40, runTime) + Answer(XR_INIT, 4, 0, 1, 0x20);
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
+        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}},
+        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers, 7, 100ms)},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    exchange.SetAnswerWaitMs(300);
+    exchange.SendCommand(XR_TEST, 1, 2, 0, {}, {});
+    exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
+    EXPECT_EQ(exchange.State().LastAnswerId, 4u);
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
+    for (const std::string& line : tool.view.Lines("Memo1"))
+        EXPECT_EQ(line.find("отброшен"), std::string::npos) << line;
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// An answer that stops for longer than the answer gap has stalled: it is dropped at once and its
+// wait ends as not whole. What comes of it later, with the next answer, is skipped without a box
+// up to that answer's header, and the next answer is taken.
+TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnswer)
+{
+    // Memory data that holds a signature with an unknown command and one with an Id nobody sent.
+    Bytes data(600);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 37);
+    const Bytes unknownCommand = Answer(9, 2, 0, 1, 0x20);
+    const Bytes otherId = Answer(XR_GET, 99, 0, 1, 0x20);
+    std::copy(unknownCommand.begin(), unknownCommand.end(), data.begin() + 250);
+    std::copy(otherId.begin(), otherId.end(), data.begin() + 400);
+    const Bytes range = Le(4096, 4) + Le(600, 4);
+    const Bytes memory = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RAM, 2) + range + data);
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
+    const auto at = [&](std::size_t offset) { return memory.begin() + static_cast<std::ptrdiff_t>(offset); };
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RAM, 2) + range), {Chunk{Bytes(memory.begin(), at(200))}}},
+        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)),
+             {Chunk{Bytes(at(200), at(450))}, Chunk{Bytes(at(450), memory.end()), 50ms},
+              Chunk{Answer(XR_GET, 3, 0, 2, 0x40, runTime), 50ms}}},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RAM), range);
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Short);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
+    EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "0");
+    EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
+    std::vector<std::string> told;
+    for (const std::string& line : tool.view.Lines("Memo1"))
+        if (line.find("целиком") != std::string::npos || line.find("пропущено") != std::string::npos ||
+            line.find("сигнатура") != std::string::npos)
+            told.push_back(line);
+    EXPECT_EQ(told, (std::vector<std::string>{"Ответ прибора не пришёл целиком: 200 байт отброшено",
+                                              std::to_string(memory.size() - 200) + " байт пропущено до начала следующего ответа"}));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// An answer that keeps coming for longer than the whole-answer time is no answer: it is dropped
+// and its wait ends as not whole.
+TEST(PacketExchangeTest, AnAnswerStillComingAfterTheWholeAnswerTimeIsDropped)
+{
+    const Bytes serial = Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(60, 'a'));
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_GET, 2, 0, 0x20, Le(P_SER_NUM, 2)), Pieces(serial, 8, 100ms)},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    exchange.SetWholeAnswerMs(350);
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 0, 2, 0, client::ParameterBytes(P_SER_NUM), {});
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 3000), client::WaitEnd::Short);
+    EXPECT_EQ(tool.view.Text("mUser_serial"), "");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

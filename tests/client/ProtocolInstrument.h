@@ -6,8 +6,9 @@
 // write stores the values it carries and is answered with them. Faults of a real line can be
 // set per parameter: an answer cut short of its header's length, one that carries bytes beyond
 // it, one in a format of its own, one with fewer values than its header announces, one sent
-// late, refused, with another command or another Id, or none at all; or the connection closed
-// instead of an answer. It serves one connection at a time on the loopback, from its own thread.
+// late or slowly in pieces, refused, with another command or another Id, or none at all; or the
+// connection closed instead of an answer. A fault may hold for the next answer of its parameter
+// only. It serves one connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -25,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -50,6 +52,7 @@ public:
         OtherId,     // the answer with an Id 7 above the request's
         Close,       // the connection closed instead of an answer
         UnknownParameter, // status XR_UNKNOWN_PARAMETER, the identifier alone
+        Slow,        // the whole answer in pieces spread evenly over a time (SetSlow)
     };
     using Clock = std::chrono::steady_clock;
 
@@ -96,6 +99,21 @@ public:
     {
         std::lock_guard lock(mutex_);
         faults_[id] = fault;
+        once_.erase(id);
+    }
+    // The fault for the next answer of the parameter; the answers after it are whole.
+    void SetFaultOnce(std::uint16_t id, Fault fault)
+    {
+        SetFault(id, fault);
+        std::lock_guard lock(mutex_);
+        once_.insert(id);
+    }
+    // A slow answer: pieces of `pieceBytes`, the first at once, the last `ms` later.
+    void SetSlow(int ms, std::size_t pieceBytes)
+    {
+        std::lock_guard lock(mutex_);
+        slowMs_ = ms;
+        slowPiece_ = pieceBytes;
     }
     void SetValues(std::uint16_t id, std::vector<double> values)
     {
@@ -199,6 +217,8 @@ private:
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
         std::lock_guard lock(mutex_);
         const Fault fault = faults_[id];
+        if (once_.erase(id) > 0)
+            faults_[id] = Fault::None;
         if (fault == Fault::Silent)
             return;
         if (fault == Fault::UnknownParameter) {
@@ -266,7 +286,8 @@ private:
         values_[id] = id == P_REGUL_CURVE ? CurveHead(written) : written;
     }
 
-    static constexpr std::uint32_t kMostRamBytes = 1024;
+    // As many as an answer's length can announce after the identifier and the range.
+    static constexpr std::uint32_t kMostRamBytes = 0xFFFE - 10;
 
     static std::uint32_t Le32(const Bytes& bytes, std::size_t at)
     {
@@ -312,22 +333,37 @@ private:
         if (fault == Fault::Long)
             frame.insert(frame.end(), {0, 0});
         if (fault == Fault::Late) {
-            late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame});
+            late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame, true});
             return;
         }
+        if (fault == Fault::Slow)
+            return SendInPieces(frame);
         if (client_ >= 0)
             ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
-    // Sends the late answers whose time has come.
+    // Queues the frame's pieces at even steps of the slow time, in the stream's order.
+    void SendInPieces(const Bytes& frame)
+    {
+        const std::size_t pieces = (frame.size() + slowPiece_ - 1) / slowPiece_;
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const auto at = start + std::chrono::milliseconds(pieces > 1 ? slowMs_ * static_cast<long>(i) / static_cast<long>(pieces - 1) : 0);
+            const auto from = frame.begin() + static_cast<std::ptrdiff_t>(i * slowPiece_);
+            const auto to = frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), (i + 1) * slowPiece_));
+            late_.push_back({at, Bytes(from, to), false});
+        }
+    }
+
+    // Sends what was held back, in order, as its time comes.
     void SendDue()
     {
         std::lock_guard lock(mutex_);
-        while (!late_.empty() && late_.front().first <= Clock::now()) {
+        while (!late_.empty() && late_.front().at <= Clock::now()) {
             if (client_ >= 0)
-                ::send(client_, late_.front().second.data(), late_.front().second.size(), MSG_NOSIGNAL);
+                ::send(client_, late_.front().bytes.data(), late_.front().bytes.size(), MSG_NOSIGNAL);
+            lateSent_ += late_.front().late ? 1 : 0;
             late_.erase(late_.begin());
-            ++lateSent_;
         }
     }
 
@@ -341,10 +377,18 @@ private:
     std::map<std::uint16_t, std::vector<double>> values_;
     std::map<std::uint16_t, std::string> texts_;
     std::map<std::uint16_t, Fault> faults_;
+    std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::vector<Bytes> requests_;
-    std::vector<std::pair<Clock::time_point, Bytes>> late_;
+    struct Held {
+        Clock::time_point at;
+        Bytes bytes;
+        bool late; // a late answer, not a piece of a slow one
+    };
+    std::vector<Held> late_;
+    int slowMs_ = 0;
+    std::size_t slowPiece_ = 1024;
     std::atomic<int> lateSent_{0};
 };
 

@@ -64,12 +64,6 @@ std::string Describe(const std::vector<std::uint8_t>& frame)
 
 const char* const kReset = "XR_RESET 01/20:";
 
-// No address answers the echo: an address checked is free, and nothing leaves the loopback.
-class SilentEcho : public client::IIcmpEcho {
-public:
-    client::EchoResult Echo(const std::string&, int) override { return {true, "", "", "datagram"}; }
-};
-
 class ClickTable : public ::testing::Test {
 public:
     void SetUp() override

@@ -1,6 +1,8 @@
 #pragma once
 // Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
-// user does.
+// user does; an echo that keeps the address checks on the loopback.
+#include "client/IcmpEcho.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +13,12 @@
 #include <QWidget>
 
 namespace client_test {
+
+// No address answers the echo: an address checked is free, and nothing leaves the loopback.
+class SilentEcho : public client::IIcmpEcho {
+public:
+    client::EchoResult Echo(const std::string&, int) override { return {true, "", "", "datagram"}; }
+};
 
 template <class T>
 T* Control(QWidget& form, const char* name)

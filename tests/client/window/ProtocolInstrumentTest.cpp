@@ -4,6 +4,7 @@
 #include "FormControls.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -34,7 +35,7 @@ constexpr int kWaitMs = 20000;
 constexpr int kAnswerWaitMs = 1500;
 
 class ProtocolInstrumentTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         form.show();
@@ -63,6 +64,17 @@ protected:
         return writes.size() > before ? writes[before] : std::vector<double>{};
     }
     std::string Log() { return Control<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString(); }
+    // The user takes `ms` before the next click; the window goes on meanwhile.
+    void Pause(int ms) { WaitUntil([] { return false; }, ms); }
+    // The boxes shown that ask nothing.
+    std::vector<std::string> Told()
+    {
+        std::vector<std::string> told;
+        for (const auto& shown : messages.shown)
+            if (shown.buttons == components::Buttons::Ok)
+                told.push_back(shown.text);
+        return told;
+    }
     // A field shown as current has the text colour of an enabled field, not the grey of a
     // disabled one.
     bool LooksCurrent(const char* name)
@@ -78,10 +90,17 @@ protected:
         Click(button);
     }
 
+    // A value cell of a header grid.
+    std::string Cell(const char* grid, int row)
+    {
+        return Control<QTableWidget>(form, grid)->item(row, 1)->text().toStdString();
+    }
+
     QApplication& application = test_support::Application();
     test_support::ScriptedMessageService messages;
     ProtocolInstrument instrument;
     client::TfK5T04 form;
+    std::string tableFile; // a series file to write from
 };
 
 // A single read asks each parameter in its own format, so the instrument's values come whole;
@@ -118,8 +137,8 @@ TEST_F(ProtocolInstrumentTest, TheRepairResetWritesNothingReadInAnotherFormat)
     EXPECT_EQ(instrument.Values(P_RUN_TIME), (std::vector<double>{70000, 5000}));
 }
 
-// An Ethernet answer cut short is dropped once its wait is over: no field shows bytes of the
-// answers after it, the read says the instrument did not answer, and the next read fills the page.
+// An Ethernet answer cut short is dropped once it has stalled: no field shows bytes of the
+// answers after it, the read says the answer was not whole, and the next read fills the page.
 TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePage)
 {
     const char* fields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway", "edUser_total"};
@@ -130,7 +149,7 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePa
     instrument.SetFault(P_ETHERNET, Fault::Short);
     Click("btUserGetParams");
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос «Считать параметры»"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос «Считать параметры»"});
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(Text(fields[i]), before[i]) << fields[i];
 
@@ -176,7 +195,7 @@ TEST_F(ProtocolInstrumentTest, AStaleMemoryAnswerNeverRewritesTheAddressTyped)
     instrument.SetFault(P_RAM, Fault::Short);
     Click("btXR_GET");
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_RAM"});
 
     instrument.SetFault(P_RAM, Fault::None);
     TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
@@ -391,9 +410,9 @@ TEST_F(ProtocolInstrumentTest, AValueThatDoesNotFitIsRefusedNamingTheFieldAndNot
     EXPECT_TRUE(instrument.Writes(P_RF_OUT).empty());
 }
 
-// An answer cut short after a request nobody waits for ("Установить") is dropped once its answer
-// time is over, so the next read's answers are taken whole and nothing of them fills a field
-// of another parameter.
+// An answer cut short after a request nobody waits for ("Установить") is dropped once it has
+// stalled, and the write is told as not confirmed whole; the next read's answers are taken whole
+// and nothing of them fills a field of another parameter.
 TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextAnswer)
 {
     ShowPage("tsTuner");
@@ -401,14 +420,14 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextA
     instrument.SetFault(P_FREQUENCY, Fault::Short);
     Click("btSetFrequency");
     ASSERT_TRUE(WaitUntil([&] { return !instrument.Writes(P_FREQUENCY).empty(); }, kWaitMs));
-    // The answer time of the cut answer runs out.
+    // The user goes on after the answer time of the cut answer.
     const auto over = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs + 300);
     WaitUntil([&] { return std::chrono::steady_clock::now() > over; }, kWaitMs);
     instrument.SetFault(P_FREQUENCY, Fault::None);
 
     ShowPage("tsUser");
     Click("btUserGetParams");
-    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"});
     EXPECT_EQ(Text("edUser_ip"), "192.168.0.7");
     EXPECT_EQ(Text("edUser_port"), "8888");
     EXPECT_EQ(Text("edUser_mac"), "0.17.34.51.68.85");
@@ -570,6 +589,161 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
     EXPECT_TRUE(instrument.Writes(P_RUN_TIME).empty());
     // Nothing of the answer with another command is shown.
     EXPECT_EQ(Text("edRUN_TIME_total"), "0");
+}
+
+// "Сохранить" on the user page, whose answer the instrument cuts after half its body, then
+// "Считать параметры" at a user's pace, at the tool's real answer times: the page shows the
+// settings the instrument holds, nothing is said of a signature or a status the instrument never
+// sent, the cut write is told, and "Сохранить" again writes exactly those settings.
+TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
+{
+    form.Unit().SetEcho(std::make_unique<SilentEcho>());
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    const std::pair<const char*, const char*> typed[] = {{"edUser_ip", "127.0.0.7"},
+                                                         {"edUser_mask", "255.0.0.0"},
+                                                         {"edUser_port", "8888"},
+                                                         {"edUser_mac", "0.17.34.51.68.85"},
+                                                         {"edUser_gateway", "0.0.0.0"}};
+    for (const int paceMs : {500, 1300, 3500}) {
+        SCOPED_TRACE(paceMs);
+        for (const auto& [edit, text] : typed)
+            TypeInto(Control<QLineEdit>(form, edit), text);
+        const std::size_t writes = instrument.Writes(P_ETHERNET).size();
+        instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
+        messages.shown.clear();
+        Click("btUserSetEthernet");
+        const std::vector<double> stored = NextWrite(P_ETHERNET, writes);
+        Pause(paceMs);
+        Click("btUserGetParams");
+        for (const auto& [edit, text] : typed)
+            EXPECT_EQ(Text(edit), text) << edit;
+        EXPECT_EQ(Text("edUser_total"), "1166");
+        Click("btUserSetEthernet");
+        EXPECT_EQ(NextWrite(P_ETHERNET, writes + 1), stored);
+        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_ETHERNET"});
+    }
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
+    test_support::SaveScreenshot(form, "client_user_after_cut_write");
+}
+
+// An answer cut short on the tuner, manual and developer pages, then the next request at a
+// user's pace: no field shows, and no request sends, a value the instrument did not send whole;
+// the next answer is taken; a write whose answer was cut is told.
+TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t cut;
+        void (*first)(ProtocolInstrumentTest&);
+        void (*next)(ProtocolInstrumentTest&);
+        void (*check)(ProtocolInstrumentTest&);
+        std::vector<std::string> told;
+    };
+    test_support::TempFolder folder;
+    const std::string table = folder.Write("detector.prn", "1\t10\r\n2\t20\r\n3\t30\r\n4\t40\r\n").string();
+    const Case cases[] = {
+        {"tuner: a frequency, then a power",
+         P_FREQUENCY,
+         [](ProtocolInstrumentTest& t) {
+             t.ShowPage("tsTuner");
+             TypeInto(Control<QLineEdit>(t.form, "edSetFrequency"), "1500");
+             t.Click("btSetFrequency");
+         },
+         [](ProtocolInstrumentTest& t) { t.Click("btSetPower"); },
+         [](ProtocolInstrumentTest& t) {
+             // The next frequency goes out as the first did.
+             const std::size_t before = t.instrument.Writes(P_FREQUENCY).size();
+             t.Click("btSetFrequency");
+             const std::vector<double> sent = t.NextWrite(P_FREQUENCY, before);
+             EXPECT_EQ(sent, t.instrument.Writes(P_FREQUENCY)[before - 1]);
+         },
+         {"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"}},
+        {"manual page: two frequency reads",
+         P_FREQUENCY,
+         [](ProtocolInstrumentTest& t) {
+             t.instrument.SetValues(P_FREQUENCY, {1000000000, 201, 5000000});
+             t.ShowPage("tsManual");
+             auto* grid = Control<QTableWidget>(t.form, "sgWriteHead");
+             const std::pair<int, const char*> head[] = {{0, "4"}, {2, "2"}, {3, "3"}, {4, "64"}, {7, "50"}};
+             for (const auto& [row, text] : head)
+                 TypeCell(grid, row, text);
+             auto* body = Control<QPlainTextEdit>(t.form, "mWriteBody");
+             body->clear();
+             QTest::keyClicks(body, "0");
+             t.Click("btSend");
+         },
+         [](ProtocolInstrumentTest& t) {
+             // The same read again, with the next Id; the echo left its body in place.
+             TypeCell(Control<QTableWidget>(t.form, "sgWriteHead"), 7, "51");
+             t.Click("btSend");
+         },
+         [](ProtocolInstrumentTest& t) {
+             EXPECT_TRUE(WaitUntil([&] { return t.Cell("sgReadHead", 7) == "51"; }, 3000));
+             EXPECT_EQ(t.Cell("sgReadHead", 2), "* 14"); // the request's Length was 2
+             EXPECT_EQ(t.Text("edFREQUENCY_FreqQuantity"), "201");
+             EXPECT_EQ(t.Text("edFREQUENCY_FreqStep"), "5000000");
+             EXPECT_TRUE(t.LooksCurrent("edFREQUENCY_FreqQuantity"));
+         },
+         {}},
+        {"developer page: a table written, then a read",
+         P_CALIBR,
+         [](ProtocolInstrumentTest& t) {
+             t.ShowPage("tsDeveloper");
+             Control<QRadioButton>(t.form, "rbP_CALIBR")->click();
+             t.messages.fileNames.push_back(t.tableFile);
+             t.Click("btXR_SET");
+         },
+         [](ProtocolInstrumentTest& t) { t.Read("rbP_RUN_TIME"); },
+         [](ProtocolInstrumentTest& t) {
+             EXPECT_EQ(t.Text("edRUN_TIME_total"), "70000");
+             EXPECT_EQ(t.Text("edRUN_TIME_repair"), "5000");
+         },
+         {"Прибор передал неполный ответ на запрос XR_SET P_CALIBR"}},
+    };
+    tableFile = table;
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        for (const int paceMs : {500, 1300, 1750}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paceMs) + " ms");
+            messages.shown.clear();
+            const std::size_t received = instrument.Requests().size();
+            instrument.SetFaultOnce(c.cut, Fault::Short);
+            c.first(*this);
+            ASSERT_TRUE(WaitUntil([&] { return instrument.Requests().size() > received; }, kWaitMs));
+            Pause(paceMs);
+            c.next(*this);
+            c.check(*this);
+            // Every answer is in.
+            const client::PacketState& state = form.Unit().Exchange().State();
+            EXPECT_TRUE(WaitUntil([&] { return state.LastAnswerId == state.RequestHead.Id; }, kWaitMs));
+            EXPECT_EQ(Told(), c.told);
+        }
+    }
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
+}
+
+// A memory read of 60 000 bytes that the instrument sends in 2 000-byte pieces over 5 s, longer
+// than the answer time, keeps coming all along: it is taken whole, with no box.
+TEST_F(ProtocolInstrumentTest, ASlowLargeMemoryAnswerIsTakenWhole)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Control<QRadioButton>(form, "rbP_RAM")->click();
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "60000");
+    instrument.SetSlow(5000, 2000);
+    instrument.SetFault(P_RAM, Fault::Slow);
+    const auto start = std::chrono::steady_clock::now();
+    Read("rbP_RAM");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    const client::PacketState& state = form.Unit().Exchange().State();
+    ASSERT_EQ(state.LastAnswerBody.size(), 2u + 8 + 60000);
+    for (std::size_t i = 0; i < 60000; ++i)
+        ASSERT_EQ(state.LastAnswerBody[10 + i], static_cast<std::uint8_t>(4096 + i)) << i;
+    EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
+    EXPECT_EQ(Log().find("не пришёл целиком"), std::string::npos);
 }
 
 } // namespace
