@@ -11,14 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace components {
 
 namespace {
 
-// A picture at this many times the zoom it is made at serves four zoom steps in.
-constexpr double kHeadroom = 1.5;
 // Pixels of one page's picture at most (32 MB), bytes of all the preview's pictures at most.
 constexpr double kMaxPixels = 8e6;
 constexpr qint64 kMaxBytes = qint64(128) << 20;
@@ -38,13 +37,22 @@ private:
     quint64 clock_ = 0;
 };
 
-// Draws its page item from the page's picture, made anew when the zoom leaves its range.
+// Draws its page item from pictures of the page at scales a power of two apart, the largest as
+// large as a picture may be: a zoom is drawn from the picture of its scale or of twice it at
+// most. Each picture is made when a zoom first needs it and kept, so that zooming in and out
+// plays the page's drawing commands once for each scale.
 class PagePicture : public QGraphicsEffect {
 public:
     explicit PagePicture(PagePictures& pictures) : pictures_(&pictures) {}
-    qint64 Bytes() const { return picture_.sizeInBytes(); }
+    qint64 Bytes() const
+    {
+        qint64 bytes = 0;
+        for (const auto& [level, picture] : levels_)
+            bytes += picture.sizeInBytes();
+        return bytes;
+    }
     quint64 LastDrawn() const { return lastDrawn_; }
-    void Drop() { picture_ = QImage(); }
+    void Drop() { levels_.clear(); }
 
 protected:
     void draw(QPainter* painter) override;
@@ -55,10 +63,12 @@ protected:
     }
 
 private:
-    void Make(const QRectF& page, double scale, QPainter::RenderHints hints);
+    QImage Make(const QRectF& page, double scale);
 
     QPointer<PagePictures> pictures_;
-    QImage picture_;
+    // Level n holds the picture at the largest scale / 2^n.
+    std::map<int, QImage> levels_;
+    QPainter::RenderHints hints_;
     quint64 lastDrawn_ = 0;
 };
 
@@ -73,27 +83,33 @@ void PagePicture::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    const double made = picture_.isNull() ? 0 : picture_.width() / page.width();
-    if (scale > made * 1.001 || scale < made / 2)
-        Make(page, std::min(scale * kHeadroom, largest), painter->renderHints());
+    if (hints_ != painter->renderHints()) {
+        hints_ = painter->renderHints();
+        Drop();
+    }
+    const int level = static_cast<int>(std::floor(std::log2(largest / scale)));
+    auto [at, made] = levels_.try_emplace(level);
+    if (made) {
+        at->second = Make(page, std::ldexp(largest, -level));
+        pictures_->Made(*this);
+    }
     lastDrawn_ = pictures_->Tick();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(page, picture_);
+    painter->drawImage(page, at->second);
     painter->restore();
 }
 
-void PagePicture::Make(const QRectF& page, double scale, QPainter::RenderHints hints)
+QImage PagePicture::Make(const QRectF& page, double scale)
 {
-    picture_ = QImage((page.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture_.fill(Qt::transparent);
-    QPainter painter(&picture_);
-    painter.setRenderHints(hints);
-    painter.scale(picture_.width() / page.width(), picture_.height() / page.height());
+    QImage picture((page.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(hints_);
+    painter.scale(picture.width() / page.width(), picture.height() / page.height());
     painter.translate(-page.topLeft());
     drawSource(&painter);
-    painter.end();
-    pictures_->Made(*this);
+    return picture;
 }
 
 void PagePictures::Attach(QGraphicsScene& scene)

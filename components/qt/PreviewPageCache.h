@@ -1,10 +1,11 @@
 #pragma once
-// The print preview keeps each page as a picture made at the zoom it was drawn at, with room for
-// a few zoom steps in; a zoom step or a scroll then scales that picture instead of playing the
-// page's drawing commands (the report's chart with thousands of points) again. A page's picture
-// is made anew when the zoom goes past its resolution or under half of it; a page larger on the
-// screen than a picture may be is drawn directly. The printer and the PDF file still get the
-// drawing commands. GUI thread only.
+// The print preview keeps pictures of each page at scales a power of two apart, the largest as
+// large as a picture may be; a zoom step or a scroll then scales the picture of the zoom's scale
+// (or of twice it at most) instead of playing the page's drawing commands (the report's chart
+// with thousands of points) again. A picture is made when a zoom first needs its scale and kept
+// with the page, so zooming in and out again makes none; a page larger on the screen than a
+// picture may be is drawn directly. The printer and the PDF file still get the drawing commands.
+// GUI thread only.
 class QPrintPreviewWidget;
 
 namespace components {
