@@ -12,7 +12,12 @@
 // At averaging 1 the sweep comes in portions of 833, 833, 833, 1251, 625, 313 and 313
 // points (the label shows them): a portion is halved only once, so it may well be longer than
 // 501 points.
+// The first sweep of each side after the set-up is timed apart (its caches, allocations and
+// threads cold), then every side sweeps a few times more outside the timing before the timed
+// sweeps.
 // Counters:
+//  - cold_ratio = the filter's first sweep / the bare client's first; cold_chain_ms, cold_bare_ms
+//    those sweeps' times;
 //  - ratio = the filter's time per sweep / the bare client's: what the filter adds to the same
 //    exchanges (allocating the channels' arrays, converting and averaging the codes); below 1
 //    where the filter converts a portion while the instrument measures the next (aim: at most 1.3);
@@ -48,6 +53,7 @@ constexpr unsigned Points = 5001;
 constexpr double MinFreq = 10.0;
 constexpr double MaxFreq = 4000.0;
 constexpr int Averaging = 1;
+constexpr int WarmUpSweeps = 5;
 
 std::filesystem::path WriteDetector()
 {
@@ -128,32 +134,44 @@ void ChainSweepAgainstBareSweep(benchmark::State& state)
     const bench::SweepPlan plan{Points, MinFreq, MaxFreq, Averaging};
     BareSweep bare(bareEmulator.Port(), plan);
     BareSweep waiting(waitingEmulator.Port(), plan, BareSweep::Exchanges::WaitingForEach);
-    // Every side reaches its steady state outside the timing: the chain after its first sweep.
-    if (filter.ApplySettings(params) != 0 || !chainSweep() || !bare.Start() || !waiting.Start()) {
+    if (filter.ApplySettings(params) != 0 || !bare.Start() || !waiting.Start()) {
         state.SkipWithError("the set-up failed");
+        return;
+    }
+    // A sweep of each side, each from an idle instrument; what failed, or nothing.
+    const auto sweepEach = [&](Side& c, Side& r, Side& w) -> const char* {
+        waitIdle();
+        if (!c.Time(chainSweep, [&] { return link.TransferCalls(); }))
+            return "the chain failed";
+        waitIdle();
+        if (!r.Time([&] { return bare.Sweep(); }, [&] { return bare.TransferCalls(); }))
+            return "the bare sweep failed";
+        waitIdle();
+        if (!w.Time([&] { return waiting.Sweep(); }, [&] { return waiting.TransferCalls(); }))
+            return "the waiting client's sweep failed";
+        return nullptr;
+    };
+    Side coldChain, coldReference, coldWaited, warming;
+    const char* failed = sweepEach(coldChain, coldReference, coldWaited);
+    for (int i = 0; i < WarmUpSweeps && !failed; ++i)
+        failed = sweepEach(warming, warming, warming);
+    if (failed) {
+        state.SkipWithError(failed);
         return;
     }
 
     Side chain, reference, waited;
     for (auto _ : state) {
-        waitIdle();
-        if (!chain.Time(chainSweep, [&] { return link.TransferCalls(); })) {
-            state.SkipWithError("the chain failed");
-            break;
-        }
-        waitIdle();
-        if (!reference.Time([&] { return bare.Sweep(); }, [&] { return bare.TransferCalls(); })) {
-            state.SkipWithError("the bare sweep failed");
-            break;
-        }
-        waitIdle();
-        if (!waited.Time([&] { return waiting.Sweep(); }, [&] { return waiting.TransferCalls(); })) {
-            state.SkipWithError("the waiting client's sweep failed");
+        if (const char* error = sweepEach(chain, reference, waited)) {
+            state.SkipWithError(error);
             break;
         }
     }
     const double sweeps = static_cast<double>(state.iterations());
     const double portions = sweeps * static_cast<double>(bare.PortionSizes().size());
+    state.counters["cold_ratio"] = coldChain.seconds / coldReference.seconds;
+    state.counters["cold_chain_ms"] = 1e3 * coldChain.seconds;
+    state.counters["cold_bare_ms"] = 1e3 * coldReference.seconds;
     state.counters["ratio"] = reference.seconds > 0 ? chain.seconds / reference.seconds : 0;
     state.counters["ratio_to_waiting"] = waited.seconds > 0 ? chain.seconds / waited.seconds : 0;
     state.counters["sweeps/s"] = benchmark::Counter(sweeps / chain.seconds);

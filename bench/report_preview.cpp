@@ -1,12 +1,14 @@
-// One zoom step of the print preview (1400 × 950) showing the report's page with a chart of two
-// traces of 5001 points, in and out between the page's fit and four steps above it, against the
-// same preview of a page whose chart is a picture (a pixmap of three times the screen's
-// resolution) under the same header, in the same run, the two alternately step by step. Our
-// preview keeps its page pictures as the report's preview dialog does (CachePreviewPages); the
-// reference is Qt's preview as it comes.
+// Every step of the print preview's "Zoom in" from 10 % to 400 % and of its "Zoom out" back
+// (a step is a factor of 1.1), the preview (1400 × 950) showing the report's page with a chart
+// of two traces of 5001 points, against the same preview of a page whose chart is a picture (a
+// pixmap of three times the screen's resolution) under the same header, in the same run, the
+// two alternately step by step. Our preview keeps its page pictures as the report's preview
+// dialog does (CachePreviewPages), so the steps where it makes a picture anew are timed with
+// the others; the reference is Qt's preview as it comes.
 // A step is the zoom and the preview's paint at the new zoom, then what follows on the event
-// loop. Counter "ratio": our mean step / the reference's (aim: 1 or less); "fastest_ratio" our
-// fastest step / the reference's fastest, which other programs on the machine disturb less.
+// loop. Counters: "ratio" our mean step / the reference's (aim: 1 or less); "fastest_ratio" our
+// fastest step / the reference's fastest, which other programs on the machine disturb less;
+// "slowest_ms", "reference_slowest_ms" the slowest step of each.
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
@@ -30,7 +32,9 @@ using namespace components;
 namespace {
 
 constexpr int Points = 5001;
-constexpr int Steps = 4;
+constexpr double Least = 0.1;
+// Steps from 10 % to 400 %: 1.1 to the 39th is the first power above 40.
+constexpr int Steps = 39;
 
 void FillChart(QCustomPlot& chart)
 {
@@ -97,7 +101,7 @@ struct Preview {
         widget->resize(1400, 950);
         widget->show();
         widget->updatePreview();
-        widget->fitInView();
+        widget->setZoomFactor(Least);
         QCoreApplication::processEvents();
     }
     // Step `step` of a round of 2 × Steps: in, then back out; the preview drawn at its new zoom.
@@ -122,6 +126,7 @@ void ReportPreviewZoom(benchmark::State& state)
     Preview ours([&](QPrinter& printer) { PrintReport(printer, content); }, true);
     Preview reference([&](QPrinter& printer) { PaintPicturePage(printer, chart); }, false);
     double oursTotal = 0, referenceTotal = 0, fastestOurs = 1e9, fastestReference = 1e9;
+    double slowestOurs = 0, slowestReference = 0;
     int step = 0;
     for (auto _ : state) {
         const double t = Seconds([&] { ours.Zoom(step); });
@@ -131,17 +136,21 @@ void ReportPreviewZoom(benchmark::State& state)
         referenceTotal += r;
         fastestOurs = std::min(fastestOurs, t);
         fastestReference = std::min(fastestReference, r);
+        slowestOurs = std::max(slowestOurs, t);
+        slowestReference = std::max(slowestReference, r);
         state.SetIterationTime(t);
     }
     const double steps = static_cast<double>(state.iterations());
     state.counters["reference_ms"] = 1e3 * referenceTotal / steps;
     state.counters["ratio"] = oursTotal / referenceTotal;
     state.counters["fastest_ratio"] = fastestOurs / fastestReference;
+    state.counters["slowest_ms"] = 1e3 * slowestOurs;
+    state.counters["reference_slowest_ms"] = 1e3 * slowestReference;
     state.SetLabel("aim: ratio 1 or less");
 }
 
 } // namespace
 
-BENCHMARK(ReportPreviewZoom)->UseManualTime()->Iterations(8 * 2 * Steps)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportPreviewZoom)->UseManualTime()->Iterations(2 * 2 * Steps)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 #pragma once
-// The print preview keeps each page as a picture made at the zoom it was drawn at, with room for
-// a few zoom steps in; a zoom step or a scroll then scales that picture instead of playing the
-// page's drawing commands (the report's chart with thousands of points) again. A page's picture
-// is made anew when the zoom goes past its resolution or under half of it; a page larger on the
-// screen than a picture may be is drawn directly. The printer and the PDF file still get the
-// drawing commands. GUI thread only.
+// The print preview keeps pictures of each page at scales a power of two apart, the largest as
+// large as a picture may be; a zoom step or a scroll then scales the picture of the zoom's scale
+// (or of twice it at most) instead of playing the page's drawing commands (the report's chart
+// with thousands of points) again. Each picture is kept once made, and the pictures of the
+// scales next to the one shown are made ahead on another thread from a recording of the page's
+// drawing, so that zooming in and out seldom waits for one. A page larger on the screen than a
+// picture may be is drawn from a picture of the part the view shows, made for a few zoom steps.
+// The printer and the PDF file still get the drawing commands. Call from the GUI thread.
 class QPrintPreviewWidget;
 
 namespace components {

@@ -27,10 +27,12 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
         std::size_t at = 0;
         Bytes body;
         while (at < bytes.size()) {
+            ASSERT_LE(at + HEADER_SIZE, bytes.size()) << "packet " << packets;
             const CommandHeader head = DecodeHeader(std::span(bytes).subspan(at).first<HEADER_SIZE>());
             EXPECT_EQ(head.Signature, PACKET_SIGNATURE);
             EXPECT_EQ(head.Status, 0);
             EXPECT_EQ(head.Id, 0u);
+            ASSERT_LE(at + HEADER_SIZE + head.Length, bytes.size()) << "packet " << packets;
             body.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + HEADER_SIZE),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at + HEADER_SIZE + head.Length));
             at += HEADER_SIZE + head.Length;
@@ -50,6 +52,7 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     tool.unit.Exchange().SetAnswerWaitMs(200);
     const std::size_t writes = tool.view.Lines("Memo1").size();
     tool.unit.Click("Button3");
+    ASSERT_GT(tool.view.Lines("Memo1").size(), writes);
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
     EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId == 3; }));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
@@ -183,7 +186,9 @@ TEST(ServicePageTest, ResultReadsRegisters15To8)
     tool.Connect(instrument.Port());
     tool.unit.Click("btGetResult");
     EXPECT_EQ(tool.view.Text("edResult"), "65536");
-    const double log10 = std::stod(tool.view.Text("edResultLog10").replace(1, 1, "."));
+    std::string log10Text = tool.view.Text("edResultLog10");
+    ASSERT_GT(log10Text.size(), 2u) << log10Text;
+    const double log10 = std::stod(log10Text.replace(1, 1, "."));
     EXPECT_NEAR(log10, 4.816479930623699, 1e-13);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     EXPECT_TRUE(tool.view.errors.empty());
@@ -300,7 +305,9 @@ TEST(ServicePageTest, AnswerBodySavesAsWindowsText)
     tool.view.saveNames = {file.string()};
     tool.unit.Click("btSaveMemoToFile");
     EXPECT_EQ(platform::ReadWholeFile(file), "24\r\n-5\r\n" + platform::Utf8ToCp1251("Ответ") + "\r\n");
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), file); // no temporary left
+    const std::filesystem::directory_iterator files(dir.path());
+    ASSERT_NE(files, std::filesystem::directory_iterator());
+    EXPECT_EQ(files->path(), file); // no temporary left
     // A character Windows-1251 has no byte for: named, and the file stays as it was.
     tool.view.SetLines("mReadBody", {"24", "Ответ ≈ 5"});
     tool.view.saveNames = {file.string()};

@@ -136,11 +136,15 @@ void ScriptedInstrument::Fail(std::string what)
     failures.push_back(std::move(what));
 }
 
+// A link that strays from the script loses its connection, so that a wait of its own without a
+// time limit ends too.
 void ScriptedInstrument::Run()
 {
     for (std::size_t i = 0; i < script.size(); ++i) {
-        if (!ReadRequest(i, script[i].request))
+        if (!ReadRequest(i, script[i].request)) {
+            EndConnection(After::Close);
             return;
+        }
         SendReply(script[i]);
         EndConnection(script[i].after);
         ++stepsDone;
@@ -232,6 +236,7 @@ void ScriptedInstrument::CheckNothingMore()
         const ssize_t n = recv(client, &byte, 1, 0);
         if (n > 0) {
             Fail("bytes after the end of the script");
+            EndConnection(After::Close);
             return;
         }
         close(client);

@@ -221,7 +221,8 @@ TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAb
         EXPECT_EQ(Control<QLineEdit>(form, "edFREQUENCY_FreqStep")->text(), c.step);
         EXPECT_EQ(Control<QLineEdit>(form, "edBeginFreq")->text(), c.begin);
         auto* chart = Control<QCustomPlot>(form, "Chart1");
-        EXPECT_EQ(chart->graph(0)->data()->size(), QString(c.points).toInt());
+        ASSERT_NE(chart->graph(0), nullptr);
+        ASSERT_EQ(chart->graph(0)->data()->size(), QString(c.points).toInt());
         EXPECT_DOUBLE_EQ(chart->graph(0)->data()->begin()->key, QString(c.begin).toDouble());
         auto* list = Control<QListWidget>(form, "lbCalibr");
         ASSERT_GT(list->count(), 2);

@@ -1,13 +1,16 @@
 // Every control of the service tool's click tables, clicked on the real widget against an
 // instrument that answers as the protocol says: the requests the click sends are its evidence.
-// One case per row, so a row taken out of a table fails its own case; the controls that must be
-// disabled once the connection drops are the rows whose click sends.
+// One case per row, so a row taken out of a table fails its own case; each case answers the
+// click's questions, gives it the files it reads and records every request up to the click's
+// end, so that a row wired to another row's handler fails its case too. The controls that must
+// be disabled once the connection drops are the rows whose click sends.
 #include "FormControls.h"
 #include "client/ClientUnit.h"
 #include "client/IcmpEcho.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
 #include "platform/paths.h"
+#include "support/Environment.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -23,6 +26,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +72,11 @@ class ClickTable : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The instrument's tables and frequency lists the calibration page reads.
+        data.Write(client::kDetectorTableFile, "0\t-50\r\n1\t-40.5\r\n2\t-30\r\n");
+        data.Write(client::kSynthCoefFile, "0\t1\r\n1\t2\r\n");
+        data.Write("FreqList04.prn", "1\t1500\r\n");
+        data.Write("FreqList420.prn", "1\t5000\r\n");
         form.Unit().SetEcho(std::make_unique<SilentEcho>());
         form.show();
         TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
@@ -114,6 +123,24 @@ public:
             sent.push_back(Describe(requests[i]));
         return sent;
     }
+    // Every request of a click whose handler has returned: a test request sent now reaches the
+    // instrument after all of them and closes the list.
+    std::vector<std::string> SentToTheEnd()
+    {
+        form.Unit().Click("btXR_TEST");
+        const std::uint32_t end = form.Unit().Exchange().State().RequestHead.Id;
+        const bool arrived = WaitUntil(
+            [&] {
+                const auto last = instrument.LastRequest();
+                return last && last->Command == XR_TEST && last->Id == end;
+            },
+            kWaitMs);
+        EXPECT_TRUE(arrived) << "the test request after the click";
+        std::vector<std::string> sent = Sent();
+        if (arrived)
+            sent.pop_back();
+        return sent;
+    }
     QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
     // Reads the hot curve at 1 GHz through the page, as a user does before a run that writes the
     // curves back, so that the tool holds its file; the requests of the read count no more.
@@ -126,6 +153,8 @@ public:
     }
 
     QApplication& application = test_support::Application();
+    test_support::TempFolder data;
+    test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
     test_support::ScriptedMessageService messages;
     ProtocolInstrument instrument;
     client::TfK5T04 form;
@@ -167,8 +196,8 @@ private:
 };
 
 // A row of a click table: the control, what the user types and does before the click (answers
-// to the dialogs, say), the requests the click sends first, in order, and for a control
-// that sends nothing what its click shows instead.
+// to the dialogs, say), every request the click sends, in order, and for a control that sends
+// nothing what its click shows instead. A check box may be clicked twice, on and off again.
 struct ClickCase {
     const char* control;
     std::vector<std::string> sends;
@@ -176,6 +205,7 @@ struct ClickCase {
     void (*before)(ClickTable& t) = nullptr;
     void (*shows)(ClickTable& t) = nullptr;
     int item = 0;
+    int clicks = 1;
 };
 
 void PrintTo(const ClickCase& c, std::ostream* out)
@@ -183,13 +213,52 @@ void PrintTo(const ClickCase& c, std::ostream* out)
     *out << c.control;
 }
 
-// Both calibrations start alike: the instrument tested, its sweep programmed and run.
-const std::vector<std::string> kCalibrationStart = {
-    "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
-    "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-    "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-    "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
-    "XR_RUN 00/41:", "XR_RESET 01/20:", "XR_GET 00/20: 1D 00"};
+// A register of the ADC logic selected and read.
+std::vector<std::string> PldRead(const char* reg)
+{
+    return {"XR_RESET 01/20:", std::string("XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 ") + reg + " 00",
+            "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"};
+}
+
+// The result: registers 15 down to 8 read.
+std::vector<std::string> ResultReads()
+{
+    std::vector<std::string> reads;
+    for (const char* reg : {"0F", "0E", "0D", "0C", "0B", "0A", "09", "08"})
+        for (std::string& request : PldRead(reg))
+            reads.push_back(std::move(request));
+    return reads;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The developer buttons' canned packets, the averaging (hexadecimal) last.
+std::vector<std::string> Canned(const char* averaging)
+{
+    return {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
+            "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+            "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
+            "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00",
+            std::string("XR_SET 01/10: 04 00 ") + averaging + " 00"};
+}
+
+// Both older calibrations start with the quick measurement (the canned packets, run and reset).
+const std::vector<std::string> kQuickMeasurement =
+    Canned("06") + std::vector<std::string>{"XR_RUN 00/41:", "XR_RESET 01/20:"};
+// The synthesizer's coefficients written into the EPROM from address 0, and the detector table.
+const char* const kEpromWrite = "XR_SET 01/40: 19 00 00 00 00 00 04 00 00 00 E8 03 D0 07";
+const char* const kDetectorWrite = "XR_SET 01/20: 1D 00 06 00 00 CE 80 D7 00 E2";
+// The calibration runs' start: the RF button checked, the frequency reset, averaging 6 and the
+// output at -100 dBm.
+const std::vector<std::string> kCurveRunStart = {
+    "XR_RESET 01/20:", "XR_GET 00/20: 22 00", "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
+    "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C"};
+// The hot curve of 1 GHz written back from its file.
+const char* const kHotCurve1GHz = "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00";
 
 const ClickCase kCases[] = {
     // window
@@ -205,7 +274,12 @@ const ClickCase kCases[] = {
      {},
      [](ClickTable& t) { t.form.Unit().Click("btClientConnect"); },
      [](ClickTable& t) { EXPECT_TRUE(Control<QWidget>(t.form, "edClientHost")->isEnabled()); }},
-    {"cbCalibrMode", {"XR_RESET 01/20:"}},
+    // On: the detector table written from the data folder (after a Yes); off again: the
+    // instrument's table read.
+    {.control = "cbCalibrMode",
+     .sends = {"XR_RESET 01/20:", "XR_SET 01/20: 1D 00 06 00 00 CE 80 D7 00 E2", "XR_RESET 01/20:",
+               "XR_GET 00/20: 1D 00"},
+     .clicks = 2},
     {"btXR_TEST", {"XR_TEST 01/20:"}},
     {"btXR_RESET", {"XR_RESET 01/20:"}},
     {"btXR_INIT", {"XR_INIT 01/20:"}},
@@ -219,13 +293,27 @@ const ClickCase kCases[] = {
       "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00", "XR_GET 02/40: 10 00",
       "XR_GET 01/10: 11 00", "XR_GET 03/20: 14 00", "XR_GET 01/20: 17 00"}},
     {"btUserGetParams",
-     {"XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00"}},
+     {"XR_RESET 01/20:", "XR_GET 0A/20: 0D 00", "XR_GET 00/10: 0E 00", "XR_GET 00/10: 0F 00",
+      "XR_GET 02/40: 10 00"}},
     {"btUserDefEthernet",
      {},
      {},
      nullptr,
      [](ClickTable& t) { EXPECT_EQ(t.Text("edUser_mask"), "255.255.0.0"); }},
-    {"btSend", {"XR_RESET 01/20:"}},
+    // The manual page sends the request typed into its grid and body: a read of the Ethernet
+    // settings.
+    {.control = "btSend",
+     .sends = {"XR_GET 01/20: 0D 00"},
+     .before =
+         [](ClickTable& t) {
+             ShowPage(t.form, "tsManual");
+             auto* grid = Control<QTableWidget>(t.form, "sgWriteHead");
+             for (const auto& [row, text] : {std::pair{0, "4"}, {2, "2"}, {3, "1"}, {4, "32"}})
+                 TypeCell(grid, row, text);
+             auto* body = Control<QPlainTextEdit>(t.form, "mWriteBody");
+             body->clear();
+             QTest::keyClicks(body, "13");
+         }},
     {"btUserSetEthernet",
      {"XR_RESET 01/20:", "XR_SET 0A/20: 0D 00 07 00 00 7F 00 00 00 FF B8 22 55 44 33 2 ..."},
      {{"edUser_ip", "127.0.0.7"},
@@ -291,12 +379,17 @@ const ClickCase kCases[] = {
       {"ed24GHzPower", "1"},
       {"edRefDac", "2000"},
       {"edUnlevel420Dac", "300"}}},
+    // The limits read, the typed DAC value written back with them, the output set again.
     {"btSaveRefDac",
-     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
-     {{"edRefDac", "2000"}}},
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00", "XR_RESET 01/20:",
+      "XR_SET 01/20: 20 00 80 96 98 00 00 00 00 C8 17 A8 04 00 00 F6 00 0A 00 01 34 08 00 00 C0 12",
+      "XR_RESET 01/20:", "XR_SET 02/21: 0C 00 01 00 00 00"},
+     {{"edRefDac", "2100"}}},
     {"btSaveUnlevel420Dac",
-     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00"},
-     {{"edUnlevel420Dac", "300"}}},
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/20: 20 00", "XR_RESET 01/20:",
+      "XR_SET 01/20: 20 00 80 96 98 00 00 00 00 C8 17 A8 04 00 00 F6 00 0A 00 01 D0 07 00 00 60 13",
+      "XR_RESET 01/20:", "XR_SET 02/21: 0C 00 01 00 00 00"},
+     {{"edUnlevel420Dac", "310"}}},
     // service
     {"cbLVDSStatus", {"XR_RESET 01/20:", "XR_SET 01/10: 41 00 FF 00"}},
     {"btSendLVDSCommand", {"XR_RESET 01/20:", "XR_SET 04/10: 1C 00 00 00 00 00"}},
@@ -329,16 +422,12 @@ const ClickCase kCases[] = {
       "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 05 00",
       "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 03 00"},
      {{"edTicks", "1000"}}},
+    // Register 6 written, then, after the delay, the result read.
     {"btStart",
-     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 06 00",
-      "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0F 00",
-      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
-    {"btGetResult",
-     {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0F 00",
-      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 0E 00",
-      "XR_GET 02/40: 18 00 22 00 FE 00 02 00 00 00 00 00"}},
+     std::vector<std::string>{"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 02 00 00 00 06 00",
+                              "XR_SET 00/40: 18 00 22 00 FE 00 02 00 00 00 00 00"} +
+         ResultReads()},
+    {"btGetResult", ResultReads()},
     {"btADCWrite",
      {"XR_RESET 01/20:", "XR_SET 00/40: 18 00 20 00 FE 00 08 00 00 00 01 00 02 00 03 00 04 00",
       "XR_SET 00/40: 18 00 38 00 FE 00 08 00 00 00 04 00 07 00 00 00 00 00"},
@@ -360,21 +449,11 @@ const ClickCase kCases[] = {
      {},
      [](ClickTable& t) { t.messages.fileNames.push_back((t.folder / "memo.txt").string()); },
      [](ClickTable& t) { EXPECT_TRUE(std::filesystem::exists(t.folder / "memo.txt")); }},
-    {"Button2",
-     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
-      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 06 00",
-      "XR_RUN 00/41:"}},
-    {"Button3",
-     {"XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 02/21: 0C 00 01 00 00 00",
-      "XR_TEST 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_SET 03/40: 00 00 00 CA 9A 3B 01 00 00 00 E8 03 00 00",
-      "XR_RESET 00/00:", "XR_TEST 00/00:", "XR_SET 01/20: 03 00 02 00", "XR_SET 01/10: 04 00 64 00",
-      "XR_RUN 00/41:"}},
+    {"Button2", Canned("06") + std::vector<std::string>{"XR_RUN 00/41:", "XR_RESET 01/20:"}},
+    {"Button3", Canned("64") + std::vector<std::string>{"XR_RUN 00/41:", "XR_RESET 01/20:"}},
     // calibration
-    {"btSetCalibrMode", {"XR_RESET 01/20:"}},
-    {"btClearCalibr", {"XR_RESET 01/20:"}},
+    {"btSetCalibrMode", {"XR_RESET 01/20:", kDetectorWrite}},
+    {"btClearCalibr", {"XR_RESET 01/20:", kEpromWrite}},
     {"btSetUsualMode", {"XR_RESET 01/20:", "XR_GET 00/20: 1D 00"}},
     {"btGetADCOffset", {"XR_RESET 01/20:", "XR_GET 03/20: 14 00"}},
     {"btSetADCOffset",
@@ -404,44 +483,40 @@ const ClickCase kCases[] = {
       "XR_RESET 01/20:", "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00",
       "XR_SET 02/21: 0C 00 01 00 00 9C", "XR_GET 04/20: 1E 00 00 CA 9A 3B 00 00 01 00"},
      {{"edRegulCurveFreq", "1000"}}},
+    // Each run reads the curves of its list (1500 MHz, 5000 MHz; the cold one the instrument's
+    // list, which it refuses), then writes back every hot curve filed, 1 GHz's read before.
     {"btAddRegCurve04",
-     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
-      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     kCurveRunStart + std::vector<std::string>{"XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 2F 68 59 00 00 01 00",
+                                               "XR_RESET 01/20:", kHotCurve1GHz,
+                                               "XR_SET 01/20: 1E 00 00 2F 68 59 00 00 01 00 00 00 00 00"},
      {},
      [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btAddRegCurve420",
-     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
-      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+     kCurveRunStart + std::vector<std::string>{"XR_RESET 01/20:", "XR_GET 04/20: 1E 00 00 F2 05 2A 01 00 01 00",
+                                               "XR_RESET 01/20:", kHotCurve1GHz,
+                                               "XR_SET 01/20: 1E 00 00 F2 05 2A 01 00 01 00 00 00 00 00"},
      {},
      [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btAddRegCurveCold",
-     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
-      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     kCurveRunStart + std::vector<std::string>{"XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00",
+                                               "XR_RESET 01/20:", "XR_RESET 01/20:", "XR_RESET 01/20:"},
      {},
      [](ClickTable& t) {
          t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
-    {"btAddRegCurveFile",
-     {"XR_RESET 01/20:", "XR_GET 00/20: 22 00",
-      "XR_RESET 01/20:", "XR_SET 01/40: 00 00 00 00 00 00",
-      "XR_RESET 01/20:", "XR_SET 01/10: 04 00 06 00", "XR_SET 02/21: 0C 00 01 00 00 9C",
-      "XR_RESET 01/20:", "XR_SET 01/20: 1E 00 00 CA 9A 3B 00 00 01 00 00 00 00 00"},
+    // No list chosen: only the curve filed before is written.
+    {"btAddRegCurveFile", kCurveRunStart + std::vector<std::string>{"XR_RESET 01/20:", kHotCurve1GHz},
      {},
      [](ClickTable& t) { t.ReadHotCurve(); }},
     {"btGetAllRegulCurves",
-     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00"},
+     {"XR_RESET 01/20:", "XR_RESET 01/20:", "XR_GET 01/60: 23 00 00 00 00 00 00 00", "XR_RESET 01/20:"},
      {},
      [](ClickTable& t) {
          t.instrument.SetFault(P_CALIBR_FREQ, ProtocolInstrument::Fault::UnknownParameter);
      }},
-    {"btCalibr04GHz", kCalibrationStart},
-    {"btCalibr420GHz", kCalibrationStart},
+    // The curve lists are not chosen: the detector table read back ends them.
+    {"btCalibr04GHz", kQuickMeasurement + std::vector<std::string>{kEpromWrite, kDetectorWrite, "XR_GET 00/20: 1D 00"}},
+    {"btCalibr420GHz", kQuickMeasurement + std::vector<std::string>{kDetectorWrite, "XR_GET 00/20: 1D 00"}},
     {"btMadeSweep",
      {"XR_RESET 01/20:", "XR_SET 03/40: 00 00 00 CA 9A 3B 0B 00 00 00 00 E1 F5 05",
       "XR_SET 01/20: 03 00 02 00", "XR_SET 02/21: 0C 00 01 00 00 FB", "XR_SET 01/10: 04 00 01 00",
@@ -463,18 +538,17 @@ TEST_P(ClickTableRows, TheClickSendsItsRequests)
         Type(edit, text);
     if (c.before)
         c.before(*this);
-    Click(c.control, c.item);
+    for (int i = 0; i < c.clicks; ++i)
+        Click(c.control, c.item);
     if (c.sends.empty()) {
         ASSERT_NE(c.shows, nullptr) << "a control that sends nothing shows what its click did";
         c.shows(*this);
         EXPECT_EQ(Sent(), std::vector<std::string>{});
         return;
     }
-    WaitUntil([&] { return Sent().size() >= c.sends.size(); }, kWaitMs);
-    std::vector<std::string> sent = Sent();
-    sent.resize(std::min(sent.size(), c.sends.size()));
+    std::vector<std::string> sent = SentToTheEnd();
     // A long body is evidence by its beginning: "<beginning> ...".
-    for (std::size_t i = 0; i < sent.size(); ++i) {
+    for (std::size_t i = 0; i < std::min(sent.size(), c.sends.size()); ++i) {
         const std::string& expected = c.sends[i];
         const std::string beginning = expected.substr(0, expected.size() - 4);
         if (expected.ends_with(" ...") && sent[i].starts_with(beginning))
@@ -497,6 +571,20 @@ TEST(ClickTableCases, EveryRowOfTheClickTablesHasItsCase)
         cases.emplace(c.control);
     for (std::string_view row : client::ClientUnit::ClickControls())
         EXPECT_EQ(cases.count(std::string(row)), 1u) << row;
+}
+
+// A row wired to another row's handler fails its case: no two rows that send have the same
+// evidence. The one exception is the tuner's ADC read, which is a reset whose answer it shows.
+TEST(ClickTableCases, NoTwoRowsSendTheSameRequests)
+{
+    const std::set<std::string> sameByDesign = {"btGetGPNDac", "btXR_RESET"};
+    for (std::size_t i = 0; i < std::size(kCases); ++i)
+        for (std::size_t j = i + 1; j < std::size(kCases); ++j) {
+            const ClickCase &a = kCases[i], &b = kCases[j];
+            if (a.sends.empty() || (sameByDesign.contains(a.control) && sameByDesign.contains(b.control)))
+                continue;
+            EXPECT_NE(a.sends, b.sends) << a.control << " and " << b.control;
+        }
 }
 
 // The instrument drops the connection: every control whose click sends is disabled, and Enter

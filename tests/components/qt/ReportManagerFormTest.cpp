@@ -358,9 +358,9 @@ TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
     }));
 }
 
-// Zooming in and back out, and then far in with the zoom box, the preview shows at each step what
-// a preview drawing the page anew at that zoom shows: the page and its chart in the same place, at
-// the same size, about as sharp.
+// Zooming in and back out, further in, and then far in with the zoom box, the preview shows at
+// each step what a preview drawing the page anew at that zoom shows: the page and its chart in
+// the same place, at the same size, about as sharp.
 TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
 {
     ReportForm f;
@@ -379,8 +379,11 @@ TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
             return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
         };
         const auto paper = [](QColor c) { return c == Qt::white; };
-        const char* steps[] = {"Fit page", "Zoom in", "Zoom in",  "Zoom in",
-                               "Zoom out", "Zoom out", "Zoom in", "800%"};
+        // Nine more steps in cross two scales of the preview's page pictures (a factor of two
+        // apart), the last picture of them made ahead on another thread.
+        const char* steps[] = {"Fit page", "Zoom in", "Zoom in", "Zoom in", "Zoom out", "Zoom out",
+                               "Zoom in",  "Zoom in", "Zoom in", "Zoom in", "Zoom in",  "Zoom in",
+                               "Zoom in",  "Zoom in", "Zoom in", "Zoom in", "800%"};
         for (const char* step : steps) {
             if (!std::string_view(step).ends_with('%')) {
                 preview.Click(step);
