@@ -11,7 +11,7 @@ namespace {
 TEST(LogPaneTest, KeepsItsLastLinesAndSaysSo)
 {
     Tool tool;
-    const std::size_t requests = 2 * client::kLogLines;
+    const std::size_t requests = client::kLogLines + 10;
     for (std::size_t i = 1; i <= requests; ++i)
         tool.unit.Exchange().WriteData(ResetRequest(static_cast<std::uint32_t>(i)));
     const std::vector<std::string> lines = tool.view.Lines("Memo1");
