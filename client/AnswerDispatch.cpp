@@ -22,8 +22,9 @@ namespace {
 // The answer as the dispatch reads it.
 class Answer {
 public:
-    Answer(IClientView& view, std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command)
-        : view(view), body(body), command(command), size(flagB >> 4), fraction(flagB & 15),
+    Answer(IClientView& view, std::span<const std::uint8_t> body, std::uint8_t flagB, std::uint16_t command,
+           const KeptControls& kept)
+        : view(view), kept(kept), body(body), command(command), size(flagB >> 4), fraction(flagB & 15),
           separator(view.DecimalSeparator()), signedValues(view.Checked("cbSignedFigers"))
     {
         const std::vector<std::string> memo = view.Lines("mReadBody");
@@ -68,21 +69,30 @@ public:
     }
     void Set(std::string_view name, const std::string& text) const
     {
-        view.SetText(name, text);
-        filled.emplace_back(name);
+        if (Fill(name))
+            view.SetText(name, text);
     }
     void Check(std::string_view name, bool checked) const
     {
-        view.SetChecked(name, checked);
-        filled.emplace_back(name);
+        if (Fill(name))
+            view.SetChecked(name, checked);
     }
     void Index(std::string_view name, std::int64_t index) const
     {
-        view.SetItemIndex(name, static_cast<int>(index));
+        if (Fill(name))
+            view.SetItemIndex(name, static_cast<int>(index));
+    }
+    // Whether the control is filled (not kept); counts it as filled.
+    bool Fill(std::string_view name) const
+    {
+        if (kept.contains(name))
+            return false;
         filled.emplace_back(name);
+        return true;
     }
 
     IClientView& view;
+    const KeptControls& kept;
     std::span<const std::uint8_t> body;
     std::uint16_t command;
     int size;
@@ -253,12 +263,14 @@ void AddressAndSize(Context& c, int width)
     c.a.Set("edROM_RAM_size", std::to_string(c.a.Field(static_cast<std::size_t>(width), width)));
 }
 
+// The offsets are signed 16-bit words, shown signed whether or not "Знаковые числа" is checked.
 void AdcParam(Context& c)
 {
     const Answer& a = c.a;
     for (int i = 1; i <= 3; ++i) {
-        a.Set("edADC_PARAM_Offset" + std::to_string(i), a.Decimal(i));
-        a.Set("edADC" + std::to_string(i) + "Offset", a.Decimal(i));
+        const std::string offset = std::to_string(static_cast<std::int16_t>(a.v(i) & 0xFFFF));
+        a.Set("edADC_PARAM_Offset" + std::to_string(i), offset);
+        a.Set("edADC" + std::to_string(i) + "Offset", offset);
     }
 }
 
@@ -329,7 +341,7 @@ void RegulCurve(Context& c)
     Series series;
     for (int i = 1; i <= 6; ++i)
         series.Add(i, a.d(i) / 256);
-    // The curve's length in bytes is the instrument's word; only the values read count.
+    // The curve's length in bytes is the instrument's word (a whole answer carries its values).
     for (std::int64_t k = 0; k < a.v(6) / 2 && 7 + k < a.lines; ++k) {
         const double word = a.d(static_cast<int>(7 + k));
         series.Add(static_cast<double>(7 + k), (word > 0x7FFF ? word - 65536 : word) / 256);
@@ -433,11 +445,24 @@ void Dispatch(Context& c)
     }
 }
 
+// The length word of a curve answer (its sixth value, unsigned, at most what a packet holds);
+// 0 when the body ends before it.
+std::size_t CurveLengthBytes(std::span<const std::uint8_t> body, std::size_t size)
+{
+    const std::size_t at = 2 + 5 * size;
+    if (body.size() < at + size)
+        return 0;
+    std::uint64_t length = 0;
+    for (std::size_t i = std::min<std::size_t>(size, sizeof length); i-- > 0;)
+        length = length << 8 | body[at + i];
+    return static_cast<std::size_t>(std::min<std::uint64_t>(length, 0xFFFF));
+}
+
 } // namespace
 
 std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
                                               std::span<const std::uint8_t> body, std::uint8_t flagB,
-                                              std::uint16_t command)
+                                              std::uint16_t command, const KeptControls& kept)
 {
     const int size = flagB >> 4;
     if (size == 0) {
@@ -448,7 +473,7 @@ std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& cha
         view.AddLine("mReadBody", std::string(kBadFraction));
         return {};
     }
-    const Answer answer(view, body, flagB, command);
+    const Answer answer(view, body, flagB, command, kept);
     Context context{answer, chart, names};
     Dispatch(context);
     return std::move(answer.filled);
@@ -482,7 +507,8 @@ std::size_t WholeAnswerBytes(const CommandHeader& header, std::span<const std::u
     case P_RF_OUT: values = size == 2 ? 2 : 4; break;
     case P_LVDS_COMMAND: values = 4; break;
     case P_REGUL_CURVE:
-        values = 6;
+        // The head, then as many 16-bit values as its length word (value 6, in bytes) counts.
+        values = 6 + CurveLengthBytes(body, size) / 2;
         list = true;
         break;
     case P_ETHERNET:

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,16 +34,19 @@ inline constexpr std::string_view kDatesNotCp1251 =
     "Дополнительная информация от прибора содержит байт, которого нет в кодировке Windows-1251: поля дополнительной "
     "информации не изменены";
 
-// Fills the controls from an answer; the names of the controls filled.
+// Names of controls an answer leaves as they are.
+using KeptControls = std::set<std::string, std::less<>>;
+
+// Fills the controls from an answer, but those `kept`; the names of the controls filled.
 std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
                                               std::span<const std::uint8_t> body, std::uint8_t flagB,
-                                              std::uint16_t command);
+                                              std::uint16_t command, const KeptControls& kept = {});
 
 // The body bytes of a whole XR_GET or XR_SET answer: identifier, then the values its FlagA
-// announces (a list of frequencies or a curve: only its head) and at least those its
-// parameter's fields read, in the size its FlagB gives; or the parameter's fields of fixed
-// widths, whatever FlagA and FlagB say, a memory read with the bytes of the range it names.
-// A text, or a parameter no field shows, is whole as it comes.
+// announces (a list of frequencies: only its head; a curve: its head and the values its length
+// word counts) and at least those its parameter's fields read, in the size its FlagB gives; or
+// the parameter's fields of fixed widths, whatever FlagA and FlagB say, a memory read with the
+// bytes of the range it names. A text, or a parameter no field shows, is whole as it comes.
 std::size_t WholeAnswerBytes(const CommandHeader& header, std::span<const std::uint8_t> body);
 
 // The file name prefix of the developer page as a path: a Windows path "c:\a\b" lies under the

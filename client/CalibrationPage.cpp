@@ -123,16 +123,20 @@ bool CalibrationPage::Answered(std::uint32_t id, int ms)
     return exchange_.WaitAnswerTo(id, ms) == WaitEnd::Done;
 }
 
-void CalibrationPage::AnswerWait(std::uint32_t id)
+void CalibrationPage::AnswerWait(std::uint32_t id, std::string_view request)
 {
-    if (!exchange_.WaitForAnswer(id))
-        throw std::runtime_error(kAnswerTimeout);
+    WaitEnded(exchange_.WaitAnswerTo(id, exchange_.AnswerWaitMs()), request);
 }
 
-void CalibrationPage::CurveWait(std::uint32_t id)
+void CalibrationPage::CurveWait(std::uint32_t id, std::string_view request)
 {
-    if (!Answered(id, timing.curveWaitMs))
-        throw std::runtime_error(kAnswerTimeout);
+    WaitEnded(exchange_.WaitAnswerTo(id, timing.curveWaitMs), request);
+}
+
+void CalibrationPage::WaitEnded(WaitEnd end, std::string_view request)
+{
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(WaitFailureMessage(end, request));
 }
 
 // A negative status of the last answer ends a curve loop with its box.
@@ -268,7 +272,7 @@ void CalibrationPage::btGetADCOffsetClick()
 void CalibrationPage::btSetADCOffsetClick()
 {
     for (const char* edit : {"edADC1Offset", "edADC2Offset", "edADC3Offset"})
-        EditSized(view_, edit, 2);
+        EditSigned(view_, edit, 2);
     buttons_.PressXrReset();
     Check("rbP_ADC_PARAM");
     for (const char* n : {"1", "2", "3"})
@@ -287,7 +291,7 @@ void CalibrationPage::GetFreqList(bool fromRun)
     for (int index = 0; index <= kListEnd; ++index) {
         view_.SetText("edCALIBR_FREQ_index", std::to_string(index));
         exchange_.SetAnswerWaitMs(FreqListWaitMs(index));
-        AnswerWait(buttons_.PressXrGet());
+        AnswerWait(buttons_.PressXrGet(), "XR_GET P_CALIBR_FREQ");
         if (names_.saveDialog1.empty() || exchange_.State().LastAnswerStatus != 0)
             break;
     }
@@ -309,7 +313,7 @@ void CalibrationPage::GetRegulCurves(const std::string* fileName)
     std::size_t count = 0;
     for (; count < list.Count(); ++count) {
         view_.SetText("edREGUL_CURVE_Freq", Hz(list.y[count], 0.5));
-        CurveWait(buttons_.PressXrGet());
+        CurveWait(buttons_.PressXrGet(), "XR_GET P_REGUL_CURVE");
         if (CurveStatusBad())
             break;
     }
@@ -329,7 +333,7 @@ void CalibrationPage::SetRegulCurves(const std::string* fileName)
     std::size_t count = 0;
     for (const auto& file : MatchingCurveFiles(pattern)) {
         names_.openDialog3 = file.string();
-        CurveWait(WriteCurve(names_.openDialog3));
+        CurveWait(WriteCurve(names_.openDialog3), "XR_SET P_REGUL_CURVE");
         ++count;
         if (CurveStatusBad())
             break;

@@ -88,8 +88,11 @@ private:
     void Check(std::string_view radio);
     // True when the answer to request `id` came within `ms`.
     bool Answered(std::uint32_t id, int ms);
-    void AnswerWait(std::uint32_t id);
-    void CurveWait(std::uint32_t id);
+    // Wait for the answer to request `id` (the answer time, or the curve wait); without a whole
+    // one they throw what happened, naming `request` when given.
+    void AnswerWait(std::uint32_t id, std::string_view request = {});
+    void CurveWait(std::uint32_t id, std::string_view request);
+    void WaitEnded(WaitEnd end, std::string_view request);
     bool CurveStatusBad();
     void RfButtonCheck();
     void FrequencyReset();

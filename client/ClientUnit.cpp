@@ -9,6 +9,7 @@
 #include "client/PacketDisplay.h"
 #include "client/ProgramUpload.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace client {
@@ -78,10 +79,12 @@ void ClientUnit::FormCreate()
     for (std::string_view name : kHiddenAtStart)
         view_.SetVisible(name, false);
     view_.SetLines("Memo1", {});
+    logLines_ = 0;
     view_.SetChecked("cbUseSetAnswer", true);
     view_.SetText("edClientAddress", std::string(kDefaultAddress));
     csClientDisconnect(true);
     view_.SetLines("Memo1", {});
+    logLines_ = 0;
     view_.SetText("edCalibrFileNamePrefix", view_.Text("edFileNamePrefix"));
     cbCalibrModeClick();
 }
@@ -164,6 +167,8 @@ void ClientUnit::DoubleClicked(std::string_view memo)
 {
     if (memo == "Memo1" || memo == "mTuner_serial" || memo == "mTuner_dates")
         view_.SetLines(memo, {});
+    if (memo == "Memo1")
+        logLines_ = 0;
     if (memo == "mUser_dates") {
         for (std::string_view edit : {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway",
                                       "edUser_total", "edUser_repair"})
@@ -199,6 +204,19 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
         return true;
     }
     return false;
+}
+
+void ClientUnit::Edited(std::string_view edit)
+{
+    view_.SetCurrent(edit, true);
+    editedAt_.insert_or_assign(std::string(edit), ++edits_);
+}
+
+// A value put in for the user, as if typed.
+void ClientUnit::SetUserValue(std::string_view edit, const std::string& text)
+{
+    view_.SetText(edit, text);
+    Edited(edit);
 }
 
 // A number edit takes '.' and ',' as the decimal separator; Enter clicks the edit's button
@@ -256,6 +274,7 @@ void ClientUnit::csClientConnect(bool fromSocket)
 {
     connected_ = true;
     exchange_.ConnectionOpened();
+    writes_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
     cbUseHostNameClick();
     view_.SetEnabled("edClientPort", false);
@@ -438,10 +457,10 @@ void ClientUnit::btUserGetParamsClick()
 
 void ClientUnit::btUserDefEthernetClick()
 {
-    view_.SetText("edUser_ip", std::string(kDefaultAddress));
-    view_.SetText("edUser_mask", "255.255.0.0");
-    view_.SetText("edUser_port", "8888");
-    view_.SetText("edUser_gateway", "0.0.0.0");
+    SetUserValue("edUser_ip", std::string(kDefaultAddress));
+    SetUserValue("edUser_mask", "255.255.0.0");
+    SetUserValue("edUser_port", "8888");
+    SetUserValue("edUser_gateway", "0.0.0.0");
 }
 
 // Reads without a new Id, one after the other: each goes out once the answer before it is in,
@@ -500,6 +519,8 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
+    if (header.Command == XR_SET)
+        writes_[header.Id] = {edits_, body.size()};
     view_.SetLines(kWriteSide.body,
                    BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
 }
@@ -523,8 +544,10 @@ void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std
 // A refused answer (an error status, shown with its header) carries no values: it is shown
 // and waited for, but nothing of it goes into the chart or the page controls. Nor does an
 // answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
-// ends as short. After either, the values an earlier read of the parameter showed no longer
-// look current.
+// ends as short. So does a write whose echo carries more than the identifier, but less than
+// what was written or a whole answer of its parameter holds. After either, the values an
+// earlier read of the parameter showed no longer look current. The echo of a write leaves the
+// edits the user changed since it went out.
 bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const std::vector<std::string> lines = view_.Lines(kReadSide.body);
@@ -544,19 +567,37 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     if (id)
         parameterAnswers_[*id] = answer;
     parameterAnswerSeen_ = true;
+    const std::optional<Write> write = header.Command == XR_SET ? TakeWrite(header.Id) : std::nullopt;
     const std::size_t whole = WholeAnswerBytes(header, body);
-    // A refusal carries no values to be short of.
-    const bool shortAnswer = !refused && body.size() < whole;
-    // A write acknowledged with its identifier alone has nothing to be short of.
-    if (shortAnswer && (header.Command == XR_GET || body.size() > 2))
+    const std::size_t due = write ? std::min(whole, write->bytes) : whole;
+    // A refusal carries no values to be short of, nor a write acknowledged with its identifier.
+    const bool shortAnswer = !refused && body.size() < due && (header.Command == XR_GET || body.size() > 2);
+    if (shortAnswer)
         Log("ответ на запрос " + std::to_string(header.Id) + ": неполный ответ: " + std::to_string(body.size()) +
-            " байт вместо " + std::to_string(whole));
+            " байт вместо " + std::to_string(due));
     if ((shortAnswer || refused) && header.Command == XR_GET && id)
         MarkNotCurrent(*id);
-    if (view_.Checked("cbUseSetAnswer") && !refused && !shortAnswer && id)
-        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command));
-    // A write is taken once answered, whatever of its values the answer carries back.
-    return !shortAnswer || header.Command == XR_SET;
+    if (view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id)
+        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(write)));
+    return !shortAnswer;
+}
+
+std::optional<ClientUnit::Write> ClientUnit::TakeWrite(std::uint32_t id)
+{
+    const auto found = writes_.find(id);
+    const std::optional<Write> write = found == writes_.end() ? std::nullopt : std::optional(found->second);
+    // The writes up to this one are answered or no longer will be.
+    writes_.erase(writes_.begin(), writes_.upper_bound(id));
+    return write;
+}
+
+KeptControls ClientUnit::EditedSince(const std::optional<Write>& write) const
+{
+    KeptControls kept;
+    for (const auto& [edit, at] : editedAt_)
+        if (write && at > write->edits)
+            kept.insert(edit);
+    return kept;
 }
 
 void ClientUnit::Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter)
@@ -587,9 +628,18 @@ void ClientUnit::MarkNotCurrent(std::uint16_t parameter)
         view_.SetCurrent(control, false);
 }
 
+// The log pane keeps its last lines: when full, the later half stays, after a line saying so.
 void ClientUnit::Log(const std::string& line)
 {
+    if (logLines_ >= kLogLines) {
+        std::vector<std::string> lines = view_.Lines("Memo1");
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(std::min(lines.size(), kLogLines / 2)));
+        lines.insert(lines.begin(), std::string(kLogLinesDropped));
+        view_.SetLines("Memo1", lines);
+        logLines_ = lines.size();
+    }
     view_.AddLine("Memo1", line);
+    ++logLines_;
 }
 
 } // namespace client

@@ -35,6 +35,10 @@ inline constexpr int kDefaultPort = 5555;
 inline constexpr int kLeastPort = 1;
 inline constexpr int kMostPort = 65535;
 inline constexpr std::size_t kManualAreaSize = 65535;
+// The log pane keeps at most this many of its last lines, the first saying so.
+inline constexpr std::size_t kLogLines = 5000;
+inline constexpr std::string_view kLogLinesDropped =
+    "Более ранние строки журнала удалены: журнал хранит не более 5000 последних строк";
 
 class ClientUnit : private IPacketView, private IPageHost, private IRequestButtons {
 public:
@@ -56,6 +60,8 @@ public:
     void DoubleClicked(std::string_view memo);
     // A key typed into an edit: may change `key`; true when the key was used up.
     bool KeyPress(std::string_view edit, char& key);
+    // The user changed the text of an edit: the value is the user's, and current.
+    void Edited(std::string_view edit);
 
     // Socket events; `fromSocket` is false when code runs them to set the window's state.
     void csClientConnect(bool fromSocket);
@@ -96,6 +102,16 @@ private:
     // The controls an answer of `parameter` filled look current, or no longer.
     void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
     void MarkNotCurrent(std::uint16_t parameter);
+    // A write sent: the user's change count then and the bytes of its body.
+    struct Write {
+        std::uint64_t edits;
+        std::size_t bytes;
+    };
+    // The write `id` answered (none when unknown); the writes before it are forgotten.
+    std::optional<Write> TakeWrite(std::uint32_t id);
+    // The edits the user changed since `write` went out: its echo leaves them.
+    KeptControls EditedSince(const std::optional<Write>& write) const;
+    void SetUserValue(std::string_view edit, const std::string& text);
     void Log(const std::string& line) override;
     void AfterWrite() override { cbKeepConnectClick(); }
 
@@ -151,6 +167,10 @@ private:
     int writeWaitMs_ = kWriteAnswerWaitMs;
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
     std::map<std::uint16_t, std::set<std::string>> filledBy_; // controls the answers filled, by parameter
+    std::uint64_t edits_ = 0;                                 // changes the user made, counted
+    std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
+    std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
+    std::size_t logLines_ = 0;                                // lines of the log pane
     TunerPage tuner_{*this};
     ServicePage service_{*this};
 };

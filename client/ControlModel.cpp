@@ -62,11 +62,10 @@ void ControlModel::SetLines(std::string_view name, const std::vector<std::string
     state.text = JoinLines(lines);
 }
 
+// The text of a control with lines is joined when asked for.
 void ControlModel::AddLine(std::string_view name, const std::string& line)
 {
-    State& state = At(name);
-    state.lines.push_back(line);
-    state.text = JoinLines(state.lines);
+    At(name).lines.push_back(line);
 }
 
 bool ControlModel::Checked(std::string_view name) const

@@ -269,10 +269,10 @@ double EditNumber(const IControls& controls, std::string_view edit, char separat
     return *value;
 }
 
-std::int64_t EditSized(const IControls& controls, std::string_view edit, int width)
+std::int64_t EditSigned(const IControls& controls, std::string_view edit, int width)
 {
-    const std::int64_t values = std::int64_t{1} << (8 * width);
-    return EditInteger(controls, edit, -values / 2, values - 1);
+    const std::int64_t half = std::int64_t{1} << (8 * width - 1);
+    return EditInteger(controls, edit, -half, half - 1);
 }
 
 std::int64_t EditUnsigned(const IControls& controls, std::string_view edit, int width)
@@ -288,10 +288,13 @@ std::int64_t EditAveraging(const IControls& controls, std::string_view edit)
 std::int64_t EditFrequencyHz(const IControls& controls, std::string_view edit, char separator)
 {
     const std::string text = controls.Text(edit);
-    const auto hz = HzOfMHzText(text, separator);
+    bool belowHz = false;
+    const auto hz = HzOfMHzText(text, separator, &belowHz);
     if (!hz || *hz < 0 || *hz > kMaxFrequencyHz)
         throw std::runtime_error(
             OutOfRangeMessage(Caption(edit), text, "число", "0", NumberText(kMaxFrequencyMHz, separator)));
+    if (belowHz)
+        throw std::runtime_error(BelowHzMessage(Caption(edit), text));
     return *hz;
 }
 
@@ -354,7 +357,7 @@ ParameterRequest XrGetRequest(const IControls& c)
     case P_EPROM:
     case P_RAM: return Request(id, 2, 4, MemoryRange(c, 4));
     case P_REGUL_CURVE: return Request(id, 4, 2, RegulCurveSelection(c));
-    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(EditSized(c, "edCALIBR_FREQ_index", 2)).U16(0).U16(0));
+    case P_CALIBR_FREQ: return Request(id, 1, 6, Data().U16(EditUnsigned(c, "edCALIBR_FREQ_index", 2)).U16(0).U16(0));
     default: break;
     }
     // The instrument answers in the format asked for: the parameter's own, so nothing is cut.
@@ -388,9 +391,9 @@ std::optional<ParameterRequest> XrSetRequest(const IClientView& v)
     case P_EXT_REF_GEN: return set(Data().U8(Flag(v, "cbEXT_REF_GEN_on")));
     case P_ADC_PARAM:
         return set(Data()
-                       .U16(EditSized(v, "edADC_PARAM_Offset1", 2))
-                       .U16(EditSized(v, "edADC_PARAM_Offset2", 2))
-                       .U16(EditSized(v, "edADC_PARAM_Offset3", 2)));
+                       .U16(EditSigned(v, "edADC_PARAM_Offset1", 2))
+                       .U16(EditSigned(v, "edADC_PARAM_Offset2", 2))
+                       .U16(EditSigned(v, "edADC_PARAM_Offset3", 2)));
     case P_CONFIG: return set(Data().U16(ConfigWord(v)));
     case P_GEN_SYNC: return set(Data().U32(u("edGEN_SYNC_1", 4)).U32(u("edGEN_SYNC_0", 4)));
     case P_BOOTROM:

@@ -42,9 +42,8 @@ double EditNumber(const IControls& controls, std::string_view edit, char separat
 // A signed fixed-point value of `width` bytes with `fraction` fractional bytes, from its edit's
 // number: that number × 256^fraction, within what the bytes hold.
 double EditFixedPoint(const IControls& controls, std::string_view edit, char separator, int width, int fraction);
-// A signed field sent in `width` bytes: the value its bytes hold, read signed or unsigned (as
-// the display shows it with "Знаковые числа" checked or not).
-std::int64_t EditSized(const IControls& controls, std::string_view edit, int width);
+// A signed field sent in `width` bytes: what its bytes hold as a signed number.
+std::int64_t EditSigned(const IControls& controls, std::string_view edit, int width);
 // An unsigned field sent in `width` bytes: 0 up to what its bytes hold.
 std::int64_t EditUnsigned(const IControls& controls, std::string_view edit, int width);
 // The averaging exponent the instrument takes (P_AVERAGING).

@@ -41,10 +41,10 @@ double NumberOr(std::string_view text, char separator, double fallback)
     return platform::StrToFloat(text, separator).value_or(fallback);
 }
 
-std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator)
+std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator, bool* belowHz)
 {
     constexpr int kHzDigits = 6;
-    return platform::StrToScaled(text, separator, kHzDigits);
+    return platform::StrToScaled(text, separator, kHzDigits, belowHz);
 }
 
 std::string NumberText(double value, char separator)
@@ -72,6 +72,20 @@ std::int64_t Saturate(double value)
     return static_cast<std::int64_t>(value);
 }
 
+// "«field»: «text»", then `what`, then that nothing was sent. Built by appending: GCC 12 reports
+// a false overlap (-Wrestrict) for a literal put in front of a string.
+std::string RefusalMessage(std::string_view field, std::string_view text, std::string_view what)
+{
+    std::string message = "«";
+    message += field;
+    message += "»: «";
+    message += text;
+    message += "»";
+    message += what;
+    message += "; в прибор ничего не отправлено";
+    return message;
+}
+
 } // namespace
 
 std::int64_t RoundToInt64(double value)
@@ -84,18 +98,9 @@ std::int64_t TruncToInt64(double value)
     return Saturate(value);
 }
 
-// Built by appending: GCC 12 reports a false overlap (-Wrestrict) for a literal put in front of
-// a string.
 std::string NotReadMessage(std::string_view field, std::string_view text, std::string_view kind)
 {
-    std::string message = "«";
-    message += field;
-    message += "»: «";
-    message += text;
-    message += "» не ";
-    message += kind;
-    message += "; в прибор ничего не отправлено";
-    return message;
+    return RefusalMessage(field, text, std::string(" не ").append(kind));
 }
 
 std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
@@ -106,18 +111,15 @@ std::string NotAnIntegerMessage(std::string_view field, std::string_view text)
 std::string OutOfRangeMessage(std::string_view field, std::string_view text, std::string_view kind,
                               std::string_view low, std::string_view high)
 {
-    std::string message = "«";
-    message += field;
-    message += "»: «";
-    message += text;
-    message += "» — нужно ";
-    message += kind;
-    message += " от ";
-    message += low;
-    message += " до ";
-    message += high;
-    message += "; в прибор ничего не отправлено";
-    return message;
+    std::string what = " — нужно ";
+    what.append(kind).append(" от ").append(low).append(" до ").append(high);
+    return RefusalMessage(field, text, what);
+}
+
+std::string BelowHzMessage(std::string_view field, std::string_view text)
+{
+    return RefusalMessage(field, text,
+                          " — прибор принимает частоту с точностью до 1 Гц (не больше 6 знаков после запятой)");
 }
 
 } // namespace client

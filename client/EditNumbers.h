@@ -18,8 +18,9 @@ std::int64_t IntegerOr(std::string_view text, std::int64_t fallback);
 double NumberOr(std::string_view text, char separator, double fallback = 0);
 
 // A frequency typed in MHz, in whole Hz exactly as its decimal text says (digits beyond the Hz
-// cut toward zero), with no binary rounding on the way; nothing for text that is not a number.
-std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator);
+// cut toward zero; `belowHz`, when given, tells whether one of them was not 0), with no binary
+// rounding on the way; nothing for text that is not a number.
+std::optional<std::int64_t> HzOfMHzText(std::string_view text, char separator, bool* belowHz = nullptr);
 
 // The general floating-point text (up to 15 significant digits) of the class library.
 std::string NumberText(double value, char separator);
@@ -40,5 +41,7 @@ std::string NotAnIntegerMessage(std::string_view field, std::string_view text);
 // from `low` to `high` (as shown): nothing goes to the instrument.
 std::string OutOfRangeMessage(std::string_view field, std::string_view text, std::string_view kind,
                               std::string_view low, std::string_view high);
+// The message for a frequency of the field `field` finer than the whole Hz the instrument takes.
+std::string BelowHzMessage(std::string_view field, std::string_view text);
 
 } // namespace client

@@ -150,8 +150,7 @@ bool Compare(IControls& controls)
 
 CommandHeader DecodeCommandHead(const IControls& controls, const HeadSide& side, CommandHeader header)
 {
-    // A cell's integer within what its field holds; the status either as shown (signed) or as
-    // its 16 bits.
+    // A cell's integer within what its field holds; the status signed, as shown.
     const auto read = [&](int row, std::int64_t low, std::int64_t high) {
         const std::string text = controls.Cell(side.grid, row);
         const std::string_view label = HeadRowLabels()[static_cast<std::size_t>(row)];
@@ -164,7 +163,7 @@ CommandHeader DecodeCommandHead(const IControls& controls, const HeadSide& side,
         return *value;
     };
     header.Command = static_cast<std::uint16_t>(read(kCommand, 0, UINT16_MAX));
-    header.Status = static_cast<std::int16_t>(read(kStatus, INT16_MIN, UINT16_MAX));
+    header.Status = static_cast<std::int16_t>(read(kStatus, INT16_MIN, INT16_MAX));
     header.Length = static_cast<std::uint16_t>(read(kLength, 0, UINT16_MAX));
     header.FlagA = static_cast<std::uint8_t>(read(kFlagA, 0, UINT8_MAX));
     header.FlagB = static_cast<std::uint8_t>(read(kFlagB, 0, UINT8_MAX));

@@ -319,11 +319,9 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
     auto request = Answered(header, parameter);
     const std::string answer = "ответ на запрос " + std::to_string(header.Id);
     if (request == requests_.end()) {
-        // A parameter answer with the Id of a parameter request but another command or
+        // An answer with the Id of a parameter request but another command (whichever) or
         // parameter is that request's wrong answer; anything else comes after its wait.
-        request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
-            return open(r) && parameter && r.parameter;
-        });
+        request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) { return open(r) && r.parameter; });
         if (request == requests_.end()) {
             view_.Log(answer + " пришёл после ожидания: отброшен");
             return;

@@ -174,10 +174,10 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
     PacketExchange& exchange = host_.Exchange();
     const PacketState& state = exchange.State();
     const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
+    const std::string what = "регистра " + std::to_string(reg) + " АЦП ПЛИС";
     // A short answer is told below with its sizes.
     if (end != WaitEnd::Done && end != WaitEnd::Short)
-        throw std::runtime_error(WaitFailureMessage(end));
-    const std::string what = "регистра " + std::to_string(reg) + " АЦП ПЛИС";
+        throw std::runtime_error(WaitFailureMessage(end, "чтения " + what));
     if (state.LastAnswerStatus < 0)
         throw std::runtime_error("Прибор отказал в чтении " + what + ": " + std::string(StatusName(state.LastAnswerStatus)));
     if (state.LastAnswerBody.size() < size)
@@ -267,10 +267,18 @@ void ServicePage::btADC_PLDSend()
     WritePldRegister(address, data);
 }
 
+// The value read looks current; after a failed read the earlier one no longer does.
 void ServicePage::btADC_PLDReceive()
 {
     const auto address = static_cast<std::uint16_t>(Rewrite("edADC_PLDAddressReceive", kWordLimit));
-    host_.View().SetText("edADC_PLDDataReceive", HexText(ReadPldRegister(address), 2));
+    IClientView& v = host_.View();
+    try {
+        v.SetText("edADC_PLDDataReceive", HexText(ReadPldRegister(address), 2));
+    } catch (...) {
+        v.SetCurrent("edADC_PLDDataReceive", false);
+        throw;
+    }
+    v.SetCurrent("edADC_PLDDataReceive", true);
 }
 
 // A register value typed as an integer; the edit shows the value taken.

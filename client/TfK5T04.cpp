@@ -135,7 +135,10 @@ void TfK5T04::BuildControls()
         widget->setObjectName(Q(spec.name));
         Place(spec, widget);
     }
-    findChild<QPlainTextEdit*>("Memo1")->setMinimumHeight(200);
+    auto* log = findChild<QPlainTextEdit*>("Memo1");
+    log->setMinimumHeight(200);
+    // The log keeps no undo steps of its own.
+    log->setUndoRedoEnabled(false);
     PlaceExtremumList();
     // A body memo is as wide as its header grid.
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
@@ -271,8 +274,10 @@ void TfK5T04::Bind(QWidget* widget)
             if (column == 1)
                 unit_->CellEdited(name, row);
         });
-    else if (qobject_cast<QLineEdit*>(widget))
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         widget->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this, name] { unit_->Edited(name); });
+    }
     else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
         connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))

@@ -59,15 +59,22 @@ inline const char* WaitFailureMessage(WaitEnd end)
     }
 }
 
+// The same naming the request (none: as above); silence stays the time-out.
+inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
+{
+    if (request.empty())
+        return WaitFailureMessage(end);
+    switch (end) {
+    case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
+    case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
+    default: return WaitFailureMessage(end);
+    }
+}
+
 // The message for a read named `request` that did not end with its whole answer.
 inline std::string ReadFailureMessage(WaitEnd end, std::string_view request)
 {
-    switch (end) {
-    case WaitEnd::Lost: return kConnectionLost;
-    case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
-    case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
-    default: return NoAnswerMessage(request);
-    }
+    return end == WaitEnd::TimedOut ? NoAnswerMessage(request) : WaitFailureMessage(end, request);
 }
 
 } // namespace client

@@ -319,7 +319,7 @@ std::optional<double> StrToFloat(std::string_view text, char decimalSeparator)
     return value;
 }
 
-std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals)
+std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals, bool* cut)
 {
     const auto parts = ReadNumberParts(text, decimalSeparator);
     if (!parts)
@@ -329,8 +329,11 @@ std::optional<long long> StrToScaled(std::string_view text, char decimalSeparato
     // The value is digits × 10^shift.
     const long long shift = parts->exponent - static_cast<long long>(parts->fraction.size()) + decimals;
     constexpr long long kMostDigits = 19;
+    const size_t kept = static_cast<size_t>(std::max(0LL, static_cast<long long>(digits.size()) + std::min(shift, 0LL)));
+    if (cut)
+        *cut = digits.find_first_not_of('0', kept) != std::string::npos;
     if (shift < 0)
-        digits.resize(static_cast<size_t>(std::max(0LL, static_cast<long long>(digits.size()) + shift)));
+        digits.resize(kept);
     else if (!digits.empty() && static_cast<long long>(digits.size()) + shift > kMostDigits)
         return std::nullopt;
     else if (!digits.empty())

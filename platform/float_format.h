@@ -35,7 +35,8 @@ std::optional<double> StrToFloat(std::string_view text, char decimalSeparator);
 
 // The number of a text StrToFloat reads, times 10^decimals, exactly: the digits beyond are cut
 // (toward zero). Nothing for other text and for a result outside 64 bits. So "2146,624321" with
-// 6 decimals is 2146624321, as no double product gives it.
-std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals);
+// 6 decimals is 2146624321, as no double product gives it. `cut`, when given, tells whether a
+// digit other than 0 was cut.
+std::optional<long long> StrToScaled(std::string_view text, char decimalSeparator, int decimals, bool* cut = nullptr);
 
 } // namespace platform

@@ -225,13 +225,16 @@ TEST_F(RegulCurveTest, ARegulationCurveGoesToItsFilesAndTheChart)
     EXPECT_EQ(tool.unit.Chart().Series1().y, (std::vector<double>{1, -1}));
 }
 
-TEST_F(RegulCurveTest, ACurveLengthBeyondTheAnswerTakesOnlyTheValuesRead)
+// A curve whose length word counts more values than the answer carries is short: nothing of it
+// is shown or saved, and the log names the sizes.
+TEST_F(RegulCurveTest, ACurveLengthBeyondTheAnswerIsAShortAnswer)
 {
     const Bytes body = Le(P_REGUL_CURVE, 2) + Le(1000, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(25 * 256, 2) +
                        Le(0xFFFE, 2) + Le(0x0100, 2);
     Receive(tool, XR_GET, 7, 0x20, body);
-    EXPECT_EQ(tool.view.Text("Label_Temperature"), "25°C");
-    EXPECT_EQ(test_support::ReadFile(folder.path() / "123_last.prn"), "7\t1\r\n");
+    EXPECT_EQ(tool.view.Text("Label_Temperature"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "123_last.prn"));
+    EXPECT_EQ(tool.view.Lines("Memo1").back(), "ответ на запрос 1: неполный ответ: 16 байт вместо 65548");
     // An XR_SET answer only fills the controls.
     std::filesystem::remove(folder.path() / "123_last.prn");
     Receive(tool, XR_SET, 7, 0x20, body);

@@ -139,7 +139,7 @@ Bytes RfButtonRequest(std::uint32_t id)
 }
 
 // "btGetRegCurve" up to its first answer wait after the check: the instrument closes the
-// connection after the check's request, so a run that passed it ends with the time-out.
+// connection after the check's request, so a run that passed it ends with the connection lost.
 TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed)
 {
     const auto rf = [](std::int16_t status, Bytes value) {
@@ -151,12 +151,12 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         std::string_view error;
     };
     const Case cases[] = {
-        {"pressed", rf(0, {0xFF, 0x00}), kTimeoutText},
+        {"pressed", rf(0, {0xFF, 0x00}), kConnectionLost},
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
-        {"error status", rf(-32767, {0x00, 0x00}), kTimeoutText},
-        {"no value", rf(0, {}), kTimeoutText},
+        {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
+        {"no value", rf(0, {}), kConnectionLost},
         // No answer within the check's 3 s.
-        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kTimeoutText},
+        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kConnectionLost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

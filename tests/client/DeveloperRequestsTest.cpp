@@ -328,7 +328,7 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
     tool.unit.Click("btXR_RESET");
     tool.view.SetChecked("cbSignedFigers", true);
     tool.view.SetChecked("rbP_CALIBR_FREQ", true);
-    tool.view.SetText("edCALIBR_FREQ_index", "-1");
+    tool.view.SetText("edCALIBR_FREQ_index", "65535");
     tool.socket.sent.clear();
     // Without a connection the read waits for nothing and says the connection is lost.
     tool.unit.Click("btXR_GET");

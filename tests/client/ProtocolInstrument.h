@@ -7,8 +7,9 @@
 // set per parameter: an answer cut short of its header's length, one that carries bytes beyond
 // it, one in a format of its own, one with fewer values than its header announces, one sent
 // late or slowly in pieces, refused, with another command or another Id, or none at all; or the
-// connection closed instead of an answer. A fault may hold for the next answer of its parameter
-// only. It serves one connection at a time on the loopback, from its own thread.
+// connection closed instead of an answer; a body cut to a given size, any command code, a curve
+// of its own. A fault may hold for the next answer of its parameter only. It serves one
+// connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -119,6 +120,25 @@ public:
     {
         std::lock_guard lock(mutex_);
         values_[id] = std::move(values);
+    }
+    // Answers of a parameter carry the body cut to `bytes` bytes, their length saying so.
+    void SetAnswerBytes(std::uint16_t id, std::size_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        answerBytes_[id] = bytes;
+    }
+    // Answers of a parameter carry the command `command`, whatever was asked.
+    void SetAnswerCommand(std::uint16_t id, std::uint16_t command)
+    {
+        std::lock_guard lock(mutex_);
+        answerCommands_[id] = command;
+    }
+    // The curve every curve read gets after the head it asks for: temperature, the curve's
+    // length word (in bytes, as the instrument keeps it) and the values it carries.
+    void SetCurve(std::vector<double> curve)
+    {
+        std::lock_guard lock(mutex_);
+        curve_ = std::move(curve);
     }
     // The values the instrument holds for a parameter.
     std::vector<double> Values(std::uint16_t id)
@@ -243,12 +263,13 @@ private:
             Store(id, head.FlagB, body);
         // A curve is read by its head (frequency and table): the answer is that curve's.
         if (head.Command == XR_GET && id == P_REGUL_CURVE)
-            values_[id] = CurveHead(Values(head.FlagB, body));
+            values_[id] = WithCurve(CurveHead(Values(head.FlagB, body)));
         if (fault == Fault::OtherCommand)
             head.Command = head.Command == XR_GET ? XR_SET : XR_GET;
         Bytes answer = AnswerBody(id, head.FlagB, asked);
         if (fault == Fault::FewValues)
             answer.resize(id == P_RAM ? 10 : 2 + (answer.size() - 2) / 4 * 2);
+        Reshape(id, head, answer);
         Send(head, answer, fault);
     }
 
@@ -272,6 +293,24 @@ private:
     {
         asked.resize(std::max<std::size_t>(asked.size(), 6));
         return asked;
+    }
+
+    // A curve's head asked for (frequency, table), then the curve set.
+    std::vector<double> WithCurve(std::vector<double> head) const
+    {
+        if (curve_.empty())
+            return head;
+        head.resize(4);
+        head.insert(head.end(), curve_.begin(), curve_.end());
+        return head;
+    }
+    // The command and body size set for a parameter's answers.
+    void Reshape(std::uint16_t id, CommandHeader& head, Bytes& answer)
+    {
+        if (const auto command = answerCommands_.find(id); command != answerCommands_.end())
+            head.Command = command->second;
+        if (const auto bytes = answerBytes_.find(id); bytes != answerBytes_.end())
+            answer.resize(std::min(answer.size(), bytes->second));
     }
 
     void Store(std::uint16_t id, std::uint8_t flagB, const Bytes& body)
@@ -380,6 +419,9 @@ private:
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
+    std::map<std::uint16_t, std::size_t> answerBytes_;
+    std::map<std::uint16_t, std::uint16_t> answerCommands_;
+    std::vector<double> curve_;
     std::vector<Bytes> requests_;
     struct Held {
         Clock::time_point at;

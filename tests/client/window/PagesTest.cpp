@@ -236,7 +236,7 @@ TEST_F(PagesTest, TypedNonsenseIsRefusedNamingTheFieldAndItsRangeAndNothingIsSen
          "целое число от 0 до 281474976710655"},
         {"tsCalibr", nullptr, "edPower", "abc", "btMadeSweep", "«Мощность, дБм»", "число от -128 до 127"},
         {"tsCalibr", nullptr, "edRegulCurveFreq", "Частота,МГц", "btGetRegCurve", "«Частота,МГц»", "число от 0 до 281474976"},
-        {"tsCalibr", nullptr, "edADC1Offset", "A", "btSetADCOffset", "«A»", "целое число от -32768 до 65535"},
+        {"tsCalibr", nullptr, "edADC1Offset", "A", "btSetADCOffset", "«A»", "целое число от -32768 до 32767"},
     };
     Start({ResetStep(1)});
     Control<QWidget>(form, "gbSendCommand")->show();

@@ -3,6 +3,7 @@
 // running past their length, and silence. The user clicks the real buttons.
 #include "FormControls.h"
 #include "client/ProtocolInstrument.h"
+#include "client/MemoryWrites.h"
 #include "client/TfK5T04.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
@@ -357,7 +358,16 @@ TEST_F(ProtocolInstrumentTest, AValueThatDoesNotFitIsRefusedNamingTheFieldAndNot
          "целое число от 0 до 255"},
         {"tsDeveloper", "rbP_INTERVAL", "edINTERVAL2", -1, "-1", "btXR_SET", "«Интервал 2»",
          "целое число от 0 до 4294967295"},
+        {"tsDeveloper", "rbP_CALIBR_FREQ", "edCALIBR_FREQ_index", -1, "-1", "btXR_GET", "«Индекс»",
+         "целое число от 0 до 65535"},
+        {"tsDeveloper", "rbP_ADC_PARAM", "edADC_PARAM_Offset1", -1, "40000", "btXR_SET", "«Смещение A»",
+         "целое число от -32768 до 32767"},
+        {"tsCalibr", nullptr, "edADC1Offset", -1, "40000", "btSetADCOffset", "«A»", "целое число от -32768 до 32767"},
+        {"tsTuner", nullptr, "edSetFrequency", -1, "1000" + separator + "0000009", "btSetFrequency", "«Частота, МГц»",
+         "с точностью до 1 Гц"},
+        {"tsTuner", nullptr, "edSetFrequency", -1, "1e-7", "btSetFrequency", "«Частота, МГц»", "с точностью до 1 Гц"},
         {"tsManual", nullptr, nullptr, 0, "70000", "btSend", "«Команда»", "целое число от 0 до 65535"},
+        {"tsManual", nullptr, nullptr, 1, "40000", "btSend", "«Статус»", "целое число от -32768 до 32767"},
         {"tsManual", nullptr, nullptr, 2, "70000", "btSend", "«Длина тела»", "целое число от 0 до 65535"},
         {"tsManual", nullptr, nullptr, 3, "256", "btSend", "«Флаг А»", "целое число от 0 до 255"},
         {"tsManual", nullptr, nullptr, 4, "-1", "btSend", "«Флаг В»", "целое число от 0 до 255"},
@@ -536,6 +546,7 @@ TEST_F(ProtocolInstrumentTest, ValuesOfAnEarlierReadAreGreyedAfterAFailedRead)
         {"tsUser", "btUserGetParams", P_ETHERNET, Fault::Refused, "edUser_port"},
         {"tsUser", "btUserGetParams", P_RUN_TIME, Fault::FewValues, "edUser_total"},
         {"tsTuner", "btGetTemperature", P_TEMPERATURE, Fault::Silent, "edGetTemperature"},
+        {"tsService", "btADC_PLDReceive", P_RAM, Fault::Silent, "edADC_PLDDataReceive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -744,6 +755,175 @@ TEST_F(ProtocolInstrumentTest, ASlowLargeMemoryAnswerIsTakenWhole)
         ASSERT_EQ(state.LastAnswerBody[10 + i], static_cast<std::uint8_t>(4096 + i)) << i;
     EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
     EXPECT_EQ(Log().find("не пришёл целиком"), std::string::npos);
+}
+
+// A greyed field looks current again once the user gives it a value: typed into it, or filled
+// by "Значения по умолч.".
+TEST_F(ProtocolInstrumentTest, AGreyedFieldTheUserGivesAValueLooksCurrent)
+{
+    const char* fields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway"};
+    ClickRead("tsUser", nullptr, "btUserGetParams");
+    instrument.SetFault(P_ETHERNET, Fault::Silent);
+    ClickRead("tsUser", nullptr, "btUserGetParams");
+    instrument.SetFault(P_ETHERNET, Fault::None);
+    for (const char* field : fields)
+        EXPECT_FALSE(LooksCurrent(field)) << field;
+    TypeInto(Control<QLineEdit>(form, "edUser_mac"), "0.1.2.3.4.5");
+    EXPECT_TRUE(LooksCurrent("edUser_mac"));
+    EXPECT_FALSE(LooksCurrent("edUser_ip"));
+    Click("btUserDefEthernet");
+    for (const char* field : fields)
+        EXPECT_TRUE(LooksCurrent(field)) << field;
+}
+
+// The echo of a write that comes late, but within its answer time, leaves a field the user
+// typed into since the write went out: the next "Установить" sends what the user typed.
+TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    TypeInto(power, "5");
+    instrument.SetFault(P_RF_OUT, Fault::Late);
+    Click("btSetPower");
+    const std::uint32_t set = form.Unit().Exchange().State().RequestHead.Id;
+    TypeInto(power, "7");
+    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId >= set; }, kWaitMs));
+    EXPECT_EQ(instrument.LateSent(), 1);
+    EXPECT_EQ(Text("edSetPower"), "7");
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+    instrument.SetFault(P_RF_OUT, Fault::None);
+    Click("btSetPower");
+    EXPECT_EQ(NextWrite(P_RF_OUT, 1), (std::vector<double>{1.0 / 256, 7}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A chunk of a memory write echoed with fewer bytes than its range is not written: the write
+// stops at it and says so, as after a refusal.
+TEST_F(ProtocolInstrumentTest, AMemoryChunkEchoedShortStopsTheWrite)
+{
+    test_support::TempFolder folder;
+    std::string points;
+    for (int i = 0; i < 1000; ++i)
+        points += std::to_string(i) + "\t1\r\n";
+    test_support::WriteFile(folder / "eprom.prn", points);
+    instrument.SetAnswerBytes(P_EPROM, 4);
+    Control<QWidget>(form, "gbSendCommand")->show();
+    ShowPage("tsDeveloper");
+    Control<QRadioButton>(form, "rbP_EPROM")->click();
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
+    messages.fileNames.push_back((folder / "eprom.prn").string());
+    Click("btXR_SET");
+    EXPECT_EQ(instrument.Writes(P_EPROM).size(), 1u);
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 3u); // the question first
+    EXPECT_EQ(texts[1], client::kShortAnswer);
+    EXPECT_EQ(texts[2], client::kWriteIncomplete);
+    EXPECT_EQ(Text("edROM_RAM_address"), "0");
+}
+
+// A curve whose own length word announces more values than the answer carries is a short
+// answer: the files of the earlier read stay as they were, and the read says so instead of
+// counting the curve.
+TEST_F(ProtocolInstrumentTest, ACurveShorterThanItsLengthWordKeepsTheEarlierFilesAndSaysSo)
+{
+    test_support::TempFolder folder;
+    const auto list = folder / "list.prn";
+    test_support::WriteFile(list, "0\t1000\r\n1\t2000\r\n2\t3000\r\n");
+    ShowPage("tsDeveloper");
+    TypeInto(Control<QLineEdit>(form, "edFileNamePrefix"), QString::fromStdString((folder / "123").string()));
+    ShowPage("tsCalibr");
+    Control<QWidget>(form, "btGetRegulCurves")->show();
+    const auto curve = folder / "123_Cold_1000000000Hz.prn";
+    const auto last = folder / "123_last.prn";
+    // 25 °C, a length word of 4 bytes and its two values.
+    instrument.SetCurve({25 * 256, 4, 256, 512});
+    messages.fileNames.push_back(list.string());
+    Click("btGetRegulCurves");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Снято 3 характеристик"});
+    const std::string earlier = test_support::ReadFile(curve);
+    const std::string earlierLast = test_support::ReadFile(last);
+
+    // 20 bytes announced, 4 values carried.
+    instrument.SetCurve({25 * 256, 20, 256, 512, 768, 1024});
+    messages.shown.clear();
+    messages.fileNames.push_back(list.string());
+    Click("btGetRegulCurves");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"});
+    EXPECT_EQ(test_support::ReadFile(curve), earlier);
+    EXPECT_EQ(test_support::ReadFile(last), earlierLast);
+    EXPECT_NE(Log().find("неполный ответ: 22 байт вместо 34"), std::string::npos) << Log();
+}
+
+// The calibration page's list and curve reads say how each ended, as the other pages do; only
+// silence is the time-out.
+TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
+{
+    test_support::TempFolder folder;
+    const auto list = folder / "list.prn";
+    test_support::WriteFile(list, "0\t1000\r\n");
+    struct Case {
+        const char* button;
+        std::uint16_t id;
+        Fault fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::FewValues, "Прибор передал неполный ответ на запрос XR_GET P_CALIBR_FREQ"},
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::OtherCommand,
+         "Прибор ответил на запрос XR_GET P_CALIBR_FREQ другой командой"},
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::Silent, client::kAnswerTimeout},
+        {"btGetRegulCurves", P_REGUL_CURVE, Fault::FewValues,
+         "Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"},
+        {"btGetRegulCurves", P_REGUL_CURVE, Fault::OtherCommand,
+         "Прибор ответил на запрос XR_GET P_REGUL_CURVE другой командой"},
+        {"btGetRegulCurves", P_REGUL_CURVE, Fault::Close, client::kConnectionLost},
+    };
+    ShowPage("tsCalibr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+        instrument.SetFault(c.id, c.fault);
+        Control<QWidget>(form, c.button)->show();
+        messages.fileNames.push_back(list.string());
+        Click(c.button);
+        instrument.SetFault(c.id, Fault::None);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+    }
+}
+
+// An answer with the request's Id but a command other than the two parameter commands is told
+// as an answer with another command, naming the request, and not waited out.
+TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest)
+{
+    struct Case {
+        const char* page;
+        const char* radio;
+        const char* button;
+        std::uint16_t id;
+        std::uint16_t command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", P_RUN_TIME, 9,
+         "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
+        {"tsService", nullptr, "btADC_PLDReceive", P_RAM, 9,
+         "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
+        {"tsService", nullptr, "btADC_PLDReceive", P_RAM, XR_GET,
+         "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
+    };
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        instrument.SetAnswerCommand(c.id, c.command);
+        const auto start = std::chrono::steady_clock::now();
+        ClickRead(c.page, c.radio, c.button);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kAnswerWaitMs));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(Log().find("пришёл после ожидания"), std::string::npos) << Log();
 }
 
 } // namespace
