@@ -14,7 +14,8 @@
 // The two run in pairs of short spans, one right after the other, the side that goes first
 // changing from pair to pair; the machine's other work changes far less within a pair than over
 // the whole run, so each pair's ratio compares the two under the same load. The chain's span
-// runs from the end of a sweep to the end of a later one, as the worker finished them.
+// runs from the end of a sweep to the end of a later one, as the worker finished them, after
+// 100 ms of live sweeps.
 // Arguments: points per sweep; 1 to measure with a frequency calibration on both channels.
 //  - ratio: the median over the pairs of the chain's sweeps per second / the bare client's in the
 //    same pair (aim: at least 0.95); mean_ratio: all the chain's sweeps per second / all the bare
@@ -99,7 +100,9 @@ constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
 constexpr auto Span = std::chrono::milliseconds(250);
 constexpr auto StartLimit = std::chrono::seconds(5);
 constexpr int Pairs = 24;
-constexpr long WarmUpSweeps = 2;
+// The chain's span starts at the end of a sweep after this much live sweeping: the portions'
+// arrays are then going round between the worker and the window's thread.
+constexpr auto WarmUp = std::chrono::milliseconds(100);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -218,8 +221,8 @@ struct Mark {
     long allocations = 0, sweeps = 0;
 };
 
-// Marks the end of the warm-up sweeps and, once asked, the end of the next sweep, on the
-// worker thread (the sink's GetData runs there), and finds the worker's id and priority.
+// Once asked, marks the end of the next sweep, for the span's start and then for its end, on
+// the worker thread (the sink's GetData runs there), and finds the worker's id and priority.
 class ProbedSink : public windows::FilterChart {
 public:
     using FilterChart::FilterChart;
@@ -230,17 +233,18 @@ public:
         if (++sweeps == 1) {
             tid = gettid();
             realTime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+            running = true;
         }
-        if (sweeps == WarmUpSweeps)
+        if (startWanted.load() && !started.load())
             Take(start, started);
-        else if (sweeps > WarmUpSweeps && endWanted.load() && !ended.load())
+        else if (endWanted.load() && !ended.load())
             Take(end, ended);
         return 0;
     }
     Mark start, end;
-    std::atomic<bool> started{false}, endWanted{false}, ended{false};
-    pid_t tid = 0;         // set before `started`
-    bool realTime = false; // set before `started`
+    std::atomic<bool> running{false}, startWanted{false}, started{false}, endWanted{false}, ended{false};
+    pid_t tid = 0;         // set before `running`
+    bool realTime = false; // set before `running`
 
 private:
     void Take(Mark& mark, std::atomic<bool>& taken)
@@ -328,11 +332,15 @@ public:
         // instrument anew (the run left pending at the stop was given up with its connection),
         // which takes the instrument's pause after a connection.
         const auto begin = Clock::now();
-        const auto timedOut = [&] { return Clock::now() - begin > StartLimit + Span; };
+        const auto timedOut = [&] { return Clock::now() - begin > StartLimit + WarmUp + Span; };
+        invoker.serveUntil([&] { return sink.running || timedOut(); });
+        const auto live = Clock::now();
+        invoker.serveUntil([&] { return Clock::now() - live > WarmUp || timedOut(); });
+        sink.startWanted = true;
         invoker.serveUntil([&] { return sink.started || timedOut(); });
         const Readings first = Readings::Take(sink.tid, instrument);
         invoker.serveUntil([&] {
-            if (sink.started && Clock::now() - sink.start.at > Span)
+            if (Clock::now() - sink.start.at > Span)
                 sink.endWanted = true;
             return sink.ended || timedOut();
         });
