@@ -1,7 +1,8 @@
 #pragma once
 // Runs work on the GUI thread on behalf of worker threads, in the order the calls were handed
-// over, and timed work of the GUI thread itself. The Qt implementation posts queued calls (a blocking call runs inline when already on
-// the GUI thread); QueueGuiInvoker is a plain queue that its owning thread drains.
+// over, and timed work of the GUI thread itself. The Qt implementation posts queued calls (a
+// blocking call runs inline when already on the GUI thread) and starts timers; QueueGuiInvoker
+// is a plain queue that its owning thread drains.
 #include <chrono>
 #include <functional>
 
