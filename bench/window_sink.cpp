@@ -9,19 +9,28 @@
 // instrument has a processor of its own, as a real one has, and the chain and the bare client
 // keep to the others (where the process may use three or more): sharing one with the window's
 // thread, the emulator would wait for the window's redraws, which no instrument does.
+// Both sides run at the same priority: the bare client takes the priority the system gave the
+// chain's worker (the lowest real-time one where granted, else the ordinary one).
 // The two run in pairs of short spans, one right after the other, the side that goes first
 // changing from pair to pair; the machine's other work changes far less within a pair than over
-// the whole run, so each pair's ratio compares the two under the same load. Argument: points
-// per sweep.
+// the whole run, so each pair's ratio compares the two under the same load. The chain's span
+// runs from the end of a sweep to the end of a later one, as the worker finished them, after
+// 100 ms of live sweeps.
+// Arguments: points per sweep; 1 to measure with a frequency calibration on both channels.
 //  - ratio: the median over the pairs of the chain's sweeps per second / the bare client's in the
 //    same pair (aim: at least 0.95); mean_ratio: all the chain's sweeps per second / all the bare
 //    client's, which follows the machine's load over the run as well;
 //  - load: the machine's load average over the last minute when the run ended (state it beside
 //    the figures);
+//  - realtime: 1 when both sides ran at the lowest real-time priority, 0 when both ran at the
+//    ordinary one (the label says which; -1 if they differed);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
-//  - worker_cpu_ms: the worker thread's own CPU time per sweep; worker_share: that time / 5.1 ms,
-//    the time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points:
-//    at most 0.15); worker_switches: the worker's context switches per sweep;
+//  - worker_cpu_ms: the worker thread's own CPU time per sweep; bare_cpu_ms: the bare client's;
+//    cpu_vs_bare: their quotient (aim: at most 1.5); worker_share: worker_cpu_ms / 5.1 ms, the
+//    time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points: at
+//    most 0.15); worker_switches: the worker's context switches per sweep;
+//  - worker_allocs, bare_allocs: the allocations (operator new) the worker, or the bare client,
+//    made per sweep (aim for the worker: 0 in a steady sweep);
 //  - worker_queued, bare_queued: the share of the time the worker, or the bare client, was ready
 //    to run but waited for a processor (the scheduler's run-queue time; no aim: it tells how much
 //    of a difference between the two the machine's scheduling made);
@@ -30,7 +39,6 @@
 //    (instrument_us, bare_instrument_us: its time per sweep), the ratio follows their quotient,
 //    and the rest of the time the instrument waited for its client's next request, or for a
 //    processor (instrument_queued, bare_instrument_queued: the share of the time it did);
-//  - worker_realtime: 1 when the system granted the worker its real-time priority, else 0;
 //  - replot_ms: the chart's mean redraw time as the chart measured it (the window's thread is
 //    busy that long in one piece, at most once per 20 ms).
 #include "bench/SilentManager.h"
@@ -38,8 +46,10 @@
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/ZlvChart.h"
 #include "engine/CFilterSplain.h"
+#include "engine/CalibData.h"
 #include "engine/CalibDataManager.h"
 #include "engine/EventingTackingThread.h"
+#include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/NewK5T4000Base.h"
 #include "windows/FilterChart.h"
@@ -58,8 +68,28 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
+
+namespace {
+
+// The allocations each thread has made.
+thread_local std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,7 +100,9 @@ constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
 constexpr auto Span = std::chrono::milliseconds(250);
 constexpr auto StartLimit = std::chrono::seconds(5);
 constexpr int Pairs = 24;
-constexpr long WarmUpSweeps = 2;
+// The chain's span starts at the end of a sweep after this much live sweeping: the portions'
+// arrays are then going round between the worker and the window's thread.
+constexpr auto WarmUp = std::chrono::milliseconds(100);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -115,10 +147,11 @@ QApplication& Application()
     return *application;
 }
 
-// The window's place: the sweep settings of the measurement filter.
+// The window's place: the sweep settings of the measurement filter, with a frequency
+// calibration on both channels when asked.
 class Settings : public IDeviceParamsControl {
 public:
-    explicit Settings(int points) : points(points) {}
+    Settings(int points, bool calibrated) : points(points), calibrated(calibrated) {}
     bool FillFilterParams(const std::string& name, ParamsList& params) override
     {
         if (name != "K5TDeviceFilter")
@@ -127,7 +160,9 @@ public:
                  {"PointsNumber", points}, {"MinFreq", MinFreq}, {"MaxFreq", MaxFreq}, {"AverageValue", 1},
                  {"LeftInputChan", 2}, {"LeftChanMeasMode", 1}, {"RightInputChan", 1},
                  {"RightChanMeasMode", 2}, {"LeftUnits", 2}, {"RightUnits", 2}, {"use_left_channel", true},
-                 {"use_right_channel", true}, {"LeftFrameAverageValue", 1u}, {"RightFrameAverageValue", 1u}})
+                 {"use_right_channel", true}, {"LeftFrameAverageValue", 1u}, {"RightFrameAverageValue", 1u},
+                 {"AccountLeftChanCalib", calibrated}, {"AccountRightChanCalib", calibrated},
+                 {"UseCalibInterpolation", true}})
             SetParamByName(params, key, value);
         return true;
     }
@@ -135,81 +170,136 @@ public:
 
 private:
     int points;
+    bool calibrated;
+};
+
+// A frequency calibration of the benchmark's sweep for an input in a mode.
+CalibData Calibration(int points, std::int8_t input, std::int8_t mode)
+{
+    CalibData set;
+    set.start = MinFreq;
+    set.stop = MaxFreq;
+    set.power = 0;
+    set.averaging = 2;
+    set.input = input;
+    set.mode = mode;
+    set.Create(static_cast<std::uint32_t>(points));
+    for (std::size_t i = 0; i < set.Values().size(); ++i)
+        set.Values()[i] = 0.25 * std::sin(0.01 * static_cast<double>(i));
+    return set;
+}
+
+// The calling thread at the lowest real-time priority while this lives, when asked and granted.
+class RealTimeWhile {
+public:
+    explicit RealTimeWhile(bool wanted)
+    {
+        if (!wanted || pthread_getschedparam(pthread_self(), &policy, &param) != 0)
+            return;
+        sched_param lowest{};
+        lowest.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &lowest) == 0;
+    }
+    ~RealTimeWhile()
+    {
+        if (granted)
+            pthread_setschedparam(pthread_self(), policy, &param);
+    }
+    RealTimeWhile(const RealTimeWhile&) = delete;
+    RealTimeWhile& operator=(const RealTimeWhile&) = delete;
+    bool granted = false;
+
+private:
+    int policy = SCHED_OTHER;
+    sched_param param{};
+};
+
+// The worker's own readings at the end of a sweep, taken on it without allocating.
+struct Mark {
+    Clock::time_point at;
+    double cpu = 0;
+    long allocations = 0, sweeps = 0;
+};
+
+// Once asked, marks the end of the next sweep, for the span's start and then for its end, on
+// the worker thread (the sink's GetData runs there), and finds the worker's id and priority.
+class ProbedSink : public windows::FilterChart {
+public:
+    using FilterChart::FilterChart;
+    int GetData(FilterData& data) override
+    {
+        if (!data.Channel(0).IsSweepComplete())
+            return 0;
+        if (++sweeps == 1) {
+            tid = gettid();
+            realTime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+            running = true;
+        }
+        if (startWanted.load() && !started.load())
+            Take(start, started);
+        else if (endWanted.load() && !ended.load())
+            Take(end, ended);
+        return 0;
+    }
+    Mark start, end;
+    std::atomic<bool> running{false}, startWanted{false}, started{false}, endWanted{false}, ended{false};
+    pid_t tid = 0;         // set before `running`
+    bool realTime = false; // set before `running`
+
+private:
+    void Take(Mark& mark, std::atomic<bool>& taken)
+    {
+        mark = {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), allocations.load(std::memory_order_relaxed),
+                sweeps};
+        taken = true;
+    }
+    long sweeps = 0; // worker only
+};
+
+// What the window's thread reads of the threads around the worker's marks.
+struct Readings {
+    double gui, queued;
+    SchedTimes instrument;
+    long switches;
+    static Readings Take(pid_t worker, pid_t instrument)
+    {
+        return {CpuSeconds(CLOCK_THREAD_CPUTIME_ID), ThreadTimes(worker).queued, ThreadTimes(instrument),
+                Switches(worker)};
+    }
 };
 
 // What one run of the chain measured after its warm-up sweeps.
 struct Sample {
-    long sweeps = 0;
+    long sweeps = 0, allocations = 0, workerSwitches = 0, replots = 0;
     double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0, replotMs = 0;
     SchedTimes instrument;
-    long workerSwitches = 0, replots = 0;
     bool realTime = false;
 };
 
-// The worker thread's CPU clock and id, as the sink's GetData (run on it) finds them.
-class ProbedSink : public windows::FilterChart {
-public:
-    using FilterChart::FilterChart;
-    int GetData(FilterData&) override
-    {
-        if (!known.load()) {
-            pthread_getcpuclockid(pthread_self(), &clock);
-            tid = gettid();
-            realTime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
-            known = true;
-        }
-        return 0;
-    }
-    std::atomic<bool> known{false};
-    clockid_t clock{};
-    pid_t tid = 0;
-    bool realTime = false;
-};
-
-// The readings at the start and the end of the measured sweeps.
-struct Readings {
-    Clock::time_point at;
-    double gui, worker, queued;
+// What the bare client measured in a span.
+struct BareSample {
+    long sweeps = 0, allocations = 0;
+    double seconds = 0, cpu = 0, queued = 0;
     SchedTimes instrument;
-    long switches;
-    static Readings Take(const ProbedSink& sink, pid_t instrument)
-    {
-        return {Clock::now(),
-                CpuSeconds(CLOCK_THREAD_CPUTIME_ID),
-                CpuSeconds(sink.clock),
-                ThreadTimes(sink.tid).queued,
-                ThreadTimes(instrument),
-                Switches(sink.tid)};
-    }
-};
-
-// The chart as the window has it; each completed sweep is counted, and the readings are taken
-// when the warm-up sweeps are done.
-class CountingChart : public windows::QtChartPanel {
-public:
-    using QtChartPanel::QtChartPanel;
-    void UpdateMarkers() override
-    {
-        QtChartPanel::UpdateMarkers();
-        if (++sweeps == WarmUpSweeps)
-            start = Readings::Take(*sink, instrument);
-    }
-    const ProbedSink* sink = nullptr;
-    pid_t instrument = 0;
-    long sweeps = 0;
-    Readings start{};
+    bool realTime = false;
 };
 
 class Station {
 public:
-    explicit Station(int points)
+    Station(int points, bool calibrated)
         : link(emulator.Port()), detector(bench::InstantEmulator::Source() / "engine/Data/calibr.txt"),
           device("K5TDeviceFilter", &link.hardware, &detector, &detector, &detector, &calibs, &attenuators),
-          settings(points), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1}),
+          settings(points, calibrated), bare(emulator.Port(), {static_cast<unsigned>(points), MinFreq, MaxFreq, 1}),
           instrument(emulator.ThreadId())
     {
         GiveInstrumentItsOwnProcessor();
         link.hardware.ConnectAndIdentify();
+        if (calibrated) {
+            CalibData left = Calibration(points, 2, 1);
+            CalibData right = Calibration(points, 1, 2);
+            calibs.SetLeftCalib(left);
+            calibs.SetRightCalib(right);
+        }
     }
 
     // The chain for a span, measured after its warm-up sweeps.
@@ -218,17 +308,15 @@ public:
         components::TZlvChart plot;
         plot.resize(1000, 600);
         plot.show();
-        CountingChart counted(plot);
-        ProbedSink sink("ToChartGraphicsFilter", counted);
-        counted.sink = &sink;
-        counted.instrument = instrument;
-        counted.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
-        MinMaxHolder left(counted.Series(0), counted.Series(3), counted.Series(2));
-        MinMaxHolder right(counted.Series(1), counted.Series(5), counted.Series(4));
+        windows::QtChartPanel chart(plot);
+        ProbedSink sink("ToChartGraphicsFilter", chart);
+        chart.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
+        MinMaxHolder left(chart.Series(0), chart.Series(3), chart.Series(2));
+        MinMaxHolder right(chart.Series(1), chart.Series(5), chart.Series(4));
         double replotMs = 0;
         long replots = 0;
         plot.onAfterDraw = [&] {
-            if (counted.sweeps >= WarmUpSweeps) {
+            if (sink.started) {
                 replotMs += plot.replotTime();
                 ++replots;
             }
@@ -240,54 +328,68 @@ public:
         thread.SetManager(&manager);
         thread.StartProcessing();
         thread.Resume();
-        // The span is timed from the end of the warm-up: a start after a stop first connects
-        // to the instrument anew (the run left pending at the stop was given up with its
-        // connection), which takes the instrument's pause after a connection.
+        // The span starts after the warm-up: a start after a stop first connects to the
+        // instrument anew (the run left pending at the stop was given up with its connection),
+        // which takes the instrument's pause after a connection.
         const auto begin = Clock::now();
+        const auto timedOut = [&] { return Clock::now() - begin > StartLimit + WarmUp + Span; };
+        invoker.serveUntil([&] { return sink.running || timedOut(); });
+        const auto live = Clock::now();
+        invoker.serveUntil([&] { return Clock::now() - live > WarmUp || timedOut(); });
+        sink.startWanted = true;
+        invoker.serveUntil([&] { return sink.started || timedOut(); });
+        const Readings first = Readings::Take(sink.tid, instrument);
         invoker.serveUntil([&] {
-            const auto now = Clock::now();
-            return (counted.sweeps >= WarmUpSweeps && now - counted.start.at > Span) || now - begin > StartLimit;
+            if (Clock::now() - sink.start.at > Span)
+                sink.endWanted = true;
+            return sink.ended || timedOut();
         });
-        const Readings end = Readings::Take(sink, instrument);
-        const long sweeps = counted.sweeps;
+        const Readings last = Readings::Take(sink.tid, instrument);
         thread.StopProcessing();
         thread.Terminate();
         thread.WaitFor();
-        if (sweeps <= WarmUpSweeps)
+        workerRealTime = sink.realTime;
+        if (!sink.ended)
             return {};
-        return {sweeps - WarmUpSweeps,
-                Seconds(end.at - counted.start.at),
-                end.gui - counted.start.gui,
-                end.worker - counted.start.worker,
-                end.queued - counted.start.queued,
-                replotMs,
-                {end.instrument.running - counted.start.instrument.running,
-                 end.instrument.queued - counted.start.instrument.queued},
-                end.switches - counted.start.switches,
+        return {sink.end.sweeps - sink.start.sweeps,
+                sink.end.allocations - sink.start.allocations,
+                last.switches - first.switches,
                 replots,
+                Seconds(sink.end.at - sink.start.at),
+                last.gui - first.gui,
+                sink.end.cpu - sink.start.cpu,
+                last.queued - first.queued,
+                replotMs,
+                {last.instrument.running - first.instrument.running, last.instrument.queued - first.instrument.queued},
                 sink.realTime};
     }
 
-    // What the bare client measured in a span.
-    struct BareSample {
-        long sweeps = 0;
-        double seconds = 0, queued = 0;
-        SchedTimes instrument;
-    };
+    // The bare client for a span, at the priority the chain's worker had.
     BareSample RunBare()
     {
+        RealTimeWhile priority(workerRealTime);
         if (!bare.Start() || !bare.Sweep())
-            return {0, 1, 0, {}};
+            return {};
         long sweeps = 0;
         const pid_t tid = gettid();
         const double queued = ThreadTimes(tid).queued;
         const SchedTimes served = ThreadTimes(instrument);
+        const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const long allocated = allocations.load(std::memory_order_relaxed);
         const auto begin = Clock::now();
         while (Clock::now() - begin < Span && bare.Sweep())
             ++sweeps;
+        const double seconds = Seconds(Clock::now() - begin);
+        const long allocatedNow = allocations.load(std::memory_order_relaxed);
+        const double cpuNow = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const SchedTimes now = ThreadTimes(instrument);
-        const BareSample sample{sweeps, Seconds(Clock::now() - begin), ThreadTimes(tid).queued - queued,
-                                {now.running - served.running, now.queued - served.queued}};
+        const BareSample sample{sweeps,
+                                allocatedNow - allocated,
+                                seconds,
+                                cpuNow - cpu,
+                                ThreadTimes(tid).queued - queued,
+                                {now.running - served.running, now.queued - served.queued},
+                                priority.granted};
         bare.Sweep(); // reads the portion started last
         return sample;
     }
@@ -323,6 +425,7 @@ private:
     components::QtGuiInvoker invoker;
     bench::BareSweep bare;
     pid_t instrument;
+    bool workerRealTime = false;
 };
 
 double Median(std::vector<double> values)
@@ -342,14 +445,16 @@ void ChainAgainstBareClient(benchmark::State& state)
 {
     Application();
     const int points = static_cast<int>(state.range(0));
-    Station station(points);
+    const bool calibrated = state.range(1) != 0;
+    Station station(points, calibrated);
     Sample chain;
-    Station::BareSample bare;
+    BareSample bare;
     std::vector<double> ratios;
-    bool chainFirst = true;
+    bool chainFirst = true; // the first chain's span finds the worker's priority for the bare client
+    bool sameRealTime = true, sameOrdinary = true;
     for (auto _ : state) {
         Sample s;
-        Station::BareSample b;
+        BareSample b;
         if (chainFirst) {
             s = station.RunChain();
             b = station.RunBare();
@@ -361,7 +466,10 @@ void ChainAgainstBareClient(benchmark::State& state)
         if (s.sweeps > 0 && b.sweeps > 0)
             ratios.push_back((static_cast<double>(s.sweeps) / s.seconds) /
                              (static_cast<double>(b.sweeps) / b.seconds));
+        sameRealTime = sameRealTime && s.realTime && b.realTime;
+        sameOrdinary = sameOrdinary && !s.realTime && !b.realTime;
         chain.sweeps += s.sweeps;
+        chain.allocations += s.allocations;
         chain.seconds += s.seconds;
         chain.guiCpu += s.guiCpu;
         chain.workerCpu += s.workerCpu;
@@ -369,11 +477,12 @@ void ChainAgainstBareClient(benchmark::State& state)
         chain.workerSwitches += s.workerSwitches;
         chain.instrument.running += s.instrument.running;
         chain.instrument.queued += s.instrument.queued;
-        chain.realTime = chain.realTime || s.realTime;
         chain.replotMs += s.replotMs;
         chain.replots += s.replots;
         bare.sweeps += b.sweeps;
+        bare.allocations += b.allocations;
         bare.seconds += b.seconds;
+        bare.cpu += b.cpu;
         bare.queued += b.queued;
         bare.instrument.running += b.instrument.running;
         bare.instrument.queued += b.instrument.queued;
@@ -383,31 +492,44 @@ void ChainAgainstBareClient(benchmark::State& state)
         return;
     }
     const double sweeps = static_cast<double>(chain.sweeps);
+    const double bareSweeps = static_cast<double>(bare.sweeps);
     state.counters["sweeps_per_s"] = sweeps / chain.seconds;
-    const double bareRate = static_cast<double>(bare.sweeps) / bare.seconds;
+    const double bareRate = bareSweeps / bare.seconds;
     state.counters["bare_sweeps_per_s"] = bareRate;
     state.counters["ratio"] = Median(ratios);
     state.counters["mean_ratio"] = (sweeps / chain.seconds) / bareRate;
     state.counters["load"] = LoadAverage();
+    state.counters["realtime"] = sameRealTime ? 1 : sameOrdinary ? 0 : -1;
     state.counters["gui_busy"] = chain.guiCpu / chain.seconds;
     state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
+    state.counters["bare_cpu_ms"] = 1e3 * bare.cpu / bareSweeps;
+    state.counters["cpu_vs_bare"] = (chain.workerCpu / sweeps) / (bare.cpu / bareSweeps);
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
+    state.counters["worker_allocs"] = static_cast<double>(chain.allocations) / sweeps;
+    state.counters["bare_allocs"] = static_cast<double>(bare.allocations) / bareSweeps;
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
     state.counters["worker_queued"] = chain.workerQueued / chain.seconds;
     state.counters["bare_queued"] = bare.queued / bare.seconds;
     state.counters["instrument_busy"] = chain.instrument.running / chain.seconds;
     state.counters["bare_instrument_busy"] = bare.instrument.running / bare.seconds;
     state.counters["instrument_us"] = 1e6 * chain.instrument.running / sweeps;
-    state.counters["bare_instrument_us"] = 1e6 * bare.instrument.running / static_cast<double>(bare.sweeps);
+    state.counters["bare_instrument_us"] = 1e6 * bare.instrument.running / bareSweeps;
     state.counters["instrument_queued"] = chain.instrument.queued / chain.seconds;
     state.counters["bare_instrument_queued"] = bare.instrument.queued / bare.seconds;
-    state.counters["worker_realtime"] = chain.realTime ? 1 : 0;
     state.counters["replot_ms"] = chain.replots > 0 ? chain.replotMs / static_cast<double>(chain.replots) : 0;
-    state.SetLabel(std::string("aims: ratio 0.95 or more, gui_busy below 0.3") +
+    const char* priority = sameRealTime   ? "both sides real-time (SCHED_FIFO 1)"
+                           : sameOrdinary ? "both sides ordinary"
+                                          : "the sides' priorities differed";
+    state.SetLabel(std::string(priority) + (calibrated ? ", calibration on" : ", calibration off") +
+                   "; aims: ratio 0.95 or more, cpu_vs_bare 1.5 or less, gui_busy below 0.3" +
                    (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());
 }
 
 } // namespace
 
-BENCHMARK(ChainAgainstBareClient)->Arg(5001)->Arg(1001)->Arg(201)->Iterations(Pairs)->Unit(benchmark::kSecond);
+BENCHMARK(ChainAgainstBareClient)
+    ->ArgsProduct({{5001, 1001, 201}, {0, 1}})
+    ->ArgNames({"points", "calibration"})
+    ->Iterations(Pairs)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -7,13 +7,16 @@
 
 namespace {
 
-// Replaces the array by a new one of n zeroed values, or leaves it when n is impossible.
+// Makes the array n zeroed values, or leaves it when n is impossible. Its room is reused.
 int Alloc(std::vector<double>& array, int n)
 {
     if (n < 0)
         return ERR_CHANNEL_MEMORY;
     try {
-        array = std::vector<double>(static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) > array.capacity())
+            array = std::vector<double>(static_cast<std::size_t>(n)); // all new: no copy of the old
+        else
+            array.assign(static_cast<std::size_t>(n), 0.0);
     } catch (const std::bad_alloc&) {
         return ERR_CHANNEL_MEMORY;
     } catch (const std::length_error&) {
@@ -50,8 +53,8 @@ int DataChannel::AllocWholeSweep(int n)
 
 void DataChannel::FreePortion()
 {
-    portion = {};
-    xValues = {};
+    portion.clear();
+    xValues.clear();
     hasXValues = false;
 }
 
@@ -68,20 +71,17 @@ bool DataChannel::TakeNewXArray()
     return was;
 }
 
-DataChannel DataChannel::TakePortion()
+void DataChannel::HandPortionTo(DataChannel& to)
 {
-    DataChannel taken;
-    taken.portion = std::move(portion);
-    taken.xValues = std::move(xValues);
-    taken.hasXValues = hasXValues;
-    taken.startIndex = startIndex;
-    taken.xValuesWanted = xValuesWanted;
-    taken.sweepComplete = sweepComplete;
-    taken.newXArray = TakeNewXArray();
-    taken.Caption = Caption;
-    taken.Note = Note;
-    FreePortion();
-    return taken;
+    portion.swap(to.portion);
+    xValues.swap(to.xValues);
+    to.hasXValues = hasXValues;
+    to.startIndex = startIndex;
+    to.xValuesWanted = xValuesWanted;
+    to.sweepComplete = sweepComplete;
+    to.newXArray = TakeNewXArray();
+    to.Caption = Caption;
+    to.Note = Note;
 }
 
 void DataChannel::ResetChannel()

@@ -9,11 +9,12 @@
 
 class DataChannel {
 public:
-    // New arrays; 0, or 20491 when memory cannot be had (the old array and size then stay).
+    // New arrays of zeros; 0, or 20491 when memory cannot be had (the old array and size then
+    // stay). The portion arrays reuse the room of earlier portions.
     int AllocPortion(int n);
     int AllocXValues(); // of the portion size; sets the new-x-array flag
     int AllocWholeSweep(int n);
-    void FreePortion();    // values and x values; portion size 0
+    void FreePortion();    // values and x values; portion size 0 (their room is kept)
     void FreeWholeSweep(); // both averaging memories; whole-sweep size 0
 
     std::span<double> Portion() { return portion; }
@@ -34,10 +35,10 @@ public:
     bool TakeNewXArray();
     // Start index 0, x values wanted.
     void ResetChannel();
-    // A channel with this pass's portion, its flags and texts (no whole-sweep arrays), taken
-    // from this one as a sink takes it: this one is left without a portion and with its
-    // new-x-array flag cleared.
-    DataChannel TakePortion();
+    // Gives this pass's portion, its flags and texts (no whole-sweep arrays) to `to` as a sink
+    // takes them: the new-x-array flag is cleared here, and the portion arrays are exchanged,
+    // so that this channel keeps `to`'s earlier arrays until its portion is freed.
+    void HandPortionTo(DataChannel& to);
 
     StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)
     StringWithIndicatorOfChanging Note;    // calibration state or unit

@@ -19,6 +19,17 @@ const std::string DeliveryFailedText = "EventingTackingThread: событие н
 const char* const StoppedByFaultText = "Измерение остановлено из-за сбоя в программе. Его можно запустить "
                                        "снова; подробности записаны в журнал программы.";
 
+// How often the GUI thread looks for portions while they keep coming: the chart's frame.
+constexpr std::chrono::milliseconds LookInterval{20};
+
+// On the GUI thread: draws the waiting portions and looks again a frame later while there were
+// any. The look holds the hand-over, not the thread, which may be gone by then.
+void LookAtPortions(const std::shared_ptr<PortionHandOver>& handOver, platform::IGuiInvoker& invoker)
+{
+    if (handOver->Look())
+        invoker.invokeAfter(LookInterval, [handOver, &invoker] { LookAtPortions(handOver, invoker); });
+}
+
 bool IsGoOnResult(int result)
 {
     return result == FILTER_GO_ON || result == FILTER_PASS_DONE || result == FILTER_WAITING_SYNC;
@@ -30,7 +41,7 @@ EventingTackingThread::EventingTackingThread(bool createSuspended, IDeviceParams
                                              std::vector<Filter*> filters,
                                              platform::IGuiInvoker& invoker)
     : Thread(invoker, "mythread"), control(control), chain(std::move(filters)),
-      data(std::make_unique<FilterData>())
+      data(std::make_unique<FilterData>()), invoker(invoker)
 {
     if (!createSuspended)
         Resume();
@@ -39,6 +50,7 @@ EventingTackingThread::EventingTackingThread(bool createSuspended, IDeviceParams
 EventingTackingThread::~EventingTackingThread()
 {
     Finish();
+    handOver->Close();
 }
 
 void EventingTackingThread::StartProcessing()
@@ -111,7 +123,15 @@ void EventingTackingThread::ProcessEvent(GraphEvent* event)
     if (!receiver)
         throw platform::Exception("Debug: Manager doesn't set. "
                                   "uEventingTackingThread::EventingTackingThread::ProcessEvent");
-    Synchronize([&] { receiver->ProcessEvent(event); });
+    SynchronizeAfterPortions([&] { receiver->ProcessEvent(event); });
+}
+
+void EventingTackingThread::SynchronizeAfterPortions(const std::function<void()>& fn)
+{
+    Synchronize([&] {
+        handOver->DrawWaiting();
+        fn();
+    });
 }
 
 void EventingTackingThread::Deliver(GraphEvent* event)
@@ -143,6 +163,11 @@ void EventingTackingThread::Execute()
         else if (stopped && !Terminated())
             SleepUntilWoken(seen);
     }
+    // The portions still waiting are drawn before the owner's wait for the end returns.
+    Synchronize([this] {
+        handOver->DrawWaiting();
+        handOver->Close();
+    });
 }
 
 void EventingTackingThread::RunWhileProcessing()
@@ -192,13 +217,13 @@ void EventingTackingThread::ApplyFilterParams(const std::string& name)
 {
     Filter* filter = GetFilter(name);
     ParamsList params = filter->GetParams();
-    Synchronize([&] { control->FillFilterParams(name, params); });
+    SynchronizeAfterPortions([&] { control->FillFilterParams(name, params); });
     if (filter->ApplySettings(params) != FILTER_GO_ON) {
         StopProcessing();
         return;
     }
     ParamsList accepted = filter->GetParams();
-    Synchronize([&] { control->ShowFilterParams(name, accepted); });
+    SynchronizeAfterPortions([&] { control->ShowFilterParams(name, accepted); });
 }
 
 void EventingTackingThread::RunPass()
@@ -221,7 +246,7 @@ void EventingTackingThread::RunPass()
         if (sink->DrawsFromCopy())
             HandOver(*sink);
         else
-            Synchronize([&] { sink->Receive(*data); });
+            SynchronizeAfterPortions([&] { sink->Receive(*data); });
         sink->ReleaseData(data.get());
     }
     if (!IsGoOnResult(result))
@@ -230,11 +255,8 @@ void EventingTackingThread::RunPass()
 
 void EventingTackingThread::HandOver(Filter& sink)
 {
-    // Enough portions ahead to ride over a redraw of the chart; the drawing stays within about
-    // one sweep of the instrument.
-    constexpr unsigned PortionsAhead = 8;
-    std::shared_ptr<FilterData> portions = data->TakePortions();
-    SynchronizeLater([&sink, portions] { sink.Receive(*portions); }, PortionsAhead);
+    if (handOver->Append(*data, sink))
+        invoker.invokeQueued([handOver = handOver, &invoker = invoker] { LookAtPortions(handOver, invoker); });
 }
 
 void EventingTackingThread::OnStopEdge()

@@ -8,12 +8,17 @@
 // thread, except "ChangeParameters", which makes it re-apply the parameters before its next
 // pass. While stopped it sleeps until started or terminated.
 // The sink's Receive runs on the GUI thread in a synchronised call; a sink that draws from a
-// copy (Filter::DrawsFromCopy) is handed its copy without a wait, a few portions ahead at most.
+// copy (Filter::DrawsFromCopy) is handed its portions without a wait (PortionHandOver), and the
+// GUI thread draws them when it next looks, at the latest a frame later. Whatever the thread
+// hands over reaches the GUI thread after every portion handed over before it, so an event, a
+// parameter exchange or the end of the thread finds all measured portions drawn.
+#include "engine/PortionHandOver.h"
 #include "engine/ThreadStateFlags.h"
 #include "link/EventProcessor.h"
 #include "platform/Thread.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,8 +72,10 @@ private:
     void ApplyAllParams();
     void ApplyFilterParams(const std::string& name);
     void RunPass();
-    // Hands a copy of the pass's portions to a sink that draws from a copy.
+    // Hands the pass's portions to a sink that draws from a copy.
     void HandOver(Filter& sink);
+    // Runs fn on the GUI thread after the portions handed over have been drawn.
+    void SynchronizeAfterPortions(const std::function<void()>& fn);
     void OnStopEdge();
     void ReportCurrentException();
     // Hands an event of the thread's own to the manager; a failure to deliver is dropped.
@@ -84,6 +91,9 @@ private:
     std::vector<Filter*> chain;
     int savedStartIndex = 0;
     std::unique_ptr<FilterData> data;
+    platform::IGuiInvoker& invoker;
+    // Shared with the GUI thread's timed looks, which may come after the thread has gone.
+    const std::shared_ptr<PortionHandOver> handOver = std::make_shared<PortionHandOver>();
 };
 
 } // namespace nsETThread

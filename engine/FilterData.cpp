@@ -20,12 +20,10 @@ void FilterData::ResetAllChannels()
         channel->ResetChannel();
 }
 
-std::unique_ptr<FilterData> FilterData::TakePortions()
+void FilterData::HandPortionsTo(FilterData& to)
 {
-    auto taken = std::make_unique<FilterData>();
     for (std::size_t i = 0; i < Channels.size(); ++i)
-        *taken->Channels[i] = Channels[i]->TakePortion();
-    return taken;
+        Channels[i]->HandPortionTo(*to.Channels[i]);
 }
 
 std::uint8_t InputChanFromText(const std::string& text)

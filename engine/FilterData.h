@@ -15,8 +15,8 @@ public:
     DataChannel& Channel(int i) { return *Channels[i]; }
     void FreeAllPortions();
     void ResetAllChannels();
-    // The channels' portions, taken as DataChannel::TakePortion takes them.
-    std::unique_ptr<FilterData> TakePortions();
+    // The channels' portions given to `to`'s channels, as DataChannel::HandPortionTo gives them.
+    void HandPortionsTo(FilterData& to);
 
     std::array<std::unique_ptr<DataChannel>, 2> Channels;
 };

@@ -420,10 +420,12 @@ int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
         return read;
     }
     const int expected = static_cast<int>(currentPlan.points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
-    const auto convert = [&] {
+    // One reference, so that the call held for the exchange needs no memory of its own.
+    const auto convertPortion = [&] {
         if (length == expected)
             ConvertPortion(data, currentPlan, replyBuffer, replyFormat, start, sendX);
     };
+    const auto convert = [&convertPortion] { convertPortion(); };
     if (currentPlan.portioned) {
         SetPortion(NextPortionStart(start, currentPlan.points));
         double stop = nextPlan.stop;

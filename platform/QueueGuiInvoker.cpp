@@ -1,5 +1,7 @@
 #include "platform/QueueGuiInvoker.h"
 
+#include <algorithm>
+
 namespace platform {
 
 QueueGuiInvoker::QueueGuiInvoker() : guiThread(std::this_thread::get_id()) {}
@@ -53,40 +55,59 @@ void QueueGuiInvoker::Run(Call& call, std::unique_lock<std::mutex>& lock)
     finished.notify_all();
 }
 
-template <typename Wait>
-bool QueueGuiInvoker::Serve(const std::function<bool()>& done, Wait wait)
+void QueueGuiInvoker::QueueDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!timed.empty() && timed.front().due <= now) {
+        auto* call = new Call{nullptr, nullptr, false, std::move(timed.front().fn)};
+        call->fn = &call->queued;
+        calls.push_back(call);
+        timed.pop_front();
+    }
+}
+
+bool QueueGuiInvoker::Serve(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(mutex);
     for (;;) {
         if (done())
             return true;
+        QueueDue();
         if (!calls.empty()) {
             Call* call = calls.front();
             calls.pop_front();
             Run(*call, lock);
             continue;
         }
-        unsigned seen = wakeCount;
-        if (!wait(lock, [&] { return !calls.empty() || wakeCount != seen; }))
+        if (std::chrono::steady_clock::now() >= deadline)
             return done();
+        const auto until = timed.empty() ? deadline : std::min(deadline, timed.front().due);
+        unsigned seen = wakeCount;
+        const auto ready = [&] { return !calls.empty() || wakeCount != seen; };
+        if (until == std::chrono::steady_clock::time_point::max())
+            queued.wait(lock, ready);
+        else
+            queued.wait_until(lock, until, ready);
     }
 }
 
 void QueueGuiInvoker::serveUntil(const std::function<bool()>& done)
 {
-    Serve(done, [this](auto& lock, auto ready) {
-        queued.wait(lock, ready);
-        return true;
-    });
+    Serve(done, std::chrono::steady_clock::time_point::max());
 }
 
 bool QueueGuiInvoker::ServeFor(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    return Serve(done, [this, deadline](auto& lock, auto ready) {
-        return queued.wait_until(lock, deadline, ready);
-    });
+    return Serve(done, std::chrono::steady_clock::now() + timeout);
+}
+
+void QueueGuiInvoker::invokeAfter(std::chrono::milliseconds delay, std::function<void()> fn)
+{
+    const auto due = std::chrono::steady_clock::now() + delay;
+    std::lock_guard lock(mutex);
+    auto at = std::find_if(timed.begin(), timed.end(), [&](const Timed& t) { return t.due > due; });
+    timed.insert(at, Timed{due, std::move(fn)});
 }
 
 void QueueGuiInvoker::wake()

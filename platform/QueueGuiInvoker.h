@@ -19,6 +19,8 @@ public:
 
     void invokeBlocking(const std::function<void()>& fn) override;
     void invokeQueued(std::function<void()> fn) override;
+    // Runs fn when its time has come and the queue's calls handed over before that have run.
+    void invokeAfter(std::chrono::milliseconds delay, std::function<void()> fn) override;
     void serveUntil(const std::function<bool()>& done) override;
     void wake() override;
 
@@ -33,15 +35,22 @@ private:
         std::function<void()> queued; // a call nobody waits for owns its function and itself
     };
 
+    struct Timed {
+        std::chrono::steady_clock::time_point due;
+        std::function<void()> fn;
+    };
+
     void Run(Call& call, std::unique_lock<std::mutex>& lock);
-    template <typename Wait>
-    bool Serve(const std::function<bool()>& done, Wait wait);
+    // Moves the timed calls that are due to the queue's end.
+    void QueueDue();
+    bool Serve(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
 
     std::thread::id guiThread;
     std::mutex mutex;
     std::condition_variable queued;   // a call arrived or wake()
     std::condition_variable finished; // a call has run
     std::deque<Call*> calls;
+    std::deque<Timed> timed; // by due time
     unsigned wakeCount = 0;
 };
 

@@ -118,30 +118,6 @@ void Thread::Wake()
     changed.notify_all();
 }
 
-void Thread::SynchronizeLater(std::function<void()> fn, unsigned ahead)
-{
-    {
-        std::unique_lock lock(mutex);
-        laterRan.wait(lock, [&] { return later < ahead; });
-        if (laterError)
-            std::rethrow_exception(std::exchange(laterError, nullptr));
-        ++later;
-    }
-    invoker.invokeQueued([this, fn = std::move(fn)] {
-        std::exception_ptr error;
-        try {
-            fn();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(mutex);
-        if (error && !laterError)
-            laterError = error;
-        --later;
-        laterRan.notify_all();
-    });
-}
-
 void Thread::Run()
 {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -154,11 +130,6 @@ void Thread::Run()
         // this far ends the thread and is logged, as nothing may cross the thread's top.
         LogEvent(("Поток \"" + name + "\" завершён исключительной ситуацией: " + CurrentExceptionText()).c_str(),
                  false);
-    }
-    {
-        // The calls handed over for later use the worker's objects: they run before it ends.
-        std::unique_lock lock(mutex);
-        laterRan.wait(lock, [this] { return later == 0; });
     }
     finished = true;
     invoker.wake();

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,11 +40,6 @@ protected:
 
     // Runs fn on the GUI thread while the worker waits; fn's exception comes back here.
     void Synchronize(const std::function<void()>& fn) { invoker.invokeBlocking(fn); }
-    // Hands fn to the GUI thread to run after the calls handed over before it and goes on at
-    // once, unless `ahead` calls handed over so are still to run: then it waits for the oldest
-    // of them first. An exception from such a call comes back at the next one handed over.
-    // Execute's end waits until every one has run.
-    void SynchronizeLater(std::function<void()> fn, unsigned ahead);
     // Worker side: holds while the gate is closed, unless terminated.
     void PassGate();
     // Worker side: the wake count to pass to SleepUntilWoken, taken before looking at the
@@ -70,9 +64,6 @@ private:
     bool started = false;   // guarded by mutex
     bool suspended = true;  // guarded by mutex
     unsigned wakeCount = 0; // guarded by mutex
-    unsigned later = 0;     // calls handed over by SynchronizeLater still to run; guarded by mutex
-    std::exception_ptr laterError; // guarded by mutex
-    std::condition_variable laterRan;
     std::atomic<bool> terminated{false};
     std::atomic<bool> finished{false};
 };

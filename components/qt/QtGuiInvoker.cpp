@@ -38,6 +38,12 @@ void QtGuiInvoker::invokeQueued(std::function<void()> fn)
     QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
 }
 
+void QtGuiInvoker::invokeAfter(std::chrono::milliseconds delay, std::function<void()> fn)
+{
+    // A timer of the context: it goes with the invoker.
+    QTimer::singleShot(delay, &context_, std::move(fn));
+}
+
 void QtGuiInvoker::serveUntil(const std::function<bool()>& done)
 {
     // While Qt delivers the posted event this wait runs inside, the events queued behind it

@@ -16,6 +16,7 @@ public:
 
     void invokeBlocking(const std::function<void()>& fn) override;
     void invokeQueued(std::function<void()> fn) override;
+    void invokeAfter(std::chrono::milliseconds delay, std::function<void()> fn) override;
     void serveUntil(const std::function<bool()>& done) override;
     void wake() override;
 

@@ -6,6 +6,7 @@
 #include "link/GraphEvent.h"
 #include "platform/Exception.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/CountingInvoker.h"
 #include "support/LogRecorder.h"
 #include "support/Poll.h"
 
@@ -209,7 +210,7 @@ protected:
             EXPECT_NE(entry.rfind("off the GUI", 0), 0u) << entry;
     }
 
-    platform::QueueGuiInvoker gui;
+    test_support::CountingInvoker gui;
     std::thread::id guiId = std::this_thread::get_id();
     Log log;
     Window window{log, guiId};
@@ -469,9 +470,11 @@ TEST_F(WorkerThread, SinkDrawingFromCopiesLetsTheWorkerGoOnAndDrawsEveryPortionI
     sink.fromCopy = true;
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount("K5TDeviceFilter.GetData", 1));
-    // Nobody serves the GUI thread now, yet the worker goes on with its next passes.
-    EXPECT_TRUE(test_support::PollUntil([&] { return log.Count("K5TDeviceFilter.GetData") >= 4; },
+    // Nobody serves the GUI thread now, yet the worker goes on with its next passes, and only
+    // the first portion asks for a wake: the others wait for the GUI thread's look.
+    EXPECT_TRUE(test_support::PollUntil([&] { return log.Count("K5TDeviceFilter.GetData") >= 50; },
                                         std::chrono::seconds(20)));
+    EXPECT_EQ(gui.queued, 1);
 
     thread->StopProcessing();
     ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
@@ -487,6 +490,29 @@ TEST_F(WorkerThread, SinkDrawingFromCopiesLetsTheWorkerGoOnAndDrawsEveryPortionI
         EXPECT_EQ(drawn[pass - 1], "drawn start=" + std::to_string(10 * pass) + " value=" +
                                        std::to_string(double(pass)) + (pass == 1 ? " new x" : ""));
     EXPECT_EQ(drawn.back(), HaveStopped);
+}
+
+TEST_F(WorkerThread, AnEventOfTheChainComesAfterThePortionsMeasuredBeforeIt)
+{
+    // The first portion wakes the GUI thread; the next ones wait for its next look, and the
+    // event raised in the meantime must not overtake them.
+    device.script = [this](FilterData& data, int pass) {
+        if (pass == 2)
+            test_support::PollUntil([&] { return log.Count("ToChartGraphicsFilter.Receive@gui") == 1; });
+        if (pass == 6)
+            device.ProcessEvent(NewMessageEvent(&device, "Ошибка прибора", true, nullptr));
+        return DeliverPass(data, pass);
+    };
+    sink.fromCopy = true;
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("event:3:Ошибка прибора", 1));
+    std::vector<std::string> seen;
+    for (const std::string& entry : log.Entries())
+        if (entry.rfind("drawn", 0) == 0 || entry.rfind("event:3", 0) == 0)
+            seen.push_back(entry.substr(0, entry.find(" value")));
+    seen.resize(6);
+    EXPECT_EQ(seen, (std::vector<std::string>{"drawn start=10", "drawn start=20", "drawn start=30", "drawn start=40",
+                                              "drawn start=50", "event:3:Ошибка прибора"}));
 }
 
 TEST_F(WorkerThread, CopiesHandedOverAreDrawnBeforeTheThreadEnds)

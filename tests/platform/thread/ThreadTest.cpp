@@ -10,6 +10,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -138,6 +139,18 @@ TEST(QueueGuiInvoker, RunsCallsOnItsOwnThreadAndReturnsTheirExceptions)
     bool inline_ = false;
     gui.invokeBlocking([&] { inline_ = true; }); // on the GUI thread itself: at once
     EXPECT_TRUE(inline_);
+}
+
+TEST(QueueGuiInvoker, RunsTimedCallsInTheOrderTheyFallDueOnlyOnceDue)
+{
+    platform::QueueGuiInvoker gui;
+    std::vector<int> ran;
+    gui.invokeAfter(60ms, [&] { ran.push_back(2); });
+    gui.invokeAfter(20ms, [&] { ran.push_back(1); });
+    EXPECT_FALSE(gui.ServeFor([&] { return !ran.empty(); }, 5ms));
+    EXPECT_TRUE(gui.ServeFor([&] { return ran.size() == 2; }, 20s));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    gui.invokeAfter(1h, [&] { ran.push_back(3); }); // never due: dropped with the invoker
 }
 
 TEST(Thread, DoesNotRunUntilResumedAndWaitForServesItsCalls)
