@@ -166,8 +166,9 @@ void SaveHotProfiles(THotProfilesList& list, const std::filesystem::path& path)
     try {
         WriteHotProfiles(path, list);
     } catch (const std::runtime_error&) {
-        platform::LogCurrentException("Не удалось сохранить список горячих профилей");
-        components::ShowMessage("Не удалось сохранить список горячих профилей", "Ошибка",
+        const std::string text = "Не удалось сохранить список горячих профилей\n" + FileFailureText(path);
+        LogEvent(text.c_str(), false);
+        components::ShowMessage(text, "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
     }
 }

@@ -53,7 +53,7 @@ bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list, 
 void WriteHotProfiles(const std::filesystem::path& path, THotProfilesList& list);
 
 // What a window does: read (or write) the list, and on failure show the error box
-// "Ошибка при загрузке списка горячих профилей" followed by the file and the reason (or "Не
-// удалось сохранить список горячих профилей").
+// "Ошибка при загрузке списка горячих профилей" (or "Не удалось сохранить список горячих
+// профилей") followed by the file and the reason.
 void LoadHotProfiles(THotProfilesList& list, const std::filesystem::path& path = HotProfilesPath());
 void SaveHotProfiles(THotProfilesList& list, const std::filesystem::path& path = HotProfilesPath());

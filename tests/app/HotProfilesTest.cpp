@@ -119,9 +119,10 @@ TEST_F(HotProfilesFile, AFaultEndsTheReadingKeepingEarlierEntries)
     EXPECT_TRUE(none.items.empty());
     none.edited = true;
     SaveHotProfiles(none, folder / "no-folder/hotprof.xml");
-    EXPECT_EQ(boxes.Texts().back(), "Не удалось сохранить список горячих профилей");
-    EXPECT_EQ(log.After("Не удалось сохранить список горячих профилей"),
-              std::vector<std::string>{"Не удалось записать данные в файл"});
+    const std::string notSaved = "Не удалось сохранить список горячих профилей\nне удалось создать файл «" +
+                                 (folder / "no-folder/hotprof.xml").string() + "»: нет такого файла или папки";
+    EXPECT_EQ(boxes.Texts().back(), notSaved);
+    EXPECT_EQ(log.Texts().back(), notSaved);
 }
 
 TEST(HotProfilesEditorRules, SelectionFollowsTheButtons)
