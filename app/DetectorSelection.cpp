@@ -32,12 +32,29 @@ void DetectorSelection::LoadClicked(int input, bool oneForAll)
     if (!picked)
         return;
     const std::string path = IntoDetectorsFolder(*picked);
+    bool loaded = false;
     for (int i = 0; i < 3; ++i) {
         if (!oneForAll && i != input)
             continue;
-        if (detectors_[static_cast<std::size_t>(i)]->LoadDetectorTable(path, true) == 0)
+        if (detectors_[static_cast<std::size_t>(i)]->LoadDetectorTable(path, true) == 0) {
             ShowDetectorPath(i);
+            loaded = true;
+        }
     }
+    if (loaded)
+        SaveChoice();
+}
+
+// The choice is kept for the next start at once; one that cannot be kept holds for this run.
+void DetectorSelection::SaveChoice()
+{
+    std::string error;
+    const std::array<std::filesystem::path, 3> paths{detectors_[0]->GetDetectorPath(), detectors_[1]->GetDetectorPath(),
+                                                     detectors_[2]->GetDetectorPath()};
+    if (!SaveDetectorPaths(K5TIniPath(), paths, &error))
+        components::ShowMessage("Выбор детекторных характеристик не сохранён: " + error +
+                                    ".\nДо выхода из программы действует выбранная характеристика.",
+                                "Ошибка", components::Buttons::Ok, components::Icon::Error);
 }
 
 std::string DetectorSelection::IntoDetectorsFolder(const std::string& picked)

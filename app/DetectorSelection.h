@@ -25,12 +25,14 @@ public:
     // Shows the path of every input.
     void ShowDetectorPaths();
     // The user pressed "Изменить" of an input: asks for a file (through the message service)
-    // and loads it into that input, or into all three when `oneForAll`.
+    // and loads it into that input, or into all three when `oneForAll`; a choice that changed is
+    // written to k5t.ini at once, and a failure to write it is told (file and reason).
     void LoadClicked(int input, bool oneForAll);
 
 private:
     void ShowDetectorPath(int input);
     std::string IntoDetectorsFolder(const std::string& picked);
+    void SaveChoice();
 
     std::array<CalculateData*, 3> detectors_;
     IDetectorSelectionView& view_;

@@ -25,7 +25,6 @@ K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, c
     std::vector<std::string> problems;
     for (int input = 0; input < 3; ++input)
         detectors_[static_cast<std::size_t>(input)] = LoadDetector(input, files, problems);
-    loadedPaths_ = DetectorPaths();
     if (!problems.empty())
         ReportIniProblems(problems);
     detectorDialog_ = std::make_unique<Tfrm_select_detect_cahr>(nullptr, *detectors_[0], *detectors_[1],
@@ -35,7 +34,6 @@ K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, c
 K5TDevice::~K5TDevice()
 {
     modeWindow_.reset(); // normally gone already through CloseWindows
-    SaveDetectorPaths();
     hardware_.reset();
     exchanger_.reset(); // closes the link
     detectorDialog_.reset();
@@ -72,18 +70,6 @@ void K5TDevice::ReportIniProblems(const std::vector<std::string>& problems)
             DetectorPathText(DefaultDetectorPath()) +
             "». Файл не будет перезаписан, пока выбор характеристик не изменён.";
     components::ShowMessage(text, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
-}
-
-std::array<std::filesystem::path, 3> K5TDevice::DetectorPaths() const
-{
-    return {detectors_[0]->GetDetectorPath(), detectors_[1]->GetDetectorPath(), detectors_[2]->GetDetectorPath()};
-}
-
-void K5TDevice::SaveDetectorPaths()
-{
-    if (loadedPaths_ == DetectorPaths())
-        return;
-    ::SaveDetectorPaths(K5TIniPath(), DetectorPaths());
 }
 
 bool K5TDevice::ResetDevice()

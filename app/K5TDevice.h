@@ -6,10 +6,9 @@
 // Construction identifies the instrument and loads the characteristics: from the files named
 // on the command line, else from the lines of "Data/k5t.ini" (which must exist). A line that is
 // no Windows-1251 text or names a file that does not exist gives the default characteristic
-// and a warning naming its input. Deletion writes the characteristics' paths back into
-// "Data/k5t.ini" only when the user chose other characteristics than those loaded, so that the
-// user's file is never replaced unasked, and closes the link; the mode's window objects go
-// first (CloseWindows).
+// and a warning naming its input. The detector dialog writes the paths back into "Data/k5t.ini"
+// when the user chooses other characteristics, so that the user's file is never replaced
+// unasked. Deletion closes the link; the mode's window objects go first (CloseWindows).
 //
 // Instrument errors that reach the device (during identification and while no measurement
 // filter receives them) are shown in an error box on the GUI thread, whichever thread raised
@@ -65,8 +64,6 @@ private:
     std::unique_ptr<CalculateData> LoadDetector(int input, const DetectorFiles& files,
                                                 std::vector<std::string>& problems);
     void ReportIniProblems(const std::vector<std::string>& problems);
-    std::array<std::filesystem::path, 3> DetectorPaths() const;
-    void SaveDetectorPaths();
 
     TDeviceManager* manager_;
     platform::IGuiInvoker& invoker_;
@@ -77,6 +74,4 @@ private:
     std::unique_ptr<Tfrm_select_detect_cahr> detectorDialog_;
     std::unique_ptr<ModeWindow> modeWindow_;
     std::atomic<bool> errorSeen_{false};
-    // The paths loaded at construction: while they stay, the file is kept.
-    std::array<std::filesystem::path, 3> loadedPaths_;
 };

@@ -55,16 +55,27 @@ std::string DetectorPathText(const std::filesystem::path& path)
 }
 
 bool SaveDetectorPaths(const std::filesystem::path& iniPath,
-                       const std::array<std::filesystem::path, 3>& paths)
+                       const std::array<std::filesystem::path, 3>& paths, std::string* error)
 {
-    try {
-        std::string bytes;
-        for (const auto& path : paths)
-            bytes += platform::Utf8ToCp1251(DetectorPathText(path)) + "\r\n";
-        return platform::SaveFileAtomically(iniPath, bytes);
-    } catch (const platform::EncodingError&) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(iniPath, ec);
+    if (fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        if (error)
+            *error = "файл «" + iniPath.string() + "» доступен только для чтения, он не заменён";
         return false;
     }
+    std::string bytes;
+    for (const auto& path : paths) {
+        try {
+            bytes += platform::Utf8ToCp1251(DetectorPathText(path)) + "\r\n";
+        } catch (const platform::EncodingError&) {
+            if (error)
+                *error = "путь «" + path.string() + "» нельзя записать в кодировке Windows-1251";
+            return false;
+        }
+    }
+    return platform::SaveFileAtomically(iniPath, bytes, error);
 }
 
 std::filesystem::path K5TIniPath() { return platform::DataPath("k5t.ini"); }

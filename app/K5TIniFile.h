@@ -19,9 +19,10 @@ std::optional<std::string> ReadDetectorPath(const std::filesystem::path& iniPath
 std::filesystem::path ChooseDetectorPath(const std::string& line, bool* missing = nullptr);
 
 // Writes the three paths, each shortened to its name when it lies in the detectors folder.
-// False when the file could not be written (the old one stays).
+// False when the file could not be written (the old one stays), and `error` names the file and
+// the reason. A file its owner may not write (mode 0444) is not replaced.
 bool SaveDetectorPaths(const std::filesystem::path& iniPath,
-                       const std::array<std::filesystem::path, 3>& paths);
+                       const std::array<std::filesystem::path, 3>& paths, std::string* error = nullptr);
 
 // The text shown and written for a characteristic's path: the part after the detectors folder
 // when the path lies in it, else the whole path.

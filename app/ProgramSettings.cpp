@@ -27,6 +27,16 @@ void AddFlag(xmlNode* settings, const char* name, bool value)
                             "Value", value);
 }
 
+// Inside a catch block: the file and the reason go to the log and to `reason`; false.
+bool NotRead(const std::filesystem::path& path, std::string* reason)
+{
+    const std::string text = FileFailureText(path);
+    LogEvent((std::string(SettingsNotRead) + ": " + text).c_str(), false);
+    if (reason)
+        *reason = text;
+    return false;
+}
+
 } // namespace
 
 bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValues& values,
@@ -50,11 +60,9 @@ bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValue
             *reason = error.what();
         return false;
     } catch (const std::runtime_error&) { // the file, the profile, an entry or a number
-        platform::LogCurrentException(SettingsNotRead);
-        return false;
+        return NotRead(path, reason);
     } catch (const std::domain_error&) { // a flag neither "true" nor "false"
-        platform::LogCurrentException(SettingsNotRead);
-        return false;
+        return NotRead(path, reason);
     }
 }
 

@@ -28,8 +28,9 @@ struct MainFormPosition {
 
 // Reads in the file's order: SaveSettingsOnExit, SaveMainFrmPos, MainFrmPos (only when
 // SaveMainFrmPos is true), HideMainFrmToolBar. A failure (missing or unreadable file, missing
-// entry, bad value) ends the reading there: the values read before stay, and the result is
-// false. A file far larger than any settings file is not read, and `reason` says so.
+// entry, bad value) ends the reading there: the values read before stay, the result is false,
+// and `reason` names the file and says why (a file far larger than any settings file is not
+// read).
 bool ReadProgramSettings(const std::filesystem::path& path, ProgramSettingsValues& values,
                          MainFormPosition& position, std::string* reason = nullptr);
 // Writes the whole file atomically; `position` is written when values.saveMainFrmPos is set.

@@ -74,7 +74,7 @@ components::Answer TerminationBoxes::Show(const components::MessageRequest& requ
     using components::Answer;
     if (!requested_)
         return Inner().Show(request);
-    LogEvent(request.text.c_str(), false);
+    LogEvent(("Окно «" + request.caption + "» закрыто без ответа: " + request.text).c_str(), false);
     return request.buttons == components::Buttons::Ok       ? Answer::Ok
            : request.buttons == components::Buttons::YesNo ? Answer::No
                                                             : Answer::Cancel;

@@ -1,6 +1,7 @@
 #include "app/Tfrm_prog_set.h"
 
 #include "app/FormHelpers.h"
+#include "documents/profile.h"
 #include "components/core/MessageService.h"
 #include "components/qt/QtHelpers.h"
 #include "platform/EventLog.h"
@@ -106,9 +107,9 @@ bool Tfrm_prog_set::SaveSettings()
         WriteProgramSettings(path_, Values(), position);
         return true;
     } catch (const std::runtime_error&) {
-        platform::LogCurrentException("Не удалось сохранить настройки программы");
-        components::ShowMessage("Не удалось сохранить настройки программы", "Ошибка",
-                                components::Buttons::Ok, components::Icon::Error);
+        const std::string text = "Не удалось сохранить настройки программы\n" + FileFailureText(path_);
+        LogEvent(text.c_str(), false);
+        components::ShowMessage(text, "Ошибка", components::Buttons::Ok, components::Icon::Error);
         return false;
     }
 }

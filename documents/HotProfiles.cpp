@@ -115,7 +115,7 @@ TShortCut TextToShortCut(std::string_view text)
 
 std::filesystem::path HotProfilesPath() { return platform::DataPath("hotprof.xml"); }
 
-bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list)
+bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list, std::string* reason)
 {
     list.edited = false;
     try {
@@ -130,7 +130,10 @@ bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list)
         }
         return true;
     } catch (const std::runtime_error&) {
-        platform::LogCurrentException(HotProfilesNotRead);
+        const std::string text = FileFailureText(path);
+        LogEvent((std::string(HotProfilesNotRead) + ": " + text).c_str(), false);
+        if (reason)
+            *reason = text;
         return false;
     }
 }
@@ -152,8 +155,9 @@ void WriteHotProfiles(const std::filesystem::path& path, THotProfilesList& list)
 
 void LoadHotProfiles(THotProfilesList& list, const std::filesystem::path& path)
 {
-    if (!ReadHotProfiles(path, list))
-        components::ShowMessage(HotProfilesNotRead, "Ошибка",
+    std::string reason;
+    if (!ReadHotProfiles(path, list, &reason))
+        components::ShowMessage(std::string(HotProfilesNotRead) + "\n" + reason, "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
 }
 
@@ -162,8 +166,9 @@ void SaveHotProfiles(THotProfilesList& list, const std::filesystem::path& path)
     try {
         WriteHotProfiles(path, list);
     } catch (const std::runtime_error&) {
-        platform::LogCurrentException("Не удалось сохранить список горячих профилей");
-        components::ShowMessage("Не удалось сохранить список горячих профилей", "Ошибка",
+        const std::string text = "Не удалось сохранить список горячих профилей\n" + FileFailureText(path);
+        LogEvent(text.c_str(), false);
+        components::ShowMessage(text, "Ошибка",
                                 components::Buttons::Ok, components::Icon::Error);
     }
 }

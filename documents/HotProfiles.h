@@ -45,14 +45,15 @@ TShortCut TextToShortCut(std::string_view text);
 std::filesystem::path HotProfilesPath();
 
 // Appends the file's entries to the list in file order. A failure ends the reading (entries
-// appended before stay) and gives false. The list counts as not edited afterwards.
-bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list);
+// appended before stay) and gives false, with the file and the reason in `reason` and in the
+// log. The list counts as not edited afterwards.
+bool ReadHotProfiles(const std::filesystem::path& path, THotProfilesList& list, std::string* reason = nullptr);
 // Writes the whole list atomically when it was edited since it was read; throws
 // std::runtime_error on failure (the old file stays).
 void WriteHotProfiles(const std::filesystem::path& path, THotProfilesList& list);
 
 // What a window does: read (or write) the list, and on failure show the error box
 // "Ошибка при загрузке списка горячих профилей" (or "Не удалось сохранить список горячих
-// профилей").
+// профилей") followed by the file and the reason.
 void LoadHotProfiles(THotProfilesList& list, const std::filesystem::path& path = HotProfilesPath());
 void SaveHotProfiles(THotProfilesList& list, const std::filesystem::path& path = HotProfilesPath());

@@ -42,7 +42,7 @@ int WriteS2P(const IS2PTrace& s11, const IS2PTrace& s21, std::string path)
         path += ".s2p";
     std::string text = "! Network Analyzer K5T \n"
                        "! Zelvar \n"
-                       "! " + engine::CurrentDateText() + engine::CurrentTimeText() + "\n"
+                       "! " + engine::CurrentDateText() + " " + engine::CurrentTimeText() + "\n"
                        "! Frequency" + std::string(7, ' ') + "S11" + std::string(16, ' ') + "S21"
                        + std::string(16, ' ') + "S12" + std::string(16, ' ') + "S22 \n"
                        "# HZ  S  DB R 50 \n";

@@ -48,22 +48,23 @@ NewXmlNode NewText(xmlDoc* doc, const char* text)
 [[noreturn]] void Fail(const std::string& text)
 {
     platform::LogCurrentException(text);
-    throw ns_profile::failure(text);
+    throw ns_profile::failure(text, platform::CurrentExceptionText());
 }
 
 // Inside a catch block of an exception that came through a client: raises `text` as the
 // profile's failure for a failure met on the way (a std::runtime_error, no memory), as a plain
-// std::runtime_error for a fault of the program.
+// std::runtime_error for a fault of the program, which keeps the fault's own words.
 [[noreturn]] void FailThroughClient(const std::string& text)
 {
     try {
         throw;
     } catch (const std::runtime_error&) {
-        throw ns_profile::failure(text);
+        throw ns_profile::failure(text, platform::CurrentExceptionText());
     } catch (const std::bad_alloc&) {
-        throw ns_profile::failure(text);
+        throw ns_profile::failure(text, platform::CurrentExceptionText());
     } catch (...) {
-        throw std::runtime_error(text);
+        const std::string fault = platform::CurrentExceptionText();
+        throw std::runtime_error(text.ends_with(fault) ? text : text + ": " + fault);
     }
 }
 
@@ -164,8 +165,9 @@ void profile::save_to_file(const std::filesystem::path& path) const
     } catch (const std::exception&) {
         Fail(ns_profile::WriteFileFailed);
     }
-    if (!platform::SaveFileAtomically(path, bytes))
-        throw ns_profile::failure(ns_profile::WriteFileFailed);
+    std::string error;
+    if (!platform::SaveFileAtomically(path, bytes, &error))
+        throw ns_profile::failure(ns_profile::WriteFileFailed, error);
 }
 
 void profile::save_to_string(std::string& text) const
@@ -223,6 +225,21 @@ NewXmlNode create_profile_item(std::string_view name)
         throw ns_profile::exception_with_text_message(ns_profile::CreateItemFailed);
     }
     return item;
+}
+
+std::string FileFailureText(const std::filesystem::path& path)
+{
+    std::string detail;
+    try {
+        throw;
+    } catch (const ns_profile::failure& error) {
+        detail = error.cause().empty() ? error.what() : error.cause();
+    } catch (...) {
+        detail = platform::CurrentExceptionText();
+    }
+    if (detail.find(path.string()) != std::string::npos)
+        return detail;
+    return "Файл «" + path.string() + "»: " + detail;
 }
 
 void append_text(xmlNode* element, const char* text)

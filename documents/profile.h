@@ -43,7 +43,15 @@ namespace ns_profile {
 // failures (an undo) does not take it for one.
 class failure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit failure(const std::string& text, std::string cause = {})
+        : std::runtime_error(text), cause_(std::move(cause))
+    {
+    }
+    // The words of what the failure came from (a file not found, the parser's), when known.
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
 };
 
 // A failure whose text reaches the user unchanged through collect_from_clients.
@@ -118,6 +126,10 @@ std::filesystem::path ProfileFileName(const std::string& typed);
 
 // A new element "Item" with the attribute "Name", not yet in any tree.
 NewXmlNode create_profile_item(std::string_view name);
+
+// Inside a catch block of a failure to read or write the profile file `path`: the file and the
+// reason, in the user's words (the failure's cause where it is known).
+std::string FileFailureText(const std::filesystem::path& path);
 
 // Appends a text node (a closing "\n\t" of a client item, say) as the element's last child.
 void append_text(xmlNode* element, const char* text);

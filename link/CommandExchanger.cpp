@@ -2,6 +2,7 @@
 
 #include "link/Interface.h"
 #include "link/ResultCodes.h"
+#include "platform/EventLog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -240,6 +241,7 @@ int CommandExchanger::ExchangeAsync(DevCommand* packet)
     try {
         result = ResumeReply(packet);
     } catch (const std::exception&) {
+        platform::LogCurrentException("Ответ прибора на асинхронную команду не прочитан");
         result = ERR_ASYNC_EXCEPTION;
     }
     if (result == ERR_REPLY_INCOMPLETE)

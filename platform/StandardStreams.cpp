@@ -3,8 +3,10 @@
 #include "platform/EventLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,15 +27,47 @@ void PrepareStandardStreams()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-LogWriter::LogWriter(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(std::max<std::size_t>(capacity, 2)), thread_([this] { Run(); })
+namespace {
+
+// The writer that lives, for the terminate handler.
+std::atomic<LogWriter*> livingWriter{nullptr};
+
+constexpr std::chrono::seconds FlushLimit{1};
+
+[[noreturn]] void LogAndFlushOnTerminate()
 {
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (...) {
+            platform::LogCurrentException("Программа завершается из-за исключительной ситуации");
+        }
+    }
+    FlushLog();
+    std::abort();
+}
+
+} // namespace
+
+void FlushLog()
+{
+    if (LogWriter* writer = livingWriter.load())
+        writer->Flush(FlushLimit);
+}
+
+LogWriter::LogWriter(int fd, std::size_t capacity)
+    : fd_(fd), capacity_(std::max<std::size_t>(capacity, 2)), thread_([this] { Run(); }),
+      previousTerminate_(std::set_terminate(&LogAndFlushOnTerminate))
+{
+    livingWriter.store(this);
     LogEventSubscribe(&LogWriter::Log, this);
 }
 
 LogWriter::~LogWriter()
 {
     LogEventUnsubscribe(&LogWriter::Log, this);
+    livingWriter.store(nullptr);
+    std::set_terminate(previousTerminate_);
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -73,6 +107,12 @@ void LogWriter::Write(std::string_view line)
     wake_.notify_one();
 }
 
+void LogWriter::Flush(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    drained_.wait_for(lock, limit, [this] { return lines_.empty() && !sending_; });
+}
+
 void LogWriter::Run()
 {
     std::unique_lock lock(mutex_);
@@ -82,9 +122,13 @@ void LogWriter::Run()
             return;
         std::string line = std::move(lines_.front()) + "\n";
         lines_.pop_front();
+        sending_ = true;
         lock.unlock();
         const bool sent = Send(line);
         lock.lock();
+        sending_ = false;
+        if (lines_.empty())
+            drained_.notify_all();
         if (!sent && stopping_)
             return;
     }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ void PrepareStandardStreams();
 // stopped terminal): a line that finds the queue full is dropped and counted, and the count is
 // written before the next line that finds room. At its end the writer gives the lines still
 // queued a second to go out; it is made before the threads that log and goes after them.
+//
+// A program that ends at once (std::terminate: an exception no handler took, a fatal error)
+// does not wait for the writer's end: while a writer lives, the terminate handler logs the
+// exception's own words and gives the queued lines up to a second to go out (FlushLog) before
+// the program is aborted.
 class LogWriter {
 public:
     explicit LogWriter(int fd = 2, std::size_t capacity = 256);
@@ -31,6 +37,8 @@ public:
 
     // Queues a line; never waits for the reader.
     void Write(std::string_view line);
+    // Waits until the lines queued so far have gone out (or been lost), at most `limit`.
+    void Flush(std::chrono::milliseconds limit);
 
 private:
     static int Log(const char* text, void* context);
@@ -43,11 +51,17 @@ private:
     const std::size_t capacity_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable drained_;
     std::deque<std::string> lines_;
+    bool sending_ = false; // a line taken off the queue is being written
     std::size_t dropped_ = 0;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point giveUpAt_;
     std::thread thread_;
+    std::terminate_handler previousTerminate_;
 };
+
+// The lines the living log writer holds go out, a second at most; nothing without a writer.
+void FlushLog();
 
 } // namespace platform

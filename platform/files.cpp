@@ -145,6 +145,13 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
     return true;
 }
 
+std::string UnreadableFileText(const std::filesystem::path& path)
+{
+    if (!ReadWholeFile(path))
+        return FileErrorText(errno);
+    return "содержимое файла повреждено";
+}
+
 bool CopyMissingFiles(const std::filesystem::path& from, const std::filesystem::path& to,
                       std::string* error)
 {

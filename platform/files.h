@@ -30,6 +30,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
 // with folders and files (no room, read-only, not a folder, a link loop, no access…).
 std::string FileErrorText(int err);
 
+// Why a file that failed to load could not be: the system's reason when it cannot be read, else
+// that its content is not what was expected.
+std::string UnreadableFileText(const std::filesystem::path& path);
+
 // True when the file now holds exactly `bytes`; otherwise false with the reason in `error`
 // (a failed write, flush or close included), the old file (or none) left in place.
 // Temporary files of earlier saves of the same file that were cut short (the program killed

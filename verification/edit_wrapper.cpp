@@ -32,6 +32,15 @@ std::string number_text(int value, char)
     return std::to_string(value);
 }
 
+// A limit of an input: a count (an input of whole numbers) is written as a whole number.
+template <class T>
+std::string limit_text(T value, bool whole, char separator)
+{
+    if (whole)
+        return std::to_string(static_cast<long long>(value));
+    return number_text(value, separator);
+}
+
 // The form of a number the input reads, for the message that refuses a text.
 std::string expected_form(double*)
 {
@@ -56,10 +65,10 @@ std::string edit_wrapper_spec<T>::fault() const
         return "Значение поля ввода \"" + name + "\" должно быть целым числом.";
     if (least && *value < *least)
         return "Значение поля ввода \"" + name + "\" должно быть не меньше " +
-               number_text(*least, separator) + ".";
+               limit_text(*least, whole, separator) + ".";
     if (most && *value > *most)
         return "Значение поля ввода \"" + name + "\" должно быть не больше " +
-               number_text(*most, separator) + ".";
+               limit_text(*most, whole, separator) + ".";
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "components/core/MessageService.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
+#include "platform/files.h"
 #include "platform/float_format.h"
 #include "platform/paths.h"
 
@@ -97,9 +98,11 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
         chart.EnableMarkers(-30, 15);
     else
         chart.EnableMarkers(10, info.upperFrequency > 0 ? static_cast<int>(info.upperFrequency) : 4000);
-    if (chart.SetLinkMarkPresetFileName((platform::DataDir() / "RelationPreset.xml").string()) != 0)
-        components::ShowMessage("Невозможно открыть файл предустановок связных маркеров ", "Ошибка",
-                                components::Buttons::Ok, components::Icon::Warning);
+    const std::filesystem::path presets = platform::DataDir() / "RelationPreset.xml";
+    if (chart.SetLinkMarkPresetFileName(presets.string()) != 0)
+        components::ShowMessage("Невозможно открыть файл предустановок связных маркеров «" + presets.string() +
+                                    "»: " + platform::UnreadableFileText(presets),
+                                "Ошибка", components::Buttons::Ok, components::Icon::Warning);
     if (dynamic)
         for (const char* name : {"cmbLeftUnits", "cmbRightUnits"}) {
             IComboBox& units = controls.Combo(name);

@@ -134,26 +134,28 @@ void ChartWindow::TakeUndoSnapshot()
 
 bool ChartWindow::Undo()
 {
-    suppressSnapshot = true;
-    const bool undone = undoSnapshots.Undo([this](const std::string& text) {
-        profile document;
-        document.add_client(this);
-        document.load_from_string(text);
-        document.set_profile();
-    });
-    if (undone)
-        NotifyParamsChanged();
-    suppressSnapshot = false;
+    bool undone = false;
+    {
+        const SnapshotsPaused paused(suppressSnapshot);
+        undone = undoSnapshots.Undo([this](const std::string& text) {
+            profile document;
+            document.add_client(this);
+            document.load_from_string(text);
+            document.set_profile();
+        });
+        if (undone)
+            NotifyParamsChanged();
+    }
     controls.SetEnabled(UndoItem, undoSnapshots.CanUndo());
     return undone;
 }
 
 void ChartWindow::LoadBeforeExitSettings()
 {
-    suppressSnapshot = true;
-    if (settings->GetSaveSettingsOnExit())
+    if (settings->GetSaveSettingsOnExit()) {
+        const SnapshotsPaused paused(suppressSnapshot);
         LoadProfileFromFile(BeforeExitFile(), BeforeExitPrefix);
-    suppressSnapshot = false;
+    }
     TakeUndoSnapshot();
 }
 

@@ -74,9 +74,8 @@ void PowMesAndGenLogic::Open()
     LoadPresets();
     host.AddWindowOfKind(WindowKind);
     if (host.GetSaveSettingsOnExit()) {
-        loading = true;
+        const SnapshotsPaused paused(loading);
         LoadProfileFile(platform::DataPath(BeforeExitFile), BeforeExitLoadPrefix);
-        loading = false;
     }
     TakeUndoSnapshot();
 }
@@ -267,12 +266,14 @@ void PowMesAndGenLogic::TakeUndoSnapshot()
 
 void PowMesAndGenLogic::OnUndo()
 {
-    loading = true;
-    const bool undone = snapshots.Undo([this](const std::string& text) {
-        host.LoadProfileFromString(text);
-        RepostIfRunning();
-    });
-    loading = false;
+    bool undone = false;
+    {
+        const SnapshotsPaused paused(loading);
+        undone = snapshots.Undo([this](const std::string& text) {
+            host.LoadProfileFromString(text);
+            RepostIfRunning();
+        });
+    }
     if (!undone)
         view.Beep();
     view.SetEnabled("Undo", snapshots.CanUndo());

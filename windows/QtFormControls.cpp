@@ -1,4 +1,5 @@
 #include "windows/QtFormControls.h"
+#include "windows/QtElidedCheckBox.h"
 
 #include "components/qt/QtHelpers.h"
 #include "components/qt/ZlvSpinEdit.h"
@@ -99,6 +100,8 @@ std::string QtFormControls::Text(const std::string& name) const
         return S(combo->currentText());
     if (auto* label = qobject_cast<QLabel*>(&object))
         return S(label->text());
+    if (auto* elided = dynamic_cast<QtElidedCheckBox*>(&object))
+        return S(elided->FullText());
     if (auto* button = qobject_cast<QAbstractButton*>(&object))
         return S(button->text());
     if (auto* edit = qobject_cast<QLineEdit*>(&object))
@@ -113,6 +116,8 @@ void QtFormControls::SetText(const std::string& name, const std::string& text)
     QObject& object = Find(name);
     if (auto* label = qobject_cast<QLabel*>(&object)) {
         label->setText(Q(text));
+    } else if (auto* elided = dynamic_cast<QtElidedCheckBox*>(&object)) {
+        elided->SetFullText(Q(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
         button->setText(Q(text));
         button->adjustSize();

@@ -7,6 +7,7 @@
 #include "windows/ChartFormLayout.h"
 #include "windows/ChartWindow.h"
 #include "windows/DisplayChannels.h"
+#include "windows/QtElidedCheckBox.h"
 #include "windows/Tfrm_synchro_wait.h"
 
 #include <QAction>
@@ -270,11 +271,11 @@ void BuildCalibratePage(QWidget* page)
 
     Group state(page, "gbCurrentCalubState", "Текущее состояние");
     // Each side's check box beside its first state line, so that the page fits a laptop's screen.
-    state.Pair(state.Make<QCheckBox>("chbAccountLeftChanCalib", "Левый"),
+    state.Pair(state.Make<QtElidedCheckBox>("chbAccountLeftChanCalib", "Левый"),
                state.Make<QLabel>("lbLeftFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbLeftMode");
     state.Label("lb_left_chan_range");
-    state.Pair(state.Make<QCheckBox>("chbAccountRightChanCalib", "Правый"),
+    state.Pair(state.Make<QtElidedCheckBox>("chbAccountRightChanCalib", "Правый"),
                state.Make<QLabel>("lbRightFileNameAndPowerLevel", "Некалиброванный"));
     state.Label("lbRightMode");
     state.Label("lb_right_chan_range");

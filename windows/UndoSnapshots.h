@@ -25,3 +25,16 @@ public:
 private:
     std::vector<std::string> snapshots;
 };
+
+// Sets a window's "putting a state back" flag (no snapshot is taken meanwhile) while it lives,
+// and clears it at its end, also when a fault of the program leaves the scope.
+class SnapshotsPaused {
+public:
+    explicit SnapshotsPaused(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SnapshotsPaused() { flag_ = false; }
+    SnapshotsPaused(const SnapshotsPaused&) = delete;
+    SnapshotsPaused& operator=(const SnapshotsPaused&) = delete;
+
+private:
+    bool& flag_;
+};

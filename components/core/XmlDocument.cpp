@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -116,7 +117,7 @@ XmlDocument XmlDocument::Load(const std::filesystem::path& path, std::uintmax_t 
 {
     auto bytes = platform::ReadWholeFile(path, limit);
     if (!bytes)
-        throw std::runtime_error("Не удалось открыть файл " + path.string());
+        throw std::runtime_error("Не удалось открыть файл " + path.string() + ": " + platform::FileErrorText(errno));
     return Parse(*bytes);
 }
 

@@ -2,6 +2,7 @@
 // the command line, and the mode windows plugged into the device objects. The user's data folder
 // ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) gets the starting files it lacks from the folder
 // Data beside the program.
+#include "app/DataFolderNotices.h"
 #include "app/ModeWindow.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -34,14 +36,17 @@ void RegisterModeWindows()
 }
 
 // Qt's own warnings join the program's log, so that they too never wait for its reader; a
-// fatal one, after which Qt ends the program at once, is written straight away.
+// fatal one, after which Qt ends the program at once, is written straight away, after the lines
+// queued before it.
 void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     const QByteArray line = qFormatLogMessage(type, context, text).toUtf8();
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", line.constData());
-    else
+    if (type != QtFatalMsg) {
         LogEvent(line.constData(), false);
+        return;
+    }
+    platform::FlushLog();
+    std::fprintf(stderr, "%s\n", line.constData());
 }
 
 } // namespace
@@ -80,9 +85,12 @@ int main(int argc, char** argv)
         if (standing)
             standing->close();
     });
+    // What follows from a data folder that cannot be used is logged, not boxed again.
+    std::optional<DataFolderNotices> dataFolderNotices;
     if (!dataFolderError.empty()) {
         LogEvent(dataFolderError.c_str(), false);
         components::ShowError(dataFolderError);
+        dataFolderNotices.emplace(platform::DataDir());
     }
     ProgramDialogs dialogs;
     TMainForm mainForm(std::move(arguments));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace app_test;
 
 namespace {
@@ -113,6 +115,58 @@ TEST_F(DetectorDialog, ACopyThatFailsIsReportedAndThePickIsUsedWhereItIs)
     EXPECT_EQ(boxes.shown[0].caption, "Ошибка");
     EXPECT_EQ(detectors[0]->GetDetectorPath(), picked);
     EXPECT_EQ(Edit("edit_path_a"), QString::fromStdString(picked.string()));
+}
+
+// The choice is written to k5t.ini when the user makes it; all three paths, CR LF.
+TEST_F(DetectorDialog, AChoiceIsWrittenToTheIniFileAtOnce)
+{
+    WriteFile(folders.Detectors() / "new_r.txt", DetectorTable(3));
+    boxes.fileNames = {(folders.Detectors() / "new_r.txt").string()};
+    Click("but_load_r");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ReadFile(folders.Ini()), "calibr.txt\r\ncalibr.txt\r\nnew_r.txt\r\n");
+}
+
+// A choice that cannot be written (a read-only data folder, a k5t.ini its owner may not write)
+// is told at once, naming the file and the reason; the file stays as it was, mode and line ends
+// included, and the choice holds for this run.
+TEST_F(DetectorDialog, AChoiceThatCannotBeWrittenIsToldAndHoldsForThisRun)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"read-only folder", "файловая система доступна только для чтения", true},
+        {"read-only file", "доступен только для чтения, он не заменён", false},
+    };
+    const std::string ini = "calibr.txt\ncalibr.txt\ncalibr.txt\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        WriteFile(folders.Ini(), ini);
+        fs::permissions(folders.Ini(), c.readOnlyFolder ? fs::perms(0644) : fs::perms(0444));
+        const std::string picked = "pick_" + std::string(c.readOnlyFolder ? "1" : "2") + ".txt";
+        WriteFile(folders.Detectors() / picked, DetectorTable(5));
+        boxes.fileNames = {(folders.Detectors() / picked).string()};
+        {
+            std::optional<test_support::ReadOnlyBind> readOnly;
+            if (c.readOnlyFolder) {
+                readOnly.emplace(folders.Data());
+                if (!readOnly->ReadOnly())
+                    GTEST_SKIP() << readOnly->Why();
+            }
+            Click("but_load_a");
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Ошибка");
+        EXPECT_NE(boxes.shown[0].text.find("«" + folders.Ini().string() + "»"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(c.reason), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(ReadFile(folders.Ini()), ini);
+        EXPECT_EQ(fs::status(folders.Ini()).permissions(), c.readOnlyFolder ? fs::perms(0644) : fs::perms(0444));
+        EXPECT_EQ(detectors[0]->GetDetectorPath(), folders.Detectors() / picked);
+        EXPECT_EQ(Edit("edit_path_a"), QString::fromStdString(picked));
+    }
 }
 
 } // namespace

@@ -112,15 +112,17 @@ TEST_F(HotProfilesFile, AFaultEndsTheReadingKeepingEarlierEntries)
     test_support::LogRecorder log;
     THotProfilesList none;
     LoadHotProfiles(none, folder / "missing.xml");
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке списка горячих профилей"});
-    EXPECT_EQ(log.After("Ошибка при загрузке списка горячих профилей"),
-              std::vector<std::string>{"Не удалось прочитать данные из файла."});
+    // The box and the log name the file and the reason.
+    const std::string reason = "Не удалось открыть файл " + (folder / "missing.xml").string() + ": нет такого файла или папки";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке списка горячих профилей\n" + reason});
+    EXPECT_EQ(log.After("Ошибка при загрузке списка горячих профилей"), std::vector<std::string>{reason});
     EXPECT_TRUE(none.items.empty());
     none.edited = true;
     SaveHotProfiles(none, folder / "no-folder/hotprof.xml");
-    EXPECT_EQ(boxes.Texts().back(), "Не удалось сохранить список горячих профилей");
-    EXPECT_EQ(log.After("Не удалось сохранить список горячих профилей"),
-              std::vector<std::string>{"Не удалось записать данные в файл"});
+    const std::string notSaved = "Не удалось сохранить список горячих профилей\nне удалось создать файл «" +
+                                 (folder / "no-folder/hotprof.xml").string() + "»: нет такого файла или папки";
+    EXPECT_EQ(boxes.Texts().back(), notSaved);
+    EXPECT_EQ(log.Texts().back(), notSaved);
 }
 
 TEST(HotProfilesEditorRules, SelectionFollowsTheButtons)

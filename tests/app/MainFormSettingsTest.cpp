@@ -98,7 +98,8 @@ TEST_F(MainFormSettings, AMissingFileIsReportedOnceAndWrittenAtTheEnd)
 {
     fs::remove(folders.Settings());
     auto form = Start();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке настроек программы"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке настроек программы\nНе удалось открыть файл " +
+                                                      folders.Settings().string() + ": нет такого файла или папки"});
     EXPECT_TRUE(form->findChild<QToolBar*>("ToolBar2")->isVisible());
     form.reset();
     EXPECT_EQ(ReadFile(folders.Settings()), ReadFile(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml"));

@@ -342,7 +342,8 @@ TEST_F(ProfileControls, AnOlderProfileLoadsAndAMissingControlFailsOnlyTheSave)
         Save(form, folder / "newer.xml");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), ns_profile::CollectFailed);
+        // A fault of the program: its own words are kept.
+        EXPECT_EQ(e.what(), std::string(ns_profile::CollectFailed) + ": " + ns_profile::ControlNotFound);
     }
     EXPECT_EQ(log.After(std::string(ns_profile::CollectFailed) + " тестовое_окно"),
               std::vector<std::string>{ns_profile::ControlNotFound});

@@ -59,9 +59,9 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
         std::string body;
         bool ok, saveOnExit, savePos, hide;
         MainFormPosition pos;
-        std::vector<std::string> logged; // the fault's own words
+        std::vector<std::string> logged; // the fault's own words, after the file's name
     } cases[] = {
-        {"missing", "", false, false, false, false, {}, {"Не удалось прочитать данные из файла."}},
+        {"missing", "", false, false, false, false, {}, {": нет такого файла или папки"}},
         {"no position",
          "<Item Name='SaveMainFrmPos' Value='true'/><Item Name='HideMainFrmToolBar' Value='true'/>",
          false, true, true, false, {}, {"Нет настройки MainFrmPos"}},
@@ -86,8 +86,16 @@ TEST(ProgramSettingsFile, ReadingStopsAtTheFirstFaultKeepingWhatWasRead)
         ProgramSettingsValues values;
         MainFormPosition pos;
         test_support::LogRecorder log;
-        EXPECT_EQ(ReadProgramSettings(path, values, pos), c.ok) << c.name;
-        EXPECT_EQ(log.After("Ошибка при загрузке настроек программы"), c.logged) << c.name;
+        std::string reason;
+        EXPECT_EQ(ReadProgramSettings(path, values, pos, &reason), c.ok) << c.name;
+        // The log and the reason name the file and the fault.
+        const std::vector<std::string> logged = log.After("Ошибка при загрузке настроек программы");
+        ASSERT_EQ(logged.size(), c.logged.size()) << c.name;
+        for (std::size_t i = 0; i < logged.size(); ++i) {
+            EXPECT_NE(logged[i].find(path), std::string::npos) << logged[i];
+            EXPECT_TRUE(logged[i].ends_with(c.logged[i])) << logged[i];
+            EXPECT_EQ(reason, logged[i]);
+        }
         EXPECT_EQ(values.saveSettingsOnExit, c.saveOnExit) << c.name;
         EXPECT_EQ(values.saveMainFrmPos, c.savePos) << c.name;
         EXPECT_EQ(values.hideMainFrmToolBar, c.hide) << c.name;
@@ -139,7 +147,8 @@ protected:
 TEST_F(ProgramSettingsDialog, AMissingFileIsReportedOnceAndCreatedAtTheEnd)
 {
     Create();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке настроек программы"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ошибка при загрузке настроек программы\nНе удалось открыть файл " +
+                                                      (folder / "settings.xml").string() + ": нет такого файла или папки"});
     EXPECT_EQ(boxes.shown[0].icon, components::Icon::Error);
     EXPECT_FALSE(main.settings->GetSaveSettingsOnExit());
     EXPECT_EQ(main.changes, 0);
@@ -232,10 +241,12 @@ TEST_F(ProgramSettingsDialog, AFailedSaveSaysSo)
     boxes.shown.clear();
     test_support::LogRecorder log;
     EXPECT_FALSE(main.settings->SaveSettings());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Не удалось сохранить настройки программы"});
+    // The box and the log name the file and the reason.
+    const std::string text = "Не удалось сохранить настройки программы\nне удалось создать файл «" +
+                             (folder / "blocker/settings.xml").string() + "»: на месте папки лежит файл";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{text});
     EXPECT_EQ(boxes.shown[0].icon, components::Icon::Error);
-    EXPECT_EQ(log.After("Не удалось сохранить настройки программы"),
-              std::vector<std::string>{"Не удалось записать данные в файл"});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{text});
 }
 
 } // namespace

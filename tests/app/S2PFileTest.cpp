@@ -43,7 +43,8 @@ TEST_F(S2P, TheFileHasTheHeaderAndOneRowPerPointOfTheShorterTrace)
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "! Network Analyzer K5T ");
     EXPECT_EQ(lines[1], "! Zelvar ");
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(! \d\d\.\d\d\.\d{4}\d{1,2}:\d\d:\d\d)"))) << lines[2];
+    // The date, then the time, a space between them.
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(! \d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d)"))) << lines[2];
     EXPECT_EQ(lines[3], "! Frequency       S11                S21                S12                S22 ");
     EXPECT_EQ(lines[4], "# HZ  S  DB R 50 ");
     EXPECT_EQ(lines[5], "1000000000 -10.5 0 -1 0 0 0 0 0");

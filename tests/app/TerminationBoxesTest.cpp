@@ -42,8 +42,9 @@ TEST(TerminationBoxes, ASignalClosesTheOpenBoxAndNoLaterBoxWaits)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         // The open box said it waited; the later ones went to the log unasked.
         EXPECT_EQ(logged.Texts(), (std::vector<std::string>{"Окно «Ошибка» ждёт ответа: Прибор не отвечает",
-                                                            "Не удалось сохранить список приборов: на диске нет места",
-                                                            "Сохранить?"}));
+                                                            "Окно «Ошибка» закрыто без ответа: Не удалось сохранить "
+                                                            "список приборов: на диске нет места",
+                                                            "Окно «» закрыто без ответа: Сохранить?"}));
     }
     components::SetMessageService(before);
 }

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <exception>
+#include <stdexcept>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -55,6 +58,39 @@ TEST(LogWriter, ALogNobodyReadsNeverHoldsTheThreadThatLogs)
     ASSERT_NE(count, std::string::npos) << out;
     EXPECT_EQ(written + std::stoul(out.substr(count + dropped.size())), lines.size()) << out;
     EXPECT_LT(written, lines.size());
+}
+
+// A program that ends at once on an exception no handler took: the lines it logged before and
+// the exception's own words reach the log before it is aborted.
+TEST(LogWriter, AnExceptionThatEndsTheProgramLeavesItsWordsInTheLog)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        platform::LogWriter writer(fds[1]);
+        for (int i = 1; i <= 20; ++i)
+            LogEvent(("строка " + std::to_string(i)).c_str(), false);
+        try {
+            throw std::out_of_range("индекс 7 за концом");
+        } catch (...) {
+            std::terminate();
+        }
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_NE(out.find("строка 20\nПрограмма завершается из-за исключительной ситуации: индекс 7 за концом\n"),
+              std::string::npos)
+        << out;
 }
 
 // A program started with standard input and error closed, its log on a pipe whose reader has

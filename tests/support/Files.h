@@ -121,6 +121,39 @@ private:
     std::string why_;
 };
 
+// The folder, with what it holds, made read-only while the object lives by a read-only bind
+// mount of it onto itself: read-only for root too. Needs the right to mount (root in the test
+// machine); without it ReadOnly() is false and Why() tells the reason.
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const std::filesystem::path& folder) : folder_(folder)
+    {
+        std::filesystem::create_directories(folder);
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            why_ = "the folder cannot be bound: " + std::string(std::strerror(errno));
+            return;
+        }
+        mounted_ = true;
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            why_ = "the bind cannot be made read-only: " + std::string(std::strerror(errno));
+    }
+    ~ReadOnlyBind()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    ReadOnlyBind(const ReadOnlyBind&) = delete;
+    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
+
+    bool ReadOnly() const { return mounted_ && why_.empty(); }
+    const std::string& Why() const { return why_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
 // Fills the file system the folder lies on with a file of its own: no other file there can take
 // a byte more.
 inline void FillUp(const std::filesystem::path& folder)

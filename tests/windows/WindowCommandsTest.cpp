@@ -286,7 +286,9 @@ TEST_F(WindowCommandsTest, AFaultOfTheProgramInTheWindowsProfileLeavesTheUndo)
 
     window->commands().markers.writeFault = true;
     window->controls().SetValue("edtPointsNumber", 1001);
-    EXPECT_EQ(fault([&] { window->window->NotifyParamsChanged(); }), ns_profile::CollectFailed);
+    const std::string written = fault([&] { window->window->NotifyParamsChanged(); });
+    EXPECT_EQ(written.rfind(std::string(ns_profile::CollectFailed) + ": ", 0), 0u) << written;
+    EXPECT_GT(written.size(), std::string(ns_profile::CollectFailed).size() + 2) << "the fault's own words are kept";
     EXPECT_EQ(window->window->UndoSnapshots(), kept);
     window->commands().markers.writeFault = false;
 
@@ -294,6 +296,12 @@ TEST_F(WindowCommandsTest, AFaultOfTheProgramInTheWindowsProfileLeavesTheUndo)
     EXPECT_EQ(fault([&] { window->c().OnUndo(); }).rfind("Ошибка в модуле swr_and_gfc ", 0), 0u);
     EXPECT_EQ(window->window->UndoSnapshots(), kept);
     EXPECT_TRUE(messages.shown.empty());
+
+    // The fault left the undo midway: the window takes its states again afterwards.
+    window->controls().handlers.erase("chb_use_filter");
+    window->controls().SetValue("edtPointsNumber", 2001);
+    window->window->NotifyParamsChanged();
+    EXPECT_EQ(window->window->UndoSnapshots().size(), kept.size() + 1);
 }
 
 TEST_F(WindowCommandsTest, HotProfilesAreReadSetUpLoadedAndWrittenBack)
@@ -507,7 +515,10 @@ TEST_F(WindowCommandsTest, RelationPresetsComeFromTheDataFolderAndAnUnreadableFi
             continue;
         }
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "Невозможно открыть файл предустановок связных маркеров ");
+        // The box names the file and the reason.
+        const std::string presets = (folder / "RelationPreset.xml").string();
+        EXPECT_EQ(messages.shown[0].text, "Невозможно открыть файл предустановок связных маркеров «" + presets + "»: " +
+                                              (std::filesystem::exists(presets) ? "содержимое файла повреждено" : "нет такого файла или папки"));
         EXPECT_EQ(messages.shown[0].caption, "Ошибка");
         EXPECT_EQ(window.GetWindowKind(), SwrAndGfc); // the window goes on
     }

@@ -17,6 +17,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -290,4 +291,36 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
     ASSERT_TRUE(meltra.Ended(20000, &status));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(data / "k5t.ini"), ini);
+}
+
+// A fault of the program in the measurement window's profile code (planted: an index past the
+// end while the window writes its profile for the undo state a click on "Фильтр" takes) leaves
+// the check box's slot and ends Meltra at once; the fault's own words reach the log before the
+// end, also in the text the profile passes on.
+TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
+{
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
+    const auto emulator = StartEmulator(variables);
+    ASSERT_TRUE(Listening(8888));
+
+    Relay relay(8888);
+    variables["LD_PRELOAD"] = K5T_PROFILE_FAULT;
+    // The planted library comes before the sanitizers' runtime.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    const fs::path output = root / "output.txt";
+    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root, variables,
+                                      output);
+    int status = 0;
+    ASSERT_TRUE(meltra.Ended(60000, &status)) << ReadFile(output);
+    EXPECT_EQ(status, -1) << ReadFile(output); // aborted
+    const std::string fault = "vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)";
+    EXPECT_NE(ReadFile(output).find("Программа завершается из-за исключительной ситуации: Системная ошибка при "
+                                    "записи компонента XML файла.: " + fault),
+              std::string::npos)
+        << ReadFile(output);
 }

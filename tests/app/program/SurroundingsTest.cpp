@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -155,6 +156,64 @@ TEST_F(MeltraSurroundings, AReadOnlyDataHomeIsToldAtStart)
     auto meltra = Start({}, folder / "home");
     EXPECT_TRUE(Told(folder / "home/Meltra", "файловая система доступна только для чтения")) << ReadFile(log);
     EXPECT_EQ(Terminate(*meltra), 0);
+}
+
+// Lines of the log that tell of a box: one that waited for the user, or one closed unanswered
+// by the signal.
+int BoxesIn(const std::string& log)
+{
+    int boxes = 0;
+    for (const char* told : {"» ждёт ответа: ", "» закрыто без ответа: "})
+        for (auto at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
+            ++boxes;
+    return boxes;
+}
+
+// A data folder that cannot be used (read-only and empty, or a file in its place) gives one box
+// at start, naming the folder and the reason; what follows from it (the settings not read at
+// start nor written at the end) is logged with its file and reason, not boxed again.
+TEST_F(MeltraSurroundings, ADataFolderThatCannotBeUsedGivesOneBox)
+{
+    struct Case {
+        const char* name;
+        std::function<std::optional<test_support::ReadOnlyBind>(const fs::path&)> make;
+        const char* notRead;
+        const char* notWritten;
+    } cases[] = {
+        {"read-only",
+         [](const fs::path& data) { return std::make_optional<test_support::ReadOnlyBind>(data); },
+         "нет такого файла или папки", "файловая система доступна только для чтения"},
+        {"file",
+         [](const fs::path& data) {
+             WriteFile(data, "a file where the data folder should be");
+             return std::optional<test_support::ReadOnlyBind>();
+         },
+         "на месте папки лежит файл", "на месте папки лежит файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = folder / c.name;
+        const auto readOnly = c.make(data);
+        if (readOnly && !readOnly->ReadOnly())
+            GTEST_SKIP() << readOnly->Why();
+        fs::remove(log);
+        auto meltra = Start(data);
+        EXPECT_TRUE(Logged("» ждёт ответа: Папку данных «" + data.string() + "» не удалось подготовить"))
+            << ReadFile(log);
+        EXPECT_EQ(Terminate(*meltra), 0);
+        const std::string logged = ReadFile(log);
+        EXPECT_EQ(BoxesIn(logged), 1) << logged;
+        EXPECT_NE(logged.find("окно «Ошибка» не показано: Ошибка при загрузке настроек программы"), std::string::npos)
+            << logged;
+        EXPECT_NE(logged.find("Ошибка при загрузке настроек программы: Не удалось открыть файл " +
+                              (data / "settings.xml").string() + ": " + c.notRead),
+                  std::string::npos)
+            << logged;
+        EXPECT_NE(logged.find("Не удалось сохранить настройки программы\nне удалось создать файл «" +
+                              (data / "settings.xml").string() + "»: " + c.notWritten),
+                  std::string::npos)
+            << logged;
+    }
 }
 
 // A data folder on a full file system: the start tells which starting files could not be

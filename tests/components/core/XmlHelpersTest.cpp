@@ -285,7 +285,7 @@ TEST(XmlDocumentFile, MalformedAndMissingFilesSaySo)
         EXPECT_EQ(ThrownMessage<std::runtime_error>([&] { XmlDocument::Parse(text); }).rfind("Ошибка в XML документе", 0), 0u)
             << text;
     EXPECT_EQ(ThrownMessage<std::runtime_error>([] { XmlDocument::Load("/nonexistent-folder/x.xml"); }),
-              "Не удалось открыть файл /nonexistent-folder/x.xml");
+              "Не удалось открыть файл /nonexistent-folder/x.xml: нет такого файла или папки");
 }
 
 // Documents travel between users: one that declares entities, inside or outside, is refused on

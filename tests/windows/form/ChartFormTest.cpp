@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -166,6 +168,33 @@ TEST_F(ChartForm, DynamicWindowShowsThePowerSweep)
     Find<QTabWidget>("tcParams")->setCurrentIndex(2);
     test_support::WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_dm"));
+}
+
+// The long state text a dynamic calibration leaves on its side's check box is cut to the room
+// the box has and shown whole in its tooltip: the side panel keeps its width, and its page tabs
+// stay in view.
+TEST_F(ChartForm, ADynamicCalibrationsStateTextKeepsThePanelsWidth)
+{
+    Open(DynMeas);
+    auto* pages = Find<QTabWidget>("tcParams");
+    pages->setCurrentIndex(2);
+    auto* scroll = qobject_cast<QScrollArea*>(pages->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    test_support::WaitUntil([] { return false; }, 100);
+    const int width = pages->width();
+    QTest::mouseClick(Find<QRadioButton>("rbCalibChanLeft"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
+    auto* account = Find<QCheckBox>("chbAccountLeftChanCalib");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 30000));
+    const auto shown = [&] { return account->text().startsWith("Ч. ") || account->toolTip().startsWith("Ч. "); };
+    ASSERT_TRUE(test_support::WaitUntil(shown, 5000)) << account->text().toStdString();
+    test_support::WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(pages->width(), width);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(account->geometry().right(), account->parentWidget()->width());
+    EXPECT_TRUE(account->toolTip().contains(" Н. ")) << account->toolTip().toStdString();
+    EXPECT_TRUE(account->text().endsWith(QChar(0x2026))) << account->text().toStdString();
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_dm_calibrated"));
 }
 
 TEST_F(ChartForm, CalibrationDisablesTheOtherPagesButKeepsTheirTabs)
