@@ -7,6 +7,7 @@
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/core/MessageService.h"
+#include "components/qt/QtLog.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
@@ -18,8 +19,6 @@
 #include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
-
-#include <cstdio>
 
 namespace {
 
@@ -33,17 +32,6 @@ void RegisterModeWindows()
     verification_automation::RegisterVerificationWindows();
 }
 
-// Qt's own warnings join the program's log, so that they too never wait for its reader; a
-// fatal one, after which Qt ends the program at once, is written straight away.
-void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    const QByteArray line = qFormatLogMessage(type, context, text).toUtf8();
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", line.constData());
-    else
-        LogEvent(line.constData(), false);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +40,7 @@ int main(int argc, char** argv)
     // The program's log (faults that reached a worker's top, failed assertions, Qt's warnings)
     // goes to the standard error stream, from whichever thread logs.
     platform::LogWriter log;
-    qInstallMessageHandler(LogQtMessage);
+    components::SendQtMessagesToTheLog();
     components::UseRussianLocaleByDefault();
     std::string dataFolderError;
     platform::UseUserDataDir(&dataFolderError);

@@ -2,8 +2,13 @@
 // ends when told to.
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Pipes.h"
+#include "support/Poll.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
 
 #include <fstream>
 #include <map>
@@ -17,13 +22,17 @@ const fs::path Folder = fs::path(K5T_BINARY_DIR) / "client";
 using test_support::TempFolder;
 using Variables = std::map<std::string, std::string>;
 
-// Offscreen, with a home, settings and data home under `root`, the test's own; `more` on top.
+// Offscreen, with a home, settings, data home and runtime folder under `root`, the test's own (so
+// that Qt makes none in $TMPDIR); `more` on top.
 Variables Environment(const fs::path& root, Variables more = {})
 {
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
     more.insert({{"QT_QPA_PLATFORM", "offscreen"},
                  {"HOME", (root / "home").string()},
                  {"XDG_CONFIG_HOME", (root / "config").string()},
-                 {"XDG_DATA_HOME", (root / "xdg").string()}});
+                 {"XDG_DATA_HOME", (root / "xdg").string()},
+                 {"XDG_RUNTIME_DIR", (root / "runtime").string()}});
     return more;
 }
 
@@ -52,6 +61,31 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
     std::string line;
     std::getline(in, line);
     EXPECT_TRUE(line.starts_with("Использование: client")) << line;
+}
+
+// With its standard error on a pipe nobody reads (a paused terminal, a stalled log reader) and a
+// data folder it cannot use, the tool still shows the box that tells so: its window thread waits
+// in the box's event loop, and the box's lines come out once the reader reads.
+TEST(ProgramTest, AStandardErrorNobodyReadsHoldsNoWindow)
+{
+    TempFolder root;
+    const fs::path data = root.Write("data", "a file where the data folder should be");
+    test_support::Pipe pipe;
+    pipe.Fill();
+    test_support::ChildProcess program(Folder / "client", {}, Folder,
+                                       Environment(root.path(), {{"K5T_DATA_DIR", data.string()}}), {},
+                                       pipe.Writer());
+    EXPECT_TRUE(test_support::PollUntil(
+        [&] { return test_support::BlockedInSystemCall(program.Pid(), program.Pid(), {SYS_poll, SYS_ppoll}); },
+        std::chrono::seconds(20)))
+        << "the window thread does not wait in an event loop";
+
+    std::string log;
+    EXPECT_TRUE(test_support::PollUntil([&] {
+        log += pipe.Drain();
+        return log.find("ждёт ответа: Папку данных «" + data.string() + "» не удалось подготовить") !=
+               std::string::npos;
+    }, std::chrono::seconds(20))) << log;
 }
 
 // The user's data folder is made on first use, so that the tool's save dialogs open there: the
