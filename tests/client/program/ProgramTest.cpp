@@ -22,17 +22,13 @@ const fs::path Folder = fs::path(K5T_BINARY_DIR) / "client";
 using test_support::TempFolder;
 using Variables = std::map<std::string, std::string>;
 
-// Offscreen, with a home, settings, data home and runtime folder under `root`, the test's own (so
-// that Qt makes none in $TMPDIR); `more` on top.
+// Offscreen, with a home, settings and data home under `root`, the test's own; `more` on top.
 Variables Environment(const fs::path& root, Variables more = {})
 {
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
     more.insert({{"QT_QPA_PLATFORM", "offscreen"},
                  {"HOME", (root / "home").string()},
                  {"XDG_CONFIG_HOME", (root / "config").string()},
-                 {"XDG_DATA_HOME", (root / "xdg").string()},
-                 {"XDG_RUNTIME_DIR", (root / "runtime").string()}});
+                 {"XDG_DATA_HOME", (root / "xdg").string()}});
     return more;
 }
 
