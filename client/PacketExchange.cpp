@@ -36,7 +36,7 @@ std::string RequestText(std::uint16_t command, std::optional<std::uint16_t> para
     const auto commands = CommandItems();
     std::string text(commands[std::min<std::size_t>(command, commands.size() - 1)]);
     if (parameter)
-        text += " " + std::to_string(*parameter);
+        text.append(" ").append(std::to_string(*parameter));
     return text;
 }
 

@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <utility>
 
@@ -12,16 +11,27 @@ namespace platform {
 
 namespace {
 
+// The processors the calling thread may run on: those of the machine or fewer (taskset), as the
+// thread that started it could; one when the system does not tell.
+int ProcessorsToUse()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        return 1;
+    return CPU_COUNT(&processors);
+}
+
 // A worker paces the instrument: it waits for an answer most of the time and must send the
 // next request the moment the answer is in, or the instrument stands idle. At the ordinary
 // priority it can be kept waiting for a processor while the window's thread redraws on it, as
 // the scheduler lets a running thread go on; so where the system grants it (to root, with
 // CAP_SYS_NICE or with a real-time priority limit), a worker runs at the lowest real-time
-// priority, which no process it may start inherits. Elsewhere, and on a single processor (which
-// the window's thread must share with it), it keeps the ordinary priority.
+// priority, which no process it may start inherits. Elsewhere, and with a single processor to
+// use (which the window's thread must share with it), it keeps the ordinary priority.
 void RequestRealTimePriority()
 {
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+    if (ProcessorsToUse() < 2)
         return;
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO);

@@ -1,8 +1,10 @@
 // The service tool: one window that connects to one instrument ("--help" prints a line of
 // usage). The user's data folder ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) is made on first use.
 #include "client/TfK5T04.h"
+#include "components/qt/QtLog.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
+#include "platform/EventLog.h"
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv)
                   "($K5T_DATA_DIR, иначе $XDG_DATA_HOME/Meltra или ~/.local/share/Meltra)");
         return 0;
     }
+    // The program's log (the data folder it cannot use, the boxes it shows, Qt's warnings) goes
+    // to the standard error stream and never waits for its reader.
+    platform::LogWriter log;
+    components::SendQtMessagesToTheLog();
     components::UseRussianLocaleByDefault();
     std::string dataFolderError;
     platform::UseUserDataDir(&dataFolderError);
@@ -28,7 +34,7 @@ int main(int argc, char** argv)
     components::QtMessageService boxes;
     components::SetMessageService(&boxes);
     if (!dataFolderError.empty()) {
-        std::fprintf(stderr, "%s\n", dataFolderError.c_str());
+        LogEvent(dataFolderError.c_str(), false);
         components::ShowError(dataFolderError);
     }
     client::TfK5T04 form;

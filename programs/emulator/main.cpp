@@ -2,10 +2,12 @@
 // controls) or "-m" (start minimised) as the first argument ("--help" prints a line of usage),
 // the tables loaded at start from the program's folder, and the instrument served on TCP port
 // 8888 to any number of clients.
+#include "components/qt/QtLog.h"
 #include "components/qt/QtTranslation.h"
 #include "emulator/EmulatorServer.h"
 #include "emulator/InstanceLock.h"
 #include "emulator/Tfrm_main.h"
+#include "platform/EventLog.h"
 #include "platform/StandardStreams.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,7 +25,7 @@ constexpr std::uint16_t kPort = 8888;
 
 int Refuse(const QString& text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    LogEvent(text.toStdString().c_str(), false);
     QMessageBox::critical(nullptr, QStringLiteral("Имитатор К5Т"), text);
     return 1;
 }
@@ -37,6 +40,10 @@ int main(int argc, char** argv)
                   "-d: управление синхронизацией и ошибками, -m: запуск в свёрнутом окне");
         return 0;
     }
+    // The program's log (what stops its start, that it listens, Qt's warnings) goes to the
+    // standard error stream and never waits for its reader, so that it keeps answering.
+    platform::LogWriter log;
+    components::SendQtMessagesToTheLog();
     components::UseRussianLocaleByDefault();
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
@@ -69,6 +76,6 @@ int main(int argc, char** argv)
         window.showMinimized();
     else
         window.show();
-    std::fprintf(stderr, "emulator: listening on port %u\n", unsigned(kPort));
+    LogEvent(("emulator: listening on port " + std::to_string(kPort)).c_str(), false);
     return application.exec();
 }

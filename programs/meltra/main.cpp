@@ -8,6 +8,7 @@
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
 #include "components/core/MessageService.h"
+#include "components/qt/QtLog.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -35,20 +35,6 @@ void RegisterModeWindows()
     verification_automation::RegisterVerificationWindows();
 }
 
-// Qt's own warnings join the program's log, so that they too never wait for its reader; a
-// fatal one, after which Qt ends the program at once, is written straight away, after the lines
-// queued before it.
-void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    const QByteArray line = qFormatLogMessage(type, context, text).toUtf8();
-    if (type != QtFatalMsg) {
-        LogEvent(line.constData(), false);
-        return;
-    }
-    platform::FlushLog();
-    std::fprintf(stderr, "%s\n", line.constData());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +43,7 @@ int main(int argc, char** argv)
     // The program's log (faults that reached a worker's top, failed assertions, Qt's warnings)
     // goes to the standard error stream, from whichever thread logs.
     platform::LogWriter log;
-    qInstallMessageHandler(LogQtMessage);
+    components::SendQtMessagesToTheLog();
     components::UseRussianLocaleByDefault();
     std::string dataFolderError;
     platform::UseUserDataDir(&dataFolderError);

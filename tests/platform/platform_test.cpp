@@ -79,9 +79,8 @@ TEST(Files, AtomicSaveReplacesAndFailedSaveKeepsOldFile)
 // it once it is stale, and leaves alone a fresh one (a save in progress) and other files' ones.
 TEST(Files, TemporaryFileOfASaveKilledMidwayGoesAtTheNextSave)
 {
-    const fs::path dir = fs::temp_directory_path() / ("k5t_stale_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     const fs::path file = dir / "a.txt";
     ASSERT_TRUE(platform::SaveFileAtomically(file, "old"));
     // The save dies when its file passes the size the system allows it.
@@ -119,13 +118,12 @@ TEST(Files, TemporaryFileOfASaveKilledMidwayGoesAtTheNextSave)
     EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(fs::exists(longer));
     EXPECT_EQ(platform::ReadWholeFile(file).value(), "new");
-    fs::remove_all(dir);
 }
 
 TEST(Files, AFileBeyondTheLimitIsRefusedUnread)
 {
-    const fs::path dir = fs::temp_directory_path() / ("k5t_limit_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     const fs::path file = dir / "settings.xml";
     ASSERT_TRUE(platform::SaveFileAtomically(file, std::string(1000, 'x')));
     EXPECT_EQ(platform::ReadWholeFile(file, 1000)->size(), 1000u);
@@ -135,15 +133,14 @@ TEST(Files, AFileBeyondTheLimitIsRefusedUnread)
     } catch (const platform::FileTooLarge& e) {
         EXPECT_EQ(std::string(e.what()), "Файл «" + file.string() + "» слишком велик (1000 байт при допустимых 999); он не прочитан.");
     }
-    fs::remove_all(dir);
 }
 
 // A user's data folder filled from the program's starting files: what is missing is added,
 // folders included; what the user has is kept byte for byte.
 TEST(Files, CopyMissingFilesAddsWhatIsMissingAndKeepsWhatIsThere)
 {
-    const fs::path dir = fs::temp_directory_path() / ("k5t_fill_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     const fs::path from = dir / "program/Data";
     const fs::path to = dir / "home/Meltra";
     fs::create_directories(from / "Profiles");
@@ -172,7 +169,6 @@ TEST(Files, CopyMissingFilesAddsWhatIsMissingAndKeepsWhatIsThere)
     ASSERT_TRUE(platform::SaveFileAtomically(dir / "plain", "a file"));
     EXPECT_FALSE(platform::CopyMissingFiles(from, dir / "plain/Meltra", &error));
     EXPECT_NE(error.find("plain/Meltra"), std::string::npos) << error;
-    fs::remove_all(dir);
 }
 
 // A file that cannot be copied (here: larger than the process may write) does not stop the copy

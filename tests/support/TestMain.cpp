@@ -2,7 +2,8 @@
 // a temporary folder, whatever the caller's environment names: home, settings and data folders
 // (so the user's own settings are neither read nor changed), the data folder ($K5T_DATA_DIR)
 // with the starting files of the folder "Data" beside the test program, the common program
-// files folder ($K5T_SHARED_DIR), and a font configuration that knows only the DejaVu fonts
+// files folder ($K5T_SHARED_DIR), the runtime folder ($XDG_RUNTIME_DIR, which Qt would otherwise
+// make in $TMPDIR and leave there), and a font configuration that knows only the DejaVu fonts
 // (fonts-dejavu-core, installed by scripts/setup), so that text is laid out alike on every
 // machine. The programs a test starts inherit all of it. The variables are given back and the
 // folder removed when the tests are done.
@@ -14,7 +15,9 @@
 
 #include <iostream>
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +35,9 @@ public:
         Set("XDG_STATE_HOME", Folder("home/.local/state"));
         Set("K5T_SHARED_DIR", Folder("shared"));
         Set("K5T_DATA_DIR", Folder("data"));
+        const std::filesystem::path runtime = Folder("runtime");
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        Set("XDG_RUNTIME_DIR", runtime);
         std::string error;
         if (!platform::UseUserDataDir(&error))
             std::cerr << "The test data folder: " << error << "\n";
@@ -58,11 +64,25 @@ private:
     std::list<test_support::ScopedVariable> variables_;
 };
 
+// True in the child a death test starts by running the test program again ("threadsafe"
+// style): it ends without running destructors, so it makes no folders of its own and uses
+// those of the test program that started it, whose variables it inherits.
+bool DeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool deathTestChild = DeathTestChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    OwnFolders folders;
+    std::optional<OwnFolders> folders;
+    if (!deathTestChild)
+        folders.emplace();
     return RUN_ALL_TESTS();
 }

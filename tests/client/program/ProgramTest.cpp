@@ -2,8 +2,13 @@
 // ends when told to.
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Pipes.h"
+#include "support/Poll.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
 
 #include <fstream>
 #include <map>
@@ -52,6 +57,31 @@ TEST(ProgramTest, HelpPrintsAUsageLineAndEnds)
     std::string line;
     std::getline(in, line);
     EXPECT_TRUE(line.starts_with("Использование: client")) << line;
+}
+
+// With its standard error on a pipe nobody reads (a paused terminal, a stalled log reader) and a
+// data folder it cannot use, the tool still shows the box that tells so: its window thread waits
+// in the box's event loop, and the box's lines come out once the reader reads.
+TEST(ProgramTest, AStandardErrorNobodyReadsHoldsNoWindow)
+{
+    TempFolder root;
+    const fs::path data = root.Write("data", "a file where the data folder should be");
+    test_support::Pipe pipe;
+    pipe.Fill();
+    test_support::ChildProcess program(Folder / "client", {}, Folder,
+                                       Environment(root.path(), {{"K5T_DATA_DIR", data.string()}}), {},
+                                       pipe.Writer());
+    EXPECT_TRUE(test_support::PollUntil(
+        [&] { return test_support::BlockedInSystemCall(program.Pid(), program.Pid(), {SYS_poll, SYS_ppoll}); },
+        std::chrono::seconds(20)))
+        << "the window thread does not wait in an event loop";
+
+    std::string log;
+    EXPECT_TRUE(test_support::PollUntil([&] {
+        log += pipe.Drain();
+        return log.find("ждёт ответа: Папку данных «" + data.string() + "» не удалось подготовить") !=
+               std::string::npos;
+    }, std::chrono::seconds(20))) << log;
 }
 
 // The user's data folder is made on first use, so that the tool's save dialogs open there: the

@@ -163,19 +163,22 @@ TEST(QtTranslation, AQuestionBoxSaysYesAndNoInRussianWhenTheTranslationIsThere)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     InstallQtTranslation(application);
-    const QTemporaryDir folder;
-    QDir(folder.path()).mkdir("Profiles");
-    QFileDialog dialog(nullptr, "", folder.path());
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.show();
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    const QModelIndex root = model->index(folder.path());
-    test_support::WaitUntil([&] { return model->rowCount(root) == 1; });
-    test_support::SaveScreenshot(dialog, picture);
-    std::fprintf(stderr, "[%s] [%s]\n", qPrintable(model->index(0, 2, root).data().toString()),
-                 qPrintable(model->index(0, 3, root).data().toString()));
-    std::fflush(stderr);
-    std::_Exit(0); // Qt's objects are left to the system, as at a program's end
+    {
+        // Goes before the end, which runs no destructor.
+        const QTemporaryDir folder;
+        QDir(folder.path()).mkdir("Profiles");
+        QFileDialog dialog(nullptr, "", folder.path());
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        const QModelIndex root = model->index(folder.path());
+        test_support::WaitUntil([&] { return model->rowCount(root) == 1; });
+        test_support::SaveScreenshot(dialog, picture);
+        std::fprintf(stderr, "[%s] [%s]\n", qPrintable(model->index(0, 2, root).data().toString()),
+                     qPrintable(model->index(0, 3, root).data().toString()));
+        std::fflush(stderr);
+    }
+    std::_Exit(0); // the application and Qt's other objects are left to the system, as at a program's end
 }
 
 // With no locale in the environment, or the locale of no language, the file dialogs show a

@@ -6,6 +6,7 @@
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
 #include "support/ChildProcess.h"
+#include "support/Pipes.h"
 #include "support/Poll.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,16 @@ namespace {
 
 constexpr std::uint16_t kPort = 8888;
 
-// The program started in its build folder with a runtime folder of the test's own.
+// The program started in its build folder with a runtime folder of the test's own, its standard
+// error on the test's descriptor when one is given.
 class Program : public test_support::ChildProcess {
 public:
-    Program(const fs::path& runtime, std::vector<std::string> arguments = {})
+    Program(const fs::path& runtime, std::vector<std::string> arguments = {},
+            std::optional<int> standardError = {})
         : ChildProcess(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", std::move(arguments),
                        fs::path(K5T_BINARY_DIR) / "emulator",
-                       {{"XDG_RUNTIME_DIR", runtime.string()}, {"QT_QPA_PLATFORM", "offscreen"}})
+                       {{"XDG_RUNTIME_DIR", runtime.string()}, {"QT_QPA_PLATFORM", "offscreen"}}, {},
+                       standardError)
     {
     }
     // True when the program ended within `ms`; its exit status in `status`.
@@ -105,6 +109,27 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
     EXPECT_EQ(status, 0);
     client->Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(client->Receive(16).size(), 16u);
+}
+
+// With its standard error on a pipe nobody reads (a paused terminal, a stalled log reader) the
+// emulator answers all the same; its lines come out once the reader reads.
+TEST(EmulatorProgram, AStandardErrorNobodyReadsHoldsNoAnswer)
+{
+    TempFolder runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    test_support::Pipe pipe;
+    pipe.Fill();
+    Program program(runtime.path(), {"-m"}, pipe.Writer());
+    auto client = Connect();
+    ASSERT_NE(client, nullptr);
+    client->Send(Wire(Request(XR_RESET)));
+    EXPECT_EQ(client->Receive(16).size(), 16u);
+
+    std::string log;
+    EXPECT_TRUE(test_support::PollUntil([&] {
+        log += pipe.Drain();
+        return log.find("listening on port 8888") != std::string::npos;
+    }, std::chrono::seconds(20))) << log;
 }
 
 // The tables belong to the program: they are read from its own folder whatever the working

@@ -68,11 +68,43 @@ protected:
     }
 };
 
-// Whether the system lets a thread of this process take a real-time priority, on a machine
-// with more than one processor.
+// The processors this thread may use.
+cpu_set_t Processors()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    return processors;
+}
+
+// While the object lives this thread, and a thread it starts, may use only the first of its
+// processors, as under `taskset -c 0`.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        int first = 0;
+        while (!CPU_ISSET(first, &all_))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof all_, &all_); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    const cpu_set_t all_ = Processors();
+};
+
+// Whether the system lets a thread of this process take a real-time priority, with more than
+// one processor to use.
 bool RealTimeGranted()
 {
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+    const cpu_set_t processors = Processors();
+    if (CPU_COUNT(&processors) < 2)
         return false;
     bool granted = false;
     std::thread trial([&] {
@@ -101,6 +133,24 @@ TEST(Thread, TheWorkerRunsAtTheLowestRealTimePriorityWhereTheSystemGrantsIt)
         EXPECT_EQ(thread.policy, ownersPolicy);
     }
     EXPECT_EQ(sched_getscheduler(0), ownersPolicy); // the thread that owns it stays as it is
+}
+
+// Started with one processor to use (which the window's thread must share with it), the worker
+// keeps its owner's priority, however many the machine has.
+TEST(Thread, OnTheOneProcessorItMayUseTheWorkerKeepsTheOrdinaryPriority)
+{
+    sched_param owners{};
+    sched_getparam(0, &owners);
+    const int ownersPolicy = sched_getscheduler(0);
+    platform::QueueGuiInvoker gui;
+    PolicyProbe thread(gui);
+    {
+        const OneProcessor pinned;
+        thread.Resume();
+        thread.WaitFor();
+    }
+    EXPECT_EQ(thread.policy, ownersPolicy);
+    EXPECT_EQ(thread.priority, owners.sched_priority);
 }
 
 TEST(Thread, WhatEscapesExecuteEndsTheThreadAndIsLogged)

@@ -1,6 +1,7 @@
 // The measurement window's controls each through its own binding, on the real widgets against
 // the emulator: what the user sees of a click, a key or a typed value (the instrument's sweep,
 // the calibration band and state, the run state, the holding traces).
+#include "support/Files.h"
 #include "windows/form/ChartFormFixture.h"
 
 #include "windows/ChartWindow.h"
@@ -173,7 +174,8 @@ TEST_F(BindingsForm, CalibrationBandFollowsTheSweepUntilACalibrationIsStarted)
 
 TEST_F(BindingsForm, CalibrationOfTheChosenSideOverTheTypedBandIsSavedAndLoaded)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("k5t_calib_" + std::to_string(::getpid()));
+    const test_support::TempFolder folder;
+    const auto file = folder / "calibration";
     Open(SwrAndGfc);
     ClickTab("tsCalibrate");
     Click("rbCalibChanRight");
@@ -204,7 +206,6 @@ TEST_F(BindingsForm, CalibrationOfTheChosenSideOverTheTypedBandIsSavedAndLoaded)
     EXPECT_NE(Text("lbRightFileNameAndPowerLevel"), "Некалиброванный");
     EXPECT_TRUE(Find<QCheckBox>("chbAccountRightChanCalib")->isEnabled());
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-    std::filesystem::remove(file);
 }
 
 // A window with no calibration has nothing to save: "Сохранить" waits for a calibration of the
