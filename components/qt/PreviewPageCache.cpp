@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -54,13 +55,18 @@ class PagePicture;
 class PagePictures : public QObject {
 public:
     explicit PagePictures(QPrintPreviewWidget& preview) : QObject(&preview) {}
+    // Pictures still being made ahead are finished before the preview goes: they draw text,
+    // which must not outlive the application's fonts.
+    ~PagePictures() override { ahead_.waitForDone(); }
     void Attach(QGraphicsScene& scene);
+    void MakeAhead(std::function<void()> make) { ahead_.start(std::move(make)); }
     void Made(const PagePicture& page);
     quint64 Tick() { return ++clock_; }
 
 private:
     std::vector<QPointer<PagePicture>> pages_;
     quint64 clock_ = 0;
+    QThreadPool ahead_;
 };
 
 // Draws its page item from pictures of the page at scales a power of two apart, the largest as
@@ -195,7 +201,7 @@ void PagePicture::MakeAhead(const QRectF& page, double scale, int level, double 
                 return Render(recording, page, scale, hints);
             });
         ahead_ = {n, make->get_future().share()};
-        QThreadPool::globalInstance()->start([make] { (*make)(); });
+        pictures_->MakeAhead([make] { (*make)(); });
         return;
     }
 }
