@@ -340,7 +340,8 @@ private:
         Bytes body{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
         if (id == P_RAM && request.size() >= 8) {
             // The range asked for, then its bytes: each the low byte of its address.
-            body.insert(body.end(), request.begin(), request.begin() + 8);
+            for (std::size_t i = 0; i < 8; ++i)
+                body.push_back(request[i]);
             const std::uint32_t address = Le32(request, 0), count = Le32(request, 4);
             for (std::uint32_t i = 0; i < count && i < kMostRamBytes; ++i)
                 body.push_back(static_cast<std::uint8_t>(address + i));

@@ -188,7 +188,8 @@ TEST(ServicePageTest, ResultReadsRegisters15To8)
     EXPECT_EQ(tool.view.Text("edResult"), "65536");
     std::string log10Text = tool.view.Text("edResultLog10");
     ASSERT_GT(log10Text.size(), 2u) << log10Text;
-    const double log10 = std::stod(log10Text.replace(1, 1, "."));
+    log10Text[1] = '.';
+    const double log10 = std::stod(log10Text);
     EXPECT_NEAR(log10, 4.816479930623699, 1e-13);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     EXPECT_TRUE(tool.view.errors.empty());

@@ -84,7 +84,8 @@ inline std::vector<std::uint8_t> Wire(const DevCommand& packet)
 {
     const HeaderBytes header = EncodeHeader(packet.header);
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), packet.Body(), packet.Body() + packet.header.Length);
+    for (std::uint16_t i = 0; i < packet.header.Length; ++i)
+        bytes.push_back(packet.Body()[i]);
     return bytes;
 }
 

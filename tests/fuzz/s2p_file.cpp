@@ -17,7 +17,8 @@ public:
     double Y(int i) const override { return points[static_cast<size_t>(i)].second; }
     void Clear() override { points.clear(); }
     void Add(double x, double y) override { points.emplace_back(x, y); }
-    std::vector<std::pair<double, double>> points{{1, 1}};
+    Trace() { points.emplace_back(1, 1); }
+    std::vector<std::pair<double, double>> points;
 };
 
 } // namespace
