@@ -82,6 +82,20 @@ function(k5t_test_dir name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
 
+# Gives named tests of this folder (gtest names, found when ctest runs) the resource locks
+# `locks` (a list, in place of any the folder's tests have), so that they never run beside another
+# test that holds one of them.
+#   k5t_test_locks("lock;..." Suite.Test ...)
+function(k5t_test_locks locks)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/k5t_test_locks.cmake)
+  set(text "")
+  foreach(test ${ARGN})
+    string(APPEND text "set_tests_properties(\"${test}\" PROPERTIES RESOURCE_LOCK \"${locks}\")\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # A fuzz entry point (a source defining LLVMFuzzerTestOneInput) and the test that runs
 # its saved corpus tests/fuzz/corpus/<name>/ through it.
 #   k5t_fuzzer(name source DEPS lib...)
