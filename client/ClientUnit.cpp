@@ -78,13 +78,11 @@ void ClientUnit::FormCreate()
     view_.SetEnabled("btUserSetEthernet", false);
     for (std::string_view name : kHiddenAtStart)
         view_.SetVisible(name, false);
-    view_.SetLines("Memo1", {});
-    logLines_ = 0;
+    ClearLog();
     view_.SetChecked("cbUseSetAnswer", true);
     view_.SetText("edClientAddress", std::string(kDefaultAddress));
     csClientDisconnect(true);
-    view_.SetLines("Memo1", {});
-    logLines_ = 0;
+    ClearLog();
     view_.SetText("edCalibrFileNamePrefix", view_.Text("edFileNamePrefix"));
     cbCalibrModeClick();
 }
@@ -165,10 +163,10 @@ void ClientUnit::ComboChanged(std::string_view combo)
 
 void ClientUnit::DoubleClicked(std::string_view memo)
 {
-    if (memo == "Memo1" || memo == "mTuner_serial" || memo == "mTuner_dates")
-        view_.SetLines(memo, {});
     if (memo == "Memo1")
-        logLines_ = 0;
+        ClearLog();
+    if (memo == "mTuner_serial" || memo == "mTuner_dates")
+        view_.SetLines(memo, {});
     if (memo == "mUser_dates") {
         for (std::string_view edit : {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway",
                                       "edUser_total", "edUser_repair"})
@@ -626,6 +624,12 @@ void ClientUnit::MarkNotCurrent(std::uint16_t parameter)
 {
     for (const std::string& control : filledBy_[parameter])
         view_.SetCurrent(control, false);
+}
+
+void ClientUnit::ClearLog()
+{
+    view_.SetLines("Memo1", {});
+    logLines_ = 0;
 }
 
 // The log pane keeps its last lines: when full, the later half stays, after a line saying so.

@@ -112,6 +112,8 @@ private:
     // The edits the user changed since `write` went out: its echo leaves them.
     KeptControls EditedSince(const std::optional<Write>& write) const;
     void SetUserValue(std::string_view edit, const std::string& text);
+    // Empties the log pane.
+    void ClearLog();
     void Log(const std::string& line) override;
     void AfterWrite() override { cbKeepConnectClick(); }
 
