@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -38,6 +39,56 @@ void RequestRealTimePriority()
     sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param); // refused: stays as it is
 }
 
+// A worker at the ordinary priority that wakes for an answer finds its processor taken by the
+// window's thread whenever the window's timer woke that thread there while the worker slept,
+// and waits out the window's redraw: where the machine does not tell which processors share a
+// cache (a virtual machine, often), the scheduler moves neither thread to an idle processor. So
+// where the process may use three or more processors, a worker keeps to one of its own, the one
+// it starts on (the scheduler spreads the workers of several programs so), and the thread that
+// started it, the window's, keeps to the others while the worker runs. Workers started together
+// each take one while two are left. The thread that started the worker waits for its end
+// (WaitFor), so it is there to take the processor back. One lock for all workers: two starting
+// at once choose one after the other.
+std::mutex processorsMutex;
+
+// The processors a thread of this process may use; none when the system does not tell.
+cpu_set_t ProcessorsOf(pid_t thread)
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(thread, sizeof processors, &processors);
+    return processors;
+}
+
+// The worker's own processor, taken from its starter's; -1 when there were fewer than three.
+int TakeProcessorFrom(pid_t starter)
+{
+    std::lock_guard lock(processorsMutex);
+    cpu_set_t others = ProcessorsOf(starter);
+    if (CPU_COUNT(&others) < 3)
+        return -1;
+    int own = sched_getcpu();
+    if (own < 0 || !CPU_ISSET(own, &others)) // taken by a worker that chose first
+        for (own = 0; !CPU_ISSET(own, &others);)
+            ++own;
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    CPU_SET(own, &mine);
+    if (sched_setaffinity(0, sizeof mine, &mine) != 0)
+        return -1;
+    CPU_CLR(own, &others);
+    sched_setaffinity(starter, sizeof others, &others);
+    return own;
+}
+
+void GiveProcessorBack(pid_t starter, int processor)
+{
+    std::lock_guard lock(processorsMutex);
+    cpu_set_t processors = ProcessorsOf(starter);
+    CPU_SET(processor, &processors);
+    sched_setaffinity(starter, sizeof processors, &processors);
+}
+
 } // namespace
 
 Thread::Thread(IGuiInvoker& invoker, std::string name) : invoker(invoker), name(std::move(name)) {}
@@ -54,6 +105,7 @@ void Thread::Resume()
     ++wakeCount;
     if (!started) {
         started = true;
+        starter = gettid();
         thread = std::thread(&Thread::Run, this);
     }
     changed.notify_all();
@@ -132,6 +184,7 @@ void Thread::Run()
 {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     RequestRealTimePriority();
+    const int processor = TakeProcessorFrom(starter);
     PassGate();
     try {
         Execute();
@@ -141,6 +194,8 @@ void Thread::Run()
         LogEvent(("Поток \"" + name + "\" завершён исключительной ситуацией: " + CurrentExceptionText()).c_str(),
                  false);
     }
+    if (processor >= 0)
+        GiveProcessorBack(starter, processor);
     finished = true;
     invoker.wake();
 }

@@ -3,7 +3,8 @@
 // created suspended, started and held by a run gate (Resume/Suspend) on which a held worker
 // sleeps, stopped by Terminate, and joined by WaitFor, which keeps serving the worker's
 // synchronised calls so that an owner waiting on the GUI thread cannot deadlock. The worker
-// runs at the lowest real-time priority where the system grants it.
+// runs at the lowest real-time priority where the system grants it, and on a processor of its
+// own, which the thread that started it leaves to it, where the process may use three or more.
 #include "platform/GuiInvoker.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 namespace platform {
@@ -59,6 +61,7 @@ private:
     IGuiInvoker& invoker;
     const std::string name;
     std::thread thread;
+    pid_t starter = 0; // the thread that started the worker; set before it starts
     mutable std::mutex mutex;
     std::condition_variable changed;
     bool started = false;   // guarded by mutex

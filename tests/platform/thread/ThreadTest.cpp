@@ -77,27 +77,69 @@ cpu_set_t Processors()
     return processors;
 }
 
-// While the object lives this thread, and a thread it starts, may use only the first of its
-// processors, as under `taskset -c 0`.
-class OneProcessor {
+// While the object lives this thread, and a thread it starts, may use only the first `count` of
+// its processors, as under `taskset -c 0` for one.
+class FirstProcessors {
 public:
-    OneProcessor()
+    explicit FirstProcessors(int count)
     {
-        int first = 0;
-        while (!CPU_ISSET(first, &all_))
-            ++first;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        sched_setaffinity(0, sizeof one, &one);
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int i = 0; i < CPU_SETSIZE && CPU_COUNT(&first) < count; ++i)
+            if (CPU_ISSET(i, &all_))
+                CPU_SET(i, &first);
+        sched_setaffinity(0, sizeof first, &first);
     }
-    ~OneProcessor() { sched_setaffinity(0, sizeof all_, &all_); }
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
+    ~FirstProcessors() { sched_setaffinity(0, sizeof all_, &all_); }
+    FirstProcessors(const FirstProcessors&) = delete;
+    FirstProcessors& operator=(const FirstProcessors&) = delete;
 
 private:
     const cpu_set_t all_ = Processors();
 };
+
+// Notes, once running, the processors it may use and those its starter may use; then holds
+// until let go.
+class ProcessorProbe final : public platform::Thread {
+public:
+    explicit ProcessorProbe(platform::IGuiInvoker& gui) : Thread(gui, "processors") {}
+    ~ProcessorProbe() override { Finish(); }
+
+    std::atomic<bool> noted{false};
+    std::atomic<bool> letGo{false};
+    cpu_set_t own{};
+    cpu_set_t starters{};
+
+protected:
+    void Execute() override
+    {
+        own = Processors();
+        sched_getaffinity(startedBy, sizeof starters, &starters);
+        noted = true;
+        while (!letGo && !Terminated())
+            std::this_thread::sleep_for(1ms);
+    }
+
+private:
+    const pid_t startedBy = gettid(); // made by the thread that starts it
+};
+
+// Starts the worker and waits until it has noted its processors.
+bool StartAndNote(ProcessorProbe& probe)
+{
+    probe.Resume();
+    for (int i = 0; i < 20000 && !probe.noted; ++i)
+        std::this_thread::sleep_for(1ms);
+    return probe.noted;
+}
+
+cpu_set_t Without(cpu_set_t processors, const cpu_set_t& taken)
+{
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &taken))
+            CPU_CLR(i, &processors);
+    return processors;
+}
 
 // Whether the system lets a thread of this process take a real-time priority, with more than
 // one processor to use.
@@ -145,7 +187,7 @@ TEST(Thread, OnTheOneProcessorItMayUseTheWorkerKeepsTheOrdinaryPriority)
     platform::QueueGuiInvoker gui;
     PolicyProbe thread(gui);
     {
-        const OneProcessor pinned;
+        const FirstProcessors pinned(1);
         thread.Resume();
         thread.WaitFor();
     }
@@ -229,4 +271,64 @@ TEST(Thread, DestroyingARunningThreadEndsIt)
     ASSERT_TRUE(gui.ServeFor([&] { return thread->calls >= 1; }, 20s));
     thread.reset(); // Terminate, Resume and WaitFor, serving the pending call
     EXPECT_TRUE(ended);
+}
+
+TEST(Thread, AWorkerKeepsToAProcessorOfItsOwnWhichItsStarterLeavesToItWhileItRuns)
+{
+    const cpu_set_t before = Processors();
+    if (CPU_COUNT(&before) < 3)
+        GTEST_SKIP() << "fewer than three processors to use";
+    platform::QueueGuiInvoker gui;
+    ProcessorProbe worker(gui);
+    ASSERT_TRUE(StartAndNote(worker));
+    EXPECT_EQ(CPU_COUNT(&worker.own), 1);
+    cpu_set_t mine = Processors();
+    EXPECT_TRUE(CPU_EQUAL(&worker.starters, &mine));
+    const cpu_set_t others = Without(before, worker.own);
+    EXPECT_TRUE(CPU_EQUAL(&mine, &others));
+    worker.letGo = true;
+    worker.WaitFor();
+    mine = Processors();
+    EXPECT_TRUE(CPU_EQUAL(&mine, &before)); // given back when the worker ends
+}
+
+// The starter keeps two processors at least: with three, the first worker takes one, the
+// second shares the starter's two.
+TEST(Thread, WorkersTakeProcessorsOfTheirOwnWhileTheirStarterKeepsTwo)
+{
+    if (const cpu_set_t all = Processors(); CPU_COUNT(&all) < 3)
+        GTEST_SKIP() << "fewer than three processors to use";
+    const FirstProcessors three(3);
+    const cpu_set_t before = Processors();
+    platform::QueueGuiInvoker gui;
+    ProcessorProbe first(gui);
+    ProcessorProbe second(gui);
+    ASSERT_TRUE(StartAndNote(first));
+    ASSERT_TRUE(StartAndNote(second));
+    EXPECT_EQ(CPU_COUNT(&first.own), 1);
+    const cpu_set_t two = Without(before, first.own);
+    EXPECT_EQ(CPU_COUNT(&two), 2);
+    EXPECT_TRUE(CPU_EQUAL(&second.own, &two));
+    cpu_set_t mine = Processors();
+    EXPECT_TRUE(CPU_EQUAL(&mine, &two));
+    first.letGo = second.letGo = true;
+    first.WaitFor();
+    second.WaitFor();
+    mine = Processors();
+    EXPECT_TRUE(CPU_EQUAL(&mine, &before));
+}
+
+TEST(Thread, WithTwoProcessorsToUseTheWorkerSharesThemWithItsStarter)
+{
+    if (const cpu_set_t all = Processors(); CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor to use";
+    const FirstProcessors two(2);
+    const cpu_set_t before = Processors();
+    platform::QueueGuiInvoker gui;
+    ProcessorProbe worker(gui);
+    ASSERT_TRUE(StartAndNote(worker));
+    EXPECT_TRUE(CPU_EQUAL(&worker.own, &before));
+    EXPECT_TRUE(CPU_EQUAL(&worker.starters, &before));
+    worker.letGo = true;
+    worker.WaitFor();
 }
