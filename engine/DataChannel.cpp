@@ -2,21 +2,25 @@
 
 #include "link/ResultCodes.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// Makes the array n zeroed values, or leaves it when n is impossible. Its room is reused.
-int Alloc(std::vector<double>& array, int n)
+// Makes the array n zeroed values, or leaves it when n is impossible. Its room is reused; room
+// made anew is for `room` values when that is more.
+int Alloc(std::vector<double>& array, int n, int room = 0)
 {
     if (n < 0)
         return ERR_CHANNEL_MEMORY;
     try {
-        if (static_cast<std::size_t>(n) > array.capacity())
-            array = std::vector<double>(static_cast<std::size_t>(n)); // all new: no copy of the old
-        else
-            array.assign(static_cast<std::size_t>(n), 0.0);
+        if (static_cast<std::size_t>(n) > array.capacity()) {
+            std::vector<double> grown; // all new: no copy of the old
+            grown.reserve(static_cast<std::size_t>(std::max(n, room)));
+            array = std::move(grown);
+        }
+        array.assign(static_cast<std::size_t>(n), 0.0);
     } catch (const std::bad_alloc&) {
         return ERR_CHANNEL_MEMORY;
     } catch (const std::length_error&) {
@@ -27,9 +31,9 @@ int Alloc(std::vector<double>& array, int n)
 
 } // namespace
 
-int DataChannel::AllocPortion(int n)
+int DataChannel::AllocPortion(int n, int room)
 {
-    return Alloc(portion, n);
+    return Alloc(portion, n, room);
 }
 
 int DataChannel::AllocXValues()

@@ -10,8 +10,10 @@
 class DataChannel {
 public:
     // New arrays of zeros; 0, or 20491 when memory cannot be had (the old array and size then
-    // stay). The portion arrays reuse the room of earlier portions.
-    int AllocPortion(int n);
+    // stay). The portion arrays reuse the room of earlier portions; a portion array that must
+    // grow is given room for `room` values when that is more than n (the sweep's largest
+    // portion), so that arrays handed round between passes of unequal portions stop growing.
+    int AllocPortion(int n, int room = 0);
     int AllocXValues(); // of the portion size; sets the new-x-array flag
     int AllocWholeSweep(int n);
     void FreePortion();    // values and x values; portion size 0 (their room is kept)

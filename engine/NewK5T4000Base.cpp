@@ -365,7 +365,8 @@ int NewK5T4000Base::GetData(FilterData& data)
     currentPlan = nextPlan;
     const bool sendX = left.GetXValuesWanted() && (sweepsBegun != 1 || start != 0);
     for (DataChannel* channel : {&left, &right}) {
-        K5T_TRY(channel->AllocPortion(static_cast<int>(currentPlan.points)));
+        K5T_TRY(channel->AllocPortion(static_cast<int>(currentPlan.points),
+                                      static_cast<int>(PortionRoom(points, portionSize))));
         if (sendX)
             K5T_TRY(channel->AllocXValues());
     }

@@ -35,6 +35,11 @@ unsigned PortionPoints(unsigned total, unsigned start, unsigned portionSize)
     return points;
 }
 
+unsigned PortionRoom(unsigned total, unsigned portionSize)
+{
+    return static_cast<unsigned>(std::min<unsigned long long>(total, 2ull * portionSize));
+}
+
 unsigned NextPortionStart(unsigned start, unsigned points, unsigned total)
 {
     const unsigned next = start + points;

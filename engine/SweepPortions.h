@@ -18,6 +18,9 @@ unsigned PowerSweepPortionSize(unsigned points, int exponent);
 // fewer than two portions remain, else one portion; above 501 points halved once.
 unsigned PortionPoints(unsigned total, unsigned start, unsigned portionSize);
 
+// Room for any portion of a sweep of `total` points: none is as long as twice the portion size.
+unsigned PortionRoom(unsigned total, unsigned portionSize);
+
 // Start of the portion after the one at `start` with `points` points: 0 once the sweep is done.
 unsigned NextPortionStart(unsigned start, unsigned points, unsigned total);
 

@@ -202,7 +202,8 @@ int dyn_meas_filter::GetData(FilterData& data)
     currentPortion = nextPortion;
     const bool sendX = left.GetXValuesWanted() && !(runCounter == 1 && start == 0);
     for (DataChannel* channel : {&left, &right}) {
-        K5T_TRY(channel->AllocPortion(static_cast<int>(currentPortion.count)));
+        K5T_TRY(channel->AllocPortion(static_cast<int>(currentPortion.count),
+                                      static_cast<int>(PortionRoom(points, portionSize))));
         if (sendX)
             K5T_TRY(channel->AllocXValues());
         if (setUp) {

@@ -57,6 +57,22 @@ TEST(DataChannel, AllocationThatCannotSucceedKeepsTheOldArray)
     EXPECT_EQ(c.AveragingMemory2().size(), 20u);
 }
 
+// The portions of a 5001-point sweep are 833, 1251 and 313 points long; an array first made
+// for a short one and handed round keeps its place through the longest.
+TEST(DataChannel, APortionArrayMadeWithRoomKeepsItsPlaceThroughLongerPortions)
+{
+    DataChannel c;
+    ASSERT_EQ(c.AllocPortion(313, 1666), RESULT_OK);
+    const double* place = c.Portion().data();
+    c.Portion()[0] = 2.5;
+    ASSERT_EQ(c.AllocPortion(1251, 1666), RESULT_OK);
+    EXPECT_EQ(c.Portion().data(), place);
+    EXPECT_EQ(c.GetPortionSize(), 1251);
+    EXPECT_EQ(c.Portion()[0], 0.0); // zeroed as a new array is
+    ASSERT_EQ(c.AllocPortion(1700, 1666), RESULT_OK); // more than the room: grows
+    EXPECT_EQ(c.GetPortionSize(), 1700);
+}
+
 TEST(DataChannel, ResetStartsAtZeroWantingXValues)
 {
     FilterData data;

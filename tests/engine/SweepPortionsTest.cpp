@@ -72,15 +72,17 @@ TEST(SweepPortions, WholeSweepsSplitIntoPortions)
     EXPECT_EQ(SweepPortions(1002, 501), (std::vector<unsigned>{501, 501}));
 }
 
+// Nor is any portion longer than the room its arrays are given.
 TEST(SweepPortions, NoSweepStallsOnAnEmptyPortion)
 {
-    for (unsigned points : {1u, 2u, 13u, 49u, 50u, 301u})
+    for (unsigned points : {1u, 2u, 13u, 49u, 50u, 301u, 1001u, 5001u})
         for (int exponent = 1; exponent <= 14; ++exponent) {
             for (unsigned size : {FrequencyPortionSize(points, exponent),
                                   PowerSweepPortionSize(points, exponent)}) {
                 unsigned covered = 0;
                 for (unsigned p : SweepPortions(points, size)) {
                     ASSERT_GT(p, 0u);
+                    ASSERT_LE(p, PortionRoom(points, size));
                     covered += p;
                 }
                 EXPECT_EQ(covered, points);
