@@ -45,7 +45,7 @@ int CFilterSplain::Receive(FilterData& data)
     return FILTER_GO_ON;
 }
 
-void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count)
+void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count) const
 {
     if (channel.GetPortionSize() < count)
         throw platform::Exception("Debug: channel portions of different sizes. "
@@ -58,6 +58,8 @@ void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count)
         into.x.clear(); // x values no longer line up with the values
     }
     into.values.insert(into.values.end(), values.begin(), values.end());
+    if (K == 0)
+        return; // the values go out as they came
     std::size_t at = into.sums.size();
     into.sums.resize(at + values.size());
     for (double v : values) {
@@ -100,17 +102,21 @@ int CFilterSplain::Output(DataChannel& channel, Collected& from, int first, int 
     channel.SetXValuesWanted(xValuesWanted);
     channel.SetStartIndex(outputPosition);
 
-    // The running sums make each mean O(1), so a sweep costs O(N) however it is split.
-    int n = from.Held();
-    const double* sums = from.sums.data() + from.first;
     auto out = channel.Portion();
-    for (int i = first, j = 0; i < end; ++i, ++j) {
-        int lo = std::max(0, i - K);
-        int hi = std::min(n - 1, i + K);
-        out[j] = (sums[hi + 1] - sums[lo]) / (hi - lo + 1);
-        if (withX)
-            channel.XValues()[j] = from.x[from.first + i];
+    if (K == 0) {
+        std::copy_n(from.values.begin() + from.first + first, count, out.begin());
+    } else {
+        // The running sums make each mean O(1), so a sweep costs O(N) however it is split.
+        int n = from.Held();
+        const double* sums = from.sums.data() + from.first;
+        for (int i = first, j = 0; i < end; ++i, ++j) {
+            int lo = std::max(0, i - K);
+            int hi = std::min(n - 1, i + K);
+            out[j] = (sums[hi + 1] - sums[lo]) / (hi - lo + 1);
+        }
     }
+    if (withX)
+        std::copy_n(from.x.begin() + from.first + first, count, channel.XValues().begin());
     return RESULT_OK;
 }
 
@@ -135,6 +141,7 @@ void CFilterSplain::Collected::Drop(int count)
     else
         x.clear();
     values.erase(values.begin(), values.begin() + first);
-    sums.erase(sums.begin(), sums.begin() + first);
+    if (sums.size() > 1)
+        sums.erase(sums.begin(), sums.begin() + first);
     first = 0;
 }

@@ -29,7 +29,8 @@ private:
     struct Collected {
         std::vector<double> values;
         std::vector<double> x;         // aligned with values while every portion carried x values
-        std::vector<double> sums{0.0}; // sums[i]: the sweep's running sum before values[i]
+        std::vector<double> sums{0.0}; // sums[i]: the sweep's running sum before values[i];
+                                       // {0} alone while there is no smoothing
         std::size_t first = 0;
 
         int Held() const { return static_cast<int>(values.size() - first); }
@@ -38,7 +39,7 @@ private:
     };
 
     void Restart();
-    static void Collect(DataChannel& channel, Collected& into, int count);
+    void Collect(DataChannel& channel, Collected& into, int count) const;
     int Output(DataChannel& channel, Collected& from, int first, int end) const;
     void Trim(int end);
 

@@ -98,9 +98,11 @@ TEST(CFilterSplain, KZeroPassesPortionsThroughUnchanged)
 {
     CFilterSplain filter("SmoothingFilter");
     SetK(filter, 0);
-    std::vector<double> v{3, -1, 4, 1, -5, 9, 2};
+    // Levels far apart: a running sum would lose the small ones beside the large.
+    std::vector<double> v{3, -1, 4e17, 1.25, -4e17, 9, 2};
     Sweep out = Feed(filter, v, {3, 2, 2});
     EXPECT_EQ(out.left, v);
+    EXPECT_EQ(out.x, (std::vector<double>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
     EXPECT_EQ(out.starts, (std::vector<int>{0, 3, 5}));
     EXPECT_EQ(out.counts, (std::vector<int>{3, 2, 2}));
 }
