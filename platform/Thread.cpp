@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
@@ -51,6 +52,13 @@ void RequestRealTimePriority()
 // at once choose one after the other.
 std::mutex processorsMutex;
 
+// Whether a thread id is one of this process's threads: the starter's processors are changed
+// only while it is, never another program's thread that came to have its id.
+bool OfThisProcess(pid_t thread)
+{
+    return syscall(SYS_tgkill, getpid(), thread, 0) == 0;
+}
+
 // The processors a thread of this process may use; none when the system does not tell.
 cpu_set_t ProcessorsOf(pid_t thread)
 {
@@ -65,7 +73,7 @@ int TakeProcessorFrom(pid_t starter)
 {
     std::lock_guard lock(processorsMutex);
     cpu_set_t others = ProcessorsOf(starter);
-    if (CPU_COUNT(&others) < 3)
+    if (CPU_COUNT(&others) < 3 || !OfThisProcess(starter))
         return -1;
     int own = sched_getcpu();
     if (own < 0 || !CPU_ISSET(own, &others)) // taken by a worker that chose first
@@ -84,6 +92,8 @@ int TakeProcessorFrom(pid_t starter)
 void GiveProcessorBack(pid_t starter, int processor)
 {
     std::lock_guard lock(processorsMutex);
+    if (!OfThisProcess(starter))
+        return;
     cpu_set_t processors = ProcessorsOf(starter);
     CPU_SET(processor, &processors);
     sched_setaffinity(starter, sizeof processors, &processors);
