@@ -506,9 +506,14 @@ void NewK5T4000Base::AverageCodes(std::span<double> memory, std::span<const std:
                                   int detector, std::uint8_t format, unsigned start, double frames)
 {
     scratch.codes.resize(reply.size() / SWEEP_POINT_SIZE);
+    const auto code = [&](std::size_t i) { return SweepCode(reply.data(), static_cast<int>(i), detector, format); };
+    if (frames == 1.0) { // the average of one frame is its code
+        for (std::size_t i = 0; i < scratch.codes.size(); ++i)
+            scratch.codes[i] = memory[start + i] = code(i);
+        return;
+    }
     for (std::size_t i = 0; i < scratch.codes.size(); ++i)
-        scratch.codes[i] = Average(memory[start + i], SweepCode(reply.data(), static_cast<int>(i), detector, format),
-                                   frames);
+        scratch.codes[i] = Average(memory[start + i], code(i), frames);
 }
 
 NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sweepSize)
