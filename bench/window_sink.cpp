@@ -10,7 +10,8 @@
 // keep to the others (where the process may use three or more): sharing one with the window's
 // thread, the emulator would wait for the window's redraws, which no instrument does.
 // Both sides run at the same priority: the bare client takes the priority the system gave the
-// chain's worker (the lowest real-time one where granted, else the ordinary one).
+// chain's worker (the lowest real-time one where granted, else the ordinary one), and keeps to
+// the processor it is on, as the worker does where it took a processor of its own.
 // The two run in pairs of short spans, one right after the other, the side that goes first
 // changing from pair to pair; the machine's other work changes far less within a pair than over
 // the whole run, so each pair's ratio compares the two under the same load. The chain's span
@@ -214,6 +215,38 @@ private:
     sched_param param{};
 };
 
+// The calling thread on the processor it is on while this lives, when asked.
+class OwnProcessorWhile {
+public:
+    explicit OwnProcessorWhile(bool wanted)
+    {
+        if (!wanted || sched_getaffinity(0, sizeof all, &all) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        kept = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OwnProcessorWhile()
+    {
+        if (kept)
+            sched_setaffinity(0, sizeof all, &all);
+    }
+    OwnProcessorWhile(const OwnProcessorWhile&) = delete;
+    OwnProcessorWhile& operator=(const OwnProcessorWhile&) = delete;
+
+private:
+    cpu_set_t all{};
+    bool kept = false;
+};
+
+// Whether the calling thread may use one processor only.
+bool OnOneProcessor()
+{
+    cpu_set_t processors;
+    return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) == 1;
+}
+
 // The worker's own readings at the end of a sweep, taken on it without allocating.
 struct Mark {
     Clock::time_point at;
@@ -233,6 +266,7 @@ public:
         if (++sweeps == 1) {
             tid = gettid();
             realTime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+            ownProcessor = OnOneProcessor();
             running = true;
         }
         if (startWanted.load() && !started.load())
@@ -244,7 +278,8 @@ public:
     Mark start, end;
     std::atomic<bool> running{false}, startWanted{false}, started{false}, endWanted{false}, ended{false};
     pid_t tid = 0;         // set before `running`
-    bool realTime = false; // set before `running`
+    bool realTime = false;     // set before `running`
+    bool ownProcessor = false; // set before `running`
 
 private:
     void Take(Mark& mark, std::atomic<bool>& taken)
@@ -349,6 +384,7 @@ public:
         thread.Terminate();
         thread.WaitFor();
         workerRealTime = sink.realTime;
+        workerOwnProcessor = sink.ownProcessor;
         if (!sink.ended)
             return {};
         return {sink.end.sweeps - sink.start.sweeps,
@@ -364,10 +400,12 @@ public:
                 sink.realTime};
     }
 
-    // The bare client for a span, at the priority the chain's worker had.
+    // The bare client for a span, at the priority the chain's worker had, on one processor if
+    // the worker was.
     BareSample RunBare()
     {
         RealTimeWhile priority(workerRealTime);
+        OwnProcessorWhile processor(workerOwnProcessor);
         if (!bare.Start() || !bare.Sweep())
             return {};
         long sweeps = 0;
@@ -426,6 +464,7 @@ private:
     bench::BareSweep bare;
     pid_t instrument;
     bool workerRealTime = false;
+    bool workerOwnProcessor = false;
 };
 
 double Median(std::vector<double> values)
