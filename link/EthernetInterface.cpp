@@ -182,16 +182,15 @@ int EthernetInterface::Send(const uint8_t* data, int& len)
 
 int EthernetInterface::SendParts(std::span<const std::span<const uint8_t>> parts)
 {
-    std::vector<iovec> vector;
-    vector.reserve(parts.size());
+    sendParts_.clear();
     int unsent = 0;
     for (const std::span<const uint8_t> part : parts) {
         if (part.empty())
             continue;
-        vector.push_back({const_cast<uint8_t*>(part.data()), part.size()});
+        sendParts_.push_back({const_cast<uint8_t*>(part.data()), part.size()});
         unsent += static_cast<int>(part.size());
     }
-    return vector.empty() ? 0 : SendVector(vector.data(), static_cast<int>(vector.size()), unsent);
+    return sendParts_.empty() ? 0 : SendVector(sendParts_.data(), static_cast<int>(sendParts_.size()), unsent);
 }
 
 // Sends the parts in order; `unsent` is their total on entry and what was not sent on a time-out.

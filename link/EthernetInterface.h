@@ -73,4 +73,7 @@ private:
     size_t aheadStart_ = 0;
     size_t aheadEnd_ = 0;
     long transferCalls_ = 0;
+    // The buffers of the last SendParts, kept so that a send allocates nothing once it has
+    // sent as many parts before.
+    std::vector<iovec> sendParts_;
 };
