@@ -58,7 +58,7 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
         return result;
     // A broken attempt may leave a reply's header and body bytes in the packets: the repeat
     // sends the requests as they were.
-    const std::vector<Request> requests = KeepRequests(packets);
+    KeepRequests(packets);
     int result = RESULT_OK;
     bool ranMeanwhile = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -70,7 +70,7 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
             // that loss is what the caller reports.
             if (transport->Reconnect() != 0)
                 return result;
-            RestoreRequests(requests, packets);
+            RestoreRequests(packets);
         }
         result = SendAll(packets, stream);
         if (result == RESULT_OK && meanwhile && !ranMeanwhile) {
@@ -98,23 +98,25 @@ void CommandExchanger::RunMeanwhile(const std::function<void()>& meanwhile)
     }
 }
 
-std::vector<CommandExchanger::Request> CommandExchanger::KeepRequests(std::span<DevCommand* const> packets)
+// The copies go into the entries and the memory kept from earlier batches: a batch like the last
+// ones allocates nothing. The list never shrinks, so that a smaller batch frees no entry.
+void CommandExchanger::KeepRequests(std::span<DevCommand* const> packets)
 {
-    std::vector<Request> requests;
-    requests.reserve(packets.size());
-    for (const DevCommand* packet : packets) {
-        const int length = std::min<int>(packet->header.Length, packet->Capacity());
-        requests.push_back({packet->header, {packet->Body(), packet->Body() + length}});
+    if (kept.size() < packets.size())
+        kept.resize(packets.size());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        const DevCommand& packet = *packets[i];
+        const int length = std::min<int>(packet.header.Length, packet.Capacity());
+        kept[i].header = packet.header;
+        kept[i].body.assign(packet.Body(), packet.Body() + length);
     }
-    return requests;
 }
 
-void CommandExchanger::RestoreRequests(const std::vector<Request>& requests,
-                                       std::span<DevCommand* const> packets)
+void CommandExchanger::RestoreRequests(std::span<DevCommand* const> packets) const
 {
     for (std::size_t i = 0; i < packets.size(); ++i) {
-        packets[i]->header = requests[i].header;
-        std::copy(requests[i].body.begin(), requests[i].body.end(), packets[i]->Body());
+        packets[i]->header = kept[i].header;
+        std::copy(kept[i].body.begin(), kept[i].body.end(), packets[i]->Body());
     }
 }
 

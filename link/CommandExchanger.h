@@ -82,9 +82,8 @@ private:
         CommandHeader header;
         std::vector<std::uint8_t> body;
     };
-    static std::vector<Request> KeepRequests(std::span<DevCommand* const> packets);
-    static void RestoreRequests(const std::vector<Request>& requests,
-                                std::span<DevCommand* const> packets);
+    void KeepRequests(std::span<DevCommand* const> packets);
+    void RestoreRequests(std::span<DevCommand* const> packets) const;
     int AbandonResumableExchange();
     void RunMeanwhile(const std::function<void()>& meanwhile);
     int SendAll(std::span<DevCommand* const> packets, DevCommand* stream);
@@ -116,4 +115,7 @@ private:
     // What the last requests went out from: their encoded headers, and headers and bodies in turn.
     std::vector<HeaderBytes> headers;
     std::vector<std::span<const std::uint8_t>> parts;
+    // The requests of the current batch as the caller filled them, in its first entries; the
+    // entries and their bodies' memory are kept for the next batches.
+    std::vector<Request> kept;
 };

@@ -129,6 +129,12 @@ DevCommand::DevCommand(const DevCommand& other)
 
 DevCommand::~DevCommand() = default;
 
+void DevCommand::Clear()
+{
+    header = {};
+    fill_ = 0;
+}
+
 void DevCommand::AppendBody(std::span<const uint8_t> bytes)
 {
     if (bytes.size() > static_cast<size_t>(capacity_ - fill_))

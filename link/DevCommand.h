@@ -223,6 +223,9 @@ public:
     // True when a body of `length` bytes fits the buffer.
     bool HoldsBody(int length) const { return length >= 0 && length <= capacity_; }
 
+    // Starts a new packet in the same buffer: a zero header and an empty body. The buffer's bytes
+    // stay as they were; only the first `Length` of them ever go out.
+    void Clear();
     // Copies the bytes to the body at the fill position and sets `Length` to the new fill count.
     // Throws std::length_error, appending nothing, when they do not fit the buffer.
     void AppendBody(std::span<const uint8_t> bytes);

@@ -30,6 +30,12 @@ bool WouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// Whether a call's deadline is set (it has waited) and has passed.
+bool Passed(const std::optional<Clock::time_point>& deadline)
+{
+    return deadline && Clock::now() >= *deadline;
+}
+
 } // namespace
 
 EthernetInterface::EthernetInterface(std::string address, int port)
@@ -160,9 +166,12 @@ bool EthernetInterface::IsConnected()
     return alive;
 }
 
-void EthernetInterface::WaitReady(short events, Clock::time_point deadline)
+void EthernetInterface::WaitReady(short events, std::optional<Clock::time_point>& deadline, int timeoutMs)
 {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    const auto now = Clock::now();
+    if (!deadline)
+        deadline = now + milliseconds(timeoutMs);
+    const auto left = std::chrono::ceil<milliseconds>(*deadline - now).count();
     if (left <= 0)
         return;
     pollfd p{socket_, events, 0};
@@ -182,16 +191,15 @@ int EthernetInterface::Send(const uint8_t* data, int& len)
 
 int EthernetInterface::SendParts(std::span<const std::span<const uint8_t>> parts)
 {
-    std::vector<iovec> vector;
-    vector.reserve(parts.size());
+    sendParts_.clear();
     int unsent = 0;
     for (const std::span<const uint8_t> part : parts) {
         if (part.empty())
             continue;
-        vector.push_back({const_cast<uint8_t*>(part.data()), part.size()});
+        sendParts_.push_back({const_cast<uint8_t*>(part.data()), part.size()});
         unsent += static_cast<int>(part.size());
     }
-    return vector.empty() ? 0 : SendVector(vector.data(), static_cast<int>(vector.size()), unsent);
+    return sendParts_.empty() ? 0 : SendVector(sendParts_.data(), static_cast<int>(sendParts_.size()), unsent);
 }
 
 // Sends the parts in order; `unsent` is their total on entry and what was not sent on a time-out.
@@ -199,7 +207,7 @@ int EthernetInterface::SendVector(iovec* parts, int count, int& unsent)
 {
     if (const int error = PrepareTransfer(); error != 0)
         return error;
-    const auto deadline = Clock::now() + milliseconds(timeouts_.send);
+    std::optional<Clock::time_point> deadline;
     while (unsent > 0) {
         msghdr message{};
         message.msg_iov = parts;
@@ -223,9 +231,9 @@ int EthernetInterface::SendVector(iovec* parts, int count, int& unsent)
             }
         }
         if (unsent > 0) {
-            if (Clock::now() >= deadline)
+            if (Passed(deadline))
                 return ERR_SEND_TIMEOUT;
-            WaitReady(POLLOUT, deadline);
+            WaitReady(POLLOUT, deadline, timeouts_.send);
         }
     }
     return 0;
@@ -241,10 +249,11 @@ int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
     return ReceiveWithin(buffer, len, timeouts_.receiveQuick);
 }
 
-// Reads `len` bytes. A reply can only come over the connection its request went out on, so a
-// read never connects: on a connection that is gone, or that the peer closes while the read
-// waits, it fails at once as a reset connection would (the exchange is then repeated on a new
-// one). A peer that keeps the connection open and sends nothing has the whole time-out.
+// Reads `len` bytes: what was read ahead, then from the socket once it is readable. A reply
+// can only come over the connection its request went out on, so a read never connects: on a
+// connection that is gone, or that the peer closes while the read waits, it fails at once as a
+// reset connection would (the exchange is then repeated on a new one). A peer that keeps the
+// connection open and sends nothing has the whole time-out.
 int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
 {
     if (socket_ < 0)
@@ -252,12 +261,12 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
     if (connectPending_)
         if (const int error = CheckConnectFinished(); error != 0)
             return error;
-    const auto deadline = Clock::now() + milliseconds(timeoutMs);
     int done = TakeAhead(buffer, len);
+    std::optional<Clock::time_point> deadline;
     // The first read shows what IsConnected would: a connection the peer closed or reset is
     // readable at once and reads nothing, or fails, and then fails the call as a reset one.
     for (bool first = done == 0; done < len; first = false) {
-        WaitReady(POLLIN, deadline);
+        WaitReady(POLLIN, deadline, timeoutMs);
         const ssize_t got = ReadSome(buffer + done, len - done);
         if (got == 0 || (got < 0 && !WouldBlock(errno))) {
             const int error = got == 0 || first ? WSAECONNRESET : platform::LastWinSockError();
@@ -266,7 +275,7 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
         }
         if (got > 0) {
             done += static_cast<int>(got);
-        } else if (Clock::now() >= deadline) {
+        } else if (Passed(deadline)) {
             len -= done;
             return ERR_RECEIVE_TIMEOUT;
         }

@@ -8,11 +8,13 @@
 #include <sys/uio.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class EthernetInterface : public Interface {
 public:
-    // Time limits in milliseconds, measured from the start of each call.
+    // Time limits in milliseconds, measured from the first wait of each call: a transfer that
+    // needs none (bytes read ahead, a send the socket takes at once) reads no clock.
     struct Timeouts {
         int receive = 100000;
         int receiveQuick = 500;
@@ -51,8 +53,10 @@ private:
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
-    // Waits until the socket is ready for `events` or the deadline passes.
-    void WaitReady(short events, std::chrono::steady_clock::time_point deadline);
+    // Waits until the socket is ready for `events` or the deadline passes. The first wait of a
+    // call sets the call's deadline, `timeoutMs` ahead.
+    void WaitReady(short events, std::optional<std::chrono::steady_clock::time_point>& deadline,
+                   int timeoutMs);
     // Moves up to `len` bytes read ahead into the buffer; the count moved.
     int TakeAhead(uint8_t* buffer, int len);
     // One recv without waiting: a request shorter than the read-ahead buffer reads as much as
@@ -73,4 +77,7 @@ private:
     size_t aheadStart_ = 0;
     size_t aheadEnd_ = 0;
     long transferCalls_ = 0;
+    // The buffers of the last SendParts, kept so that a send allocates nothing once it has
+    // sent as many parts before.
+    std::vector<iovec> sendParts_;
 };

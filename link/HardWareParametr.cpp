@@ -8,11 +8,19 @@
 #include <utility>
 
 HardWareParametr::HardWareParametr(std::int16_t id, int count, int size, int fractionalBytes)
-    : id_(id), count_(count), size_(size), fractionalBytes_(fractionalBytes)
+    : count_(count), size_(size), fractionalBytes_(fractionalBytes)
 {
     if (count < 0 || size < 1 || size > 8 || fractionalBytes < 0 || fractionalBytes > size)
         throw std::invalid_argument("HardWareParametr: unsupported value layout");
-    values_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(size), 0);
+    body_.assign(static_cast<std::size_t>(BodySize()), 0);
+    const auto bits = static_cast<std::uint16_t>(id);
+    body_[0] = static_cast<std::uint8_t>(bits & 0xFF);
+    body_[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+std::int16_t HardWareParametr::GetId() const
+{
+    return ReadInt16(body_.data());
 }
 
 std::uint8_t* HardWareParametr::ValueBytes(int index)
@@ -25,7 +33,7 @@ const std::uint8_t* HardWareParametr::ValueBytes(int index) const
     if (index < 0 || index >= count_)
         throw std::out_of_range("HardWareParametr: value index " + std::to_string(index) +
                                 " outside 0.." + std::to_string(count_ - 1));
-    return values_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(size_);
+    return body_.data() + 2 + static_cast<std::size_t>(index) * static_cast<std::size_t>(size_);
 }
 
 double HardWareParametr::GetValue(int index) const
@@ -45,21 +53,14 @@ int HardWareParametr::BodySize() const
 
 std::vector<std::uint8_t> HardWareParametr::BuildBody() const
 {
-    std::vector<std::uint8_t> body;
-    body.reserve(static_cast<std::size_t>(BodySize()));
-    const auto id = static_cast<std::uint16_t>(id_);
-    body.push_back(static_cast<std::uint8_t>(id & 0xFF));
-    body.push_back(static_cast<std::uint8_t>(id >> 8));
-    body.insert(body.end(), values_.begin(), values_.end());
-    return body;
+    return body_;
 }
 
 void HardWareParametr::ParseBody(std::span<const std::uint8_t> body)
 {
     if (body.size() < 2)
         return;
-    id_ = static_cast<std::int16_t>(body[0] | (body[1] << 8));
     const std::size_t whole = (body.size() - 2) / static_cast<std::size_t>(size_);
     const std::size_t values = std::min(whole, static_cast<std::size_t>(count_));
-    std::copy_n(body.begin() + 2, values * static_cast<std::size_t>(size_), values_.begin());
+    std::copy_n(body.begin(), 2 + values * static_cast<std::size_t>(size_), body_.begin());
 }

@@ -20,7 +20,9 @@ public:
     // bytes above the value's size are dropped. Throws std::out_of_range like GetValue.
     void SetValue(int index, double v);
 
-    // Identifier (2 bytes, little-endian), then every value's bytes in index order.
+    // Identifier (2 bytes, little-endian), then every value's bytes in index order; the span is
+    // the object's own image, valid until it changes.
+    std::span<const std::uint8_t> Body() const { return body_; }
     std::vector<std::uint8_t> BuildBody() const;
     // Reads the identifier and the values from a body laid out as BuildBody lays it out, using
     // this object's own count and size. Only the bytes that arrived are read: a value whose bytes
@@ -34,7 +36,7 @@ public:
     std::uint8_t GetCount() const { return static_cast<std::uint8_t>(count_); }
     std::uint8_t GetFormat() const { return static_cast<std::uint8_t>(size_ * 16 + fractionalBytes_); }
 
-    std::int16_t GetId() const { return id_; }
+    std::int16_t GetId() const;
     int GetValueCount() const { return count_; }
     int GetSize() const { return size_; }
     int GetFractionalBytes() const { return fractionalBytes_; }
@@ -43,9 +45,9 @@ private:
     std::uint8_t* ValueBytes(int index);
     const std::uint8_t* ValueBytes(int index) const;
 
-    std::int16_t id_;
     int count_;
     int size_;
     int fractionalBytes_;
-    std::vector<std::uint8_t> values_; // count × size bytes, value after value
+    // The body as it goes out: the identifier, then count × size bytes, value after value.
+    std::vector<std::uint8_t> body_;
 };

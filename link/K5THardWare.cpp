@@ -28,9 +28,11 @@ constexpr std::int64_t kProbe100GHz = 100000000000;
 constexpr std::int64_t kUpper20GHz = 20000000000;
 constexpr std::int64_t kUpper40GHz = 40000000000;
 
-// A new request's header: command and signature; everything else starts at 0 (no body).
+// A new request in the packet, whatever it held: command and signature; everything else starts
+// at 0 (no body).
 void Address(DevCommand& packet, std::uint16_t command)
 {
+    packet.Clear();
     packet.header.Command = command;
     packet.header.Signature = PACKET_SIGNATURE;
 }
@@ -197,11 +199,11 @@ int K5THardWare::ReadParam(HardWareParametr& parameter)
 int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
 {
     AbortPendingRun();
-    DevCommand packet;
+    DevCommand& packet = parameterPacket;
     Address(packet, command);
     packet.header.FlagA = parameter.GetCount();
     packet.header.FlagB = parameter.GetFormat();
-    packet.AppendBody(parameter.BuildBody());
+    packet.AppendBody(parameter.Body());
     if (const int result = resetFirst ? ExchangeBehindReset(packet) : exchanger->Exchange(&packet))
         return result;
     if (const int status = CheckReply(packet); status < 0)
@@ -216,12 +218,11 @@ int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
 // accept fails the exchange with its status, as SendResetCommand does.
 int K5THardWare::ExchangeBehindReset(DevCommand& packet)
 {
-    DevCommand reset;
-    Address(reset, XR_RESET);
-    DevCommand* const batch[] = {&reset, &packet};
+    Address(resetPacket, XR_RESET);
+    DevCommand* const batch[] = {&resetPacket, &packet};
     if (const int result = ExchangeBatch(batch))
         return result;
-    return CheckReply(reset);
+    return CheckReply(resetPacket);
 }
 
 int K5THardWare::ExchangeBatch(std::span<DevCommand* const> batch)
@@ -229,9 +230,8 @@ int K5THardWare::ExchangeBatch(std::span<DevCommand* const> batch)
     const std::optional<RunBehind> behind = std::exchange(runBehind, std::nullopt);
     if (!behind)
         return exchanger->Exchange(batch);
-    DevCommand run;
-    AddressRun(run, behind->format);
-    if (const int result = exchanger->Exchange(batch, &run, *behind->meanwhile))
+    AddressRun(runPacket, behind->format);
+    if (const int result = exchanger->Exchange(batch, &runPacket, *behind->meanwhile))
         return result; // the run went with the connection, if it went out at all
     f_run_sent = true; // its reply is owed from now on
     runHeaderPending = true;
@@ -249,12 +249,11 @@ int K5THardWare::KeepRunBehind(int result)
 int K5THardWare::ResetAndSendRun(std::uint8_t format, const std::function<void()>& meanwhile)
 {
     AbortPendingRun();
-    DevCommand reset;
-    Address(reset, XR_RESET);
-    DevCommand* const batch[] = {&reset};
+    Address(resetPacket, XR_RESET);
+    DevCommand* const batch[] = {&resetPacket};
     runBehind = RunBehind{format, &meanwhile};
     const int result = ExchangeBatch(batch);
-    return KeepRunBehind(result != RESULT_OK ? result : CheckReply(reset));
+    return KeepRunBehind(result != RESULT_OK ? result : CheckReply(resetPacket));
 }
 
 int K5THardWare::ResetSetFrequencySweepAndSendRun(double* stopMHz, double* startMHz, int* points,
@@ -267,11 +266,10 @@ int K5THardWare::ResetSetFrequencySweepAndSendRun(double* stopMHz, double* start
 int K5THardWare::SendResetCommand()
 {
     AbortPendingRun();
-    DevCommand packet;
-    Address(packet, XR_RESET);
-    if (const int result = exchanger->Exchange(&packet))
+    Address(resetPacket, XR_RESET);
+    if (const int result = exchanger->Exchange(&resetPacket))
         return result;
-    return CheckReply(packet);
+    return CheckReply(resetPacket);
 }
 
 int K5THardWare::CheckReply(const DevCommand& packet)
@@ -730,7 +728,7 @@ int K5THardWare::ReadDates()
     static const std::string manufactured = platform::Utf8ToCp1251("Изготовлен ");
     static const std::string dsp = platform::Utf8ToCp1251("Программа DSP от ");
     static const std::string fpga = platform::Utf8ToCp1251("Прошивка ПЛИС от ");
-    const std::vector<std::uint8_t> body = pDates.BuildBody();
+    const std::span<const std::uint8_t> body = pDates.Body();
     std::string_view raw(reinterpret_cast<const char*>(body.data()) + 2, body.size() - 2);
     const std::string text(raw.substr(0, raw.find('\0')));
     manufactureDate = DateAfter(text, manufactured);
@@ -795,9 +793,8 @@ int K5THardWare::StartRun(std::uint8_t format)
 int K5THardWare::SendRun(std::uint8_t format)
 {
     AbortPendingRun();
-    DevCommand packet;
-    AddressRun(packet, format);
-    if (const int result = exchanger->SendStreamRequest(&packet))
+    AddressRun(runPacket, format);
+    if (const int result = exchanger->SendStreamRequest(&runPacket))
         return result;
     f_run_sent = true; // its reply is owed from now on
     runHeaderPending = true;
@@ -807,16 +804,15 @@ int K5THardWare::SendRun(std::uint8_t format)
 int K5THardWare::FinishStartRun()
 {
     runHeaderPending = false;
-    DevCommand packet;
-    if (const int result = exchanger->ReadStreamHeader(&packet)) {
+    if (const int result = exchanger->ReadStreamHeader(&runPacket)) {
         f_run_sent = false; // the exchanger dropped the connection with the reply
         return result;
     }
-    if (const int status = CheckReply(packet)) {
+    if (const int status = CheckReply(runPacket)) {
         AbortRun(); // its body is not read: drop it with the connection
         return status;
     }
-    runHeader = packet.header;
+    runHeader = runPacket.header;
     return RESULT_OK;
 }
 

@@ -169,6 +169,13 @@ private:
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 
+    // The packets of the requests, kept from one exchange to the next so that a steady sweep
+    // allocates nothing: a parameter's, a reset's (sent alone or ahead of the parameter's) and a
+    // run's, which then takes the run's reply header.
+    DevCommand parameterPacket;
+    DevCommand resetPacket;
+    DevCommand runPacket;
+
     HardWareParametr pAm;
     HardWareParametr pFrequency;
     HardWareParametr pFrequencyWide;

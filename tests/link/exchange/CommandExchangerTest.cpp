@@ -529,6 +529,27 @@ TEST(CommandExchanger, RepeatAfterAResetMidReplySendsTheRequestAsItWas)
     EXPECT_EQ(link.instrument.Connections(), 2);
 }
 
+// The copies a repeat sends from are those of the batch in hand, not what an earlier, longer
+// batch left in the exchanger: a reply half read into the packet is replaced by the request.
+TEST(CommandExchanger, RepeatAfterALongerBatchSendsTheRequestInHand)
+{
+    const Bytes broken = SetReply(3, 7);
+    Link link({
+        Step{SetRequest(1, 1), {}},
+        Answer(SetRequest(2, 2), SetReply(1, 1) + SetReply(2, 2)),
+        Step{SetRequest(3, 9), {Chunk{Bytes(broken.begin(), broken.begin() + 16 + 3)}, Chunk{{}, 100ms}}, After::Reset},
+        Answer(SetRequest(4, 9), SetReply(4, 5)),
+    });
+    DevCommand a = SetPacket(1), b = SetPacket(2);
+    DevCommand* batch[] = {&a, &b};
+    ASSERT_EQ(link.exchanger.Exchange(batch), RESULT_OK);
+    DevCommand p = SetPacket(9);
+    EXPECT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    EXPECT_EQ(p.Body()[2], 5);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
 // The limit for a reply's body counts from the start of the reply: a header late by most of
 // the limit leaves the body the rest of it.
 TEST(CommandExchanger, BodyLimitCountsFromTheStartOfTheReply)
