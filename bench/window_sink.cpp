@@ -336,6 +336,11 @@ public:
             calibs.SetRightCalib(right);
         }
     }
+    // This thread may use its processors of before again: the next station gives its emulator
+    // the same one.
+    ~Station() { sched_setaffinity(0, sizeof processors, &processors); }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
 
     // The chain for a span, measured after its warm-up sweeps.
     Sample RunChain()
@@ -437,10 +442,12 @@ public:
 private:
     // The last processor this process may use for the emulator, the others for this thread and
     // the threads it starts (the chain's worker among them).
-    void GiveInstrumentItsOwnProcessor() const
+    void GiveInstrumentItsOwnProcessor()
     {
-        cpu_set_t others;
-        if (sched_getaffinity(0, sizeof others, &others) != 0 || CPU_COUNT(&others) < 3)
+        if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+            return;
+        cpu_set_t others = processors;
+        if (CPU_COUNT(&others) < 3)
             return;
         int last = CPU_SETSIZE - 1;
         while (!CPU_ISSET(last, &others))
@@ -465,6 +472,7 @@ private:
     pid_t instrument;
     bool workerRealTime = false;
     bool workerOwnProcessor = false;
+    cpu_set_t processors{}; // this thread's before the station gave the emulator one
 };
 
 double Median(std::vector<double> values)
