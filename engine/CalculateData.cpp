@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -162,11 +163,13 @@ inline double CodeRow(double code)
 }
 
 // Beyond the last row the last two rows extrapolate; a table of one level row reads that row.
+// x is a row position, never negative (codes below 1 read as 1): its whole part is its
+// conversion to an integer, which needs no rounding of its own.
 inline RowPlace PlaceRow(const CalculateData::Table& table, double x)
 {
     const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
-    const double whole = std::trunc(x);
-    const std::size_t j = whole >= static_cast<double>(lastStart) ? lastStart : static_cast<std::size_t>(whole);
+    const std::size_t j = x >= static_cast<double>(lastStart) ? lastStart
+                                                              : static_cast<std::size_t>(static_cast<std::int64_t>(x));
     const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
     return {j, table.LevelRows() >= 2 ? j + 1 : j, t};
 }

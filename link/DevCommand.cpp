@@ -91,20 +91,9 @@ int16_t ReadInt16(const uint8_t* bytes)
     return static_cast<int16_t>(ReadUnsigned(bytes, 2));
 }
 
-int32_t ReadInt32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(ReadUnsigned(bytes, 4));
-}
-
 int16_t SweepStatusOf(const uint8_t* body, int length)
 {
     return length < SWEEP_STATUS_SIZE ? 0 : ReadInt16(body + length - SWEEP_STATUS_SIZE);
-}
-
-double SweepCode(const uint8_t* body, int point, int detector, uint8_t format)
-{
-    const int32_t stored = ReadInt32(body + point * SWEEP_POINT_SIZE + detector * 4);
-    return format == RUN_FORMAT_FRACTIONAL ? stored / 256.0 : stored;
 }
 
 DevCommand::DevCommand(int capacity)

@@ -177,9 +177,14 @@ constexpr ParameterLayout RfOutListLayout(int n) { return {P_RF_OUT_LIST, n, 2, 
 double ReadFixedPoint(const uint8_t* bytes, int size, int fractional);
 void WriteFixedPoint(double value, uint8_t* bytes, int size, int fractional);
 
-// Little-endian integers inside a body.
+// Little-endian integers inside a body (inline: a sweep's conversion reads one per point and
+// detector).
 int16_t ReadInt16(const uint8_t* bytes);
-int32_t ReadInt32(const uint8_t* bytes);
+inline int32_t ReadInt32(const uint8_t* bytes)
+{
+    return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                                uint32_t{bytes[3]} << 24);
+}
 
 // --- Sweep reply (XR_RUN) ------------------------------------------------------------------------
 
@@ -195,7 +200,11 @@ int16_t SweepStatusOf(const uint8_t* body, int length);
 
 // Detector code of point `point` and detector `detector` (0 A, 1 B, 2 R) of a sweep body in `format`:
 // stored value / 256 for RUN_FORMAT_FRACTIONAL, the stored value otherwise.
-double SweepCode(const uint8_t* body, int point, int detector, uint8_t format);
+inline double SweepCode(const uint8_t* body, int point, int detector, uint8_t format)
+{
+    const int32_t stored = ReadInt32(body + point * SWEEP_POINT_SIZE + detector * 4);
+    return format == RUN_FORMAT_FRACTIONAL ? stored / 256.0 : stored;
+}
 
 // --- DevCommand -----------------------------------------------------------------------------------
 
