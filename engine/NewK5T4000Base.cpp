@@ -36,10 +36,11 @@ double CalibValue(std::span<const double> values, std::size_t index)
     return index < values.size() ? values[index] : 0.0;
 }
 
-// The frame average of one code: ((n - 1) * memory + code) / n, kept in the memory.
+// The frame average of one code: ((n - 1) * memory + code) / n, kept in the memory; the
+// average of one frame is its code, without the division.
 double Average(double& memory, double code, double frames)
 {
-    memory = ((frames - 1.0) * memory + code) / frames;
+    memory = frames == 1.0 ? code : ((frames - 1.0) * memory + code) / frames;
     return memory;
 }
 
@@ -506,14 +507,9 @@ void NewK5T4000Base::AverageCodes(std::span<double> memory, std::span<const std:
                                   int detector, std::uint8_t format, unsigned start, double frames)
 {
     scratch.codes.resize(reply.size() / SWEEP_POINT_SIZE);
-    const auto code = [&](std::size_t i) { return SweepCode(reply.data(), static_cast<int>(i), detector, format); };
-    if (frames == 1.0) { // the average of one frame is its code
-        for (std::size_t i = 0; i < scratch.codes.size(); ++i)
-            scratch.codes[i] = memory[start + i] = code(i);
-        return;
-    }
     for (std::size_t i = 0; i < scratch.codes.size(); ++i)
-        scratch.codes[i] = Average(memory[start + i], code(i), frames);
+        scratch.codes[i] = Average(memory[start + i], SweepCode(reply.data(), static_cast<int>(i), detector, format),
+                                   frames);
 }
 
 NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sweepSize)

@@ -13,15 +13,14 @@ namespace platform {
 
 namespace {
 
-// The processors the calling thread may run on: those of the machine or fewer (taskset), as the
-// thread that started it could; one when the system does not tell.
-int ProcessorsToUse()
+// The processors a thread of this process (0: the calling one) may run on: those of the machine
+// or fewer (taskset), as the thread that started it could; none when the system does not tell.
+cpu_set_t ProcessorsOf(pid_t thread)
 {
     cpu_set_t processors;
     CPU_ZERO(&processors);
-    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
-        return 1;
-    return CPU_COUNT(&processors);
+    sched_getaffinity(thread, sizeof processors, &processors);
+    return processors;
 }
 
 // A worker paces the instrument: it waits for an answer most of the time and must send the
@@ -33,7 +32,7 @@ int ProcessorsToUse()
 // use (which the window's thread must share with it), it keeps the ordinary priority.
 void RequestRealTimePriority()
 {
-    if (ProcessorsToUse() < 2)
+    if (const cpu_set_t processors = ProcessorsOf(0); CPU_COUNT(&processors) < 2)
         return;
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO);
@@ -57,15 +56,6 @@ std::mutex processorsMutex;
 bool OfThisProcess(pid_t thread)
 {
     return syscall(SYS_tgkill, getpid(), thread, 0) == 0;
-}
-
-// The processors a thread of this process may use; none when the system does not tell.
-cpu_set_t ProcessorsOf(pid_t thread)
-{
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    sched_getaffinity(thread, sizeof processors, &processors);
-    return processors;
 }
 
 // The worker's own processor, taken from its starter's; -1 when there were fewer than three.
