@@ -236,6 +236,12 @@ TEST_F(MeasurementFilter, TheNextPortionsPlanAndStartGoOutBehindTheReset)
         SCOPED_TRACE(c.points);
         ASSERT_EQ(Apply({{"PointsNumber", c.points}, {"MinFreq", 10.0}, {"MaxFreq", 1010.0}}), 0);
         ASSERT_EQ(Pass(), 0); // the set-up's own exchanges wait for their replies
+        // The run this pass sent last, behind the reset, is taken in before the count starts:
+        // on a busy machine the instrument may come to it only after the pass has returned.
+        ASSERT_TRUE(test_support::PollUntil([&] {
+            const auto requests = link.instrument.Requests();
+            return !requests.empty() && requests.back().IsRun();
+        }));
         link.instrument.HoldReplies();
         link.instrument.ClearRequests();
         for (int pass = 0; pass < 3; ++pass)
