@@ -30,6 +30,8 @@
 //    cpu_vs_bare: their quotient (aim: at most 1.5); worker_share: worker_cpu_ms / 5.1 ms, the
 //    time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points: at
 //    most 0.15); worker_switches: the worker's context switches per sweep;
+//  - worker_transfers, bare_transfers: the socket calls (sends, waits, reads) per sweep of the
+//    chain's connection, and of the bare client's: the same packets cost the same calls;
 //  - worker_allocs, bare_allocs: the allocations (operator new) the worker, or the bare client,
 //    made per sweep (aim for the worker: 0 in a steady sweep);
 //  - worker_queued, bare_queued: the share of the time the worker, or the bare client, was ready
@@ -251,7 +253,7 @@ bool OnOneProcessor()
 struct Mark {
     Clock::time_point at;
     double cpu = 0;
-    long allocations = 0, sweeps = 0;
+    long allocations = 0, sweeps = 0, transfers = 0;
 };
 
 // Once asked, marks the end of the next sweep, for the span's start and then for its end, on
@@ -280,12 +282,13 @@ public:
     pid_t tid = 0;         // set before `running`
     bool realTime = false;     // set before `running`
     bool ownProcessor = false; // set before `running`
+    const bench::Link* link = nullptr; // the chain's connection, read on the worker
 
 private:
     void Take(Mark& mark, std::atomic<bool>& taken)
     {
         mark = {Clock::now(), CpuSeconds(CLOCK_THREAD_CPUTIME_ID), allocations.load(std::memory_order_relaxed),
-                sweeps};
+                sweeps, link->TransferCalls()};
         taken = true;
     }
     long sweeps = 0; // worker only
@@ -305,7 +308,7 @@ struct Readings {
 
 // What one run of the chain measured after its warm-up sweeps.
 struct Sample {
-    long sweeps = 0, allocations = 0, workerSwitches = 0, replots = 0;
+    long sweeps = 0, allocations = 0, workerSwitches = 0, replots = 0, transfers = 0;
     double seconds = 0, guiCpu = 0, workerCpu = 0, workerQueued = 0, replotMs = 0;
     SchedTimes instrument;
     bool realTime = false;
@@ -313,7 +316,7 @@ struct Sample {
 
 // What the bare client measured in a span.
 struct BareSample {
-    long sweeps = 0, allocations = 0;
+    long sweeps = 0, allocations = 0, transfers = 0;
     double seconds = 0, cpu = 0, queued = 0;
     SchedTimes instrument;
     bool realTime = false;
@@ -350,6 +353,7 @@ public:
         plot.show();
         windows::QtChartPanel chart(plot);
         ProbedSink sink("ToChartGraphicsFilter", chart);
+        sink.link = &link;
         chart.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
         MinMaxHolder left(chart.Series(0), chart.Series(3), chart.Series(2));
         MinMaxHolder right(chart.Series(1), chart.Series(5), chart.Series(4));
@@ -396,6 +400,7 @@ public:
                 sink.end.allocations - sink.start.allocations,
                 last.switches - first.switches,
                 replots,
+                sink.end.transfers - sink.start.transfers,
                 Seconds(sink.end.at - sink.start.at),
                 last.gui - first.gui,
                 sink.end.cpu - sink.start.cpu,
@@ -419,6 +424,7 @@ public:
         const SchedTimes served = ThreadTimes(instrument);
         const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const long allocated = allocations.load(std::memory_order_relaxed);
+        const long transfers = bare.TransferCalls();
         const auto begin = Clock::now();
         while (Clock::now() - begin < Span && bare.Sweep())
             ++sweeps;
@@ -428,6 +434,7 @@ public:
         const SchedTimes now = ThreadTimes(instrument);
         const BareSample sample{sweeps,
                                 allocatedNow - allocated,
+                                bare.TransferCalls() - transfers,
                                 seconds,
                                 cpuNow - cpu,
                                 ThreadTimes(tid).queued - queued,
@@ -526,8 +533,10 @@ void ChainAgainstBareClient(benchmark::State& state)
         chain.instrument.queued += s.instrument.queued;
         chain.replotMs += s.replotMs;
         chain.replots += s.replots;
+        chain.transfers += s.transfers;
         bare.sweeps += b.sweeps;
         bare.allocations += b.allocations;
+        bare.transfers += b.transfers;
         bare.seconds += b.seconds;
         bare.cpu += b.cpu;
         bare.queued += b.queued;
@@ -554,6 +563,8 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
     state.counters["worker_allocs"] = static_cast<double>(chain.allocations) / sweeps;
     state.counters["bare_allocs"] = static_cast<double>(bare.allocations) / bareSweeps;
+    state.counters["worker_transfers"] = static_cast<double>(chain.transfers) / sweeps;
+    state.counters["bare_transfers"] = static_cast<double>(bare.transfers) / bareSweeps;
     state.counters["worker_switches"] = static_cast<double>(chain.workerSwitches) / sweeps;
     state.counters["worker_queued"] = chain.workerQueued / chain.seconds;
     state.counters["bare_queued"] = bare.queued / bare.seconds;

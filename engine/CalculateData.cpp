@@ -120,9 +120,17 @@ void ShowLoadError(bool showMessages)
         Handler()(kLoadFailedText);
 }
 
+// Where a frequency lies among the table's columns.
+struct FrequencyPlace {
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    double offset = 0.0; // frequency - column lo's frequency
+    double width = 0.0;  // column hi's frequency - column lo's frequency
+};
+
 // Columns around the frequency; outside the table (or in a table whose frequencies do not
 // ascend) the edge column.
-inline CalculateData::FrequencyPlace Place(const CalculateData::Table& table, double frequency)
+inline FrequencyPlace Place(const CalculateData::Table& table, double frequency)
 {
     const auto& f = table.frequencies;
     const std::size_t last = f.size() - 1;
@@ -146,7 +154,7 @@ inline CalculateData::FrequencyPlace Place(const CalculateData::Table& table, do
     // A frequency on column lo reads that column alone.
     if (f[lo] == frequency)
         hi = lo;
-    return {&table, frequency, lo, hi, frequency - f[lo], f[hi] - f[lo]};
+    return {lo, hi, frequency - f[lo], f[hi] - f[lo]};
 }
 
 // Level rows j and j + 1 around a code, and where the code lies between them.
@@ -167,15 +175,14 @@ inline double CodeRow(double code)
 // conversion to an integer, which needs no rounding of its own.
 inline RowPlace PlaceRow(const CalculateData::Table& table, double x)
 {
-    const std::size_t lastStart = table.LevelRows() >= 2 ? table.LevelRows() - 2 : 0;
-    const std::size_t j = x >= static_cast<double>(lastStart) ? lastStart
-                                                              : static_cast<std::size_t>(static_cast<std::int64_t>(x));
-    const double t = table.LevelRows() >= 2 ? x - static_cast<double>(j) : 0.0;
-    return {j, table.LevelRows() >= 2 ? j + 1 : j, t};
+    const auto rows = static_cast<std::int64_t>(table.LevelRows());
+    const std::int64_t lastStart = rows >= 2 ? rows - 2 : 0;
+    const std::int64_t j = x >= static_cast<double>(lastStart) ? lastStart : static_cast<std::int64_t>(x);
+    const double t = rows >= 2 ? x - static_cast<double>(j) : 0.0;
+    return {static_cast<std::size_t>(j), static_cast<std::size_t>(rows >= 2 ? j + 1 : j), t};
 }
 
-inline double Level(const CalculateData::Table& table, const RowPlace& row,
-                    const CalculateData::FrequencyPlace& column)
+inline double Level(const CalculateData::Table& table, const RowPlace& row, const FrequencyPlace& column)
 {
     auto levelAt = [&](std::size_t c) {
         return table.Level(row.j, c) + row.t * (table.Level(row.next, c) - table.Level(row.j, c));
@@ -235,17 +242,26 @@ double CalculateData::CodeToPower(double code, double frequency) const
 }
 
 void CalculateData::CodesToPowers(std::span<const double> codes, std::span<const double> frequencies,
-                                  std::span<FrequencyPlace> places, std::span<double> levels) const
+                                  std::span<double> levels) const
 {
     const Table& table = Current();
     // The logarithms first, apart: each point's steps after them then overlap the next points'.
     for (std::size_t i = 0; i < levels.size(); ++i)
         levels[i] = CodeRow(codes[i]);
+    // Frequencies strictly between two columns of a table whose frequencies ascend have one
+    // place there: the offset alone changes from point to point.
+    FrequencyPlace place;
+    double low = NAN, high = NAN;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        FrequencyPlace& place = places[i];
-        // A NaN frequency is never equal to itself: it is placed again every time.
-        if (place.table != &table || !(place.frequency == frequencies[i]))
-            place = Place(table, frequencies[i]);
+        const double frequency = frequencies[i];
+        if (low < frequency && frequency < high) {
+            place.offset = frequency - low;
+        } else {
+            place = Place(table, frequency);
+            const bool between = table.ascending && place.lo < place.hi;
+            low = between ? table.frequencies[place.lo] : NAN;
+            high = between ? table.frequencies[place.hi] : NAN;
+        }
         levels[i] = Level(table, PlaceRow(table, levels[i]), place);
     }
 }

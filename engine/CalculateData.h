@@ -46,21 +46,11 @@ public:
     // edge column.
     double CodeToPower(double code, double frequency) const;
 
-    // Where a frequency lies among the table's columns. A sweep converts many codes at the same
-    // frequencies: a place kept per point is found once and reused while the frequency and the
-    // table stay the same.
-    struct FrequencyPlace {
-        const Table* table = nullptr;
-        double frequency = 0.0;
-        std::size_t lo = 0;
-        std::size_t hi = 0;
-        double offset = 0.0; // frequency - column lo's frequency
-        double width = 0.0;  // column hi's frequency - column lo's frequency
-    };
-    // CodeToPower for each code at its frequency, each point's `place` found again first unless
-    // it is that frequency's place in the current table (spans of one length).
+    // CodeToPower for each code at its frequency (spans of one length; `levels` may be `codes`
+    // itself). A sweep's frequencies step from point to point: the columns are looked for again
+    // only when a point leaves the previous point's pair of columns.
     void CodesToPowers(std::span<const double> codes, std::span<const double> frequencies,
-                       std::span<FrequencyPlace> places, std::span<double> levels) const;
+                       std::span<double> levels) const;
     // Detector code of a level at a frequency, both clamped to the table (the levels of a column
     // are expected to rise from row to row).
     double PowerToCode(double level, double frequency) const;

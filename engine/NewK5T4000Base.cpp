@@ -448,7 +448,7 @@ void NewK5T4000Base::ConvertPortion(FilterData& data, const PortionPlan& plan,
 {
     DataChannel* targets[2] = {&data.Channel(0), &data.Channel(1)};
     const std::size_t sweepSize = static_cast<std::size_t>(targets[0]->GetMSize());
-    const ChannelPass passes[2] = {PreparePass(0, sweepSize), PreparePass(1, sweepSize)};
+    const ChannelPass passes[2] = {PreparePass(0), PreparePass(1)};
     const std::size_t count = std::min({static_cast<std::size_t>(plan.points),
                                         reply.size() / SWEEP_POINT_SIZE, targets[0]->Portion().size(),
                                         targets[1]->Portion().size(),
@@ -480,19 +480,22 @@ void NewK5T4000Base::ConvertSide(const ChannelPass& pass, DataChannel& target,
     const std::size_t count = at.size();
     const std::span<double> levels = target.Portion().first(count);
     if (pass.main) {
-        AverageCodes(target.AveragingMemory1(), reply, pass.code, format, start, pass.frames);
-        pass.main->CodesToPowers(scratch.codes, at, {pass.mainPlaces + start, count}, levels);
+        AverageCodes(target.AveragingMemory1(), reply, pass.code, format, start, pass.frames, levels);
+        pass.main->CodesToPowers(levels, at, levels);
     } else {
         std::fill(levels.begin(), levels.end(), 0.0); // an input without conversion reads as 0 dB
     }
     if (pass.reference) {
-        AverageCodes(target.AveragingMemory2(), reply, 2, format, start, pass.frames);
         scratch.referenceLevels.resize(count);
-        pass.reference->CodesToPowers(scratch.codes, at, {pass.referencePlaces + start, count},
-                                      scratch.referenceLevels);
+        AverageCodes(target.AveragingMemory2(), reply, 2, format, start, pass.frames, scratch.referenceLevels);
+        pass.reference->CodesToPowers(scratch.referenceLevels, at, scratch.referenceLevels);
         for (std::size_t i = 0; i < count; ++i)
             levels[i] -= scratch.referenceLevels[i];
     }
+    // Nothing to subtract or convert leaves the levels as they are (x - 0 is x).
+    if (pass.calib.empty() && pass.attenuator.empty() && !pass.vswr && !pass.linear &&
+        pass.referenceLevel == 0.0 && !std::signbit(pass.referenceLevel))
+        return;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t index = start + i;
         const double x = levels[i] - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
@@ -501,18 +504,16 @@ void NewK5T4000Base::ConvertSide(const ChannelPass& pass, DataChannel& target,
     }
 }
 
-// The frame averages of one detector's codes in the reply, kept in the sweep's memory from
-// index `start` on.
-void NewK5T4000Base::AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply,
-                                  int detector, std::uint8_t format, unsigned start, double frames)
+// The frame averages of one detector's codes in the reply into `codes`, kept in the sweep's
+// memory from index `start` on.
+void NewK5T4000Base::AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply, int detector,
+                                  std::uint8_t format, unsigned start, double frames, std::span<double> codes)
 {
-    scratch.codes.resize(reply.size() / SWEEP_POINT_SIZE);
-    for (std::size_t i = 0; i < scratch.codes.size(); ++i)
-        scratch.codes[i] = Average(memory[start + i], SweepCode(reply.data(), static_cast<int>(i), detector, format),
-                                   frames);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = Average(memory[start + i], SweepCode(reply.data(), static_cast<int>(i), detector, format), frames);
 }
 
-NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sweepSize)
+NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side)
 {
     Channel& channel = channels[side];
     ChannelPass pass;
@@ -522,10 +523,6 @@ NewK5T4000Base::ChannelPass NewK5T4000Base::PreparePass(int side, std::size_t sw
         if (channel.input >= 4)
             pass.reference = GetDetector(3);
     }
-    channel.mainPlaces.resize(sweepSize);
-    channel.referencePlaces.resize(sweepSize);
-    pass.mainPlaces = channel.mainPlaces.data();
-    pass.referencePlaces = channel.referencePlaces.data();
     if (channel.accountCalib)
         pass.calib = channel.calib.Values();
     if (channel.accountAttenuator)

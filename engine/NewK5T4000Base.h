@@ -80,16 +80,11 @@ private:
         CalibData calib;
         CalibData attenuator;
         std::string unitsText;
-        // The detectors' places of the sweep's frequencies, per sweep point.
-        std::vector<CalculateData::FrequencyPlace> mainPlaces;
-        std::vector<CalculateData::FrequencyPlace> referencePlaces;
     };
     // What the conversion of one channel's points needs, fixed for a whole portion.
     struct ChannelPass {
         CalculateData* main = nullptr;      // detector of the main input; none: reads 0 dB
         CalculateData* reference = nullptr; // detector R of a ratio input
-        CalculateData::FrequencyPlace* mainPlaces = nullptr;      // per sweep point
-        CalculateData::FrequencyPlace* referencePlaces = nullptr; // per sweep point
         int code = 0;                       // the main input's code in a point: 0 A, 1 B, 2 R
         std::span<const double> calib;      // empty when not accounted
         std::span<const double> attenuator; // empty when not accounted
@@ -113,11 +108,11 @@ private:
     CalibData* PrepareTarget(CalibData& target, const Channel& channel);
 
     int ReadPortion(FilterData& data, unsigned start, bool sendX);
-    ChannelPass PreparePass(int side, std::size_t sweepSize);
+    ChannelPass PreparePass(int side);
     void ConvertSide(const ChannelPass& pass, DataChannel& target, std::span<const std::uint8_t> reply,
                      std::uint8_t format, unsigned start, std::span<const double> at);
-    void AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply, int detector,
-                      std::uint8_t format, unsigned start, double frames);
+    static void AverageCodes(std::span<double> memory, std::span<const std::uint8_t> reply, int detector,
+                             std::uint8_t format, unsigned start, double frames, std::span<double> codes);
     void SetChannelTexts(DataChannel& target, Channel& channel);
 
     CalibDataManager* frequencyCalibs;
@@ -128,7 +123,6 @@ private:
     struct ConversionScratch {
         std::vector<double> frequencies;      // the points' frequencies
         std::vector<double> fixedFrequencies; // the fixed frequency, for each point, when one is set
-        std::vector<double> codes;            // one detector's frame-averaged codes
         std::vector<double> referenceLevels;  // detector R's levels
     } scratch;
 

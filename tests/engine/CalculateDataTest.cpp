@@ -61,36 +61,46 @@ TEST_F(DetectorFile, CodeToPowerReadsRowsColumnsAndEdges)
             << c.code << " @ " << c.frequency;
 }
 
-// Places kept per sweep point read exactly as conversions that find the columns afresh, also
-// when the points' frequencies change and after the table is reloaded with other columns.
-TEST_F(DetectorFile, KeptFrequencyPlacesReadAsFreshConversions)
+// A batch reads exactly as conversions one by one, whichever way the frequencies go from point
+// to point (up and down, onto columns, outside the table, NaN), also after the table is reloaded
+// with other columns.
+TEST_F(DetectorFile, BatchReadsAsSingleConversions)
 {
     CalculateData detector(Write("d.txt", kTable));
     std::vector<double> codes, frequencies;
     for (double code : {0.0, -7.0, std::nan(""), 1.0, Code(1), Code(2.5), Code(5)})
-        for (double frequency : {125.0, 50.0, 100.0, 150.0, 200.0, 900.0, std::nan("")}) {
-            codes.push_back(code);
-            frequencies.push_back(frequency);
-        }
-    std::vector<CalculateData::FrequencyPlace> places(codes.size());
+        for (double frequency : {125.0, 50.0, 100.0, 150.0, 200.0, 900.0, std::nan(""), 250.0, 175.0, 110.0})
+            for (double step : {0.0, 12.5}) {
+                codes.push_back(code);
+                frequencies.push_back(frequency + step);
+            }
+    const std::vector<double> stepped = frequencies;
     std::vector<double> levels(codes.size());
     auto expectSame = [&] {
-        detector.CodesToPowers(codes, frequencies, places, levels);
+        detector.CodesToPowers(codes, frequencies, levels);
         for (std::size_t i = 0; i < codes.size(); ++i)
             EXPECT_EQ(levels[i], detector.CodeToPower(codes[i], frequencies[i]))
                 << codes[i] << " @ " << frequencies[i];
     };
     expectSame();
-    expectSame();
     std::rotate(frequencies.begin(), frequencies.begin() + 3, frequencies.end());
+    expectSame();
+    std::sort(frequencies.begin(), frequencies.end());
     expectSame();
     ASSERT_EQ(detector.LoadDetectorTable(Write("e.txt", "120\t160\t180\n-40\t-41\t-45\n-30\t-33\t-36\n"), false), 0);
     expectSame();
-    // Three quarters of the way from the new 120 MHz column (-35) to the 160 MHz one (-37).
+    // Three quarters of the way from the 120 MHz column (-35) to the 160 MHz one (-37).
     double level = 0;
-    detector.CodesToPowers(std::vector{Code(0.5)}, std::vector{150.0}, std::span(places).first(1),
-                           std::span(&level, 1));
+    detector.CodesToPowers(std::vector{Code(0.5)}, std::vector{150.0}, std::span(&level, 1));
     EXPECT_NEAR(level, -36.5, 1e-12);
+    // Columns that do not ascend: 175 MHz lies between 100 and 200 MHz, though also between 150
+    // and 300 MHz, where the point before it lay.
+    ASSERT_EQ(detector.LoadDetectorTable(Write("f.txt", "100\t200\t150\t300\n-40\t-41\t-45\t-47\n-30\t-33\t-36\t-38\n"),
+                                         false),
+              0);
+    expectSame();
+    frequencies = stepped;
+    expectSame();
 }
 
 TEST_F(DetectorFile, PowerToCodeClampsAndInvertsCodeToPower)
