@@ -27,7 +27,10 @@
 //    ordinary one (the label says which; -1 if they differed);
 //  - gui_busy: the GUI thread's CPU time / wall time while the chain runs (aim: below 0.3);
 //  - worker_cpu_ms: the worker thread's own CPU time per sweep; bare_cpu_ms: the bare client's;
-//    cpu_vs_bare: their quotient (aim: at most 1.5); worker_share: worker_cpu_ms / 5.1 ms, the
+//    cpu_vs_bare: the median over the pairs of their quotient in the same pair (aim: at most
+//    1.5); mean_cpu_vs_bare: the quotient of the whole run's figures, which follows the
+//    processors' speed over the run as well (on a virtual machine it drifts by a fifth from
+//    minute to minute); worker_share: worker_cpu_ms / 5.1 ms, the
 //    time a 100 Mbit/s link needs for the data of a 5001-point sweep (aim at 5001 points: at
 //    most 0.15); worker_switches: the worker's context switches per sweep;
 //  - worker_transfers, bare_transfers: the socket calls (sends, waits, reads) per sweep of the
@@ -503,7 +506,7 @@ void ChainAgainstBareClient(benchmark::State& state)
     Station station(points, calibrated);
     Sample chain;
     BareSample bare;
-    std::vector<double> ratios;
+    std::vector<double> ratios, cpuRatios;
     bool chainFirst = true; // the first chain's span finds the worker's priority for the bare client
     bool sameRealTime = true, sameOrdinary = true;
     for (auto _ : state) {
@@ -517,9 +520,12 @@ void ChainAgainstBareClient(benchmark::State& state)
             s = station.RunChain();
         }
         chainFirst = !chainFirst;
-        if (s.sweeps > 0 && b.sweeps > 0)
+        if (s.sweeps > 0 && b.sweeps > 0) {
             ratios.push_back((static_cast<double>(s.sweeps) / s.seconds) /
                              (static_cast<double>(b.sweeps) / b.seconds));
+            cpuRatios.push_back((s.workerCpu / static_cast<double>(s.sweeps)) /
+                                (b.cpu / static_cast<double>(b.sweeps)));
+        }
         sameRealTime = sameRealTime && s.realTime && b.realTime;
         sameOrdinary = sameOrdinary && !s.realTime && !b.realTime;
         chain.sweeps += s.sweeps;
@@ -559,7 +565,8 @@ void ChainAgainstBareClient(benchmark::State& state)
     state.counters["gui_busy"] = chain.guiCpu / chain.seconds;
     state.counters["worker_cpu_ms"] = 1e3 * chain.workerCpu / sweeps;
     state.counters["bare_cpu_ms"] = 1e3 * bare.cpu / bareSweeps;
-    state.counters["cpu_vs_bare"] = (chain.workerCpu / sweeps) / (bare.cpu / bareSweeps);
+    state.counters["cpu_vs_bare"] = Median(cpuRatios);
+    state.counters["mean_cpu_vs_bare"] = (chain.workerCpu / sweeps) / (bare.cpu / bareSweeps);
     state.counters["worker_share"] = 1e3 * chain.workerCpu / sweeps / SweepDataMs;
     state.counters["worker_allocs"] = static_cast<double>(chain.allocations) / sweeps;
     state.counters["bare_allocs"] = static_cast<double>(bare.allocations) / bareSweeps;

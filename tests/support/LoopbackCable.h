@@ -42,7 +42,7 @@ public:
     void Cut() { cutting_ = true; }
     // The instrument vanishes now, while the program may be reading (a reply it waits for).
     void CutNow() { cuttingNow_ = true; }
-    // True once the cut has happened.
+    // True once the cut is made: set as the ends begin to close.
     bool IsCut() const { return cut_; }
     // Every byte the program has sent to the instrument so far, in order: its requests.
     std::vector<std::uint8_t> Sent() const
@@ -134,11 +134,13 @@ private:
     // sees the peer's close with its reply never coming, and the port refuses new connections.
     void Vanish()
     {
+        // Set before the ends close: a program woken by the close may run before this thread
+        // does again, and whoever has seen the connection end must find the cut made.
+        cut_ = true;
         char bytes[65536];
         while (program_ >= 0 && ::recv(program_, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
         }
         CloseAll();
-        cut_ = true;
     }
 
     void CloseConnection()
