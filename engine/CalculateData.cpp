@@ -167,7 +167,7 @@ struct RowPlace {
 // The row position of a code: 16 log2 of the code, codes below 1 read as 1.
 inline double CodeRow(double code)
 {
-    return 16 * std::log2(code >= 1 ? code : 1.0);
+    return 16 * QuickLog2(code >= 1 ? code : 1.0);
 }
 
 // Beyond the last row the last two rows extrapolate; a table of one level row reads that row.

@@ -30,10 +30,14 @@ bool SameGrid(const CalibData& first, const CalibData& second)
     return first.start == second.start && first.stop == second.stop && first.points == second.points;
 }
 
-// A calibration's value at a sweep index: 0 where it has none.
-double CalibValue(std::span<const double> values, std::size_t index)
+// Subtracts values from the levels, value `start` from the first: a calibration's values from
+// the levels of the points from sweep index `start` on. Points beyond the values keep their
+// levels (they subtract 0).
+void Subtract(std::span<double> levels, std::span<const double> values, std::size_t start)
 {
-    return index < values.size() ? values[index] : 0.0;
+    const std::size_t covered = values.size() > start ? std::min(levels.size(), values.size() - start) : 0;
+    for (std::size_t i = 0; i < covered; ++i)
+        levels[i] -= values[start + i];
 }
 
 // The frame average of one code: ((n - 1) * memory + code) / n, kept in the memory; the
@@ -489,18 +493,16 @@ void NewK5T4000Base::ConvertSide(const ChannelPass& pass, DataChannel& target,
         scratch.referenceLevels.resize(count);
         AverageCodes(target.AveragingMemory2(), reply, 2, format, start, pass.frames, scratch.referenceLevels);
         pass.reference->CodesToPowers(scratch.referenceLevels, at, scratch.referenceLevels);
-        for (std::size_t i = 0; i < count; ++i)
-            levels[i] -= scratch.referenceLevels[i];
+        Subtract(levels, scratch.referenceLevels, 0);
     }
-    // Nothing to subtract or convert leaves the levels as they are (x - 0 is x).
-    if (pass.calib.empty() && pass.attenuator.empty() && !pass.vswr && !pass.linear &&
-        pass.referenceLevel == 0.0 && !std::signbit(pass.referenceLevel))
+    Subtract(levels, pass.calib, start);
+    Subtract(levels, pass.attenuator, start);
+    // Nothing more to subtract or convert leaves the levels as they are (x - 0 is x).
+    if (!pass.vswr && !pass.linear && pass.referenceLevel == 0.0 && !std::signbit(pass.referenceLevel))
         return;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t index = start + i;
-        const double x = levels[i] - CalibValue(pass.calib, index) - CalibValue(pass.attenuator, index);
-        const double value = (pass.vswr ? DbToVswr(x) : x) - pass.referenceLevel;
-        levels[i] = pass.linear ? DbToLinear(value) : value;
+    for (double& level : levels) {
+        const double value = (pass.vswr ? DbToVswr(level) : level) - pass.referenceLevel;
+        level = pass.linear ? DbToLinear(value) : value;
     }
 }
 

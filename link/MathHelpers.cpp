@@ -45,3 +45,16 @@ double RoundAwayFromZero(double x)
 {
     return x >= 0 ? std::ceil(x) : std::floor(x);
 }
+
+// Point k is the middle of [1 + k/256, 1 + (k + 1)/256); its logarithm is taken in long double
+// and split into the nearest double and what that leaves.
+const std::array<Log2Point, 256> Log2Points = [] {
+    std::array<Log2Point, 256> points{};
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double c = 1.0 + (static_cast<double>(k) + 0.5) / 256.0;
+        const long double log2 = std::log2(static_cast<long double>(c));
+        const double rounded = static_cast<double>(log2);
+        points[k] = {c, 1.0 / c, rounded, static_cast<double>(log2 - rounded)};
+    }
+    return points;
+}();

@@ -1,7 +1,9 @@
 #pragma once
 // Small numeric helpers shared by the link, the engine and the emulator: linear interpolation
-// between two points, the greatest common divisor, two rounding functions and the search for the
-// two list values that enclose a number.
+// between two points, the greatest common divisor, two rounding functions, a quick base-2
+// logarithm and the search for the two list values that enclose a number.
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,35 @@ std::int64_t Gcd(std::int64_t a, std::int64_t b);
 double RoundTowardZero(double x);
 // Ceiling for x >= 0, floor below.
 double RoundAwayFromZero(double x);
+
+// The points of the quick logarithm below: 256 between 1 and 2, each with its reciprocal and
+// its logarithm as a sum of two doubles.
+struct Log2Point {
+    double c, reciprocal, log2, log2Rest;
+};
+extern const std::array<Log2Point, 256> Log2Points;
+
+// log2(x) for x from 1 to 2^1000, as close as std::log2 (within about half a unit in the last
+// place) at about half its cost, inline: x = 2^e * m with m in [1, 2), m = c(1 + r) for the
+// point c nearest m (|r| < 2^-9), log2(1 + r) from its series, the sum e + log2(c) carried
+// with its rounding error; powers of 2 read exactly. Other x read as std::log2 reads them.
+inline double QuickLog2(double x)
+{
+    if (!(x >= 1.0 && x <= 0x1p1000))
+        return std::log2(x);
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const double e = static_cast<double>(static_cast<int>(bits >> 52) - 1023);
+    if ((bits & 0x000FFFFFFFFFFFFFull) == 0)
+        return e; // a power of 2, 1 among them, reads exactly
+    const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const Log2Point& point = Log2Points[(bits >> 44) & 0xFF];
+    const double r = (m - point.c) * point.reciprocal; // m - c is exact
+    constexpr double InvLn2 = 1.4426950408889634074;
+    const double series = r * InvLn2 * (1.0 + r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5)))));
+    const double whole = e + point.log2;
+    const double lost = point.log2 - (whole - e); // exact: e is 0 or at least log2(c)
+    return whole + (lost + point.log2Rest + series);
+}
 
 // The indexes of the two values of an ascending list that enclose x: both 0 at or below the first
 // value, both the last index at or above the last value, (i, i) when x equals value i, otherwise

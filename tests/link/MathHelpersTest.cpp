@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 TEST(LinearInterpolation, FollowsTheLineBetweenAndMirrorsBeyondTheLowerEnd)
@@ -109,4 +111,55 @@ TEST(FindNearestValIndexes, WorksOnIntegerLists)
     find_nearest_val_indexes(std::vector<int>{10, 20, 30}, 25, lower, upper, false);
     EXPECT_EQ(lower, 1);
     EXPECT_EQ(upper, 2);
+}
+
+// Within about half a unit in the last place of the result (of 1 below 1) of the exact
+// logarithm, taken in long double: at detector codes (whole 256ths), at random numbers over
+// forty octaves, and at and beside the points where the table changes row, in every octave.
+TEST(QuickLog2, AsCloseAsTheLibrarysLogarithm)
+{
+    double worst = 0, worstAt = 0;
+    const auto check = [&](double x) {
+        const long double exact = std::log2(static_cast<long double>(x));
+        const double scale = std::max(std::fabs(static_cast<double>(exact)), 1.0);
+        const double unit = std::nextafter(scale, INFINITY) - scale;
+        const double error = static_cast<double>(std::fabs(QuickLog2(x) - exact)) / unit;
+        if (error > worst) {
+            worst = error;
+            worstAt = x;
+        }
+    };
+    for (long code = 256; code < 256L * 70000; code += 37)
+        check(static_cast<double>(code) / 256.0);
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> octaves(0, 40);
+    for (int i = 0; i < 200000; ++i)
+        check(std::exp2(octaves(random)));
+    for (int e = 0; e < 60; ++e)
+        for (int k = 0; k <= 256; ++k) {
+            const double edge = std::ldexp(1.0 + k / 256.0, e);
+            for (double x : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, INFINITY)})
+                if (x >= 1)
+                    check(x);
+        }
+    EXPECT_LT(worst, 0.6) << "at " << worstAt;
+}
+
+// Outside 1 to 2^1000 it reads as std::log2 does.
+TEST(QuickLog2, ElsewhereAsStdLog2)
+{
+    for (double x : {0.999, 0.5, 0.0, -1.0, 0x1p1001, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        const double expected = std::log2(x);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(QuickLog2(x))) << x;
+        else
+            EXPECT_EQ(QuickLog2(x), expected) << x;
+    }
+}
+
+// Powers of 2, 1 among them, read exactly: a code read as 1 lands on the first row itself.
+TEST(QuickLog2, PowersOfTwoExactly)
+{
+    for (int e = 0; e <= 1000; ++e)
+        EXPECT_EQ(QuickLog2(std::ldexp(1.0, e)), e);
 }
