@@ -25,14 +25,15 @@ double RoundTowardZero(double x);
 double RoundAwayFromZero(double x);
 
 // The points of the quick logarithm below: 256 between 1 and 2, each with its reciprocal and
-// its logarithm as a sum of two doubles.
+// its logarithm as a sum of two doubles (filled as the program starts, so not for other
+// statics' initializers).
 struct Log2Point {
     double c, reciprocal, log2, log2Rest;
 };
 extern const std::array<Log2Point, 256> Log2Points;
 
 // log2(x) for x from 1 to 2^1000, as close as std::log2 (within about half a unit in the last
-// place) at about half its cost, inline: x = 2^e * m with m in [1, 2), m = c(1 + r) for the
+// place), inline and a sixth cheaper: x = 2^e * m with m in [1, 2), m = c(1 + r) for the
 // point c nearest m (|r| < 2^-9), log2(1 + r) from its series, the sum e + log2(c) carried
 // with its rounding error; powers of 2 read exactly. Other x read as std::log2 reads them.
 inline double QuickLog2(double x)

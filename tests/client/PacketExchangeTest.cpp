@@ -105,13 +105,16 @@ TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
         // An older answer does not end the wait for Id 2, and the awaited one comes too late.
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 600ms}}},
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 1000ms}}},
         Step{ToolRequest(XR_TEST, 3, 1, 0x20), {}},
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
+    // The older answer keeps the wait going for a gap after it: one far shorter than the awaited
+    // answer's lateness, also when a busy machine takes the older answer in late.
+    exchange.SetAnswerGapMs(100);
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
     EXPECT_EQ(exchange.State().LastAnswerId, 1u);
     // Never answered.
