@@ -32,10 +32,11 @@ struct Log2Point {
 };
 extern const std::array<Log2Point, 256> Log2Points;
 
-// log2(x) for x from 1 to 2^1000, as close as std::log2 (within about half a unit in the last
-// place), inline and a sixth cheaper: x = 2^e * m with m in [1, 2), m = c(1 + r) for the
-// point c nearest m (|r| < 2^-9), log2(1 + r) from its series, the sum e + log2(c) carried
-// with its rounding error; powers of 2 read exactly. Other x read as std::log2 reads them.
+// log2(x) for x from 1 to 2^1000, nearly as close as std::log2 (within 0.56 units in the last
+// place against its 0.5), inline and a sixth cheaper: x = 2^e * m with m in [1, 2),
+// m = c(1 + r) for the point c nearest m (|r| < 2^-9), log2(1 + r) from its series, the sum
+// e + log2(c) carried with its rounding error; powers of 2 read exactly. Other x read as
+// std::log2 reads them.
 inline double QuickLog2(double x)
 {
     if (!(x >= 1.0 && x <= 0x1p1000))
