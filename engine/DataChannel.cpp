@@ -38,7 +38,7 @@ int DataChannel::AllocPortion(int n, int room)
 
 int DataChannel::AllocXValues()
 {
-    int result = Alloc(xValues, GetPortionSize());
+    int result = Alloc(xValues, GetPortionSize(), static_cast<int>(portion.capacity()));
     if (result == RESULT_OK)
         hasXValues = newXArray = true;
     return result;
@@ -86,6 +86,15 @@ void DataChannel::HandPortionTo(DataChannel& to)
     to.newXArray = TakeNewXArray();
     to.Caption = Caption;
     to.Note = Note;
+}
+
+void DataChannel::ReserveLike(const DataChannel& model)
+{
+    const std::size_t room = std::max(model.portion.capacity(), model.xValues.capacity());
+    portion.reserve(room);
+    xValues.reserve(room);
+    Caption = model.Caption;
+    Note = model.Note;
 }
 
 void DataChannel::ResetChannel()

@@ -14,7 +14,7 @@ public:
     // grow is given room for `room` values when that is more than n (the sweep's largest
     // portion), so that arrays handed round between passes of unequal portions stop growing.
     int AllocPortion(int n, int room = 0);
-    int AllocXValues(); // of the portion size; sets the new-x-array flag
+    int AllocXValues(); // of the portion size, room as the portion's; sets the new-x-array flag
     int AllocWholeSweep(int n);
     void FreePortion();    // values and x values; portion size 0 (their room is kept)
     void FreeWholeSweep(); // both averaging memories; whole-sweep size 0
@@ -41,6 +41,9 @@ public:
     // takes them: the new-x-array flag is cleared here, and the portion arrays are exchanged,
     // so that this channel keeps `to`'s earlier arrays until its portion is freed.
     void HandPortionTo(DataChannel& to);
+    // Room for portions and texts as large as `model`'s, so that a later HandPortionTo into
+    // this channel need not allocate.
+    void ReserveLike(const DataChannel& model);
 
     StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)
     StringWithIndicatorOfChanging Note;    // calibration state or unit

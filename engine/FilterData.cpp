@@ -26,6 +26,14 @@ void FilterData::HandPortionsTo(FilterData& to)
         Channels[i]->HandPortionTo(*to.Channels[i]);
 }
 
+std::unique_ptr<FilterData> FilterData::ReservedLike(const FilterData& model)
+{
+    auto data = std::make_unique<FilterData>();
+    for (std::size_t i = 0; i < data->Channels.size(); ++i)
+        data->Channels[i]->ReserveLike(*model.Channels[i]);
+    return data;
+}
+
 std::uint8_t InputChanFromText(const std::string& text)
 {
     static const char* const names[] = {"A", "B", "R", "A/R", "B/R"};

@@ -17,6 +17,8 @@ public:
     void ResetAllChannels();
     // The channels' portions given to `to`'s channels, as DataChannel::HandPortionTo gives them.
     void HandPortionsTo(FilterData& to);
+    // A set of channels with room like `model`'s (DataChannel::ReserveLike).
+    static std::unique_ptr<FilterData> ReservedLike(const FilterData& model);
 
     std::array<std::unique_ptr<DataChannel>, 2> Channels;
 };

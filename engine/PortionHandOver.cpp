@@ -2,11 +2,17 @@
 
 #include "engine/Filter.h"
 
+#include <algorithm>
+#include <new>
+
 namespace {
 
 // Portions waiting before the worker waits for the window's thread: many frames of the
 // shortest sweeps, a few megabytes at most.
 constexpr std::size_t MaxWaiting = 1024;
+// Sets of arrays kept for the worker, as many times the largest batch drawn: while one batch is
+// drawn the worker fills the next, and a frame may come late.
+constexpr std::size_t SetsPerBatch = 2;
 
 } // namespace
 
@@ -44,11 +50,17 @@ bool PortionHandOver::Look()
 
 void PortionHandOver::DrawWaiting()
 {
+    std::size_t missing = 0;
     {
         std::lock_guard lock(mutex);
         if (closed)
             return;
         drawing.swap(waiting);
+        largestBatch = std::max(largestBatch, drawing.size());
+        const std::size_t wanted = std::min(SetsPerBatch * largestBatch, SetsPerBatch * MaxWaiting);
+        const std::size_t sets = spare.size() + drawing.size();
+        missing = wanted > sets ? wanted - sets : 0;
+        waiting.reserve(wanted);
     }
     drawn.notify_all();
     std::exception_ptr error;
@@ -61,12 +73,30 @@ void PortionHandOver::DrawWaiting()
             error = std::current_exception();
         }
     }
+    std::vector<std::unique_ptr<FilterData>> made = MakeSpares(missing);
     std::lock_guard lock(mutex);
     if (error && !failure)
         failure = error;
     for (Entry& entry : drawing)
         spare.push_back(std::move(entry.portions));
+    for (auto& portions : made)
+        spare.push_back(std::move(portions));
     drawing.clear();
+}
+
+std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t count) const
+{
+    std::vector<std::unique_ptr<FilterData>> made;
+    if (count == 0)
+        return made;
+    try {
+        made.reserve(count);
+        while (made.size() < count)
+            made.push_back(FilterData::ReservedLike(*drawing.back().portions));
+    } catch (const std::bad_alloc&) {
+        // the worker makes what it lacks
+    }
+    return made;
 }
 
 void PortionHandOver::ThrowFailure(std::unique_lock<std::mutex>& lock)

@@ -3,7 +3,8 @@
 // appends each pass's portions and goes on; the window's thread draws every waiting portion, in
 // order, when it next takes them: woken once when none is due, then once a frame while portions
 // keep coming, so a steady sweep wakes it no more often than the chart redraws. Drawn portions
-// give their arrays back to the worker for later passes.
+// give their arrays back to the worker for later passes, and the window's thread makes spare
+// ones ahead of the worker, so that a steady sweep allocates nothing on the worker.
 #include "engine/FilterData.h"
 
 #include <condition_variable>
@@ -34,6 +35,9 @@ public:
 
 private:
     void ThrowFailure(std::unique_lock<std::mutex>& lock);
+    // Window's thread: sets with room like the last drawn one's, for the worker to take
+    // without allocating (fewer when memory runs short).
+    std::vector<std::unique_ptr<FilterData>> MakeSpares(std::size_t count) const;
 
     struct Entry {
         Filter* sink;
@@ -46,6 +50,7 @@ private:
     std::vector<std::unique_ptr<FilterData>> spare; // drawn, for reuse; guarded by mutex
     std::vector<Entry> drawing;                     // window's thread only
     std::exception_ptr failure;                     // guarded by mutex
+    std::size_t largestBatch = 0;                   // guarded by mutex
     bool looking = false; // a wake posted or a look due; guarded by mutex
     bool closed = false;  // guarded by mutex
 };

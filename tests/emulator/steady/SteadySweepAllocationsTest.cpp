@@ -1,49 +1,18 @@
 // Once the first sweeps have run, the instrument object reads sweeps from the emulator over
 // loopback without allocating on its thread: the packets, the copies kept for a repeat and the
-// send's buffer list are all reused. This program counts each thread's allocations with an
-// operator new of its own.
+// send's buffer list are all reused.
 #include "emulator/EmulatorThread.h"
 #include "link/CommandExchanger.h"
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
 #include "support/EmulatorTables.h"
+#include "support/ThreadAllocations.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-// The allocations each thread has made.
-thread_local long allocations = 0;
-
-void* Allocate(std::size_t size) noexcept
-{
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -172,11 +141,11 @@ TEST(SteadySweep, AllocatesNothingOnTheExchangingThreadOnceWarm)
         for (int sweep = 0; sweep < 3; ++sweep)
             ASSERT_TRUE(station.Sweep()) << station.failure;
 
-        const long before = allocations;
+        const long before = test_support::ThreadAllocations();
         bool swept = true;
         for (int sweep = 0; sweep < 5 && swept; ++sweep)
             swept = station.Sweep();
-        const long allocated = allocations - before;
+        const long allocated = test_support::ThreadAllocations() - before;
 
         ASSERT_TRUE(swept) << station.failure;
         EXPECT_EQ(allocated, 0);

@@ -1,0 +1,80 @@
+// Once portions have gone round between the worker and the window's thread, the worker hands
+// portions over without allocating, even when the window's thread comes late for a frame.
+#include "engine/Filter.h"
+#include "engine/FilterData.h"
+#include "engine/PortionHandOver.h"
+#include "support/ThreadAllocations.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+class Sink : public Filter {
+public:
+    Sink() : Filter("ToChartGraphicsFilter") {}
+    int Receive(FilterData&) override
+    {
+        ++drawn;
+        return 0;
+    }
+    int drawn = 0;
+};
+
+// A sweep of 5001 points in three portions, as the device filter makes each: both channels and
+// their x values.
+constexpr std::array<int, 3> Portions{2000, 2000, 1001};
+constexpr int Room = 2000;
+
+void Measure(FilterData& pass, int portion)
+{
+    for (auto& channel : pass.Channels) {
+        ASSERT_EQ(channel->AllocPortion(Portions[portion], Room), 0);
+        ASSERT_EQ(channel->AllocXValues(), 0);
+        channel->SetStartIndex(portion * Room);
+    }
+}
+
+// The texts the device filter sets as the measurement starts (longer than a string keeps in
+// place), handed over with every portion.
+void SetTexts(FilterData& pass)
+{
+    for (auto& channel : pass.Channels) {
+        channel->Caption.SetText("Передача, с учётом калибровки");
+        channel->Note.SetText("дБ, калибровка частотная");
+    }
+}
+
+// The worker's side: `count` portions measured and handed over; its allocations.
+long HandOver(PortionHandOver& handOver, FilterData& pass, Sink& sink, int count, int& portion)
+{
+    const long before = test_support::ThreadAllocations();
+    for (int i = 0; i < count; ++i, portion = (portion + 1) % Portions.size()) {
+        Measure(pass, portion);
+        handOver.Append(pass, sink);
+        pass.FreeAllPortions();
+    }
+    return test_support::ThreadAllocations() - before;
+}
+
+} // namespace
+
+TEST(PortionHandOver, AWorkerAllocatesNothingOnceWarmEvenWhenAFrameComesLate)
+{
+    PortionHandOver handOver;
+    FilterData pass;
+    SetTexts(pass);
+    Sink sink;
+    int portion = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        HandOver(handOver, pass, sink, 10, portion);
+        handOver.Look();
+    }
+    EXPECT_EQ(HandOver(handOver, pass, sink, 10, portion), 0);
+    handOver.Look();
+    // A long redraw: the window's thread takes twice as many portions in its next frame.
+    EXPECT_EQ(HandOver(handOver, pass, sink, 20, portion), 0);
+    handOver.Look();
+    EXPECT_EQ(sink.drawn, 80);
+}
