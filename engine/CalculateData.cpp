@@ -164,10 +164,30 @@ struct RowPlace {
     double t;
 };
 
-// The row position of a code: 16 log2 of the code, codes below 1 read as 1.
+// The row position of a code: 16 log2 of the code, codes below 1 (and no number) read as 1.
 inline double CodeRow(double code)
 {
     return 16 * QuickLog2(code >= 1 ? code : 1.0);
+}
+
+// CodeRow of each code, two at a time where the processor can.
+void CodeRows(std::span<const double> codes, std::span<double> rows)
+{
+    std::size_t i = 0;
+#if defined(K5T_TWO_LANES)
+    for (; i + 2 <= rows.size(); i += 2) {
+        // The larger of a code and 1 is 1 also for a code that is no number.
+        const __m128d pair = _mm_max_pd(_mm_loadu_pd(&codes[i]), _mm_set1_pd(1.0));
+        if (__m128d logs; QuickLog2Lanes(pair, logs)) {
+            _mm_storeu_pd(&rows[i], _mm_mul_pd(logs, _mm_set1_pd(16)));
+        } else {
+            rows[i] = CodeRow(codes[i]);
+            rows[i + 1] = CodeRow(codes[i + 1]);
+        }
+    }
+#endif
+    for (; i < rows.size(); ++i)
+        rows[i] = CodeRow(codes[i]);
 }
 
 // Beyond the last row the last two rows extrapolate; a table of one level row reads that row.
@@ -193,6 +213,31 @@ inline double Level(const CalculateData::Table& table, const RowPlace& row, cons
     const double upper = levelAt(column.hi);
     return lower + (upper - lower) / column.width * column.offset;
 }
+
+#if defined(K5T_TWO_LANES)
+// Level of two points between columns lo and lo + 1 of a table of two level rows or more, at row
+// positions x and frequency offsets from column lo: Level's steps, for both at once.
+inline __m128d LevelPair(const CalculateData::Table& table, const FrequencyPlace& place, __m128d x, __m128d offset)
+{
+    const std::size_t columns = table.ColumnCount();
+    // PlaceRow's rows: the whole part of x, the last two rows' start at most.
+    const __m128i j = _mm_cvttpd_epi32(_mm_min_pd(x, _mm_set1_pd(static_cast<double>(table.LevelRows() - 2))));
+    const __m128d t = _mm_sub_pd(x, _mm_cvtepi32_pd(j));
+    const auto rowStart = [&](__m128i lane) {
+        return &table.levels[static_cast<std::size_t>(_mm_cvtsi128_si32(lane)) * columns + place.lo];
+    };
+    const double* first = rowStart(j);
+    const double* second = rowStart(_mm_shuffle_epi32(j, 1));
+    const auto levelAt = [&](std::size_t c) {
+        const __m128d row = _mm_loadh_pd(_mm_load_sd(first + c), second + c);
+        const __m128d next = _mm_loadh_pd(_mm_load_sd(first + columns + c), second + columns + c);
+        return _mm_add_pd(row, _mm_mul_pd(t, _mm_sub_pd(next, row)));
+    };
+    const __m128d lower = levelAt(0);
+    const __m128d upper = levelAt(1);
+    return _mm_add_pd(lower, _mm_mul_pd(_mm_div_pd(_mm_sub_pd(upper, lower), _mm_set1_pd(place.width)), offset));
+}
+#endif
 
 } // namespace
 
@@ -246,13 +291,12 @@ void CalculateData::CodesToPowers(std::span<const double> codes, std::span<const
 {
     const Table& table = Current();
     // The logarithms first, apart: each point's steps after them then overlap the next points'.
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        levels[i] = CodeRow(codes[i]);
+    CodeRows(codes, levels);
     // Frequencies strictly between two columns of a table whose frequencies ascend have one
     // place there: the offset alone changes from point to point.
     FrequencyPlace place;
     double low = NAN, high = NAN;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto convert = [&](std::size_t i) {
         const double frequency = frequencies[i];
         if (low < frequency && frequency < high) {
             place.offset = frequency - low;
@@ -263,7 +307,25 @@ void CalculateData::CodesToPowers(std::span<const double> codes, std::span<const
             high = between ? table.frequencies[place.hi] : NAN;
         }
         levels[i] = Level(table, PlaceRow(table, levels[i]), place);
+    };
+    std::size_t i = 0;
+#if defined(K5T_TWO_LANES)
+    // Two points at once where both lie between the columns of the point before them.
+    const bool rowPairs = table.LevelRows() >= 2;
+    for (; rowPairs && i + 2 <= levels.size(); i += 2) {
+        const __m128d pair = _mm_loadu_pd(&frequencies[i]);
+        const __m128d from = _mm_set1_pd(low);
+        const __m128d between = _mm_and_pd(_mm_cmplt_pd(from, pair), _mm_cmplt_pd(pair, _mm_set1_pd(high)));
+        if (_mm_movemask_pd(between) == 3) {
+            _mm_storeu_pd(&levels[i], LevelPair(table, place, _mm_loadu_pd(&levels[i]), _mm_sub_pd(pair, from)));
+        } else {
+            convert(i);
+            convert(i + 1);
+        }
     }
+#endif
+    for (; i < levels.size(); ++i)
+        convert(i);
 }
 
 double CalculateData::PowerToCode(double level, double frequency) const

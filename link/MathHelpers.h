@@ -10,6 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
+// Two-lane double arithmetic (SSE2) on 64-bit x86; elsewhere the callers' one-value steps.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define K5T_TWO_LANES 1
+#include <emmintrin.h>
+#endif
+
 // The value at x of the line through (x1, y1) and (x2, y2), built from distances taken without
 // sign: beyond the end with the smaller y the line is mirrored, beyond the other it runs on.
 // x1 = x2 with y1 != y2 has no defined result; callers pass distinct abscissas.
@@ -54,6 +60,39 @@ inline double QuickLog2(double x)
     const double lost = point.log2 - (whole - e); // exact: e is 0 or at least log2(c)
     return whole + (lost + point.log2Rest + series);
 }
+
+#if defined(K5T_TWO_LANES)
+// QuickLog2 of both lanes of x into `out` at once, in the same steps and so to the same
+// results; false (out untouched) when a lane lies outside 1 to 2^1000 or is a power of 2.
+inline bool QuickLog2Lanes(__m128d x, __m128d& out)
+{
+    constexpr long long Mantissa = 0x000FFFFFFFFFFFFF;
+    const __m128i bits = _mm_castpd_si128(x);
+    const long long low = _mm_cvtsi128_si64(bits);
+    const long long high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits));
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(1.0)), _mm_cmple_pd(x, _mm_set1_pd(0x1p1000)));
+    if (_mm_movemask_pd(inRange) != 3 || (low & Mantissa) == 0 || (high & Mantissa) == 0)
+        return false;
+    // The exponents: 2^52 + the biased exponent, less 2^52 + 1023, both exact.
+    const __m128i biased = _mm_or_si128(_mm_srli_epi64(bits, 52), _mm_set1_epi64x(0x4330000000000000));
+    const __m128d e = _mm_sub_pd(_mm_castsi128_pd(biased), _mm_set1_pd(0x1p52 + 1023));
+    const __m128d m = _mm_castsi128_pd(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(Mantissa)), _mm_set1_epi64x(0x3FF0000000000000)));
+    const Log2Point& p0 = Log2Points[(low >> 44) & 0xFF];
+    const Log2Point& p1 = Log2Points[(high >> 44) & 0xFF];
+    const __m128d r = _mm_mul_pd(_mm_sub_pd(m, _mm_set_pd(p1.c, p0.c)), _mm_set_pd(p1.reciprocal, p0.reciprocal));
+    __m128d poly = _mm_add_pd(_mm_set1_pd(-1.0 / 4), _mm_mul_pd(r, _mm_set1_pd(1.0 / 5)));
+    poly = _mm_add_pd(_mm_set1_pd(1.0 / 3), _mm_mul_pd(r, poly));
+    poly = _mm_add_pd(_mm_set1_pd(-1.0 / 2), _mm_mul_pd(r, poly));
+    poly = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(r, poly));
+    const __m128d series = _mm_mul_pd(_mm_mul_pd(r, _mm_set1_pd(1.4426950408889634074)), poly);
+    const __m128d log2 = _mm_set_pd(p1.log2, p0.log2);
+    const __m128d whole = _mm_add_pd(e, log2);
+    const __m128d lost = _mm_sub_pd(log2, _mm_sub_pd(whole, e));
+    out = _mm_add_pd(whole, _mm_add_pd(_mm_add_pd(lost, _mm_set_pd(p1.log2Rest, p0.log2Rest)), series));
+    return true;
+}
+#endif
 
 // The indexes of the two values of an ascending list that enclose x: both 0 at or below the first
 // value, both the last index at or above the last value, (i, i) when x equals value i, otherwise

@@ -62,8 +62,9 @@ TEST_F(DetectorFile, CodeToPowerReadsRowsColumnsAndEdges)
 }
 
 // A batch reads exactly as conversions one by one, whichever way the frequencies go from point
-// to point (up and down, onto columns, outside the table, NaN), also after the table is reloaded
-// with other columns.
+// to point (up and down, onto columns, outside the table, NaN) and whatever the codes beside each
+// other (below 1, powers of 2, rows and between them, beyond the last row, too large for the
+// quick logarithm, no number), also after the table is reloaded with other columns or one row.
 TEST_F(DetectorFile, BatchReadsAsSingleConversions)
 {
     CalculateData detector(Write("d.txt", kTable));
@@ -74,13 +75,23 @@ TEST_F(DetectorFile, BatchReadsAsSingleConversions)
                 codes.push_back(code);
                 frequencies.push_back(frequency + step);
             }
+    // A sweep across the columns and past them, its codes changing from point to point.
+    const double sweepCodes[] = {Code(0.5), 0.5,  2.0,       Code(2.999), Code(3),  Code(1.25), 0x1p1001,
+                                 Code(40),  3.0,  -0.0,      INFINITY,    Code(17), 0x1p1000,   std::nan(""),
+                                 1e-300,    1.0,  Code(0.1), 0x1.0000000000001p0};
+    for (std::size_t i = 0; i < 97; ++i) {
+        codes.push_back(sweepCodes[i % std::size(sweepCodes)]);
+        frequencies.push_back(40.0 + 2.5 * static_cast<double>(i));
+    }
     const std::vector<double> stepped = frequencies;
     std::vector<double> levels(codes.size());
     auto expectSame = [&] {
         detector.CodesToPowers(codes, frequencies, levels);
-        for (std::size_t i = 0; i < codes.size(); ++i)
-            EXPECT_EQ(levels[i], detector.CodeToPower(codes[i], frequencies[i]))
-                << codes[i] << " @ " << frequencies[i];
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const double single = detector.CodeToPower(codes[i], frequencies[i]);
+            EXPECT_TRUE(levels[i] == single || (std::isnan(levels[i]) && std::isnan(single)))
+                << codes[i] << " @ " << frequencies[i] << ": " << levels[i] << " against " << single;
+        }
     };
     expectSame();
     std::rotate(frequencies.begin(), frequencies.begin() + 3, frequencies.end());
@@ -100,6 +111,8 @@ TEST_F(DetectorFile, BatchReadsAsSingleConversions)
               0);
     expectSame();
     frequencies = stepped;
+    expectSame();
+    ASSERT_EQ(detector.LoadDetectorTable(Write("g.txt", "100\t200\n-40\t-41\n"), false), 0);
     expectSame();
 }
 

@@ -163,3 +163,38 @@ TEST(QuickLog2, PowersOfTwoExactly)
     for (int e = 0; e <= 1000; ++e)
         EXPECT_EQ(QuickLog2(std::ldexp(1.0, e)), e);
 }
+
+#if defined(K5T_TWO_LANES)
+// Two lanes read exactly as QuickLog2 reads each value, whatever lies beside it; a lane outside
+// 1 to 2^1000, or a power of 2, leaves the pair to QuickLog2.
+TEST(QuickLog2, TwoLanesReadAsOneByOne)
+{
+    const auto lanes = [](double low, double high, double* out) {
+        __m128d logs;
+        if (!QuickLog2Lanes(_mm_set_pd(high, low), logs))
+            return false;
+        _mm_storeu_pd(out, logs);
+        return true;
+    };
+    const auto powerOfTwo = [](double x) {
+        int e = 0;
+        return std::frexp(x, &e) == 0.5;
+    };
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> octaves(0, 60);
+    for (int i = 0; i < 100000; ++i) {
+        const double low = std::exp2(octaves(random)), high = std::exp2(octaves(random));
+        if (powerOfTwo(low) || powerOfTwo(high))
+            continue;
+        double logs[2];
+        ASSERT_TRUE(lanes(low, high, logs)) << low << " " << high;
+        ASSERT_EQ(logs[0], QuickLog2(low)) << low;
+        ASSERT_EQ(logs[1], QuickLog2(high)) << high;
+    }
+    for (double odd : {0.5, 1.0, 4.0, 0x1p1001, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        double logs[2];
+        EXPECT_FALSE(lanes(odd, 3.0, logs)) << odd;
+        EXPECT_FALSE(lanes(3.0, odd, logs)) << odd;
+    }
+}
+#endif
