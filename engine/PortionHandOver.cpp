@@ -10,9 +10,11 @@ namespace {
 // Portions waiting before the worker waits for the window's thread: many frames of the
 // shortest sweeps, a few megabytes at most.
 constexpr std::size_t MaxWaiting = 1024;
-// Sets of arrays kept for the worker, as many times the largest batch drawn: while one batch is
-// drawn the worker fills the next, and a frame may come late.
+// Sets of arrays kept for the worker, as many times the largest batch of the last frames: while
+// one batch is drawn the worker fills the next, and a frame may come late. A larger batch than
+// before is forgotten by a sixteenth a frame, so that a long wait's sets are freed again.
 constexpr std::size_t SetsPerBatch = 2;
+constexpr std::size_t BatchMemory = 16;
 
 } // namespace
 
@@ -50,14 +52,14 @@ bool PortionHandOver::Look()
 
 void PortionHandOver::DrawWaiting()
 {
-    std::size_t missing = 0;
+    std::size_t wanted = 0, missing = 0;
     {
         std::lock_guard lock(mutex);
         if (closed)
             return;
         drawing.swap(waiting);
-        largestBatch = std::max(largestBatch, drawing.size());
-        const std::size_t wanted = std::min(SetsPerBatch * largestBatch, SetsPerBatch * MaxWaiting);
+        recentBatch = std::max(drawing.size(), recentBatch - recentBatch / BatchMemory);
+        wanted = SetsPerBatch * recentBatch;
         const std::size_t sets = spare.size() + drawing.size();
         missing = wanted > sets ? wanted - sets : 0;
         waiting.reserve(wanted);
@@ -74,20 +76,25 @@ void PortionHandOver::DrawWaiting()
         }
     }
     std::vector<std::unique_ptr<FilterData>> made = MakeSpares(missing);
+    std::vector<std::unique_ptr<FilterData>> surplus; // freed once the lock is let go
     std::lock_guard lock(mutex);
     if (error && !failure)
         failure = error;
     for (Entry& entry : drawing)
         spare.push_back(std::move(entry.portions));
+    drawing.clear();
     for (auto& portions : made)
         spare.push_back(std::move(portions));
-    drawing.clear();
+    for (std::size_t sets = spare.size() + waiting.size(); sets > wanted && !spare.empty(); --sets) {
+        surplus.push_back(std::move(spare.back()));
+        spare.pop_back();
+    }
 }
 
 std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t count) const
 {
     std::vector<std::unique_ptr<FilterData>> made;
-    if (count == 0)
+    if (count == 0 || drawing.empty())
         return made;
     try {
         made.reserve(count);

@@ -3,8 +3,9 @@
 // appends each pass's portions and goes on; the window's thread draws every waiting portion, in
 // order, when it next takes them: woken once when none is due, then once a frame while portions
 // keep coming, so a steady sweep wakes it no more often than the chart redraws. Drawn portions
-// give their arrays back to the worker for later passes, and the window's thread makes spare
-// ones ahead of the worker, so that a steady sweep allocates nothing on the worker.
+// give their arrays back to the worker for later passes, and the window's thread keeps spare
+// ones ahead of the worker as the batches of the last frames want, so that a steady sweep
+// allocates nothing on the worker.
 #include "engine/FilterData.h"
 
 #include <condition_variable>
@@ -50,7 +51,7 @@ private:
     std::vector<std::unique_ptr<FilterData>> spare; // drawn, for reuse; guarded by mutex
     std::vector<Entry> drawing;                     // window's thread only
     std::exception_ptr failure;                     // guarded by mutex
-    std::size_t largestBatch = 0;                   // guarded by mutex
+    std::size_t recentBatch = 0;                    // guarded by mutex
     bool looking = false; // a wake posted or a look due; guarded by mutex
     bool closed = false;  // guarded by mutex
 };

@@ -1,23 +1,39 @@
-// An operator new that counts each thread's allocations, for the programs that check that a
-// steady loop allocates nothing (a program of its own, as it replaces the global one).
+// An operator new that counts each thread's allocations and the bytes held, for the programs
+// that check that a steady loop allocates nothing (a program of its own, as it replaces the
+// global one).
 #include "support/ThreadAllocations.h"
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
 thread_local long allocations = 0;
+std::atomic<long long> live{0};
 
 void* Allocate(std::size_t size) noexcept
 {
     ++allocations;
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (p)
+        live += static_cast<long long>(malloc_usable_size(p));
+    return p;
+}
+
+void Free(void* p) noexcept
+{
+    if (p)
+        live -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
 }
 
 } // namespace
 
 long test_support::ThreadAllocations() { return allocations; }
+long long test_support::LiveBytes() { return live; }
 
 void* operator new(std::size_t size)
 {
@@ -28,9 +44,9 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }

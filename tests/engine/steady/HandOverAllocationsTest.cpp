@@ -1,5 +1,6 @@
 // Once portions have gone round between the worker and the window's thread, the worker hands
-// portions over without allocating, even when the window's thread comes late for a frame.
+// portions over without allocating, even when the window's thread comes late for a frame; the
+// arrays kept for a long wait are freed once the frames are short again.
 #include "engine/Filter.h"
 #include "engine/FilterData.h"
 #include "engine/PortionHandOver.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -27,10 +29,10 @@ public:
 constexpr std::array<int, 3> Portions{2000, 2000, 1001};
 constexpr int Room = 2000;
 
-void Measure(FilterData& pass, int portion)
+void Measure(FilterData& pass, int portion, int room = Room)
 {
     for (auto& channel : pass.Channels) {
-        ASSERT_EQ(channel->AllocPortion(Portions[portion], Room), 0);
+        ASSERT_EQ(channel->AllocPortion(std::min(Portions[portion], room), room), 0);
         ASSERT_EQ(channel->AllocXValues(), 0);
         channel->SetStartIndex(portion * Room);
     }
@@ -47,11 +49,11 @@ void SetTexts(FilterData& pass)
 }
 
 // The worker's side: `count` portions measured and handed over; its allocations.
-long HandOver(PortionHandOver& handOver, FilterData& pass, Sink& sink, int count, int& portion)
+long HandOver(PortionHandOver& handOver, FilterData& pass, Sink& sink, int count, int& portion, int room = Room)
 {
     const long before = test_support::ThreadAllocations();
     for (int i = 0; i < count; ++i, portion = (portion + 1) % Portions.size()) {
-        Measure(pass, portion);
+        Measure(pass, portion, room);
         handOver.Append(pass, sink);
         pass.FreeAllPortions();
     }
@@ -77,4 +79,27 @@ TEST(PortionHandOver, AWorkerAllocatesNothingOnceWarmEvenWhenAFrameComesLate)
     EXPECT_EQ(HandOver(handOver, pass, sink, 20, portion), 0);
     handOver.Look();
     EXPECT_EQ(sink.drawn, 80);
+}
+
+TEST(PortionHandOver, ArraysKeptForALongWaitAreFreedOnceFramesAreShortAgain)
+{
+    constexpr int SmallRoom = 201;
+    PortionHandOver handOver;
+    FilterData pass;
+    SetTexts(pass);
+    Sink sink;
+    int portion = 0;
+    const auto frames = [&](int count, int portions) {
+        for (int frame = 0; frame < count; ++frame) {
+            HandOver(handOver, pass, sink, portions, portion, SmallRoom);
+            handOver.Look();
+        }
+    };
+    frames(5, 10);
+    const long long steady = test_support::LiveBytes();
+    frames(1, 300); // the window's thread away for many frames
+    EXPECT_GT(test_support::LiveBytes(), steady + 100 * 4 * SmallRoom * static_cast<long long>(sizeof(double)));
+    frames(100, 10);
+    EXPECT_LT(test_support::LiveBytes(), steady + 20 * 4 * SmallRoom * static_cast<long long>(sizeof(double)));
+    EXPECT_EQ(HandOver(handOver, pass, sink, 20, portion, SmallRoom), 0); // and still enough for a late frame
 }
