@@ -92,7 +92,8 @@ void DataChannel::ReserveLike(const DataChannel& model)
 {
     const std::size_t room = std::max(model.portion.capacity(), model.xValues.capacity());
     portion.reserve(room);
-    xValues.reserve(room);
+    if (model.hasXValues)
+        xValues.reserve(room);
     Caption = model.Caption;
     Note = model.Note;
 }

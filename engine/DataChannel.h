@@ -41,8 +41,8 @@ public:
     // takes them: the new-x-array flag is cleared here, and the portion arrays are exchanged,
     // so that this channel keeps `to`'s earlier arrays until its portion is freed.
     void HandPortionTo(DataChannel& to);
-    // Room for portions and texts as large as `model`'s, so that a later HandPortionTo into
-    // this channel need not allocate.
+    // Room for portions and texts as large as `model`'s (for x values only while it has them),
+    // so that a later HandPortionTo into this channel need not allocate.
     void ReserveLike(const DataChannel& model);
 
     StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)
