@@ -38,6 +38,15 @@ struct Log2Point {
 };
 extern const std::array<Log2Point, 256> Log2Points;
 
+// The quick logarithm's bit fields and series, shared by its one-value and two-lane forms.
+namespace quick_log2 {
+constexpr std::uint64_t Mantissa = 0x000FFFFFFFFFFFFFull;
+constexpr std::uint64_t OneExponent = 0x3FF0000000000000ull; // the exponent bits of 1
+constexpr double InvLn2 = 1.4426950408889634074;
+// log2(1 + r) = r InvLn2 (1 + r (K2 + r (K3 + r (K4 + r K5)))) to the last place for |r| < 2^-9
+constexpr double K2 = -1.0 / 2, K3 = 1.0 / 3, K4 = -1.0 / 4, K5 = 1.0 / 5;
+} // namespace quick_log2
+
 // log2(x) for x from 1 to 2^1000, nearly as close as std::log2 (within 0.56 units in the last
 // place against its 0.5), inline and a sixth cheaper: x = 2^e * m with m in [1, 2),
 // m = c(1 + r) for the point c nearest m (|r| < 2^-9), log2(1 + r) from its series, the sum
@@ -49,13 +58,13 @@ inline double QuickLog2(double x)
         return std::log2(x);
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const double e = static_cast<double>(static_cast<int>(bits >> 52) - 1023);
-    if ((bits & 0x000FFFFFFFFFFFFFull) == 0)
+    using namespace quick_log2;
+    if ((bits & Mantissa) == 0)
         return e; // a power of 2, 1 among them, reads exactly
-    const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double m = std::bit_cast<double>((bits & Mantissa) | OneExponent);
     const Log2Point& point = Log2Points[(bits >> 44) & 0xFF];
     const double r = (m - point.c) * point.reciprocal; // m - c is exact
-    constexpr double InvLn2 = 1.4426950408889634074;
-    const double series = r * InvLn2 * (1.0 + r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5)))));
+    const double series = r * InvLn2 * (1.0 + r * (K2 + r * (K3 + r * (K4 + r * K5))));
     const double whole = e + point.log2;
     const double lost = point.log2 - (whole - e); // exact: e is 0 or at least log2(c)
     return whole + (lost + point.log2Rest + series);
@@ -66,26 +75,26 @@ inline double QuickLog2(double x)
 // results; false (out untouched) when a lane lies outside 1 to 2^1000 or is a power of 2.
 inline bool QuickLog2Lanes(__m128d x, __m128d& out)
 {
-    constexpr long long Mantissa = 0x000FFFFFFFFFFFFF;
+    using namespace quick_log2;
     const __m128i bits = _mm_castpd_si128(x);
-    const long long low = _mm_cvtsi128_si64(bits);
-    const long long high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits));
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits)));
     const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(1.0)), _mm_cmple_pd(x, _mm_set1_pd(0x1p1000)));
     if (_mm_movemask_pd(inRange) != 3 || (low & Mantissa) == 0 || (high & Mantissa) == 0)
         return false;
     // The exponents: 2^52 + the biased exponent, less 2^52 + 1023, both exact.
     const __m128i biased = _mm_or_si128(_mm_srli_epi64(bits, 52), _mm_set1_epi64x(0x4330000000000000));
     const __m128d e = _mm_sub_pd(_mm_castsi128_pd(biased), _mm_set1_pd(0x1p52 + 1023));
-    const __m128d m = _mm_castsi128_pd(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(Mantissa)), _mm_set1_epi64x(0x3FF0000000000000)));
+    const __m128d m = _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(static_cast<long long>(Mantissa))),
+                                                    _mm_set1_epi64x(static_cast<long long>(OneExponent))));
     const Log2Point& p0 = Log2Points[(low >> 44) & 0xFF];
     const Log2Point& p1 = Log2Points[(high >> 44) & 0xFF];
     const __m128d r = _mm_mul_pd(_mm_sub_pd(m, _mm_set_pd(p1.c, p0.c)), _mm_set_pd(p1.reciprocal, p0.reciprocal));
-    __m128d poly = _mm_add_pd(_mm_set1_pd(-1.0 / 4), _mm_mul_pd(r, _mm_set1_pd(1.0 / 5)));
-    poly = _mm_add_pd(_mm_set1_pd(1.0 / 3), _mm_mul_pd(r, poly));
-    poly = _mm_add_pd(_mm_set1_pd(-1.0 / 2), _mm_mul_pd(r, poly));
+    __m128d poly = _mm_add_pd(_mm_set1_pd(K4), _mm_mul_pd(r, _mm_set1_pd(K5)));
+    poly = _mm_add_pd(_mm_set1_pd(K3), _mm_mul_pd(r, poly));
+    poly = _mm_add_pd(_mm_set1_pd(K2), _mm_mul_pd(r, poly));
     poly = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(r, poly));
-    const __m128d series = _mm_mul_pd(_mm_mul_pd(r, _mm_set1_pd(1.4426950408889634074)), poly);
+    const __m128d series = _mm_mul_pd(_mm_mul_pd(r, _mm_set1_pd(InvLn2)), poly);
     const __m128d log2 = _mm_set_pd(p1.log2, p0.log2);
     const __m128d whole = _mm_add_pd(e, log2);
     const __m128d lost = _mm_sub_pd(log2, _mm_sub_pd(whole, e));
