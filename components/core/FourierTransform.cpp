@@ -24,10 +24,9 @@ namespace {
 #endif
 
 // The loop that follows carries no dependence between its iterations (its arrays do not overlap):
-// each compiler is told so in its own words.
-#if defined(__clang__)
-#define K5T_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
+// GCC is told so. Clang knows no such hint (its forced vectorising warns where it cannot) and
+// goes by the __restrict pointers alone.
+#if defined(__GNUC__) && !defined(__clang__)
 #define K5T_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
 #else
 #define K5T_INDEPENDENT_ITERATIONS
