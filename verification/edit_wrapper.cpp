@@ -32,13 +32,13 @@ std::string expected_form()
     return "Ожидается число, например 12,5 или 12.5.";
 }
 
-// A count (the averaging, a number of points) is typed as a whole number in decimal digits.
-// Every text that is not one or lies beyond the limits, a fraction, an exponent and a letter
-// alike, is refused in the same words, naming the limits the input has.
+// A count (the averaging, a number of points) is typed as a whole number in decimal digits that
+// an int holds. Every text that is not one or lies beyond the limits, a fraction, an exponent and
+// a letter alike, is refused in the same words, naming the limits the input has.
 std::string count_fault(const std::string& text, const std::string& name, std::optional<double> least,
                         std::optional<double> most)
 {
-    const std::optional<long long> value = engine::ParseInteger<long long>(text);
+    const std::optional<int> value = engine::ParseInteger<int>(text);
     if (value && (!least || *value >= *least) && (!most || *value <= *most))
         return {};
     const auto whole = [](double limit) { return std::to_string(static_cast<long long>(limit)); };

@@ -70,7 +70,7 @@ TEST_F(DataFolderFaults, AWindowThatCannotOpenSaysWhy)
         auto main = Launch();
         ASSERT_TRUE(WaitUntil([&] { return boxes.shown.size() >= 2; }, 20000)) << ::testing::PrintToString(boxes.Texts());
         EXPECT_EQ(boxes.Texts()[0], fault);
-        const std::string& told = boxes.Texts()[1];
+        const std::string told = boxes.Texts()[1];
         EXPECT_TRUE(told.starts_with("При активации окна связанного с группой параметров номер 1 произошла "
                                      "следующая ошибка: Не удалось открыть файл конфигурации."))
             << told;
@@ -118,7 +118,7 @@ TEST_F(DataFolderFaults, ADetectorPickThatCannotBeSavedIsToldAtThePick)
                                   });
     EXPECT_EQ(shownPath, QStringLiteral("pick.txt"));
     ASSERT_EQ(boxes.shown.size(), 2u) << ::testing::PrintToString(boxes.Texts());
-    const std::string& told = boxes.Texts()[1];
+    const std::string told = boxes.Texts()[1];
     EXPECT_TRUE(told.starts_with("Выбор детекторных характеристик не сохранён: ")) << told;
     EXPECT_NE(told.find(folders.Ini().string()), std::string::npos) << told;
     EXPECT_NE(told.find("файловая система доступна только для чтения"), std::string::npos) << told;
