@@ -114,6 +114,7 @@ TEST_F(DataFolderFaults, ADetectorPickThatCannotBeSavedIsToldAtThePick)
                                   [&](QDialog& dialog) {
                                       QTest::mouseClick(dialog.findChild<QPushButton*>("but_load_a"), Qt::LeftButton);
                                       shownPath = dialog.findChild<QLineEdit*>("edit_path_a")->text();
+                                      EXPECT_TRUE(test_support::SaveScreenshot(dialog, "detector_pick_not_saved"));
                                       QTest::mouseClick(dialog.findChild<QPushButton*>("but_close"), Qt::LeftButton);
                                   });
     EXPECT_EQ(shownPath, QStringLiteral("pick.txt"));
