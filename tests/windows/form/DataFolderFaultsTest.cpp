@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace app_test;
 using test_support::WaitUntil;
 
@@ -53,34 +56,56 @@ protected:
     test_support::ScriptedMessageService boxes;
 };
 
-// A file in the data folder's place: after the fault's one box the measurement window cannot
-// open (its detector paths live in the folder), and a second box says so, naming the file and
-// the reason; the settings not read at the start nor written at the end are only logged.
+// A data folder that cannot be used and holds no k5t.ini (a file in its place, or a read-only
+// empty folder): after the fault's one box the measurement window cannot open (its detector
+// paths live in the folder), and a second box says so, naming the file and the reason; the
+// settings not read at the start nor written at the end are only logged.
 TEST_F(DataFolderFaults, AWindowThatCannotOpenSaysWhy)
 {
-    const test_support::TempFolder root;
-    const fs::path data = root.path() / "data";
-    WriteFile(data, "a file where the data folder should be");
-    const test_support::ScopedVariable dataFolder("K5T_DATA_DIR", data.string());
-    const test_support::ScopedVariable shared("K5T_SHARED_DIR", (root.path() / "shared").string());
-    std::string fault;
-    ASSERT_FALSE(platform::UseUserDataDir(&fault));
-    {
-        const DataFolderNotices notices(platform::DataDir(), fault);
-        auto main = Launch();
-        ASSERT_TRUE(WaitUntil([&] { return boxes.shown.size() >= 2; }, 20000)) << ::testing::PrintToString(boxes.Texts());
-        EXPECT_EQ(boxes.Texts()[0], fault);
-        const std::string told = boxes.Texts()[1];
-        EXPECT_TRUE(told.starts_with("При активации окна связанного с группой параметров номер 1 произошла "
-                                     "следующая ошибка: Не удалось открыть файл конфигурации."))
-            << told;
-        EXPECT_NE(told.find("«" + (data / "k5t.ini").string() + "»: на месте папки лежит файл"), std::string::npos)
-            << told;
-        EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
-        EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
-        EXPECT_TRUE(test_support::SaveScreenshot(*main, "data_folder_file_window_refused"));
+    struct Case {
+        const char* name;
+        std::function<std::optional<test_support::ReadOnlyBind>(const fs::path&)> make;
+        const char* reason; // why k5t.ini cannot be read
+    } const cases[] = {
+        {"file",
+         [](const fs::path& data) {
+             WriteFile(data, "a file where the data folder should be");
+             return std::optional<test_support::ReadOnlyBind>();
+         },
+         "на месте папки лежит файл"},
+        {"read-only empty",
+         [](const fs::path& data) { return std::make_optional<test_support::ReadOnlyBind>(data); },
+         "нет такого файла или папки"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        const test_support::TempFolder root;
+        const fs::path data = root.path() / "data";
+        const auto readOnly = c.make(data);
+        if (readOnly && !readOnly->ReadOnly())
+            GTEST_SKIP() << readOnly->Why();
+        const test_support::ScopedVariable dataFolder("K5T_DATA_DIR", data.string());
+        const test_support::ScopedVariable shared("K5T_SHARED_DIR", (root.path() / "shared").string());
+        std::string fault;
+        ASSERT_FALSE(platform::UseUserDataDir(&fault));
+        {
+            const DataFolderNotices notices(platform::DataDir(), fault);
+            auto main = Launch();
+            ASSERT_TRUE(WaitUntil([&] { return boxes.shown.size() >= 2; }, 20000))
+                << ::testing::PrintToString(boxes.Texts());
+            EXPECT_EQ(boxes.Texts()[0], fault);
+            const std::string told = boxes.Texts()[1];
+            EXPECT_TRUE(told.starts_with("При активации окна связанного с группой параметров номер 1 произошла "
+                                         "следующая ошибка: Не удалось открыть файл конфигурации."))
+                << told;
+            EXPECT_NE(told.find("«" + (data / "k5t.ini").string() + "»: " + c.reason), std::string::npos) << told;
+            EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
+            EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
+            EXPECT_TRUE(test_support::SaveScreenshot(*main, "data_folder_window_refused"));
+        }
+        EXPECT_EQ(boxes.shown.size(), 2u) << ::testing::PrintToString(boxes.Texts());
     }
-    EXPECT_EQ(boxes.shown.size(), 2u) << ::testing::PrintToString(boxes.Texts());
 }
 
 // A read-only data folder that holds every file: the measurement window opens; a detector
