@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "app/CommandLineStart.h"
+#include "app/DataFolderNotices.h"
 #include "app/MainFormLogic.h"
 #include "app/ProgramDialogs.h"
 #include "app/TAboutBox.h"
@@ -42,6 +43,7 @@ TMainForm* MainForm() { return theMainForm; }
 TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments)), endProgram_([] { QCoreApplication::exit(0); })
 {
+    const DataFolderNotices::StartOrEnd starting; // the device list and the settings read
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("K5T"));
     setMinimumSize(635, 475);
@@ -62,6 +64,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    const DataFolderNotices::StartOrEnd ending; // the windows closed, the list and the settings written
     deviceManager_->CloseAllDevices();
     deviceManager_.reset(); // saves the device list
     delete paramsControl_;

@@ -5,16 +5,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace emu {
 
 class InstanceLock {
 public:
     explicit InstanceLock(std::uint16_t port);
-    // True when this process now holds the lock; false when another running emulator holds it.
-    bool TryLock();
+    // True when this process now holds the lock. Otherwise false, with the reason in `why` when
+    // given: the port is served by another running emulator (its process named when the lock
+    // file tells it), or the lock file cannot be made (the instance rule cannot be kept, so this
+    // one does not start either).
+    bool TryLock(std::string* why = nullptr);
 
 private:
+    std::uint16_t port_;
     std::unique_ptr<QLockFile> file_;
 };
 

@@ -4,7 +4,6 @@
 #include "engine/FileNumbers.h"
 #include "platform/float_format.h"
 
-#include <cmath>
 #include <optional>
 
 namespace verification_automation {
@@ -27,29 +26,30 @@ std::string number_text(double value, char separator)
     return platform::FloatToStrF(value, platform::TFloatFormat::ffFixed, 15, 3, separator);
 }
 
-std::string number_text(int value, char)
-{
-    return std::to_string(value);
-}
-
-// A limit of an input: a count (an input of whole numbers) is written as a whole number.
-template <class T>
-std::string limit_text(T value, bool whole, char separator)
-{
-    if (whole)
-        return std::to_string(static_cast<long long>(value));
-    return number_text(value, separator);
-}
-
 // The form of a number the input reads, for the message that refuses a text.
-std::string expected_form(double*)
+std::string expected_form()
 {
     return "Ожидается число, например 12,5 или 12.5.";
 }
 
-std::string expected_form(int*)
+// A count (the averaging, a number of points) is typed as a whole number in decimal digits that
+// an int holds. Every text that is not one or lies beyond the limits, a fraction, an exponent and
+// a letter alike, is refused in the same words, naming the limits the input has.
+std::string count_fault(const std::string& text, const std::string& name, std::optional<double> least,
+                        std::optional<double> most)
 {
-    return "Ожидается целое число, например 12.";
+    const std::optional<int> value = engine::ParseInteger<int>(text);
+    if (value && (!least || *value >= *least) && (!most || *value <= *most))
+        return {};
+    const auto whole = [](double limit) { return std::to_string(static_cast<long long>(limit)); };
+    std::string limits;
+    if (least && most)
+        limits = " от " + whole(*least) + " до " + whole(*most);
+    else if (least)
+        limits = " не меньше " + whole(*least);
+    else if (most)
+        limits = " не больше " + whole(*most);
+    return "Значение поля ввода \"" + name + "\" должно быть целым числом" + limits + ".";
 }
 
 } // namespace
@@ -57,18 +57,16 @@ std::string expected_form(int*)
 template <class T>
 std::string edit_wrapper_spec<T>::fault() const
 {
+    if (counts())
+        return count_fault(edit->text(), name, least ? std::optional<double>(*least) : std::nullopt,
+                           most ? std::optional<double>(*most) : std::nullopt);
     const std::optional<T> value = read_number(edit->text(), separator, static_cast<T*>(nullptr));
     if (!value)
-        return "Данные поля ввода \"" + name + "\" не корректны. " +
-               expected_form(static_cast<T*>(nullptr));
-    if (whole && *value != std::trunc(*value))
-        return "Значение поля ввода \"" + name + "\" должно быть целым числом.";
+        return "Данные поля ввода \"" + name + "\" не корректны. " + expected_form();
     if (least && *value < *least)
-        return "Значение поля ввода \"" + name + "\" должно быть не меньше " +
-               limit_text(*least, whole, separator) + ".";
+        return "Значение поля ввода \"" + name + "\" должно быть не меньше " + number_text(*least, separator) + ".";
     if (most && *value > *most)
-        return "Значение поля ввода \"" + name + "\" должно быть не больше " +
-               limit_text(*most, whole, separator) + ".";
+        return "Значение поля ввода \"" + name + "\" должно быть не больше " + number_text(*most, separator) + ".";
     return {};
 }
 
@@ -85,7 +83,7 @@ T edit_wrapper_spec<T>::get_val() const
 template <class T>
 void edit_wrapper_spec<T>::set_val(T value)
 {
-    edit->set_text(number_text(value, separator));
+    edit->set_text(counts() ? std::to_string(static_cast<long long>(value)) : number_text(value, separator));
 }
 
 template <class T>

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace verification_automation {
 
@@ -76,13 +77,14 @@ public:
         : edit_wrapper_base(edit), separator(decimal_separator)
     {
     }
-    // The whole text must be a number of the type (a refusal says which form is expected), a
-    // whole number when `whole` is set, not below the least value and not above the most value
-    // when there are such.
+    // The whole text must be a number of the type (a refusal says which form is expected), not
+    // below the least value and not above the most value when there are such. A count (an int,
+    // or a double when `whole` is set) is a whole number in decimal digits, and every refusal of
+    // one says the same words with its limits.
     std::string fault() const override;
     // Throws located_exception "Не корректное значение величины '<name>'" when it is not.
     virtual T get_val() const;
-    // An int in decimal, a double in fixed form with three decimals.
+    // A count in decimal, any other double in fixed form with three decimals.
     virtual void set_val(T value);
 
     std::optional<T> least;
@@ -91,6 +93,8 @@ public:
     bool whole = false;
 
 private:
+    bool counts() const { return whole || std::is_integral_v<T>; }
+
     char separator;
 };
 

@@ -23,6 +23,15 @@ namespace {
 #define K5T_VECTOR_CLONES
 #endif
 
+// The loop that follows carries no dependence between its iterations (its arrays do not overlap):
+// GCC is told so. Clang knows no such hint (its forced vectorising warns where it cannot) and
+// goes by the __restrict pointers alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#define K5T_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#else
+#define K5T_INDEPENDENT_ITERATIONS
+#endif
+
 // Butterflies run block by block while a block of this many points fits a fast cache.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 13;
 
@@ -130,7 +139,7 @@ void Radix4Pass(Split data, std::size_t begin, std::size_t end, std::size_t runt
         double* __restrict i1 = i0 + h;
         double* __restrict i2 = i0 + 2 * h;
         double* __restrict i3 = i0 + 3 * h;
-#pragma GCC ivdep // the quarters do not overlap
+        K5T_INDEPENDENT_ITERATIONS // the quarters do not overlap
         for (std::size_t q = 0; q < h; ++q) {
             double wr[3], wi[3];
             t.At(q, wr, wi);
@@ -156,7 +165,7 @@ void LastRadix4Pass(Split data, Complex* out, std::size_t h, const double* w)
     const double* __restrict re = data.re;
     const double* __restrict im = data.im;
     double* __restrict o = reinterpret_cast<double*>(out);
-#pragma GCC ivdep
+    K5T_INDEPENDENT_ITERATIONS
     for (std::size_t q = 0; q < h; ++q) {
         double wr[3], wi[3];
         t.At(q, wr, wi);

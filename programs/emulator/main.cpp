@@ -50,9 +50,12 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Имитатор К5Т"));
     application.setApplicationVersion(QStringLiteral("1.0.1.14"));
 
+    // A second emulator on the port ends at once without a window, saying why on standard error.
     emu::InstanceLock instance(kPort);
-    if (!instance.TryLock())
-        return 0; // another emulator serves this port
+    if (std::string why; !instance.TryLock(&why)) {
+        LogEvent(why.c_str(), false);
+        return 1;
+    }
 
     const emu::EmulatorKeys keys = emu::ParseEmulatorKeys(application.arguments().mid(1));
 

@@ -12,7 +12,6 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
-#include "platform/EventLog.h"
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
@@ -71,13 +70,11 @@ int main(int argc, char** argv)
         if (standing)
             standing->close();
     });
-    // What follows from a data folder that cannot be used is logged, not boxed again.
+    // A data folder that cannot be used is told once; what only repeats it at the start and at
+    // the end is logged, not boxed again.
     std::optional<DataFolderNotices> dataFolderNotices;
-    if (!dataFolderError.empty()) {
-        LogEvent(dataFolderError.c_str(), false);
-        components::ShowError(dataFolderError);
-        dataFolderNotices.emplace(platform::DataDir());
-    }
+    if (!dataFolderError.empty())
+        dataFolderNotices.emplace(platform::DataDir(), dataFolderError);
     ProgramDialogs dialogs;
     TMainForm mainForm(std::move(arguments));
     if (termination.Requested())

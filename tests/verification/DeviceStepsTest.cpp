@@ -299,14 +299,14 @@ TEST_F(TwoStages, SwrGfcTakesTheCalibrationsSettings)
     EXPECT_EQ(calibrator->Value("InputChan"), platform::Variant(2));
     text.on_next_click();
     ASSERT_TRUE(Serve([&] { return swr.is_current(); }));
-    EXPECT_EQ(input.edit.value, "3.000");
+    EXPECT_EQ(input.edit.value, "3");
     EXPECT_EQ(input.label.caption, "Количество усреднений");
     // the instrument takes a whole exponent: a fraction is refused, not cut
     input.edit.value = "4.7";
     input.on_next_click();
     EXPECT_TRUE(swr.is_current());
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "Значение поля ввода \"Количество усреднений\" должно быть целым числом."});
+                                 "Значение поля ввода \"Количество усреднений\" должно быть целым числом от 1 до 14."});
     boxes.shown.clear();
     input.edit.value = "4";
     input.on_next_click();
@@ -319,6 +319,37 @@ TEST_F(TwoStages, SwrGfcTakesTheCalibrationsSettings)
     EXPECT_EQ(device->Value("LeftInputChan"), platform::Variant(2));
     EXPECT_EQ(device->Value("LeftChanMeasMode"), platform::Variant(2));
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The averaging is refused in the same words on the calibration page and on the measurement
+// page, whatever the operator types wrong: a fraction with a comma, an exponent, a value beyond
+// the instrument's exponents, a letter.
+TEST_F(TwoStages, BothPagesRefuseTheAveragingInTheSameWords)
+{
+    const char* const typed[] = {"14,5", "1e10", "15", "0", "x"};
+    const auto refusal = [](const std::string& name) {
+        return "Значение поля ввода \"" + name + "\" должно быть целым числом от 1 до 14.";
+    };
+    clb.activate();
+    for (const char* text : typed) {
+        boxes.shown.clear();
+        calibration_panel.edits[4].value = text;
+        calibration_panel.on_next_click();
+        EXPECT_TRUE(clb.is_current()) << text;
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refusal("Усреднение")}) << text;
+    }
+    calibration_panel.edits[4].value = "6";
+    calibration_panel.on_next_click();
+    ASSERT_TRUE(Serve([&] { return calibration.is_current(); }));
+    text.on_next_click();
+    ASSERT_TRUE(Serve([&] { return swr.is_current(); }));
+    for (const char* text : typed) {
+        boxes.shown.clear();
+        input.edit.value = text;
+        input.on_next_click();
+        EXPECT_TRUE(swr.is_current()) << text;
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refusal("Количество усреднений")}) << text;
+    }
 }
 
 } // namespace

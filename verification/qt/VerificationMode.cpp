@@ -2,7 +2,6 @@
 
 #include "app/Device.h"
 #include "app/TMainForm.h"
-#include "components/core/MessageService.h"
 #include "verification/qt/Tfrm_verif_aut.h"
 
 #include <QMdiArea>
@@ -25,15 +24,13 @@ private:
 
 // The procedure's frequencies, limits and reference loads are those of its model: an instrument
 // identified as another model is refused before anything is sent to it, the way a reference-load
-// table that cannot be read is.
+// table that cannot be read is. The refusal is told once, by whoever started the mode (the key
+// group's box names it).
 void require_model(std::uint8_t model, const sDeviceInfo& info)
 {
-    if (info.model == model)
-        return;
-    const std::string text = "Поверка " + DeviceTypeNames(model) +
-                             " невозможна: прибор определился как " + DeviceTypeNames(info.model);
-    components::ShowError(text);
-    throw std::runtime_error(text);
+    if (info.model != model)
+        throw std::runtime_error("Поверка " + DeviceTypeNames(model) + " невозможна: прибор определился как " +
+                                 DeviceTypeNames(info.model));
 }
 
 } // namespace

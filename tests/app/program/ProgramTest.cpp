@@ -324,3 +324,54 @@ TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
               std::string::npos)
         << ReadFile(output);
 }
+
+namespace {
+
+// The boxes of the program's log that waited for the user, in order.
+std::vector<std::string> BoxesShown(const std::string& log)
+{
+    std::vector<std::string> boxes;
+    const std::string waits = "» ждёт ответа: ";
+    for (auto at = log.find(waits); at != std::string::npos; at = log.find(waits, at + 1))
+        boxes.push_back(log.substr(at + waits.size(), log.find('\n', at) - at - waits.size()));
+    return boxes;
+}
+
+} // namespace
+
+// "-a 127.0.0.1:8888 -m sg" with a file in the data folder's place, answered by a user who
+// presses OK on every box: after the box that tells the data folder cannot be used, the
+// measurement window cannot open, and a second box says so and why (k5t.ini lies in that
+// folder); nothing else is boxed, and SIGTERM then ends Meltra.
+TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
+{
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+    const fs::path data = root / "data-file";
+    WriteFile(data, "a file where the data folder should be");
+    const auto emulator = StartEmulator(variables);
+    ASSERT_TRUE(Listening(8888));
+
+    variables["K5T_DATA_DIR"] = data.string();
+    variables["LD_PRELOAD"] = K5T_ANSWERS_EVERY_BOX;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    const fs::path output = root / "output.txt";
+    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {"-a", "127.0.0.1:8888", "-m", "sg"},
+                                      root, variables, output);
+    const std::string refused = "При активации окна связанного с группой параметров номер 1 произошла следующая "
+                                "ошибка: Не удалось открыть файл конфигурации. Файл «" +
+                                (data / "k5t.ini").string() + "»: на месте папки лежит файл.";
+    EXPECT_TRUE(PollUntil([&] { return BoxesShown(ReadFile(output)).size() >= 2; }, std::chrono::seconds(60)))
+        << ReadFile(output);
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
+    meltra.Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> boxes = BoxesShown(ReadFile(output));
+    ASSERT_EQ(boxes.size(), 2u) << ReadFile(output);
+    EXPECT_TRUE(boxes[0].starts_with("Папку данных «" + data.string() + "» не удалось подготовить")) << boxes[0];
+    EXPECT_EQ(boxes[1], refused);
+}

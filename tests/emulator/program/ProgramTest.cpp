@@ -102,11 +102,21 @@ TEST(EmulatorProgram, ServesTheProtocolOnPort8888AndRunsOnce)
     EXPECT_EQ(HeaderAt(sweep).FlagB, RUN_FORMAT_FRACTIONAL);
     EXPECT_GT(ReadInt32(sweep.data() + 16), 0);
 
-    // A second emulator on the same port ends at once, silently; the first goes on serving.
-    Program second(runtime.path());
+    // A second emulator on the same port ends at once with a failure status, saying on its
+    // standard error why, the first one's process named; the first goes on serving.
+    TempFolder folder;
+    const fs::path output = folder.path() / "output.txt";
+    test_support::ChildProcess second(fs::path(K5T_BINARY_DIR) / "emulator" / "emulator", {},
+                                      fs::path(K5T_BINARY_DIR) / "emulator",
+                                      {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                                      output);
     int status = -1;
-    EXPECT_TRUE(second.Exited(20000, &status));
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(second.Ended(20000, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ReadText(output).find("Порт 8888 уже обслуживает другой запущенный имитатор (процесс " +
+                                    std::to_string(program.Pid()) + "): второй имитатор на этом порту не запускается."),
+              std::string::npos)
+        << ReadText(output);
     client->Send(Wire(Request(XR_RESET)));
     EXPECT_EQ(client->Receive(16).size(), 16u);
 }

@@ -20,8 +20,14 @@ TEST(InstanceLock, OneEmulatorPerPort)
     {
         InstanceLock first(8888);
         ASSERT_TRUE(first.TryLock());
+        // The refusal names the port and the process that serves it.
         InstanceLock second(8888);
-        EXPECT_FALSE(second.TryLock());
+        std::string why;
+        EXPECT_FALSE(second.TryLock(&why));
+        EXPECT_NE(why.find("Порт 8888 уже обслуживает другой запущенный имитатор (процесс " +
+                           std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << why;
         InstanceLock otherPort(8889);
         EXPECT_TRUE(otherPort.TryLock());
         EXPECT_TRUE(std::filesystem::exists(

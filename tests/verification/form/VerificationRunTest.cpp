@@ -616,9 +616,9 @@ TEST_F(Run, ValuesTheInstrumentCannotTakeAreRefusedOnTheirPage)
           {"4000.5", "Значение поля ввода \"Частота\" должно быть не больше 4000.000."}},
          "10"},
         {"Введите параметры измерения",
-         {{"0", "Значение поля ввода \"Количество усреднений\" должно быть не меньше 1."},
-          {"-5", "Значение поля ввода \"Количество усреднений\" должно быть не меньше 1."},
-          {"1e10", "Значение поля ввода \"Количество усреднений\" должно быть не больше 14."}},
+         {{"0", "Значение поля ввода \"Количество усреднений\" должно быть целым числом от 1 до 14."},
+          {"-5", "Значение поля ввода \"Количество усреднений\" должно быть целым числом от 1 до 14."},
+          {"1e10", "Значение поля ввода \"Количество усреднений\" должно быть целым числом от 1 до 14."}},
          "14"},
     };
     for (const Page& page : pages) {
@@ -728,7 +728,7 @@ void VerifyKeepingToTheInstrument(Run& run, const ModelCase& c)
           {"edt_val", "1e10", "Значение поля ввода \"Мощность\" должно быть не больше 10.000."},
           {"edt_val", "-20", "Значение поля ввода \"Мощность\" должно быть не меньше -10.000."}}},
         {"Введите параметры калибровки",
-         {{"edt_clb_aver", "15", "Значение поля ввода \"Усреднение\" должно быть не больше 14."},
+         {{"edt_clb_aver", "15", "Значение поля ввода \"Усреднение\" должно быть целым числом от 1 до 14."},
           {"edt_clb_max_freq", above,
            "Значение поля ввода \"Максимальная частота\" должно быть не больше " +
                std::to_string(static_cast<int>(upper)) + ".000."},
@@ -738,7 +738,7 @@ void VerifyKeepingToTheInstrument(Run& run, const ModelCase& c)
            "Значение поля ввода \"Уровень мощности\" должно быть не больше 10.000."}}},
         {"Введите параметры измерения",
          {{"edt_val", "1.5",
-           "Значение поля ввода \"Количество усреднений\" должно быть целым числом."}}},
+           "Значение поля ввода \"Количество усреднений\" должно быть целым числом от 1 до 14."}}},
         {SetFrequencyPage,
          {{"edt_val", "10;5",
            "Данные поля ввода \"Частота\" не корректны. Ожидается число, например 12,5 или 12.5."},
@@ -988,8 +988,8 @@ TEST_F(Run, MissingLoadTableFailsTheModeStart)
 
 // The procedure's frequencies and reference loads are its model's: "va18" with the emulator
 // answering as a -04 (where 5000.5 MHz went out as 705.53 MHz) and "va04" with it answering as
-// a -18 are refused at the mode start, both boxes naming both models, before Meltra sends the
-// instrument anything but its identification; neither a window nor the device stays. The
+// a -18 are refused at the mode start in one box that names the key group and both models, before
+// Meltra sends the instrument anything but its identification; neither a window nor the device stays. The
 // matching pairs start.
 TEST_F(Run, VerificationOfAnotherModelIsRefusedBeforeAnyMeasurement)
 {
@@ -1016,10 +1016,12 @@ TEST_F(Run, VerificationOfAnotherModelIsRefusedBeforeAnyMeasurement)
             continue;
         }
         Launch(c.mode);
-        ASSERT_TRUE(test_support::WaitUntil([&] { return boxes.shown.size() == 2; }));
-        EXPECT_EQ(boxes.Texts()[0], c.refusal);
-        EXPECT_EQ(boxes.Texts()[1], std::string("При активации окна связанного с группой параметров "
-                                                "номер 1 произошла следующая ошибка: ") + c.refusal);
+        // The key group's processing ends in the event that shows its box, since the test's boxes
+        // are answered at once: what was shown by the time the first box is seen is all.
+        ASSERT_TRUE(test_support::WaitUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{std::string("При активации окна связанного с группой "
+                                                                      "параметров номер 1 произошла следующая "
+                                                                      "ошибка: ") + c.refusal});
         EXPECT_EQ(main->MdiArea().subWindowList().size(), 0);
         EXPECT_EQ(main->DeviceManager().DeviceCount(), 0u);
         const std::vector<Request> requests = Requests(cable->Sent());

@@ -114,8 +114,7 @@ TEST_F(Panels, CalibrationInputsAreCheckedInOrder)
     QTest::keyClicks(form.clb_edits[2], "x");
     EXPECT_FALSE(calibration.check_inputs());
     EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"Данные поля ввода \"Количество точек\" не корректны. "
-                                        "Ожидается целое число, например 12."}));
+              (std::vector<std::string>{"Значение поля ввода \"Количество точек\" должно быть целым числом не меньше 1."}));
     form.channels->setCurrentIndex(2);
     EXPECT_EQ(calibration.get_channel(), 3);
     EXPECT_TRUE(test_support::SaveScreenshot(form, "verification_calibration_panel"));
@@ -143,9 +142,9 @@ TEST_F(Panels, CalibrationPageRefusesSettingsNoSweepCanHave)
         std::vector<std::pair<const char*, const char*>> typed;
         const char* message;
     } cases[] = {
-        {{{"edt_clb_pn", "0"}}, "Значение поля ввода \"Количество точек\" должно быть не меньше 1."},
-        {{{"edt_clb_pn", "-50"}}, "Значение поля ввода \"Количество точек\" должно быть не меньше 1."},
-        {{{"edt_clb_aver", "0"}}, "Значение поля ввода \"Усреднение\" должно быть не меньше 1."},
+        {{{"edt_clb_pn", "0"}}, "Значение поля ввода \"Количество точек\" должно быть целым числом не меньше 1."},
+        {{{"edt_clb_pn", "-50"}}, "Значение поля ввода \"Количество точек\" должно быть целым числом не меньше 1."},
+        {{{"edt_clb_aver", "0"}}, "Значение поля ввода \"Усреднение\" должно быть целым числом от 1 до 14."},
         {{{"edt_clb_min_freq", "5000"}},
          "Значение поля ввода \"Минимальная частота\" должно быть меньше значения поля "
          "\"Максимальная частота\"."},
@@ -153,8 +152,7 @@ TEST_F(Panels, CalibrationPageRefusesSettingsNoSweepCanHave)
          "Значение поля ввода \"Минимальная частота\" должно быть меньше значения поля "
          "\"Максимальная частота\"."},
         // a bad text is named first, in the page's order
-        {{{"edt_clb_aver", "0"}, {"edt_clb_pn", "x"}}, "Данные поля ввода \"Количество точек\" не корректны. "
-                                        "Ожидается целое число, например 12."},
+        {{{"edt_clb_aver", "0"}, {"edt_clb_pn", "x"}}, "Значение поля ввода \"Количество точек\" должно быть целым числом не меньше 1."},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<QLineEdit*, QString>> presets;
