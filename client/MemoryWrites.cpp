@@ -52,9 +52,9 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
             continue;
         }
         view.SetText("edROM_RAM_address", std::to_string(chunk.address));
-        // An error status has been shown with the answer.
+        // The window tells an error status itself.
         if (end != WaitEnd::Done)
-            view.ShowMessage(WaitFailureMessage(end));
+            view.ShowMessage(WaitFailureMessage(end, RequestName(XR_SET, plan.id)));
         host.Restart();
         view.ShowMessage(kWriteIncomplete);
         return;

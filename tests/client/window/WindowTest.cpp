@@ -284,6 +284,25 @@ public:
     std::vector<std::string> asked;
 };
 
+// The emulator refuses every read: one click on "Считать все" shows one box, at its end, naming
+// every read refused; the log keeps a line for each refusal.
+TEST_F(WindowTest, AllReadsOfGetAllRefusedAreToldInOneBox)
+{
+    form.show();
+    Connect();
+    ShowPage("tsDeveloper");
+    QTest::mouseClick(Control<QPushButton>(form, "btGetAllParams"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Критическая ошибка в ответе -32767 на запросы XR_GET P_FREQUENCY, XR_GET P_MODE, "
+                                       "XR_GET P_AVERAGING, XR_GET P_INTERVAL, XR_GET P_SYNC_IN, XR_GET P_SYNC_OUT, "
+                                       "XR_GET P_SYNC_OUT2, XR_GET P_RF_OUT, XR_GET P_ETHERNET, XR_GET P_SER_NUM, "
+                                       "XR_GET P_DATES, XR_GET P_RUN_TIME, XR_GET P_EXT_REF_GEN, XR_GET P_ADC_PARAM, "
+                                       "XR_GET P_CONFIG"});
+    const QString log = Control<QPlainTextEdit>(form, "Memo1")->toPlainText();
+    EXPECT_EQ(log.count("Критическая ошибка в ответе -32767 (XR_UNKNOWN_COMMAND)"), 15) << log.toStdString();
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_COMMAND");
+}
+
 TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
 {
     form.show();
@@ -323,8 +342,8 @@ TEST_F(WindowTest, TheUserPagesReadsRefusedLeaveItsFieldsAsTheyWere)
         before.push_back(Control<QLineEdit>(form, field)->text());
     EXPECT_EQ(before[0], "нет данных");
     QTest::mouseClick(Control<QPushButton>(form, "btUserGetParams"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 4; }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>(4, "Критическая ошибка в ответе -32767"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767 на запросы XR_GET P_ETHERNET, "
+                                                         "XR_GET P_SER_NUM, XR_GET P_DATES, XR_GET P_RUN_TIME"});
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(Control<QLineEdit>(form, fields[i])->text(), before[i]) << fields[i];
     EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText(), "");
