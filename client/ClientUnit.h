@@ -104,7 +104,7 @@ private:
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     // Tells the refusals not told yet, in one box.
-    void TellRefusals();
+    void TellRefusals() override;
     // A user's action (a click, by the user or by code) runs while one lives; the outermost
     // tells the refusals its answers brought when it ends.
     class Action {

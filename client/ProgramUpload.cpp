@@ -74,8 +74,11 @@ bool Answered(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t
         host.View().ShowMessage(WaitFailureMessage(end, RequestName(command, parameter)));
         return false;
     }
-    // The window tells an error status itself.
-    return host.Exchange().State().LastAnswerStatus >= 0;
+    if (host.Exchange().State().LastAnswerStatus >= 0)
+        return true;
+    // The refusal is told before what it left undone.
+    host.TellRefusals();
+    return false;
 }
 
 bool WriteDsp(IToolHost& host, const Bytes& program)

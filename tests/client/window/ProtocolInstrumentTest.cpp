@@ -825,6 +825,7 @@ TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
     EXPECT_EQ(NextWrite(P_RF_OUT, 4), (std::vector<double>{1.0 / 256, 5}));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
     EXPECT_NE(Log().find("после ответа на более новую запись"), std::string::npos) << Log();
+    test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
 }
 
 // A developer-page read of a later part of the calibration frequency list, before a first part

@@ -202,7 +202,7 @@ TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
     // The emulator refuses to read a single parameter.
     Control<QPushButton>(form, "btXR_GET")->click();
     ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "5"; }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767 на запрос XR_GET P_FREQUENCY"});
 }
 
 TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
@@ -262,7 +262,7 @@ TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
     emulator.Run([](emu::EmulatorServer& server) { server.InjectError(0x8002); });
     Control<QPushButton>(form, "btXR_RESET")->click();
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766 на запрос XR_RESET"});
     EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_PARAMETER");
     auto* log = Control<QPlainTextEdit>(form, "Memo1");
     QTest::mouseDClick(log->viewport(), Qt::LeftButton);
@@ -329,8 +329,8 @@ TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
     test_support::SaveScreenshot(form, "client_user_store");
 }
 
-// The emulator refuses every read: each refusal is shown, and the user page keeps showing that
-// it has no data rather than zeros that look read.
+// The emulator refuses every read: the refusals are told in one box, and the user page keeps
+// showing that it has no data rather than zeros that look read.
 TEST_F(WindowTest, TheUserPagesReadsRefusedLeaveItsFieldsAsTheyWere)
 {
     form.show();
