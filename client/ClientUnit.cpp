@@ -536,7 +536,7 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     if (header.Command == XR_SET) {
-        writes_[header.Id] = {edits_, body.size()};
+        writes_[header.Id] = {edits_, body.size(), writesSent_++};
         // Writes whose echo never came are forgotten in time.
         if (writes_.size() > kKeptWrites)
             writes_.erase(writes_.begin());
@@ -632,7 +632,7 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     if ((shortAnswer || refused) && header.Command == XR_GET && id)
         MarkNotCurrent(*id);
     const bool fills = view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id;
-    if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, header.Id)))
+    if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, write, header.Id)))
         ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(write)));
     return !shortAnswer;
 }
@@ -647,16 +647,18 @@ std::optional<ClientUnit::Write> ClientUnit::TakeWrite(std::uint32_t id)
     return write;
 }
 
-// Echoes may come in any order: each write's own, an older one's after a newer one's.
-bool ClientUnit::EchoSuperseded(std::uint16_t parameter, std::uint32_t id)
+// Echoes may come in any order: each write's own, an older one's after a newer one's. The
+// order is the order sent, whatever Ids the manual page gave them.
+bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write, std::uint32_t id)
 {
-    const auto [newest, first] = echoed_.try_emplace(parameter, id);
-    if (!first && newest->second > id) {
+    const auto newest = echoed_.find(parameter);
+    if (newest != echoed_.end() && (!write || write->sent < newest->second.sent)) {
         Log("ответ на запрос " + std::to_string(id) + " пришёл после ответа на более новую запись (запрос " +
-            std::to_string(newest->second) + "): поля не изменены");
+            std::to_string(newest->second.id) + "): поля не изменены");
         return true;
     }
-    newest->second = id;
+    if (write)
+        echoed_.insert_or_assign(parameter, Echoed{write->sent, id});
     return false;
 }
 

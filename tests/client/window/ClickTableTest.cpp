@@ -234,6 +234,15 @@ void PrintTo(const ClickCase& c, std::ostream* out)
     *out << c.control;
 }
 
+// What the user types and does before the row's click.
+void Prepare(ClickTable& t, const ClickCase& c)
+{
+    for (const auto& [edit, text] : c.typed)
+        t.Type(edit, text);
+    if (c.before)
+        c.before(t);
+}
+
 // A register of the ADC logic selected and read.
 std::vector<std::string> PldRead(const char* reg)
 {
@@ -555,10 +564,7 @@ class ClickTableRows : public ClickTable, public ::testing::WithParamInterface<C
 TEST_P(ClickTableRows, TheClickSendsItsRequests)
 {
     const ClickCase& c = GetParam();
-    for (const auto& [edit, text] : c.typed)
-        Type(edit, text);
-    if (c.before)
-        c.before(*this);
+    Prepare(*this, c);
     for (int i = 0; i < c.clicks; ++i)
         Click(c.control, c.item);
     if (c.sends.empty()) {
@@ -643,10 +649,7 @@ class EnterRows : public ClickTable, public ::testing::WithParamInterface<EnterC
 TEST_P(EnterRows, EnterSendsTheRequestsOfItsButtonsClick)
 {
     const ClickCase& row = RowOf(GetParam().button);
-    for (const auto& [edit, text] : row.typed)
-        Type(edit, text);
-    if (row.before)
-        row.before(*this);
+    Prepare(*this, row);
     PressEnter(GetParam().edit);
     EXPECT_EQ(SentLike(row.sends), row.sends);
 }
