@@ -508,7 +508,8 @@ void CalibrationPage::btMadeSweepClick()
         for (int run = 0; run < runs; ++run) {
             // A sweep takes as long as its points and averaging need: no fixed limit. A refused
             // one ends the read-out (the window tells the refusal).
-            if (!Answered(buttons_.PressXrRun(), kNoAnswerLimit) || exchange_.State().LastAnswerStatus < 0)
+            if (!Answered(buttons_.PressXrRun(), kNoAnswerLimit) ||
+                exchange_.State().LastAnswerStatus < 0)
                 return;
         }
     });

@@ -578,8 +578,9 @@ void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std
 void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter)
 {
     const std::string request = RequestName(header.Command, parameter);
-    Log("ответ на запрос " + std::to_string(header.Id) + " (" + request + "): " + std::string(kCriticalAnswer) +
-        std::to_string(header.Status) + " (" + std::string(StatusName(header.Status)) + ")");
+    Log("ответ на запрос " + std::to_string(header.Id) + " (" + request +
+        "): " + std::string(kCriticalAnswer) + std::to_string(header.Status) + " (" +
+        std::string(StatusName(header.Status)) + ")");
     refusals_.push_back({header.Status, request});
     if (actions_ == 0)
         TellRefusals();
@@ -594,7 +595,7 @@ void ClientUnit::TellRefusals()
     view_.ShowMessage(text);
 }
 
-// A refused answer (an error status, shown with its header) carries no values: it is shown
+// A refused answer (an error status, told as a refusal) carries no values: it is shown
 // and waited for, but nothing of it goes into the chart or the page controls. Nor does an
 // answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
 // ends as short. So does a write whose echo carries more than the identifier, but less than
@@ -649,11 +650,13 @@ std::optional<ClientUnit::Write> ClientUnit::TakeWrite(std::uint32_t id)
 
 // Echoes may come in any order: each write's own, an older one's after a newer one's. The
 // order is the order sent, whatever Ids the manual page gave them.
-bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write, std::uint32_t id)
+bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
+                                std::uint32_t id)
 {
     const auto newest = echoed_.find(parameter);
     if (newest != echoed_.end() && (!write || write->sent < newest->second.sent)) {
-        Log("ответ на запрос " + std::to_string(id) + " пришёл после ответа на более новую запись (запрос " +
+        Log("ответ на запрос " + std::to_string(id) +
+            " пришёл после ответа на более новую запись (запрос " +
             std::to_string(newest->second.id) + "): поля не изменены");
         return true;
     }

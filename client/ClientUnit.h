@@ -127,12 +127,18 @@ private:
         std::size_t bytes;
         std::uint64_t sent; // the writes sent before it
     };
+    // The write whose echo filled the controls last: its place among the writes sent, its Id.
+    struct Echoed {
+        std::uint64_t sent;
+        std::uint32_t id;
+    };
     // The write `id` answered (none when unknown or long forgotten).
     std::optional<Write> TakeWrite(std::uint32_t id);
     // The echo (Id `id`) of `write` of `parameter` comes after the echo of a write of it sent
     // later that filled the controls: it leaves them (and says so in the log). Otherwise it is
     // the newest. An unknown write is older than every one known.
-    bool EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write, std::uint32_t id);
+    bool EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
+                        std::uint32_t id);
     // The edits the user changed since `write` went out: its echo leaves them.
     KeptControls EditedSince(const std::optional<Write>& write) const;
     void SetUserValue(std::string_view edit, const std::string& text);
@@ -197,10 +203,6 @@ private:
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
     std::uint64_t writesSent_ = 0;                            // writes sent, counted
-    struct Echoed {
-        std::uint64_t sent;
-        std::uint32_t id;
-    };
     std::map<std::uint16_t, Echoed> echoed_;                  // the newest write echoed, by parameter
     std::size_t logLines_ = 0;                                // lines of the log pane
     int actions_ = 0;                                         // user actions running, nested

@@ -31,9 +31,14 @@ constexpr std::pair<std::string_view, std::uint16_t> kParameterButtons[] = {
 };
 // The parameters the other pages ask for.
 constexpr std::pair<std::string_view, std::uint16_t> kOtherParameters[] = {
-    {"P_TEMPERATURE", P_TEMPERATURE}, {"P_POWER_CALIBR", P_POWER_CALIBR}, {"P_LVDS_COMMAND", P_LVDS_COMMAND},
-    {"P_AM", P_AM}, {"P_MINMAX", P_MINMAX}, {"P_KEYBOARD_PROGRAM", P_KEYBOARD_PROGRAM},
-    {"P_RF_BUTTON", P_RF_BUTTON}, {"P_LVDS_ENABLE", P_LVDS_ENABLE},
+    {"P_TEMPERATURE", P_TEMPERATURE},
+    {"P_POWER_CALIBR", P_POWER_CALIBR},
+    {"P_LVDS_COMMAND", P_LVDS_COMMAND},
+    {"P_AM", P_AM},
+    {"P_MINMAX", P_MINMAX},
+    {"P_KEYBOARD_PROGRAM", P_KEYBOARD_PROGRAM},
+    {"P_RF_BUTTON", P_RF_BUTTON},
+    {"P_LVDS_ENABLE", P_LVDS_ENABLE},
 };
 constexpr std::uint16_t kNoParameter = 0xFFFF;
 

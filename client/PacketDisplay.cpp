@@ -98,7 +98,8 @@ std::string RefusalsText(std::span<const Refusal> refusals)
 {
     std::vector<std::pair<std::int16_t, std::vector<std::string_view>>> byStatus;
     for (const Refusal& refusal : refusals) {
-        auto same = std::find_if(byStatus.begin(), byStatus.end(), [&](const auto& s) { return s.first == refusal.status; });
+        auto same = std::find_if(byStatus.begin(), byStatus.end(),
+                                 [&](const auto& s) { return s.first == refusal.status; });
         if (same == byStatus.end())
             same = byStatus.insert(byStatus.end(), {refusal.status, {}});
         same->second.push_back(refusal.request);
@@ -107,7 +108,8 @@ std::string RefusalsText(std::span<const Refusal> refusals)
     for (const auto& [status, requests] : byStatus) {
         if (!text.empty())
             text += '\n';
-        text += std::string(kCriticalAnswer) + std::to_string(status) + (requests.size() == 1 ? " на запрос " : " на запросы ");
+        text += std::string(kCriticalAnswer) + std::to_string(status) +
+                (requests.size() == 1 ? " на запрос " : " на запросы ");
         for (std::size_t i = 0; i < requests.size(); ++i)
             text.append(i == 0 ? "" : ", ").append(requests[i]);
     }

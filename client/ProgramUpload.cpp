@@ -89,7 +89,8 @@ bool WriteDsp(IToolHost& host, const Bytes& program)
                     program.begin() + static_cast<std::ptrdiff_t>(offset + count));
         if (chunk.size() % 2)
             chunk.push_back(0);
-        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk), XR_SET, P_BOOTROM))
+        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk), XR_SET,
+                      P_BOOTROM))
             return false;
     }
     return true;
