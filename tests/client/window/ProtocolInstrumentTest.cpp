@@ -802,6 +802,8 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
 // showing the power the instrument holds, the newest, and the next "Установить" sends it.
 TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
 {
+    // Every write is answered: its answer time may be long, however slowly the clicks run.
+    form.Unit().Exchange().SetAnswerWaitMs(kWaitMs);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
     instrument.SetFault(P_RF_OUT, Fault::Reversed);
