@@ -377,6 +377,9 @@ void CalibrFreq(Context& c)
         if (c.names.saveDialog1.empty())
             return;
     }
+    // Only the first part asks for the file the later ones append to.
+    if (c.names.saveDialog1.empty())
+        throw std::runtime_error(NoFrequencyListFileMessage(index));
     const std::filesystem::path chosen(c.names.saveDialog1);
     const std::string file = chosen.filename().string();
     const std::size_t dot = file.find('.');

@@ -34,6 +34,13 @@ inline constexpr std::string_view kDatesNotCp1251 =
     "Дополнительная информация от прибора содержит байт, которого нет в кодировке Windows-1251: поля дополнительной "
     "информации не изменены";
 
+// A later part of the calibration frequency list whose file no first part chose.
+inline std::string NoFrequencyListFileMessage(std::uint16_t index)
+{
+    return "Не выбран файл списка частот калибровки: часть " + std::to_string(index) +
+           " списка не записана (файл выбирают при чтении части 0)";
+}
+
 // Names of controls an answer leaves as they are.
 using KeptControls = std::set<std::string, std::less<>>;
 

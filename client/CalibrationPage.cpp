@@ -139,14 +139,10 @@ void CalibrationPage::WaitEnded(WaitEnd end, std::string_view request)
         throw std::runtime_error(WaitFailureMessage(end, request));
 }
 
-// A negative status of the last answer ends a curve loop with its box.
+// A negative status of the last answer ends a curve loop (the window tells the refusal).
 bool CalibrationPage::CurveStatusBad()
 {
-    const std::int16_t status = exchange_.State().LastAnswerStatus;
-    if (status >= 0)
-        return false;
-    view_.ShowMessage(std::string(kCriticalAnswer) + std::to_string(status));
-    return true;
+    return exchange_.State().LastAnswerStatus < 0;
 }
 
 void CalibrationPage::RfButtonCheck()
@@ -510,12 +506,11 @@ void CalibrationPage::btMadeSweepClick()
         }
         const int runs = NumberOr(view_.Text("edEndFreq"), view_.DecimalSeparator()) > kSecondSweepAboveMHz ? 2 : 1;
         for (int run = 0; run < runs; ++run) {
-            // A sweep takes as long as its points and averaging need: no fixed limit.
-            if (!Answered(buttons_.PressXrRun(), kNoAnswerLimit))
+            // A sweep takes as long as its points and averaging need: no fixed limit. A refused
+            // one ends the read-out (the window tells the refusal).
+            if (!Answered(buttons_.PressXrRun(), kNoAnswerLimit) ||
+                exchange_.State().LastAnswerStatus < 0)
                 return;
-            const std::int16_t status = exchange_.State().LastAnswerStatus;
-            if (status < 0)
-                throw std::runtime_error(std::string(kCriticalAnswer) + std::to_string(status));
         }
     });
 }

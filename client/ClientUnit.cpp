@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace client {
 
@@ -43,6 +44,9 @@ constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "e
 
 // Edits of the calibration page in which a typed point or comma becomes the decimal separator.
 constexpr std::string_view kSeparatorEdits[] = {"edBeginFreq", "edEndFreq", "edPower", "edRegulCurveFreq"};
+
+// The writes kept for their echo: far more than can await one.
+constexpr std::size_t kKeptWrites = 256;
 
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
@@ -122,14 +126,24 @@ std::vector<std::string_view> ClientUnit::ClickControls()
     return names;
 }
 
+// The refusals an action met are told after it, before the error that ended it.
 void ClientUnit::Click(std::string_view name)
 {
+    const Action action(*this);
     try {
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
+        if (action.Outermost())
+            TellRefusals();
         view_.ShowError(error.what());
     }
+}
+
+ClientUnit::Action::~Action()
+{
+    if (--unit_.actions_ == 0)
+        unit_.TellRefusals();
 }
 
 // A page handler runs directly, so its errors end the caller too; the others as clicks. A read
@@ -273,6 +287,7 @@ void ClientUnit::csClientConnect(bool fromSocket)
     connected_ = true;
     exchange_.ConnectionOpened();
     writes_.clear();
+    echoed_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
     cbUseHostNameClick();
     view_.SetEnabled("edClientPort", false);
@@ -389,9 +404,12 @@ std::uint32_t ClientUnit::btXR_SETClick()
 
 void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileName)
 {
+    const Action action(*this);
     try {
         client::WriteTableFromFile(*this, id, fileName);
     } catch (const std::exception& error) {
+        if (action.Outermost())
+            TellRefusals();
         view_.ShowError(error.what());
     }
 }
@@ -517,35 +535,74 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
-    if (header.Command == XR_SET)
-        writes_[header.Id] = {edits_, body.size()};
+    if (header.Command == XR_SET) {
+        writes_[header.Id] = {edits_, body.size(), writesSent_++};
+        // Writes whose echo never came are forgotten in time.
+        if (writes_.size() > kKeptWrites)
+            writes_.erase(writes_.begin());
+    }
     view_.SetLines(kWriteSide.body,
                    BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
 }
 
+// Only a header in step with the stream holds a status. A refused answer with a body is told
+// once its body names the parameter; one whose body never came, with the next header.
 void ClientUnit::ShowAnswerHead(const CommandHeader& header)
 {
+    if (const std::optional<CommandHeader> cut = std::exchange(refusedHead_, std::nullopt))
+        Refused(*cut, std::nullopt);
     EncodeCommandHead(view_, kReadSide, header);
     Compare(view_);
     if (view_.Checked("cbUseSetAnswer")) {
         view_.SetText("eStatusHead", std::to_string(header.Status));
         view_.SetText("eStatusBody", "0");
     }
+    if (header.Signature != PACKET_SIGNATURE || header.Status >= 0)
+        return;
+    if (header.Length == 0)
+        Refused(header, std::nullopt);
+    else
+        refusedHead_ = header;
 }
 
 void ClientUnit::ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     view_.SetLines(kReadSide.body,
                    BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
+    if (!std::exchange(refusedHead_, std::nullopt))
+        return;
+    const bool named = (header.Command == XR_GET || header.Command == XR_SET) && body.size() >= 2;
+    Refused(header, named ? std::optional<std::uint16_t>(body[0] | body[1] << 8) : std::nullopt);
 }
 
-// A refused answer (an error status, shown with its header) carries no values: it is shown
+void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter)
+{
+    const std::string request = RequestName(header.Command, parameter);
+    Log("ответ на запрос " + std::to_string(header.Id) + " (" + request +
+        "): " + std::string(kCriticalAnswer) + std::to_string(header.Status) + " (" +
+        std::string(StatusName(header.Status)) + ")");
+    refusals_.push_back({header.Status, request});
+    if (actions_ == 0)
+        TellRefusals();
+}
+
+void ClientUnit::TellRefusals()
+{
+    if (refusals_.empty())
+        return;
+    const std::string text = RefusalsText(refusals_);
+    refusals_.clear();
+    view_.ShowMessage(text);
+}
+
+// A refused answer (an error status, told as a refusal) carries no values: it is shown
 // and waited for, but nothing of it goes into the chart or the page controls. Nor does an
 // answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
 // ends as short. So does a write whose echo carries more than the identifier, but less than
 // what was written or a whole answer of its parameter holds. After either, the values an
 // earlier read of the parameter showed no longer look current. The echo of a write leaves the
-// edits the user changed since it went out.
+// edits the user changed since it went out, and all the controls once a newer write of the
+// parameter has been echoed.
 bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const std::vector<std::string> lines = view_.Lines(kReadSide.body);
@@ -575,7 +632,8 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
             " байт вместо " + std::to_string(due));
     if ((shortAnswer || refused) && header.Command == XR_GET && id)
         MarkNotCurrent(*id);
-    if (view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id)
+    const bool fills = view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id;
+    if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, write, header.Id)))
         ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(write)));
     return !shortAnswer;
 }
@@ -583,10 +641,28 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
 std::optional<ClientUnit::Write> ClientUnit::TakeWrite(std::uint32_t id)
 {
     const auto found = writes_.find(id);
-    const std::optional<Write> write = found == writes_.end() ? std::nullopt : std::optional(found->second);
-    // The writes up to this one are answered or no longer will be.
-    writes_.erase(writes_.begin(), writes_.upper_bound(id));
+    if (found == writes_.end())
+        return std::nullopt;
+    const Write write = found->second;
+    writes_.erase(found);
     return write;
+}
+
+// Echoes may come in any order: each write's own, an older one's after a newer one's. The
+// order is the order sent, whatever Ids the manual page gave them.
+bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
+                                std::uint32_t id)
+{
+    const auto newest = echoed_.find(parameter);
+    if (newest != echoed_.end() && (!write || write->sent < newest->second.sent)) {
+        Log("ответ на запрос " + std::to_string(id) +
+            " пришёл после ответа на более новую запись (запрос " +
+            std::to_string(newest->second.id) + "): поля не изменены");
+        return true;
+    }
+    if (write)
+        echoed_.insert_or_assign(parameter, Echoed{write->sent, id});
+    return false;
 }
 
 KeptControls ClientUnit::EditedSince(const std::optional<Write>& write) const
@@ -609,7 +685,7 @@ void ClientUnit::AnswerCut(std::uint16_t command, std::optional<std::uint16_t> p
 {
     Unanswered(command, parameter);
     if (command == XR_SET && parameter)
-        view_.ShowMessage(ReadFailureMessage(WaitEnd::Short, "XR_SET " + ParameterName(*parameter)));
+        view_.ShowMessage(ReadFailureMessage(WaitEnd::Short, RequestName(XR_SET, parameter)));
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

@@ -12,6 +12,7 @@
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
 #include "client/IcmpEcho.h"
+#include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 #include "client/PageHost.h"
 #include "client/ServicePage.h"
@@ -99,6 +100,24 @@ private:
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
     void AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
+    // An answer with a negative status, its parameter when its body names one: logged, and told
+    // at once, or at the end of the user's action that runs.
+    void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
+    // Tells the refusals not told yet, in one box.
+    void TellRefusals() override;
+    // A user's action (a click, by the user or by code) runs while one lives; the outermost
+    // tells the refusals its answers brought when it ends.
+    class Action {
+    public:
+        explicit Action(ClientUnit& unit) : unit_(unit) { ++unit_.actions_; }
+        ~Action();
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+        bool Outermost() const { return unit_.actions_ == 1; }
+
+    private:
+        ClientUnit& unit_;
+    };
     // The controls an answer of `parameter` filled look current, or no longer.
     void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
     void MarkNotCurrent(std::uint16_t parameter);
@@ -106,9 +125,20 @@ private:
     struct Write {
         std::uint64_t edits;
         std::size_t bytes;
+        std::uint64_t sent; // the writes sent before it
     };
-    // The write `id` answered (none when unknown); the writes before it are forgotten.
+    // The write whose echo filled the controls last: its place among the writes sent, its Id.
+    struct Echoed {
+        std::uint64_t sent;
+        std::uint32_t id;
+    };
+    // The write `id` answered (none when unknown or long forgotten).
     std::optional<Write> TakeWrite(std::uint32_t id);
+    // The echo (Id `id`) of `write` of `parameter` comes after the echo of a write of it sent
+    // later that filled the controls: it leaves them (and says so in the log). Otherwise it is
+    // the newest. An unknown write is older than every one known.
+    bool EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
+                        std::uint32_t id);
     // The edits the user changed since `write` went out: its echo leaves them.
     KeptControls EditedSince(const std::optional<Write>& write) const;
     void SetUserValue(std::string_view edit, const std::string& text);
@@ -172,7 +202,12 @@ private:
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
+    std::uint64_t writesSent_ = 0;                            // writes sent, counted
+    std::map<std::uint16_t, Echoed> echoed_;                  // the newest write echoed, by parameter
     std::size_t logLines_ = 0;                                // lines of the log pane
+    int actions_ = 0;                                         // user actions running, nested
+    std::vector<Refusal> refusals_;                           // refusals not told yet
+    std::optional<CommandHeader> refusedHead_;                // a refused answer whose body comes
     TunerPage tuner_{*this};
     ServicePage service_{*this};
 };

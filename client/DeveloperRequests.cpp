@@ -3,10 +3,12 @@
 #include "client/AddressText.h"
 #include "client/ControlList.h"
 #include "client/EditNumbers.h"
+#include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 #include "platform/cp1251.h"
 #include "platform/float_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
@@ -26,6 +28,17 @@ constexpr std::pair<std::string_view, std::uint16_t> kParameterButtons[] = {
     {"rbP_RF_OUT_LIST", P_RF_OUT_LIST}, {"rbP_BOOTROM", P_BOOTROM}, {"rbP_EPROM", P_EPROM},
     {"rbP_RAM", P_RAM}, {"rbP_CALIBR", P_CALIBR}, {"rbP_REGUL_CURVE", P_REGUL_CURVE},
     {"rbP_CALIBR_FREQ", P_CALIBR_FREQ}, {"rbP_GEN_SYNC", P_GEN_SYNC},
+};
+// The parameters the other pages ask for.
+constexpr std::pair<std::string_view, std::uint16_t> kOtherParameters[] = {
+    {"P_TEMPERATURE", P_TEMPERATURE},
+    {"P_POWER_CALIBR", P_POWER_CALIBR},
+    {"P_LVDS_COMMAND", P_LVDS_COMMAND},
+    {"P_AM", P_AM},
+    {"P_MINMAX", P_MINMAX},
+    {"P_KEYBOARD_PROGRAM", P_KEYBOARD_PROGRAM},
+    {"P_RF_BUTTON", P_RF_BUTTON},
+    {"P_LVDS_ENABLE", P_LVDS_ENABLE},
 };
 constexpr std::uint16_t kNoParameter = 0xFFFF;
 
@@ -333,7 +346,19 @@ std::string ParameterName(std::uint16_t id)
     for (const auto& [name, parameter] : kParameterButtons)
         if (parameter == id)
             return std::string(name.substr(2));
+    for (const auto& [name, parameter] : kOtherParameters)
+        if (parameter == id)
+            return std::string(name);
     return std::to_string(id);
+}
+
+std::string RequestName(std::uint16_t command, std::optional<std::uint16_t> parameter)
+{
+    const auto commands = CommandItems();
+    std::string name(commands[std::min<std::size_t>(command, commands.size() - 1)]);
+    if (parameter)
+        name += " " + ParameterName(*parameter);
+    return name;
 }
 
 namespace {

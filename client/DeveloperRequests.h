@@ -63,8 +63,11 @@ double RfOutPower(const IControls& controls, std::string_view edit, char separat
 std::string CheckedParameter(const IControls& controls);
 // Its parameter identifier, 0xFFFF when none is checked.
 std::uint16_t CheckedId(const IControls& controls);
-// A parameter as the page names it ("P_…"), its number when the page has no button for it.
+// A parameter as the protocol names it ("P_…"), its number when it has no name here.
 std::string ParameterName(std::uint16_t id);
+// A request as messages name it: its command, then its parameter ("XR_GET P_RUN_TIME").
+std::string RequestName(std::uint16_t command,
+                        std::optional<std::uint16_t> parameter = std::nullopt);
 
 // XR_GET of the checked parameter, in its own format where it has one.
 ParameterRequest XrGetRequest(const IControls& controls);

@@ -82,7 +82,7 @@ void btSetDefaultIPParamsClick(IPageHost& host)
     host.Click("btXR_RESET");
     host.ClearParameterAnswer();
     // The read waits for its answers; it has said so when the settings did not come, and a
-    // refusal has been shown.
+    // refusal is told.
     host.Click("btUserGetParams");
     const AnswerRecord* settings = host.ParameterAnswer(P_ETHERNET);
     if (!settings || settings->head.Status < 0)

@@ -52,9 +52,10 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
             continue;
         }
         view.SetText("edROM_RAM_address", std::to_string(chunk.address));
-        // An error status has been shown with the answer.
         if (end != WaitEnd::Done)
-            view.ShowMessage(WaitFailureMessage(end));
+            view.ShowMessage(WaitFailureMessage(end, RequestName(XR_SET, plan.id)));
+        // A refusal is told before what it left undone.
+        host.TellRefusals();
         host.Restart();
         view.ShowMessage(kWriteIncomplete);
         return;

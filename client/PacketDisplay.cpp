@@ -3,8 +3,10 @@
 #include "client/EditNumbers.h"
 #include "platform/float_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace client {
 
@@ -89,10 +91,29 @@ void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHea
         if (row == kCommand || row == kStatus || row == kFlagB)
             HeadCellEdited(view, side, row);
     }
-    // Only a header in step with the stream holds a status.
-    if (side.grid == kReadSide.grid && header.Signature == PACKET_SIGNATURE && header.Status < 0)
-        view.ShowMessage(std::string(kCriticalAnswer) + std::to_string(header.Status));
     view.SetLines(side.body, {});
+}
+
+std::string RefusalsText(std::span<const Refusal> refusals)
+{
+    std::vector<std::pair<std::int16_t, std::vector<std::string_view>>> byStatus;
+    for (const Refusal& refusal : refusals) {
+        auto same = std::find_if(byStatus.begin(), byStatus.end(),
+                                 [&](const auto& s) { return s.first == refusal.status; });
+        if (same == byStatus.end())
+            same = byStatus.insert(byStatus.end(), {refusal.status, {}});
+        same->second.push_back(refusal.request);
+    }
+    std::string text;
+    for (const auto& [status, requests] : byStatus) {
+        if (!text.empty())
+            text += '\n';
+        text += std::string(kCriticalAnswer) + std::to_string(status) +
+                (requests.size() == 1 ? " на запрос " : " на запросы ");
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            text.append(i == 0 ? "" : ", ").append(requests[i]);
+    }
+    return text;
 }
 
 void HeadCellEdited(IControls& controls, const HeadSide& side, int row)

@@ -38,9 +38,18 @@ inline constexpr std::string_view kCriticalAnswer = "Критическая ош
 inline constexpr std::string_view kBadValueSize = "Ошибочное значение FlagB>>4";
 inline constexpr std::string_view kBadFraction = "Ошибочное значение FlagB&0x0f";
 
-// Header to grid; clears the body memo. A wrong signature shows its message; an answer with a
-// negative status (the read grid) shows the critical-error message.
+// Header to grid; clears the body memo. A wrong signature shows its message (the window tells
+// a negative answer status itself).
 void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHeader& header);
+
+// An answer with a negative status: the status, and the request it answers as messages name it.
+struct Refusal {
+    std::int16_t status;
+    std::string request;
+};
+// The critical-error message for refusals, one line per status in the order they came:
+// "Критическая ошибка в ответе -32767 на запрос XR_RESET", "… на запросы A, B".
+std::string RefusalsText(std::span<const Refusal> refusals);
 // The rule a value cell's edit follows (rows 0, 1, 4, 5 and 6 move the combos and flag rows).
 void HeadCellEdited(IControls& controls, const HeadSide& side, int row);
 // The combos write their choice into rows 0 and 1.

@@ -67,14 +67,18 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     return exchange.WaitAnswerTo(head.Id, host.WriteWaitMs());
 }
 
-bool Answered(IToolHost& host, WaitEnd end)
+// The request waited for: `command` of `parameter`.
+bool Answered(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t parameter)
 {
     if (end != WaitEnd::Done) {
-        host.View().ShowMessage(WaitFailureMessage(end));
+        host.View().ShowMessage(WaitFailureMessage(end, RequestName(command, parameter)));
         return false;
     }
-    // An error status has been shown with the answer.
-    return host.Exchange().State().LastAnswerStatus >= 0;
+    if (host.Exchange().State().LastAnswerStatus >= 0)
+        return true;
+    // The refusal is told before what it left undone.
+    host.TellRefusals();
+    return false;
 }
 
 bool WriteDsp(IToolHost& host, const Bytes& program)
@@ -85,7 +89,8 @@ bool WriteDsp(IToolHost& host, const Bytes& program)
                     program.begin() + static_cast<std::ptrdiff_t>(offset + count));
         if (chunk.size() % 2)
             chunk.push_back(0);
-        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk)))
+        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk), XR_SET,
+                      P_BOOTROM))
             return false;
     }
     return true;
@@ -99,7 +104,7 @@ bool VerifyDsp(IToolHost& host, const Bytes& program)
         const std::size_t count = std::min(kDspChunk, program.size() - offset);
         state.BootRomReadBack.fill(0);
         state.BootRomReadBackCount = 0;
-        if (!Answered(host, SendBootRom(host, XR_GET, offset, count, {})))
+        if (!Answered(host, SendBootRom(host, XR_GET, offset, count, {}), XR_GET, P_BOOTROM))
             return false;
         const auto& back = state.BootRomReadBack;
         const auto word = [&](int at) { return static_cast<std::size_t>(back[at] | back[at + 1] << 8); };
@@ -162,7 +167,7 @@ void btKeybUpdateClick(IToolHost& host)
                     program->begin() + static_cast<std::ptrdiff_t>(offset + count));
         const std::uint32_t id = exchange.SendCommand(XR_SET, 1, 4, 0, ParameterBytes(P_KEYBOARD_PROGRAM), data);
         const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
-        if (!Answered(host, end)) {
+        if (!Answered(host, end, XR_SET, P_KEYBOARD_PROGRAM)) {
             host.SetBusy(false);
             view.ShowMessage(kProgramIncomplete);
             return;

@@ -37,6 +37,9 @@ public:
     virtual bool ParameterAnswerSeen() const = 0;
     // The wait of each write request (kWriteAnswerWaitMs unless a test shortens it).
     virtual int WriteWaitMs() const = 0;
+    // Tells the refusals the running action met so far, before a box that says what they caused
+    // (they are told at its end otherwise).
+    virtual void TellRefusals() = 0;
 };
 
 // The message for a read whose answer did not come in the answer time: `request` names it.

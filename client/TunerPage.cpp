@@ -212,7 +212,7 @@ void TunerPage::btSetZeroRepairWorkTime()
                                  std::to_string(answer->body.size()) + " байт вместо " +
                                  std::to_string(WholeAnswerBytes(answer->head, answer->body)) + ": ничего не записано");
     if (end != WaitEnd::Done)
-        throw std::runtime_error(WaitFailureMessage(end));
+        throw std::runtime_error(WaitFailureMessage(end, RequestName(XR_GET, P_RUN_TIME)));
     if (answer->head.Status < 0)
         throw std::runtime_error("Прибор отказал в чтении времени наработки: " +
                                  std::string(StatusName(answer->head.Status)));
@@ -326,7 +326,7 @@ void TunerPage::SaveDac(std::string_view edit)
     SendMinMaxRead();
     const auto [end, answer] = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
     if (!answer)
-        throw std::runtime_error(WaitFailureMessage(end));
+        throw std::runtime_error(WaitFailureMessage(end, RequestName(XR_GET, P_MINMAX)));
     if (end != WaitEnd::Done || answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
         throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
     std::array<std::uint16_t, kMinMaxWords> words{};

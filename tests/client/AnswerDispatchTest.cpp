@@ -172,7 +172,8 @@ TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
             EXPECT_EQ(tool.view.Text(fields[i]), before[i]) << fields[i];
         EXPECT_TRUE(tool.view.Checked("cbSYNTH"));
         EXPECT_EQ(tool.view.ItemIndex("rgSYNC_IN_mode"), 1);
-        EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Критическая ошибка в ответе -32767"});
+        EXPECT_EQ(tool.view.messages,
+                  std::vector<std::string>{"Критическая ошибка в ответе -32767 на запрос " + client::RequestName(XR_GET, id)});
     }
     // A refused reset carries no converter value, a refused sweep no trace.
     Tool tool;
@@ -182,6 +183,30 @@ TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
     ReceiveAnswers(tool.unit, Answer(XR_RUN, 2, XR_ADC_ERROR, 0, 0x40, Le(5, 4) + Le(6, 4) + Le(7, 4) + Le(0, 2)));
     EXPECT_EQ(tool.unit.Chart().Series1().Count(), 0u);
     EXPECT_TRUE(tool.unit.SweepAnswerSeen());
+}
+
+// Echoes of writes of one parameter fill the controls only when no write sent after theirs has
+// been echoed: two powers written, echoed last first, leave the second; a write sent later with
+// a lower Id (typed on the manual page) is still the newer.
+TEST(AnswerDispatchTest, AnEchoNeverOverwritesWhatANewerWriteSet)
+{
+    const auto power = [](std::uint32_t id, std::uint16_t word) {
+        const Bytes body = Le(P_RF_OUT, 2) + Le(1, 2) + Le(word, 2);
+        return std::pair{ToolRequest(XR_SET, id, 2, 0x21, body), Answer(XR_SET, id, 0, 2, 0x21, body)};
+    };
+    Tool tool;
+    const auto [minus3, minus3Echo] = power(5, 0xFD00);
+    const auto [five, fiveEcho] = power(6, 0x0500);
+    tool.unit.Exchange().WriteData(minus3);
+    tool.unit.Exchange().WriteData(five);
+    tool.unit.Exchange().OnReadData(fiveEcho + minus3Echo);
+    EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(tool.view.Text("edSetPower"), "5");
+
+    const auto [two, twoEcho] = power(1, 0x0200);
+    tool.unit.Exchange().WriteData(two);
+    tool.unit.Exchange().OnReadData(twoEcho);
+    EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "2");
 }
 
 // A serial number the instrument sends with a byte that Windows-1251 does not hold is refused

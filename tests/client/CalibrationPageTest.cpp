@@ -329,8 +329,10 @@ TEST_F(CalibrationScriptTest, AnErrorStatusEndsTheCurveReadAndTheSummaryCountsTh
     });
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
-    const std::string critical = std::string(kCriticalAnswer) + "-32767";
-    EXPECT_EQ(tool.view.messages, (std::vector<std::string>{critical, critical, "Снято 1 характеристик"}));
+    // The refusal is told once, after the summary.
+    EXPECT_EQ(tool.view.messages, (std::vector<std::string>{"Снято 1 характеристик",
+                                                            std::string(kCriticalAnswer) +
+                                                                "-32767 на запрос XR_GET P_REGUL_CURVE"}));
     EXPECT_TRUE(std::filesystem::exists(data.path() / "__1" / "123_Cold_1000000000Hz.prn"));
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }

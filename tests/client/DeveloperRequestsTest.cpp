@@ -488,6 +488,8 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             if (read.id == 2)
                 script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
             std::vector<std::string> messages;
+            // Every read refused: one box at the click's end names them all.
+            std::string refused = "Критическая ошибка в ответе -32766 на запросы ";
             for (const std::uint16_t id : read.ids) {
                 const ReadFormat format = FormatOf(id);
                 // Each answer in its read's format; the values zero but the Ethernet settings.
@@ -499,8 +501,10 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
                 script.back().reply.push_back(Chunk{Answer(XR_GET, read.id, outcome.status, format.flagA, format.flagB,
                                                            outcome.status < 0 ? Le(id, 2) : body)});
                 if (outcome.status < 0)
-                    messages.push_back("Критическая ошибка в ответе -32766");
+                    refused += (id == read.ids.front() ? "" : ", ") + client::RequestName(XR_GET, id);
             }
+            if (outcome.status < 0)
+                messages.push_back(refused);
             if (!outcome.answered)
                 messages.push_back(outcome.after == After::Close ? client::kConnectionLost : read.noAnswer);
             ScriptedInstrument instrument(script);

@@ -164,7 +164,7 @@ TEST(EthernetStoreTest, TheWritesAnswerErrorSilenceOrADroppedConnection)
     const Case cases[] = {
         {"answered", scripted::Answer(request, Answer(XR_SET, 3, 0, 10, 0x20, body)), {}, true},
         {"error status", scripted::Answer(request, Answer(XR_SET, 3, -32766, 10, 0x20, Le(P_ETHERNET, 2))),
-         {"Критическая ошибка в ответе -32766"}, true},
+         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_ETHERNET"}, true},
         {"silence", Step{request, {}}, {}, true},
         {"dropped connection", Step{request, {}, After::Close}, {}, false},
     };

@@ -28,7 +28,7 @@ TEST(KeepAliveTest, EachSendRestartsTheCountAndTheTimerResets)
     const Case cases[] = {
         {"answered", scripted::Answer(reset2, Answer(XR_RESET, 2, 0, 1, 0x20)), {}, true},
         {"error status", scripted::Answer(reset2, Answer(XR_RESET, 2, -32766, 1, 0x20)),
-         {"Критическая ошибка в ответе -32766"}, true},
+         {"Критическая ошибка в ответе -32766 на запрос XR_RESET"}, true},
         {"silence", Step{reset2, {}}, {}, true},
         {"dropped connection", Step{reset2, {}, After::Close}, {}, false},
     };

@@ -82,7 +82,7 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
     };
     const Case cases[] = {
         {"error status", scripted::Answer(EpromChunk(3, 996, 498), EpromAnswer(3, -32766, 996, 498)),
-         {"Критическая ошибка в ответе -32766", client::kWriteIncomplete}, true},
+         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_EPROM", client::kWriteIncomplete}, true},
         {"silence", Step{EpromChunk(3, 996, 498), {}}, {client::kAnswerTimeout, client::kWriteIncomplete}, true},
         {"dropped connection", Step{EpromChunk(3, 996, 498), {}, After::Close},
          {client::kConnectionLost, client::kWriteIncomplete}, false},

@@ -68,6 +68,18 @@ TEST(PacketDisplayTest, TextBecomesTheSameBodyAgain)
     EXPECT_EQ(DecodeCommandBody({"1", "2", "3"}, small, 60000, 0x20, XR_GET, ',', nullptr), 4u);
 }
 
+// Refusals are told one line per status, in the order the statuses came, each naming its
+// requests.
+TEST(PacketDisplayTest, RefusalsAreToldOneLinePerStatus)
+{
+    const std::string critical(kCriticalAnswer);
+    const std::vector<Refusal> one = {{-32767, "XR_RESET"}};
+    EXPECT_EQ(RefusalsText(one), critical + "-32767 на запрос XR_RESET");
+    const std::vector<Refusal> mixed = {{-32767, "XR_GET P_MODE"}, {-32766, "XR_GET 77"}, {-32767, "XR_GET P_CONFIG"}};
+    EXPECT_EQ(RefusalsText(mixed), critical + "-32767 на запросы XR_GET P_MODE, XR_GET P_CONFIG\n" + critical +
+                                       "-32766 на запрос XR_GET 77");
+}
+
 TEST(PacketDisplayTest, HeaderCellsMoveTheCombosAndFlags)
 {
     ControlModel view;
@@ -90,9 +102,10 @@ TEST(PacketDisplayTest, HeaderCellsMoveTheCombosAndFlags)
     EXPECT_EQ(StatusItems()[6], "XR_UNKNOWN_PARAMETER");
     // Out of step with the stream: its status word is no status.
     EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    // In step, the window tells its status (with the request it answers).
     h.Signature = PACKET_SIGNATURE;
     EncodeCommandHead(view, kReadSide, h);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{"Неправильная сигнатура", "Критическая ошибка в ответе -32766"}));
+    EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
 
     view.SetCell("sgWriteHead", 5, "5");
     HeadCellEdited(view, kWriteSide, 5);

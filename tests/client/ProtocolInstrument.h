@@ -6,10 +6,10 @@
 // write stores the values it carries and is answered with them. Faults of a real line can be
 // set per parameter: an answer cut short of its header's length, one that carries bytes beyond
 // it, one in a format of its own, one with fewer values than its header announces, one sent
-// late or slowly in pieces, refused, with another command or another Id, or none at all; or the
-// connection closed instead of an answer; a body cut to a given size, any command code, a curve
-// of its own. A fault may hold for the next answer of its parameter only. It serves one
-// connection at a time on the loopback, from its own thread.
+// late or slowly in pieces, held and sent in reverse order, refused, with another command or
+// another Id, or none at all; or the connection closed instead of an answer; a body cut to a
+// given size, any command code, a curve of its own. A fault may hold for the next answer of its
+// parameter only. It serves one connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -54,6 +54,8 @@ public:
         Close,       // the connection closed instead of an answer
         UnknownParameter, // status XR_UNKNOWN_PARAMETER, the identifier alone
         Slow,        // the whole answer in pieces spread evenly over a time (SetSlow)
+        Reversed,    // held back until SetReversed's count of such answers is held, then sent
+                     // all at once, the last first
     };
     using Clock = std::chrono::steady_clock;
 
@@ -115,6 +117,12 @@ public:
         std::lock_guard lock(mutex_);
         slowMs_ = ms;
         slowPiece_ = pieceBytes;
+    }
+    // Reversed answers are sent in groups of `count`.
+    void SetReversed(std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        reversedCount_ = count;
     }
     void SetValues(std::uint16_t id, std::vector<double> values)
     {
@@ -378,6 +386,8 @@ private:
         }
         if (fault == Fault::Slow)
             return SendInPieces(frame);
+        if (fault == Fault::Reversed)
+            return SendReversed(frame);
         if (client_ >= 0)
             ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
@@ -393,6 +403,20 @@ private:
             const auto to = frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), (i + 1) * slowPiece_));
             late_.push_back({at, Bytes(from, to), false});
         }
+    }
+
+    // Holds the frame; once the group is full, sends it in one piece, the last frame first.
+    void SendReversed(const Bytes& frame)
+    {
+        reversed_.push_back(frame);
+        if (reversed_.size() < reversedCount_)
+            return;
+        Bytes group;
+        for (auto held = reversed_.rbegin(); held != reversed_.rend(); ++held)
+            group.insert(group.end(), held->begin(), held->end());
+        reversed_.clear();
+        if (client_ >= 0)
+            ::send(client_, group.data(), group.size(), MSG_NOSIGNAL);
     }
 
     // Sends what was held back, in order, as its time comes.
@@ -430,6 +454,8 @@ private:
         bool late; // a late answer, not a piece of a slow one
     };
     std::vector<Held> late_;
+    std::vector<Bytes> reversed_; // reversed answers held
+    std::size_t reversedCount_ = 1;
     int slowMs_ = 0;
     std::size_t slowPiece_ = 1024;
     std::atomic<int> lateSent_{0};

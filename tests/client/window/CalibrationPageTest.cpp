@@ -152,7 +152,7 @@ TEST_F(CalibrationPageTest, AColdCalibrationReadsTheListAndTheCurvesAndWritesThe
         if (box.buttons == components::Buttons::Ok)
             boxes.push_back(box.text);
     // Only the end of the list is reported; the two questions were answered Yes.
-    EXPECT_EQ(boxes, std::vector<std::string>{std::string(kCriticalAnswer) + "-32767"});
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string(kCriticalAnswer) + "-32767 на запрос XR_GET P_CALIBR_FREQ"});
     EXPECT_EQ(messages.shown.size(), 3u);
     const auto prefix = data.path() / "__1";
     EXPECT_EQ(FileText(prefix / "123_FreqList.prn"), "0 \t1000\r\n1 \t5000\r\n");
@@ -229,9 +229,9 @@ TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAb
         EXPECT_EQ(list->item(0)->text(), "Минимумы");
     }
     EXPECT_TRUE(form.isEnabled());
-    // The emulator refuses the temperature read: the refusal is shown, no temperature.
+    // The emulator refuses the temperature read: the refusal is told once a read-out, no temperature.
     EXPECT_EQ(Control<QLabel>(form, "Label_Temperature")->text(), "");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>(2, "Критическая ошибка в ответе -32767"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(2, "Критическая ошибка в ответе -32767 на запрос XR_GET P_TEMPERATURE"));
     QApplication::processEvents();
     test_support::SaveScreenshot(form, "client_calibration_sweep");
 

@@ -34,7 +34,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace client_test;
@@ -141,7 +143,26 @@ public:
             sent.pop_back();
         return sent;
     }
+    // SentToTheEnd, a long body taken as `expected` gives it: by its beginning, "<beginning> ...".
+    std::vector<std::string> SentLike(const std::vector<std::string>& expected)
+    {
+        std::vector<std::string> sent = SentToTheEnd();
+        for (std::size_t i = 0; i < std::min(sent.size(), expected.size()); ++i) {
+            const std::string beginning = expected[i].substr(0, expected[i].size() - 4);
+            if (expected[i].ends_with(" ...") && sent[i].starts_with(beginning))
+                sent[i] = expected[i];
+        }
+        return sent;
+    }
     QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
+    // Enter pressed in an edit, where a user presses it.
+    void PressEnter(const char* edit)
+    {
+        auto* field = Control<QLineEdit>(form, edit);
+        Reveal(field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+    }
     // Reads the hot curve at 1 GHz through the page, as a user does before a run that writes the
     // curves back, so that the tool holds its file; the requests of the read count no more.
     void ReadHotCurve()
@@ -211,6 +232,15 @@ struct ClickCase {
 void PrintTo(const ClickCase& c, std::ostream* out)
 {
     *out << c.control;
+}
+
+// What the user types and does before the row's click.
+void Prepare(ClickTable& t, const ClickCase& c)
+{
+    for (const auto& [edit, text] : c.typed)
+        t.Type(edit, text);
+    if (c.before)
+        c.before(t);
 }
 
 // A register of the ADC logic selected and read.
@@ -534,10 +564,7 @@ class ClickTableRows : public ClickTable, public ::testing::WithParamInterface<C
 TEST_P(ClickTableRows, TheClickSendsItsRequests)
 {
     const ClickCase& c = GetParam();
-    for (const auto& [edit, text] : c.typed)
-        Type(edit, text);
-    if (c.before)
-        c.before(*this);
+    Prepare(*this, c);
     for (int i = 0; i < c.clicks; ++i)
         Click(c.control, c.item);
     if (c.sends.empty()) {
@@ -546,15 +573,7 @@ TEST_P(ClickTableRows, TheClickSendsItsRequests)
         EXPECT_EQ(Sent(), std::vector<std::string>{});
         return;
     }
-    std::vector<std::string> sent = SentToTheEnd();
-    // A long body is evidence by its beginning: "<beginning> ...".
-    for (std::size_t i = 0; i < std::min(sent.size(), c.sends.size()); ++i) {
-        const std::string& expected = c.sends[i];
-        const std::string beginning = expected.substr(0, expected.size() - 4);
-        if (expected.ends_with(" ...") && sent[i].starts_with(beginning))
-            sent[i] = expected;
-    }
-    EXPECT_EQ(sent, c.sends);
+    EXPECT_EQ(SentLike(c.sends), c.sends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClickTableRows, ::testing::ValuesIn(kCases),
@@ -585,6 +604,75 @@ TEST(ClickTableCases, NoTwoRowsSendTheSameRequests)
                 continue;
             EXPECT_NE(a.sends, b.sends) << a.control << " and " << b.control;
         }
+}
+
+// The edits of the tuner and service pages whose Enter clicks a button, and that button.
+struct EnterCase {
+    const char* edit;
+    const char* button;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out)
+{
+    *out << c.edit;
+}
+
+const EnterCase kEnters[] = {
+    {"edSetFrequency", "btSetFrequency"},
+    {"edSetPower", "btSetPower"},
+    {"edSetGPNDac", "btSetGPNDac"},
+    {"edSetRefDac", "btSetRefDac"},
+    {"edGetGPNDac", "btGetGPNDac"},
+    {"edRefDac", "btSaveRefDac"},
+    {"edUnlevel420Dac", "btSaveUnlevel420Dac"},
+    {"edDeviceAddressSend", "btSendLVDSCommand"},
+    {"edRegisterAddressSend", "btSendLVDSCommand"},
+    {"edDataMSBSend", "btSendLVDSCommand"},
+    {"edPLDAddressSend", "btPLDSend"},
+    {"edPLDDataSend", "btPLDSend"},
+    {"edPLDAddressReceive", "btPLDReceive"},
+    {"edPLDDataReceive", "btPLDReceive"},
+};
+
+const ClickCase& RowOf(std::string_view control)
+{
+    for (const ClickCase& c : kCases)
+        if (c.control == control)
+            return c;
+    throw std::out_of_range(std::string(control));
+}
+
+class EnterRows : public ClickTable, public ::testing::WithParamInterface<EnterCase> {};
+
+// Enter in the edit, after what the user types for its button's row, sends exactly that row's
+// requests: an Enter wired to a neighbour's button sends the neighbour's.
+TEST_P(EnterRows, EnterSendsTheRequestsOfItsButtonsClick)
+{
+    const ClickCase& row = RowOf(GetParam().button);
+    Prepare(*this, row);
+    PressEnter(GetParam().edit);
+    EXPECT_EQ(SentLike(row.sends), row.sends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, EnterRows, ::testing::ValuesIn(kEnters),
+                         [](const ::testing::TestParamInfo<EnterCase>& info) {
+                             return std::string(info.param.edit);
+                         });
+
+// Every Enter rule of the two pages that clicks a button has its case, once.
+TEST(EnterCases, EveryEnterRuleThatClicksHasItsCase)
+{
+    std::multiset<std::string> cases;
+    for (const EnterCase& c : kEnters)
+        cases.emplace(c.edit);
+    std::size_t rules = 0;
+    for (const auto page : {client::TunerPage::Keys(), client::ServicePage::Keys()})
+        for (const client::KeyRule& rule : page)
+            if (!rule.enter.empty()) {
+                ++rules;
+                EXPECT_EQ(cases.count(std::string(rule.edit)), 1u) << rule.edit;
+            }
+    EXPECT_EQ(rules, std::size(kEnters));
 }
 
 // The instrument drops the connection: every control whose click sends is disabled, and Enter

@@ -2,8 +2,8 @@
 // the tool expects: each parameter in the format the request asks for, answers cut short or
 // running past their length, and silence. The user clicks the real buttons.
 #include "FormControls.h"
-#include "client/ProtocolInstrument.h"
 #include "client/MemoryWrites.h"
+#include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
@@ -798,6 +798,54 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// Four powers typed and set 120 ms apart, their echoes coming back last first: the page ends
+// showing the power the instrument holds, the newest, and the next "Установить" sends it.
+TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
+{
+    // Every write is answered: its answer time may be long, however slowly the clicks run.
+    form.Unit().Exchange().SetAnswerWaitMs(kWaitMs);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    instrument.SetFault(P_RF_OUT, Fault::Reversed);
+    instrument.SetReversed(4);
+    std::uint32_t first = 0;
+    for (const char* typed : {"-3", "0", "2", "5"}) {
+        TypeInto(power, typed);
+        Click("btSetPower");
+        if (first == 0)
+            first = form.Unit().Exchange().State().RequestHead.Id;
+        Pause(120);
+    }
+    // The first write's echo comes last.
+    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == first; }, kWaitMs));
+    EXPECT_EQ(instrument.Values(P_RF_OUT), (std::vector<double>{1.0 / 256, 5}));
+    EXPECT_EQ(Text("edSetPower"), "5");
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(Text("edPower"), "5");
+    instrument.SetFault(P_RF_OUT, Fault::None);
+    Click("btSetPower");
+    EXPECT_EQ(NextWrite(P_RF_OUT, 4), (std::vector<double>{1.0 / 256, 5}));
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    EXPECT_NE(Log().find("после ответа на более новую запись"), std::string::npos) << Log();
+    test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
+}
+
+// A developer-page read of a later part of the calibration frequency list, before a first part
+// chose the list's file: the box says the file is missing and which part is not written; no
+// file is made.
+TEST_F(ProtocolInstrumentTest, ALaterPartOfTheFrequencyListWithoutItsFileSaysWhatIsMissing)
+{
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    instrument.SetValues(P_CALIBR_FREQ, {1, 1000000000});
+    Control<QRadioButton>(form, "rbP_CALIBR_FREQ")->click();
+    TypeInto(Control<QLineEdit>(form, "edCALIBR_FREQ_index"), "1");
+    Click("btXR_GET");
+    EXPECT_EQ(Told(), std::vector<std::string>{"Не выбран файл списка частот калибровки: часть 1 списка не записана "
+                                               "(файл выбирают при чтении части 0)"});
+    EXPECT_TRUE(messages.dialogs.empty());
+}
+
 // A chunk of a memory write echoed with fewer bytes than its range is not written: the write
 // stops at it and says so, as after a refusal.
 TEST_F(ProtocolInstrumentTest, AMemoryChunkEchoedShortStopsTheWrite)
@@ -817,7 +865,7 @@ TEST_F(ProtocolInstrumentTest, AMemoryChunkEchoedShortStopsTheWrite)
     EXPECT_EQ(instrument.Writes(P_EPROM).size(), 1u);
     const std::vector<std::string> texts = messages.Texts();
     ASSERT_EQ(texts.size(), 3u); // the question first
-    EXPECT_EQ(texts[1], client::kShortAnswer);
+    EXPECT_EQ(texts[1], "Прибор передал неполный ответ на запрос XR_SET P_EPROM");
     EXPECT_EQ(texts[2], client::kWriteIncomplete);
     EXPECT_EQ(Text("edROM_RAM_address"), "0");
 }
@@ -853,6 +901,23 @@ TEST_F(ProtocolInstrumentTest, ACurveShorterThanItsLengthWordKeepsTheEarlierFile
     EXPECT_EQ(test_support::ReadFile(curve), earlier);
     EXPECT_EQ(test_support::ReadFile(last), earlierLast);
     EXPECT_NE(Log().find("неполный ответ: 22 байт вместо 34"), std::string::npos) << Log();
+}
+
+// A curve read the instrument refuses: the read stops there, its count is told, and the refusal
+// once, naming the request, after it.
+TEST_F(ProtocolInstrumentTest, ARefusedCurveReadIsToldOnce)
+{
+    test_support::TempFolder folder;
+    const auto list = folder / "list.prn";
+    test_support::WriteFile(list, "0\t1000\r\n1\t2000\r\n");
+    ShowPage("tsCalibr");
+    Control<QWidget>(form, "btGetRegulCurves")->show();
+    instrument.SetFault(P_REGUL_CURVE, Fault::Refused);
+    messages.fileNames.push_back(list.string());
+    Click("btGetRegulCurves");
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Снято 0 характеристик",
+                                                          "Критическая ошибка в ответе -32765 на запрос XR_GET P_REGUL_CURVE"}));
+    EXPECT_EQ(instrument.Reads(P_REGUL_CURVE).size(), 1u);
 }
 
 // The calibration page's list and curve reads say how each ended, as the other pages do; only
@@ -912,16 +977,33 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
          "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
         {"tsService", nullptr, "btADC_PLDReceive", P_RAM, XR_GET,
          "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
+        {"tsTuner", nullptr, "btSetZeroRepairWorkTime", P_RUN_TIME, 9,
+         "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
+        {"tsTuner", nullptr, "btSaveRefDac", P_MINMAX, 9, "Прибор ответил на запрос XR_GET P_MINMAX другой командой"},
+        {"tsDeveloper", "rbP_EPROM", "btXR_SET", P_EPROM, 9, "Прибор ответил на запрос XR_SET P_EPROM другой командой"},
     };
+    // A memory write waits for the answer to each whole chunk of 498 values.
+    test_support::TempFolder folder;
+    std::string points;
+    for (int i = 0; i < 600; ++i)
+        points += std::to_string(i) + "\t1\r\n";
+    test_support::WriteFile(folder / "eprom.prn", points);
+    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
+    TypeInto(Control<QLineEdit>(form, "edRefDac"), "2000");
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         messages.shown.clear();
         instrument.SetAnswerCommand(c.id, c.command);
+        if (c.id == P_EPROM)
+            messages.fileNames.push_back((folder / "eprom.prn").string());
         const auto start = std::chrono::steady_clock::now();
         ClickRead(c.page, c.radio, c.button);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kAnswerWaitMs));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        // Questions aside, the box names the request; a memory write then says it stopped.
+        const std::vector<std::string> told = Told();
+        ASSERT_EQ(told.size(), c.id == P_EPROM ? 2u : 1u);
+        EXPECT_EQ(told.front(), c.message);
     }
     EXPECT_EQ(Log().find("пришёл после ожидания"), std::string::npos) << Log();
 }

@@ -202,7 +202,7 @@ TEST_F(WindowTest, TheDeveloperPageWritesAParameterAndReadsItBack)
     // The emulator refuses to read a single parameter.
     Control<QPushButton>(form, "btXR_GET")->click();
     ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "5"; }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767 на запрос XR_GET P_FREQUENCY"});
 }
 
 TEST_F(WindowTest, ARefusedConnectionShowsTheSocketError)
@@ -262,7 +262,7 @@ TEST_F(WindowTest, AnErrorStatusIsShownInItsBoxAndALogDoubleClickClearsTheLog)
     emulator.Run([](emu::EmulatorServer& server) { server.InjectError(0x8002); });
     Control<QPushButton>(form, "btXR_RESET")->click();
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32766 на запрос XR_RESET"});
     EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_PARAMETER");
     auto* log = Control<QPlainTextEdit>(form, "Memo1");
     QTest::mouseDClick(log->viewport(), Qt::LeftButton);
@@ -283,6 +283,25 @@ public:
     }
     std::vector<std::string> asked;
 };
+
+// The emulator refuses every read: one click on "Считать все" shows one box, at its end, naming
+// every read refused; the log keeps a line for each refusal.
+TEST_F(WindowTest, AllReadsOfGetAllRefusedAreToldInOneBox)
+{
+    form.show();
+    Connect();
+    ShowPage("tsDeveloper");
+    QTest::mouseClick(Control<QPushButton>(form, "btGetAllParams"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Критическая ошибка в ответе -32767 на запросы XR_GET P_FREQUENCY, XR_GET P_MODE, "
+                                       "XR_GET P_AVERAGING, XR_GET P_INTERVAL, XR_GET P_SYNC_IN, XR_GET P_SYNC_OUT, "
+                                       "XR_GET P_SYNC_OUT2, XR_GET P_RF_OUT, XR_GET P_ETHERNET, XR_GET P_SER_NUM, "
+                                       "XR_GET P_DATES, XR_GET P_RUN_TIME, XR_GET P_EXT_REF_GEN, XR_GET P_ADC_PARAM, "
+                                       "XR_GET P_CONFIG"});
+    const QString log = Control<QPlainTextEdit>(form, "Memo1")->toPlainText();
+    EXPECT_EQ(log.count("Критическая ошибка в ответе -32767 (XR_UNKNOWN_COMMAND)"), 15) << log.toStdString();
+    EXPECT_EQ(Control<QComboBox>(form, "cobReadStatus")->currentText(), "XR_UNKNOWN_COMMAND");
+}
 
 TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
 {
@@ -310,8 +329,8 @@ TEST_F(WindowTest, TheUserPageStoresEthernetSettingsOnceConfirmed)
     test_support::SaveScreenshot(form, "client_user_store");
 }
 
-// The emulator refuses every read: each refusal is shown, and the user page keeps showing that
-// it has no data rather than zeros that look read.
+// The emulator refuses every read: the refusals are told in one box, and the user page keeps
+// showing that it has no data rather than zeros that look read.
 TEST_F(WindowTest, TheUserPagesReadsRefusedLeaveItsFieldsAsTheyWere)
 {
     form.show();
@@ -323,8 +342,8 @@ TEST_F(WindowTest, TheUserPagesReadsRefusedLeaveItsFieldsAsTheyWere)
         before.push_back(Control<QLineEdit>(form, field)->text());
     EXPECT_EQ(before[0], "нет данных");
     QTest::mouseClick(Control<QPushButton>(form, "btUserGetParams"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 4; }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>(4, "Критическая ошибка в ответе -32767"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Критическая ошибка в ответе -32767 на запросы XR_GET P_ETHERNET, "
+                                                         "XR_GET P_SER_NUM, XR_GET P_DATES, XR_GET P_RUN_TIME"});
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(Control<QLineEdit>(form, fields[i])->text(), before[i]) << fields[i];
     EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText(), "");
