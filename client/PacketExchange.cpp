@@ -195,7 +195,7 @@ void PacketExchange::NoteStall()
 std::chrono::milliseconds PacketExchange::QuietLimit() const
 {
     const std::chrono::milliseconds gap(answerGapMs_);
-    if (settling_)
+    if (settling_ || !state_.Answer.InPart())
         return gap;
     const auto now = Clock::now();
     const auto open = [&](const Request& request) { return !request.end && (request.waited || request.due >= now); };
