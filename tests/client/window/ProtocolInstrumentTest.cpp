@@ -829,6 +829,8 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
             EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
             EXPECT_FALSE(LooksCurrent(fields[i])) << fields[i];
         }
+        if (afterMs == 200)
+            test_support::SaveScreenshot(form, "client_tuner_after_late_and_cut_answers");
         messages.shown.clear();
         ClickRead("tsTuner", nullptr, "btGetParams");
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
