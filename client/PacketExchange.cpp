@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -18,6 +20,29 @@ void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
 {
     for (int i = 0; i < width; ++i)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void SentIds::Add(std::uint32_t id)
+{
+    if (Contains(id))
+        return;
+    // The Id joins the run that begins just after it and the one that ends just before it.
+    std::uint32_t last = id;
+    if (const auto after = runs_.find(id + 1); id != UINT32_MAX && after != runs_.end()) {
+        last = after->second;
+        runs_.erase(after);
+    }
+    if (const auto next = runs_.upper_bound(id); next != runs_.begin() && std::prev(next)->second + 1 == id) {
+        std::prev(next)->second = last;
+        return;
+    }
+    runs_.emplace(id, last);
+}
+
+bool SentIds::Contains(std::uint32_t id) const
+{
+    const auto next = runs_.upper_bound(id);
+    return next != runs_.begin() && id <= std::prev(next)->second;
 }
 
 namespace {
@@ -56,6 +81,7 @@ void PacketExchange::ConnectionOpened()
     stallSeen_ = false;
     // The Ids count again: the requests of the last connection are answered by nobody.
     std::erase_if(requests_, [](const Request& request) { return !request.waited; });
+    sentIds_.Clear();
 }
 
 void PacketExchange::ConnectionLost()
@@ -131,6 +157,9 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     request->waited = true;
     request->due = ms == kNoAnswerLimit ? Clock::time_point::max()
                                         : std::max(request->due, Clock::now() + std::chrono::milliseconds(ms));
+    // Its answer may pause for the answer time, within the wait's own time.
+    const int answerMs = std::min(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_, wholeAnswerMs_);
+    request->pause = std::chrono::milliseconds(ms == kNoAnswerLimit ? answerMs : std::min(ms, answerMs));
     const auto answered = [&] { return request->end.has_value(); };
     WaitEnd end = WaitUntil(answered, ms);
     // Answers come in order: while they keep coming in, the one waited for may follow.
@@ -159,17 +188,57 @@ void PacketExchange::HoldAnswerTimes(Clock::duration flowing)
 
 void PacketExchange::NoteStall()
 {
-    if (state_.Answer.InPart() && Clock::now() - lastByte_ >= std::chrono::milliseconds(answerGapMs_) &&
-        socket_.BytesAvailable() == 0)
+    if (state_.Answer.InPart() && Clock::now() - lastByte_ >= QuietLimit() && socket_.BytesAvailable() == 0)
         stallSeen_ = true;
+}
+
+std::chrono::milliseconds PacketExchange::QuietLimit() const
+{
+    const std::chrono::milliseconds gap(answerGapMs_);
+    if (settling_ || !state_.Answer.InPart())
+        return gap;
+    const auto now = Clock::now();
+    const auto open = [&](const Request& request) { return !request.end && (request.waited || request.due >= now); };
+    const auto first = std::find_if(requests_.begin(), requests_.end(), open);
+    if (first == requests_.end() || !first->waited || std::any_of(std::next(first), requests_.end(), open))
+        return gap;
+    // An answer with a whole header may be a late one of a request no longer kept.
+    const std::optional<CommandHeader> head = state_.Answer.PartialHead();
+    if (head && head->Id != first->id)
+        return gap;
+    return std::max(gap, first->pause);
 }
 
 bool PacketExchange::AnswerFlowing() const
 {
-    return !stallSeen_ && Clock::now() - lastByte_ < std::chrono::milliseconds(answerGapMs_);
+    return !stallSeen_ && Clock::now() - lastByte_ < QuietLimit();
 }
 
-void PacketExchange::DropPartial()
+// No byte of an answer comes before its request went out: an answer received in part when a
+// request is to go out is an earlier request's, and the new answer must not join it.
+void PacketExchange::SettlePartial()
+{
+    if (reading_ || !state_.Answer.InPart())
+        return;
+    struct Settling {
+        bool& flag;
+        bool was;
+        ~Settling() { flag = was; }
+    } settling{settling_, std::exchange(settling_, true)};
+    WaitUntil([&] { return !state_.Answer.InPart(); }, wholeAnswerMs_ + answerGapMs_);
+}
+
+std::optional<CommandHeader> PacketExchange::AnswerHeadAt(std::span<const std::uint8_t> bytes) const
+{
+    if (bytes.size() < HEADER_SIZE)
+        return std::nullopt;
+    const CommandHeader head = DecodeHeader(bytes.first<HEADER_SIZE>());
+    if (head.Signature != PACKET_SIGNATURE || head.Command > XR_RUN || !sentIds_.Contains(head.Id))
+        return std::nullopt;
+    return head;
+}
+
+void PacketExchange::DropPartial(const std::optional<CommandHeader>& next)
 {
     stallSeen_ = false;
     const std::optional<CommandHeader> head = state_.Answer.PartialHead();
@@ -177,7 +246,14 @@ void PacketExchange::DropPartial()
         head ? ParameterOf(head->Command, state_.Answer.PartialBody()) : std::nullopt;
     const std::uint32_t dropped = state_.Answer.DropPartial();
     view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
-    const auto request = head ? Answered(*head, parameter) : requests_.end();
+    // Answers come in order: a part without a whole header is the oldest open request's, unless
+    // the bytes after it begin that request's answer.
+    DropExpired();
+    auto request = std::find_if(requests_.begin(), requests_.end(), [](const Request& r) { return !r.end; });
+    if (head)
+        request = Answered(*head, parameter);
+    else if (request != requests_.end() && next && next->Id == request->id)
+        request = requests_.end();
     if (request == requests_.end())
         return;
     // A wait tells of it itself.
@@ -215,8 +291,8 @@ void PacketExchange::WriteData(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    // What comes after this request cannot be the rest of an answer that has stalled.
-    NoteStall();
+    if (!state_.Echo.InPart())
+        SettlePartial();
     state_.Echo.Feed(bytes, echo_);
     view_.Log("Запись " + std::to_string(bytes.size()) + " байт данных");
     socket_.Send(bytes);
@@ -245,15 +321,20 @@ void PacketExchange::ReadFromSocket()
         if (!inStep)
             continue;
         const auto now = Clock::now();
-        // Bytes after a stall, or beyond the whole-answer time, are not the rest of the answer.
-        if (state_.Answer.InPart() && (stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_)))
-            DropPartial();
+        const auto piece = std::span(buffer).first(count);
+        // Bytes after a stall, beyond the whole-answer time or beginning an answer of their own
+        // are not the rest of the answer.
+        if (state_.Answer.InPart()) {
+            const std::optional<CommandHeader> next = AnswerHeadAt(piece);
+            if (next || stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_))
+                DropPartial(next);
+        }
         if (now - lastByte_ < std::chrono::milliseconds(answerGapMs_))
             HoldAnswerTimes(now - lastByte_);
         lastByte_ = now;
         const bool partBefore = state_.Answer.InPart();
         const std::uint64_t takenBefore = answersTaken_;
-        inStep = OnReadData(std::span(buffer).first(count));
+        inStep = OnReadData(piece);
         if (state_.Answer.InPart() && (!partBefore || answersTaken_ != takenBefore))
             partialBegan_ = now;
         if (!inStep)
@@ -277,7 +358,8 @@ void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,
         exchange_.view_.ShowSentBody(header, body);
     exchange_.DropExpired();
     const auto due = Clock::now() + std::chrono::milliseconds(exchange_.answerWaitMs_);
-    exchange_.requests_.push_back({header.Id, header.Command, ParameterOf(header.Command, body), due, false, std::nullopt});
+    exchange_.requests_.push_back({header.Id, header.Command, ParameterOf(header.Command, body), due, false, std::nullopt, {}});
+    exchange_.sentIds_.Add(header.Id);
 }
 
 void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,

@@ -10,12 +10,19 @@
 // request still kept, with its Id, command and parameter. Its Id then becomes LastAnswerId and
 // the view handles it. Any other answer is logged and dropped.
 //
-// An instrument sends each answer in one flow. An answer received in part is kept as long as
-// its bytes keep coming, up to the whole-answer time from its first byte; once the socket has
-// been seen empty for the answer gap after its last byte (or a request goes out then), the rest
-// is not coming: the part is dropped with one log line, the request it answers ends as not
-// whole, and the bytes after it are skipped up to a header that may begin an answer (a known
-// command, the Id of a request kept). All of it runs on the window's thread.
+// An instrument answers in the order of the requests, each answer in one flow. An answer
+// received in part is kept as long as its bytes keep coming, up to the whole-answer time from
+// its first byte. No byte of an answer comes before its request went out, so a request waits to
+// go out while an answer is received in part, until that answer is whole or the socket has been
+// quiet for the answer gap after its last byte: its own answer can never join an earlier one.
+// While a wait runs for the one request not answered yet, nothing but its own answer can come:
+// its answer may pause up to the answer time. Otherwise, once the socket has been seen empty for
+// the answer gap after the last byte, the rest is not coming. Bytes that would go on with an
+// answer received in part but begin the header of an answer (the signature, a known command, the
+// Id of a request sent on this connection) are not its rest either. Such a part is dropped with
+// one log line; the request it answers (the oldest one not answered yet, when its header did not
+// come whole) ends as not whole, and the bytes after it are skipped up to a header that may begin
+// an answer (a known command, the Id of a request kept). All of it runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
@@ -25,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +80,17 @@ struct PacketState {
     PacketReassembly Answer;
 };
 
+// The Ids of the requests sent on one connection, kept as runs of consecutive Ids.
+class SentIds {
+public:
+    void Add(std::uint32_t id);
+    bool Contains(std::uint32_t id) const;
+    void Clear() { runs_.clear(); }
+
+private:
+    std::map<std::uint32_t, std::uint32_t> runs_; // the first Id of a run → its last
+};
+
 // How a wait ended.
 enum class WaitEnd {
     Done,     // what the wait was for came
@@ -94,7 +113,8 @@ public:
     static constexpr int kReadChunk = 1024;
     static constexpr int kAnswerWaitMs = 3000;
     // An answer received in part whose bytes stopped this long has stalled: on a LAN an
-    // instrument's answer flows without a pause this long, beyond a lost segment sent again.
+    // instrument's answer flows without a pause this long, beyond a lost segment sent again. A
+    // request waits at most this long after the last byte of an answer received in part.
     static constexpr int kAnswerGapMs = 300;
     // The longest an answer may keep coming: the largest memory read even at a few kB/s.
     static constexpr int kWholeAnswerMs = 30000;
@@ -134,13 +154,15 @@ public:
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
     // A wait runs (nothing else may be sent meanwhile).
     bool Waiting() const { return waits_ > 0; }
-    // Sends raw bytes as they stand (nothing for none).
+    // Sends raw bytes as they stand (nothing for none). Bytes that begin a request wait while
+    // an answer is received in part (at most the answer gap after its last byte).
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles
     // the answers; does nothing when called again while it runs. Exceptions of the answer
     // handling leave it (the rest of that piece is dropped). After a header with a wrong
     // signature the rest of what the socket holds is dropped too: the stream starts again in
-    // step with the next answer. An answer received in part that has stalled is dropped.
+    // step with the next answer. An answer received in part that has stalled, or whose rest
+    // would begin the header of an answer, is dropped.
     void ReadFromSocket();
     // Takes one piece of the incoming stream: false when a wrong signature dropped its rest.
     bool OnReadData(std::span<const std::uint8_t> bytes);
@@ -163,6 +185,7 @@ private:
         Clock::time_point due;                  // its answer time runs out
         bool waited = false;                    // a wait runs for it
         std::optional<WaitEnd> end;             // set when an answer with its Id came
+        std::chrono::milliseconds pause{0};     // while waited: the longest pause of its answer
     };
     using Requests = std::list<Request>;
 
@@ -203,12 +226,22 @@ private:
     // it is dropped.
     void TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body);
     // Notes an answer received in part that has stalled: the socket is empty and nothing came
-    // for the answer gap.
+    // for the quiet limit.
     void NoteStall();
+    // How long an answer received in part may pause: the answer gap, or while a wait runs for
+    // the one request not answered yet and nothing is to go out, that request's answer time.
+    std::chrono::milliseconds QuietLimit() const;
     // Answers are still coming in.
     bool AnswerFlowing() const;
-    // Drops the answer received in part; its request ends as not whole.
-    void DropPartial();
+    // Before a request goes out: waits until no answer is received in part.
+    void SettlePartial();
+    // The header that `bytes` begin, when it may be an answer's: the signature, a known command
+    // and the Id of a request sent on this connection.
+    std::optional<CommandHeader> AnswerHeadAt(std::span<const std::uint8_t> bytes) const;
+    // Drops the answer received in part; its request ends as not whole. A part without a whole
+    // header is the answer of the oldest request not answered, unless `next` (the header the
+    // bytes after it begin) answers that one.
+    void DropPartial(const std::optional<CommandHeader>& next = std::nullopt);
 
     IClientSocket& socket_;
     IPacketView& view_;
@@ -216,9 +249,11 @@ private:
     EchoHandler echo_;
     AnswerHandler answer_;
     Requests requests_;
+    SentIds sentIds_;
     Clock::time_point partialBegan_{}; // the first byte of the answer received in part
     Clock::time_point lastByte_{};     // the last bytes of the answer stream
     bool stallSeen_ = false;
+    bool settling_ = false; // a request waits to go out
     std::uint64_t answersTaken_ = 0; // packets the answer stream completed
     int answerWaitMs_ = kAnswerWaitMs;
     int answerGapMs_ = kAnswerGapMs;

@@ -242,9 +242,9 @@ TEST(PacketExchangeTest, PipelinedAnswersFlowingInPiecesAreAllTaken)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// An answer that stops for longer than the answer gap has stalled: it is dropped at once and its
-// wait ends as not whole. What comes of it later, with the next answer, is skipped without a box
-// up to that answer's header, and the next answer is taken.
+// An answer that stops for longer than the answer time has stalled: it is dropped and its wait
+// ends as not whole. What comes of it later, with the next answer, is skipped without a box up to
+// that answer's header, and the next answer is taken.
 TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnswer)
 {
     // Memory data that holds a signature with an unknown command and one with an Id nobody sent.
@@ -270,6 +270,7 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
+    exchange.SetAnswerWaitMs(500);
     const auto start = std::chrono::steady_clock::now();
     const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RAM), range);
     EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Short);
@@ -285,6 +286,64 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
             told.push_back(line);
     EXPECT_EQ(told, (std::vector<std::string>{"Ответ прибора не пришёл целиком: 200 байт отброшено",
                                               std::to_string(memory.size() - 200) + " байт пропущено до начала следующего ответа"}));
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The Ids sent on a connection: the tool's own count on from 1, the manual page's may be any, in
+// any order; runs that meet become one, and no Id beside a run is taken as sent.
+TEST(PacketExchangeTest, TheIdsSentAreKnownExactly)
+{
+    client::SentIds ids;
+    const std::uint32_t sent[] = {1, 2, 3, 50, 7, 5, 6, 4, 0xFFFFFFFF, 0, 49, 52};
+    for (const std::uint32_t id : sent)
+        ids.Add(id);
+    for (std::uint32_t id = 0; id < 60; ++id)
+        EXPECT_EQ(ids.Contains(id), id <= 7 || id == 49 || id == 50 || id == 52) << id;
+    EXPECT_TRUE(ids.Contains(0xFFFFFFFF));
+    EXPECT_FALSE(ids.Contains(0xFFFFFFFE));
+    ids.Clear();
+    EXPECT_FALSE(ids.Contains(1));
+}
+
+// A request goes out at once while no answer is received in part, right after a whole answer
+// too, with no wait. While one is (an answer cut short), the next request waits until the socket
+// has been quiet for the answer gap: the cut answer is dropped before the request goes out, so
+// no byte of the request's own answer can join it, and that answer is taken whole.
+TEST(PacketExchangeTest, ARequestWaitsOnlyWhileAnAnswerIsReceivedInPart)
+{
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
+    const Bytes cut = Answer(XR_GET, 3, 0, 2, 0x40, runTime);
+    const auto read = [&](std::uint32_t id) { return ToolRequest(XR_GET, id, 2, 0x40, Le(P_RUN_TIME, 2)); };
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(read(2), Answer(XR_GET, 2, 0, 2, 0x40, runTime)),
+        scripted::Answer(read(3), Bytes(cut.begin(), cut.end() - 5)),
+        scripted::Answer(read(4), Answer(XR_GET, 4, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(80000, 4) + Le(6000, 4))),
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    exchange.SetAnswerGapMs(100);
+    int turns = 0;
+    tool.socket.duringWait = [&] { ++turns; };
+    const auto id = client::ParameterBytes(P_RUN_TIME);
+    exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
+    ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().LastAnswerId == 2; }));
+    exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
+    EXPECT_EQ(turns, 0);
+    ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().Answer.InPart(); }));
+    tool.view.SetLines("Memo1", {});
+    const auto start = std::chrono::steady_clock::now();
+    exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_GT(turns, 0);
+    const auto log = tool.view.Lines("Memo1");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Ответ прибора не пришёл целиком: 21 байт отброшено");
+    EXPECT_TRUE(exchange.WaitForAnswer(4));
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
+    EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

@@ -4,12 +4,12 @@
 // parameter with its own number of values, each value in the size and fraction the request's
 // FlagB asks for (cut to that size), the request's FlagA, FlagB, Reserved and Id echoed. A
 // write stores the values it carries and is answered with them. Faults of a real line can be
-// set per parameter: an answer cut short of its header's length, one that carries bytes beyond
-// it, one in a format of its own, one with fewer values than its header announces, one sent
-// late or slowly in pieces, held and sent in reverse order, refused, with another command or
-// another Id, or none at all; or the connection closed instead of an answer; a body cut to a
-// given size, any command code, a curve of its own. A fault may hold for the next answer of its
-// parameter only. It serves one connection at a time on the loopback, from its own thread.
+// set per parameter: an answer cut short of its header's length or inside its header, one that
+// carries bytes beyond it, one in a format of its own, one with fewer values than its header
+// announces, one sent late or slowly in pieces (or paused), held and sent in reverse order,
+// refused, with another command or another Id, or none at all; or the connection closed instead
+// of an answer; a body cut to a given size, any command code, a curve of its own. A fault may
+// hold for the next answer of its parameter only. It serves one connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -56,6 +56,7 @@ public:
         Slow,        // the whole answer in pieces spread evenly over a time (SetSlow)
         Reversed,    // held back until SetReversed's count of such answers is held, then sent
                      // all at once, the last first
+        HeadCut,     // the first 10 bytes of the header and nothing more
     };
     using Clock = std::chrono::steady_clock;
 
@@ -378,6 +379,8 @@ private:
         frame.insert(frame.end(), body.begin(), body.end());
         if (fault == Fault::Short)
             frame.resize(frame.size() - body.size() / 2);
+        if (fault == Fault::HeadCut)
+            frame.resize(10);
         if (fault == Fault::Long)
             frame.insert(frame.end(), {0, 0});
         if (fault == Fault::Late) {

@@ -166,22 +166,18 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePa
     test_support::SaveScreenshot(form, "client_user_after_cut_answer");
 }
 
-// An answer that runs two bytes past its length puts the next header out of step: its wrong
-// signature is shown, the stream is brought back in step, and the next read works.
-TEST_F(ProtocolInstrumentTest, AfterAWrongSignatureTheStreamComesBackInStep)
+// An answer that runs two bytes past its length leaves them as the start of a packet that never
+// comes whole: they are dropped before the next request goes out, so the answers after them are
+// read in step, the page fills, and nothing is told but the log line.
+TEST_F(ProtocolInstrumentTest, BytesPastAnAnswerNeverPutTheNextOneOutOfStep)
 {
     instrument.SetFault(P_DATES, Fault::Long);
     Click("btUserGetParams");
-    ASSERT_TRUE(WaitUntil([&] { return messages.shown.size() == 2; }, kWaitMs)) << messages.shown.size();
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{"Неправильная сигнатура", "Прибор не ответил на запрос «Считать параметры»"}));
-    EXPECT_EQ(Text("edUser_total"), "");
-
-    instrument.SetFault(P_DATES, Fault::None);
-    Click("btUserGetParams");
-    ASSERT_TRUE(WaitUntil([&] { return Text("edUser_total") == "1166"; }, kWaitMs)) << Text("edUser_total");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    EXPECT_EQ(Text("edUser_total"), "1166");
     EXPECT_EQ(Text("edUser_repair"), "83");
-    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(Log().find("Ответ прибора не пришёл целиком: 2 байт отброшено"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
 
 // A memory answer cut short never completes with the next answer's bytes: the address the user
@@ -210,7 +206,9 @@ TEST_F(ProtocolInstrumentTest, AStaleMemoryAnswerNeverRewritesTheAddressTyped)
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
-// Each read the instrument leaves unanswered says so once, after the answer time.
+// Each read the instrument leaves unanswered says so once, after the answer time. An answer that
+// stops inside its header came cut: bytes came, and the request is told as answered in part,
+// named as the other messages name it.
 TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
 {
     struct Case {
@@ -219,6 +217,7 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         const char* button;
         std::uint16_t silent;
         const char* message;
+        Fault fault = Fault::Silent;
     };
     const Case cases[] = {
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", P_RUN_TIME, "Прибор не ответил на запрос XR_GET P_RUN_TIME"},
@@ -231,6 +230,14 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         {"tsCalibr", nullptr, "btGetADCOffset", P_ADC_PARAM, "Прибор не ответил на запрос XR_GET P_ADC_PARAM"},
         {"tsService", nullptr, "btPLDReceive", P_RAM, "Прибор не ответил на запрос XR_GET P_RAM"},
         {"tsService", nullptr, "btADCRead", P_RAM, "Прибор не ответил на запрос XR_GET P_RAM"},
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", P_RUN_TIME, "Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME",
+         Fault::HeadCut},
+        {"tsUser", nullptr, "btUserGetParams", P_SER_NUM, "Прибор передал неполный ответ на запрос «Считать параметры»",
+         Fault::HeadCut},
+        {"tsTuner", nullptr, "btSetPower", P_RF_OUT, "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT",
+         Fault::HeadCut},
+        {"tsTuner", nullptr, "btGetTemperature", P_TEMPERATURE, "Прибор передал неполный ответ на запрос температуры",
+         Fault::HeadCut},
     };
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
@@ -238,7 +245,7 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         ShowPage(c.page);
         if (c.radio)
             Control<QRadioButton>(form, c.radio)->click();
-        instrument.SetFault(c.silent, Fault::Silent);
+        instrument.SetFault(c.silent, c.fault);
         messages.shown.clear();
         Click(c.button);
         ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
@@ -603,9 +610,10 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
 }
 
 // "Сохранить" on the user page, whose answer the instrument cuts after half its body, then
-// "Считать параметры" at a user's pace, at the tool's real answer times: the page shows the
-// settings the instrument holds, nothing is said of a signature or a status the instrument never
-// sent, the cut write is told, and "Сохранить" again writes exactly those settings.
+// "Считать параметры" at any pace, straight after too, at the tool's real answer times: the page
+// shows the settings the instrument holds, nothing is said of a signature or a status the
+// instrument never sent, the cut write is told, and "Сохранить" again writes exactly those
+// settings.
 TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
 {
     form.Unit().SetEcho(std::make_unique<SilentEcho>());
@@ -615,7 +623,7 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
                                                          {"edUser_port", "8888"},
                                                          {"edUser_mac", "0.17.34.51.68.85"},
                                                          {"edUser_gateway", "0.0.0.0"}};
-    for (const int paceMs : {500, 1300, 3500}) {
+    for (const int paceMs : {50, 150, 250, 500, 1300, 3500}) {
         SCOPED_TRACE(paceMs);
         for (const auto& [edit, text] : typed)
             TypeInto(Control<QLineEdit>(form, edit), text);
@@ -637,9 +645,9 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
     test_support::SaveScreenshot(form, "client_user_after_cut_write");
 }
 
-// An answer cut short on the tuner, manual and developer pages, then the next request at a
-// user's pace: no field shows, and no request sends, a value the instrument did not send whole;
-// the next answer is taken; a write whose answer was cut is told.
+// An answer cut short on the tuner, manual and developer pages, then the next request at any
+// pace, a double-click's second click too: no field shows, and no request sends, a value the
+// instrument did not send whole; the next answer is taken; a write whose answer was cut is told.
 TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 {
     struct Case {
@@ -652,7 +660,32 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
     };
     test_support::TempFolder folder;
     const std::string table = folder.Write("detector.prn", "1\t10\r\n2\t20\r\n3\t30\r\n4\t40\r\n").string();
+    // Every frequency goes out with the point count and step of the first, and the point count
+    // shown is that one.
+    const auto sameFrequency = [](ProtocolInstrumentTest& t) {
+        const std::size_t before = t.instrument.Writes(P_FREQUENCY).size();
+        t.Click("btSetFrequency");
+        t.NextWrite(P_FREQUENCY, before);
+        const auto writes = t.instrument.Writes(P_FREQUENCY);
+        for (const std::vector<double>& write : writes) {
+            ASSERT_EQ(write.size(), 3u);
+            EXPECT_EQ(write[1], writes.front()[1]);
+            EXPECT_EQ(write[2], writes.front()[2]);
+        }
+        EXPECT_EQ(t.Text("edFREQUENCY_FreqQuantity"), std::to_string(static_cast<long long>(writes.front()[1])));
+        EXPECT_TRUE(t.LooksCurrent("edFREQUENCY_FreqQuantity"));
+    };
     const Case cases[] = {
+        {"tuner: a double-click on \"Установить\"",
+         P_FREQUENCY,
+         [](ProtocolInstrumentTest& t) {
+             t.ShowPage("tsTuner");
+             TypeInto(Control<QLineEdit>(t.form, "edSetFrequency"), "1000");
+             t.Click("btSetFrequency");
+         },
+         [](ProtocolInstrumentTest& t) { t.Click("btSetFrequency"); },
+         sameFrequency,
+         {"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"}},
         {"tuner: a frequency, then a power",
          P_FREQUENCY,
          [](ProtocolInstrumentTest& t) {
@@ -661,13 +694,7 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
              t.Click("btSetFrequency");
          },
          [](ProtocolInstrumentTest& t) { t.Click("btSetPower"); },
-         [](ProtocolInstrumentTest& t) {
-             // The next frequency goes out as the first did.
-             const std::size_t before = t.instrument.Writes(P_FREQUENCY).size();
-             t.Click("btSetFrequency");
-             const std::vector<double> sent = t.NextWrite(P_FREQUENCY, before);
-             EXPECT_EQ(sent, t.instrument.Writes(P_FREQUENCY)[before - 1]);
-         },
+         sameFrequency,
          {"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"}},
         {"manual page: two frequency reads",
          P_FREQUENCY,
@@ -714,7 +741,7 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
     tableFile = table;
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
-        for (const int paceMs : {500, 1300, 1750}) {
+        for (const int paceMs : {50, 150, 250, 500, 1300, 1750}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paceMs) + " ms");
             messages.shown.clear();
             const std::size_t received = instrument.Requests().size();
@@ -734,27 +761,85 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 }
 
 // A memory read of 60 000 bytes that the instrument sends in 2 000-byte pieces over 5 s, longer
-// than the answer time, keeps coming all along: it is taken whole, with no box.
-TEST_F(ProtocolInstrumentTest, ASlowLargeMemoryAnswerIsTakenWhole)
+// than the answer time, keeps coming all along; one that pauses half-way for 0.4 or 1 s, as TCP
+// does when a segment is lost and sent again, can only go on with its own bytes while nothing
+// else was asked. Each is taken whole, with no box.
+TEST_F(ProtocolInstrumentTest, ASlowOrPausingLargeMemoryAnswerIsTakenWhole)
 {
+    struct Case {
+        int ms;              // from the first piece to the last
+        std::size_t pieceBytes;
+    };
+    // The whole frame: header, identifier, range and the bytes.
+    constexpr std::size_t kFrame = HEADER_SIZE + 2 + 8 + 60000;
+    const Case cases[] = {{5000, 2000}, {400, kFrame / 2}, {1000, kFrame / 2}};
     form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
     ShowPage("tsDeveloper");
     Control<QWidget>(form, "gbSendCommand")->show();
     Control<QRadioButton>(form, "rbP_RAM")->click();
-    TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
     TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "60000");
-    instrument.SetSlow(5000, 2000);
     instrument.SetFault(P_RAM, Fault::Slow);
-    const auto start = std::chrono::steady_clock::now();
-    Read("rbP_RAM");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
-    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    const client::PacketState& state = form.Unit().Exchange().State();
-    ASSERT_EQ(state.LastAnswerBody.size(), 2u + 8 + 60000);
-    for (std::size_t i = 0; i < 60000; ++i)
-        ASSERT_EQ(state.LastAnswerBody[10 + i], static_cast<std::uint8_t>(4096 + i)) << i;
-    EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
+        instrument.SetSlow(c.ms, c.pieceBytes);
+        const auto start = std::chrono::steady_clock::now();
+        Read("rbP_RAM");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.ms * 9 / 10));
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+        const client::PacketState& state = form.Unit().Exchange().State();
+        ASSERT_EQ(state.LastAnswerBody.size(), 2u + 8 + 60000);
+        for (std::size_t i = 0; i < 60000; ++i)
+            ASSERT_EQ(state.LastAnswerBody[10 + i], static_cast<std::uint8_t>(4096 + i)) << i;
+        EXPECT_EQ(Text("edROM_RAM_address"), "0x00001000");
+    }
     EXPECT_EQ(Log().find("не пришёл целиком"), std::string::npos);
+    EXPECT_EQ(Log().find("пропущено"), std::string::npos);
+}
+
+// A read whose answer comes late (its wait told "не ответил"), then the tuner's "Считать" of the
+// limits, whose answer the instrument cuts; the late answer comes 150 to 250 ms after the cut
+// one. Its header begins an answer of its own: no field shows a value made of both, the cut read
+// is told as such, nothing of a signature, and the next "Считать" shows the limits whole.
+TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
+{
+    const char* fields[] = {"edMaxFreq", "edMinPower", "edRefDac", "edUnlevel420Dac"};
+    Control<QWidget>(form, "gbSendCommand")->show();
+    ClickRead("tsTuner", nullptr, "btGetParams");
+    std::vector<std::string> held;
+    for (const char* field : fields)
+        held.push_back(Text(field));
+    ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    for (const int afterMs : {150, 200, 250}) {
+        SCOPED_TRACE(afterMs);
+        messages.shown.clear();
+        const int late = instrument.LateSent();
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
+        const auto sent = std::chrono::steady_clock::now();
+        ClickRead("tsDeveloper", "rbP_RF_OUT", "btXR_GET");
+        instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+        // The limits' cut answer comes at once, the late one `afterMs` later.
+        const auto click = sent + std::chrono::milliseconds(ProtocolInstrument::LateMs() - afterMs);
+        WaitUntil([&] { return std::chrono::steady_clock::now() >= click; }, kWaitMs);
+        ClickRead("tsTuner", nullptr, "btGetParams");
+        EXPECT_EQ(instrument.LateSent(), late + 1);
+        EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RF_OUT",
+                                                    "Прибор передал неполный ответ на запрос XR_GET P_MINMAX"}));
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
+            EXPECT_FALSE(LooksCurrent(fields[i])) << fields[i];
+        }
+        if (afterMs == 200)
+            test_support::SaveScreenshot(form, "client_tuner_after_late_and_cut_answers");
+        messages.shown.clear();
+        ClickRead("tsTuner", nullptr, "btGetParams");
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
+            EXPECT_TRUE(LooksCurrent(fields[i])) << fields[i];
+        }
+    }
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
 
 // A greyed field looks current again once the user gives it a value: typed into it, or filled
