@@ -67,6 +67,12 @@ struct ReportForm {
         graph->setName(name);
         graph->setData({1000, 10000}, y);
     }
+    // The form prepared anew with the first trace drawn red, for the preview tests to find.
+    void RedFirstTrace()
+    {
+        source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
+        form->Prepare(source, markers->Manager(), {});
+    }
     QTableWidget* Grid() { return test_report::DataGrid(*form); }
     QStringList Column(int c) { return test_report::Column(*Grid(), c); }
     QStringList MarkLabels() { return test_report::MarkLabels(*form); }
@@ -464,8 +470,7 @@ struct Paints : QObject {
 TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
 {
     ReportForm f;
-    f.source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
-    f.form->Prepare(f.source, f.markers->Manager(), {});
+    f.RedFirstTrace();
     EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
         FreshPreview fresh(f, preview);
         preview.Click("Fit page");
@@ -494,8 +499,7 @@ TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
 TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
 {
     ReportForm f;
-    f.source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
-    f.form->Prepare(f.source, f.markers->Manager(), {});
+    f.RedFirstTrace();
     EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
         FreshPreview fresh(f, preview);
         // Nine more steps in cross two scales of the preview's page pictures (a factor of two
