@@ -86,7 +86,8 @@ private:
 // page's drawing commands once for each scale. The pictures of the keys next to the one drawn
 // are made ahead on other threads from a recording of the page's drawing; while the one a zoom
 // needs is being made, the zoom is drawn from the kept picture nearest in scale that holds the
-// part in view, and again when it comes. Only a page's first draw makes its picture at once.
+// part in view, and again when it comes. Only a draw with no picture kept (a page's first) makes
+// its picture at once.
 class PagePicture : public QGraphicsEffect {
 public:
     PagePicture(PagePictures& pictures, QGraphicsItem& item) : pictures_(&pictures), item_(&item) {}
@@ -158,8 +159,9 @@ private:
     void Unmake(int key);
     // The kept picture holding `visible` that is nearest above `scale`, or else below it.
     const Piece* Nearest(double scale, const QRectF& visible) const;
-    // Begins the picture of a key next to `key` that is neither kept nor being made: the one the
-    // zoom `scale` is nearer to, the other one, then the larger levels.
+    // Begins the pictures of keys next to `key` that are neither kept nor being made, while
+    // fewer than kMaking are: the one the zoom `scale` is nearer to, the other one, then the
+    // larger levels.
     void MakeAhead(int key, const QRectF& view, double scale);
 
     QPointer<PagePictures> pictures_;
