@@ -165,10 +165,12 @@ struct PreviewDialog {
                 QTest::mouseClick(tools->widgetForAction(action), Qt::LeftButton);
         QApplication::processEvents();
     }
-    // The page's pictures made ahead are made and taken in.
+    // The page's pictures made ahead are made and taken in (under a thread checker on a busy
+    // machine a picture can take seconds).
     bool Settled()
     {
-        const bool made = test_support::WaitUntil([&] { return PreviewPicturesWork(*pages).beingMade == 0; });
+        const bool made =
+            test_support::WaitUntil([&] { return PreviewPicturesWork(*pages).beingMade == 0; }, 60000);
         QApplication::processEvents();
         return made;
     }
@@ -482,7 +484,7 @@ TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
         Paints paints;
         preview.view->viewport()->installEventFilter(&paints);
         EXPECT_TRUE(preview.Settled());
-        EXPECT_TRUE(test_support::WaitUntil([&] { return paints.count > 0; }));
+        EXPECT_TRUE(test_support::WaitUntil([&] { return paints.count > 0; }, 10000));
         preview.view->viewport()->removeEventFilter(&paints);
         EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnHere, 1);
         const QImage drawn = fresh.Drawn(preview);
