@@ -490,6 +490,7 @@ TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
         const QImage drawn = fresh.Drawn(preview);
         const QImage shown = preview.view->viewport()->grab().toImage();
         ExpectAsDrawn(shown, drawn, "300%");
+        test_support::SaveScreenshot(*preview.pages, "report_preview_300_percent");
         const QRect trace = BoxOf(drawn, Red); // the first was drawn from a smaller picture
         EXPECT_GT(MeanDifference(first, drawn, trace), MeanDifference(shown, drawn, trace));
     }));
