@@ -2,13 +2,16 @@
 // (a step is a factor of 1.1), the preview (1400 × 950) showing the report's page with a chart
 // of two traces of 5001 points, against the same preview of a page whose chart is a picture (a
 // pixmap of three times the screen's resolution) under the same header, in the same run, the
-// two alternately step by step. Our preview keeps its page pictures as the report's preview
-// dialog does (CachePreviewPages), so the steps where it makes a picture anew are timed with
-// the others; the reference is Qt's preview as it comes.
+// two alternately step by step, clicking fast and at a user's pace. Our preview keeps its page
+// pictures as the report's preview dialog does (CachePreviewPages), so the steps where it makes
+// a picture, or waits for one, are timed with the others; the reference is Qt's preview as it
+// comes. Each round opens both previews anew at 10 %.
 // A step is the zoom and the preview's paint at the new zoom, then what follows on the event
-// loop. Counters: "ratio" our mean step / the reference's (aim: 1 or less); "fastest_ratio" our
-// fastest step / the reference's fastest, which other programs on the machine disturb less;
-// "slowest_ms", "reference_slowest_ms" the slowest step of each.
+// loop. Counters: "ratio" our mean step / the reference's; "worst_ratio" the largest of a step's
+// median / the reference's median at that step, "worst_zoom_pct" that step's zoom (aim: both
+// ratios 1 or less); "slowest_ms", "reference_slowest_ms" the slowest step of each; "drawn_here"
+// the page pictures our preview drew on its window's thread in a round, its first at 10 %
+// among them. Each step's medians are printed on the error output.
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
@@ -20,12 +23,16 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QEventLoop>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace components;
 
@@ -35,6 +42,8 @@ constexpr int Points = 5001;
 constexpr double Least = 0.1;
 // Steps from 10 % to 400 %: 1.1 to the 39th is the first power above 40.
 constexpr int Steps = 39;
+// Rounds of each side, each on new previews: a step's figure is its median over them.
+constexpr int Rounds = 5;
 
 void FillChart(QCustomPlot& chart)
 {
@@ -116,41 +125,94 @@ struct Preview {
     }
 };
 
-void ReportPreviewZoom(benchmark::State& state)
+// The events processed for `ms` milliseconds.
+void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each round zooms a new preview of each side in and back out, `pause` ms after each pair of
+// steps (the events processed meanwhile).
+void ReportPreviewZoom(benchmark::State& state, int pause)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     test_support::Application();
     QCustomPlot chart;
     FillChart(chart);
     const ReportPageContent content = Content(&chart);
-    Preview ours([&](QPrinter& printer) { PrintReport(printer, content); }, true);
-    Preview reference([&](QPrinter& printer) { PaintPicturePage(printer, chart); }, false);
-    double oursTotal = 0, referenceTotal = 0, fastestOurs = 1e9, fastestReference = 1e9;
-    double slowestOurs = 0, slowestReference = 0;
-    int step = 0;
+    std::unique_ptr<Preview> ours, reference;
+    // Each step's times over the rounds, and the zoom it went to.
+    std::vector<std::vector<double>> oursSteps(2 * Steps), referenceSteps(2 * Steps);
+    std::vector<double> zooms(2 * Steps);
+    double oursTotal = 0, referenceTotal = 0;
+    int step = 0, drawnHere = 0;
     for (auto _ : state) {
-        const double t = Seconds([&] { ours.Zoom(step); });
-        const double r = Seconds([&] { reference.Zoom(step); });
+        if (step == 0) {
+            if (ours)
+                drawnHere += PreviewPicturesWork(*ours->widget).drawnHere;
+            ours.reset();
+            reference.reset();
+            ours = std::make_unique<Preview>([&](QPrinter& printer) { PrintReport(printer, content); }, true);
+            reference = std::make_unique<Preview>([&](QPrinter& printer) { PaintPicturePage(printer, chart); }, false);
+        }
+        const double t = Seconds([&] { ours->Zoom(step); });
+        const double r = Seconds([&] { reference->Zoom(step); });
+        oursSteps[step].push_back(t);
+        referenceSteps[step].push_back(r);
+        zooms[step] = ours->widget->zoomFactor();
         step = (step + 1) % (2 * Steps);
         oursTotal += t;
         referenceTotal += r;
-        fastestOurs = std::min(fastestOurs, t);
-        fastestReference = std::min(fastestReference, r);
-        slowestOurs = std::max(slowestOurs, t);
-        slowestReference = std::max(slowestReference, r);
         state.SetIterationTime(t);
+        if (pause > 0)
+            Pause(pause);
     }
-    const double steps = static_cast<double>(state.iterations());
-    state.counters["reference_ms"] = 1e3 * referenceTotal / steps;
+    drawnHere += PreviewPicturesWork(*ours->widget).drawnHere;
+    double worst = 0, worstZoom = 0, slowest = 0, referenceSlowest = 0;
+    std::fprintf(stderr, "%s: each step's median over the rounds, ours / the picture's (ms):\n",
+                 pause > 0 ? "paced" : "fast");
+    for (int s = 0; s < 2 * Steps; ++s) {
+        const double o = Median(oursSteps[s]), r = Median(referenceSteps[s]);
+        std::fprintf(stderr, "  %s %3.0f %%  %6.1f / %5.1f  %5.2f\n", s < Steps ? "in " : "out",
+                     100 * zooms[s], 1e3 * o, 1e3 * r, o / r);
+        if (o / r > worst) {
+            worst = o / r;
+            worstZoom = 100 * zooms[s];
+        }
+        slowest = std::max(slowest, *std::max_element(oursSteps[s].begin(), oursSteps[s].end()));
+        referenceSlowest =
+            std::max(referenceSlowest, *std::max_element(referenceSteps[s].begin(), referenceSteps[s].end()));
+    }
+    state.counters["reference_ms"] = 1e3 * referenceTotal / static_cast<double>(state.iterations());
     state.counters["ratio"] = oursTotal / referenceTotal;
-    state.counters["fastest_ratio"] = fastestOurs / fastestReference;
-    state.counters["slowest_ms"] = 1e3 * slowestOurs;
-    state.counters["reference_slowest_ms"] = 1e3 * slowestReference;
-    state.SetLabel("aim: ratio 1 or less");
+    state.counters["worst_ratio"] = worst;
+    state.counters["worst_zoom_pct"] = worstZoom;
+    state.counters["drawn_here"] = drawnHere / static_cast<double>(Rounds);
+    state.counters["slowest_ms"] = 1e3 * slowest;
+    state.counters["reference_slowest_ms"] = 1e3 * referenceSlowest;
+    state.SetLabel("aim: ratio and worst_ratio 1 or less");
 }
 
 } // namespace
 
-BENCHMARK(ReportPreviewZoom)->UseManualTime()->Iterations(2 * 2 * Steps)->Unit(benchmark::kMillisecond);
+// Clicking fast: each pair of steps straight after the last.
+BENCHMARK_CAPTURE(ReportPreviewZoom, fast, 0)
+    ->UseManualTime()
+    ->Iterations(Rounds * 2 * Steps)
+    ->Unit(benchmark::kMillisecond);
+// At a user's pace: 250 ms after each pair of steps.
+BENCHMARK_CAPTURE(ReportPreviewZoom, paced, 250)
+    ->UseManualTime()
+    ->Iterations(Rounds * 2 * Steps)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

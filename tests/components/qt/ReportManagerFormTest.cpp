@@ -1,6 +1,7 @@
 #include "support/ReportFormDriver.h"
 #include "components/core/ReportFolder.h"
 #include "components/qt/ChartMarkers.h"
+#include "components/qt/PreviewPageCache.h"
 #include "support/Environment.h"
 #include "support/ScriptedMessageService.h"
 
@@ -65,6 +66,12 @@ struct ReportForm {
         QCPGraph* graph = source.addGraph(source.xAxis, axis);
         graph->setName(name);
         graph->setData({1000, 10000}, y);
+    }
+    // The form prepared anew with the first trace drawn red, for the preview tests to find.
+    void RedFirstTrace()
+    {
+        source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
+        form->Prepare(source, markers->Manager(), {});
     }
     QTableWidget* Grid() { return test_report::DataGrid(*form); }
     QStringList Column(int c) { return test_report::Column(*Grid(), c); }
@@ -158,6 +165,15 @@ struct PreviewDialog {
                 QTest::mouseClick(tools->widgetForAction(action), Qt::LeftButton);
         QApplication::processEvents();
     }
+    // The page's pictures made ahead are made and taken in (under a thread checker on a busy
+    // machine a picture can take seconds).
+    bool Settled()
+    {
+        const bool made =
+            test_support::WaitUntil([&] { return PreviewPicturesWork(*pages).beingMade == 0; }, 60000);
+        QApplication::processEvents();
+        return made;
+    }
 };
 
 // Opens the form's print preview with its "view" button, sizes it to 1000 × 700, lets `use` work
@@ -176,6 +192,57 @@ bool WithPreview(ReportForm& f, const std::function<void(PreviewDialog&)>& use)
                                       dialog.reject();
                                   });
     return previewed;
+}
+
+// Qt's own preview of the form's page beside the dialog's, drawing the page anew at each zoom.
+struct FreshPreview {
+    QPrintPreviewWidget widget;
+    QGraphicsView* view;
+
+    FreshPreview(ReportForm& f, const PreviewDialog& preview)
+    {
+        QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, &widget,
+                         [&f](QPrinter* printer) { PrintReport(*printer, f.form->PageContent()); });
+        widget.resize(preview.pages->size());
+        widget.show();
+        widget.updatePreview();
+        view = widget.findChild<QGraphicsView*>();
+    }
+    // The page drawn anew at the preview's zoom and scroll, with its scroll bars.
+    QImage Drawn(const PreviewDialog& preview)
+    {
+        const auto policy = [](const QScrollBar* bar) {
+            return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        };
+        view->setHorizontalScrollBarPolicy(policy(preview.view->horizontalScrollBar()));
+        view->setVerticalScrollBarPolicy(policy(preview.view->verticalScrollBar()));
+        view->setTransform(preview.view->transform());
+        view->horizontalScrollBar()->setValue(preview.view->horizontalScrollBar()->value());
+        view->verticalScrollBar()->setValue(preview.view->verticalScrollBar()->value());
+        QApplication::processEvents();
+        return view->viewport()->grab().toImage();
+    }
+};
+
+// What the preview shows is the page as drawn anew: the paper and the red trace where they lie
+// there, give or take a pixel, and the chart's lines and labels differing little (a picture made
+// at two thirds of the zoom and scaled up differs by 2.7 to 3.2).
+void ExpectAsDrawn(const QImage& shown, const QImage& drawn, const char* step)
+{
+    ASSERT_EQ(shown.size(), drawn.size()) << step;
+    const auto paper = [](QColor c) { return c == Qt::white; };
+    EXPECT_TRUE(Near(BoxOf(shown, paper), BoxOf(drawn, paper))) << step;
+    const QRect trace = BoxOf(drawn, Red);
+    EXPECT_FALSE(trace.isEmpty()) << step;
+    EXPECT_TRUE(Near(BoxOf(shown, Red), trace)) << step;
+    EXPECT_LT(MeanDifference(shown, drawn, trace), 2.5) << step;
+}
+
+// The preview scrolled to the middle of the chart.
+void ScrollToTheChart(PreviewDialog& preview)
+{
+    const QRectF page = preview.view->scene()->itemsBoundingRect();
+    preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
 }
 
 } // namespace
@@ -358,57 +425,105 @@ TEST(ReportManagerForm, ThePreviewDrawsTheChartsLinesWhole)
     }));
 }
 
+// From the page's fit to 400 % and back, waiting for the pictures made ahead after each click
+// and then clicking fast, no zoom step draws a page picture on the window's thread: each is drawn
+// from a picture made ahead, or from the nearest one kept while its own is being made.
+TEST(ReportManagerForm, ThePreviewsZoomStepsDrawNoPictureOnTheWindowsThread)
+{
+    ReportForm f;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        preview.Click("Fit page");
+        preview.view->viewport()->grab();
+        const int first = PreviewPicturesWork(*preview.pages).drawnHere;
+        EXPECT_GE(first, 1); // the page's first picture
+        const double fit = preview.pages->zoomFactor();
+        for (const bool paced : {true, false}) {
+            const auto step = [&](const char* zoom) {
+                preview.Click(zoom);
+                if (paced) {
+                    EXPECT_TRUE(preview.Settled());
+                }
+                preview.view->viewport()->grab();
+            };
+            for (int i = 0; i < 40 && preview.pages->zoomFactor() < 4; ++i)
+                step("Zoom in");
+            EXPECT_GE(preview.pages->zoomFactor(), 4);
+            for (int i = 0; i < 40 && preview.pages->zoomFactor() > fit; ++i)
+                step("Zoom out");
+            EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnHere, first) << (paced ? "paced" : "fast");
+        }
+        EXPECT_TRUE(preview.Settled());
+    }));
+}
+
+// Counts the paint events of the object it watches.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Typed from the page's fit, 300 % lies above the largest page picture, where no picture of the
+// part in view has been made ahead: the preview draws it from a kept picture at once and again,
+// of its own accord, when the picture of its zoom is made; then it shows the page as drawn there.
+TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
+{
+    ReportForm f;
+    f.RedFirstTrace();
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        FreshPreview fresh(f, preview);
+        preview.Click("Fit page");
+        EXPECT_TRUE(preview.Settled());
+        preview.TypeZoom("300%");
+        ScrollToTheChart(preview);
+        preview.view->viewport()->repaint();
+        const QImage first = preview.view->viewport()->grab().toImage();
+        Paints paints;
+        preview.view->viewport()->installEventFilter(&paints);
+        EXPECT_TRUE(preview.Settled());
+        EXPECT_TRUE(test_support::WaitUntil([&] { return paints.count > 0; }, 10000));
+        preview.view->viewport()->removeEventFilter(&paints);
+        EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnHere, 1);
+        const QImage drawn = fresh.Drawn(preview);
+        const QImage shown = preview.view->viewport()->grab().toImage();
+        ExpectAsDrawn(shown, drawn, "300%");
+        test_support::SaveScreenshot(*preview.pages, "report_preview_300_percent");
+        const QRect trace = BoxOf(drawn, Red); // the first was drawn from a smaller picture
+        EXPECT_GT(MeanDifference(first, drawn, trace), MeanDifference(shown, drawn, trace));
+    }));
+}
+
 // Zooming in and back out, further in, and then far in with the zoom box, the preview shows at
 // each step what a preview drawing the page anew at that zoom shows: the page and its chart in
 // the same place, at the same size, about as sharp.
 TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
 {
     ReportForm f;
-    f.source.graph(0)->setPen(QPen(QColor(255, 0, 0)));
-    f.form->Prepare(f.source, f.markers->Manager(), {});
-    QPrintPreviewWidget fresh; // Qt's own preview, drawing the page anew at each zoom
-    QObject::connect(&fresh, &QPrintPreviewWidget::paintRequested, &fresh,
-                     [&](QPrinter* printer) { PrintReport(*printer, f.form->PageContent()); });
+    f.RedFirstTrace();
     EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
-        fresh.resize(preview.pages->size());
-        fresh.show();
-        fresh.updatePreview();
-        auto* freshView = fresh.findChild<QGraphicsView*>();
-        ASSERT_NE(freshView, nullptr);
-        const auto policy = [](const QScrollBar* bar) {
-            return bar->isVisible() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-        };
-        const auto paper = [](QColor c) { return c == Qt::white; };
+        FreshPreview fresh(f, preview);
         // Nine more steps in cross two scales of the preview's page pictures (a factor of two
-        // apart), the last picture of them made ahead on another thread.
-        const char* steps[] = {"Fit page", "Zoom in", "Zoom in", "Zoom in", "Zoom out", "Zoom out",
-                               "Zoom in",  "Zoom in", "Zoom in", "Zoom in", "Zoom in",  "Zoom in",
-                               "Zoom in",  "Zoom in", "Zoom in", "Zoom in", "800%"};
+        // apart), the last picture of them made ahead on another thread; from 250 % the steps
+        // cross the largest picture's scale (about 280 %), in and back out, and 800 % lies far
+        // above it.
+        const char* steps[] = {"Fit page", "Zoom in", "Zoom in",  "Zoom in",  "Zoom out", "Zoom out",
+                               "Zoom in",  "Zoom in", "Zoom in",  "Zoom in",  "Zoom in",  "Zoom in",
+                               "Zoom in",  "Zoom in", "Zoom in",  "Zoom in",  "250%",     "Zoom in",
+                               "Zoom in",  "Zoom in", "Zoom in",  "Zoom in",  "Zoom out", "Zoom out",
+                               "Zoom out", "800%"};
         for (const char* step : steps) {
             if (!std::string_view(step).ends_with('%')) {
                 preview.Click(step);
             } else { // and scrolled to the chart
                 preview.TypeZoom(step);
-                const QRectF page = preview.view->scene()->itemsBoundingRect();
-                preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
+                ScrollToTheChart(preview);
             }
-            freshView->setHorizontalScrollBarPolicy(policy(preview.view->horizontalScrollBar()));
-            freshView->setVerticalScrollBarPolicy(policy(preview.view->verticalScrollBar()));
-            freshView->setTransform(preview.view->transform());
-            freshView->horizontalScrollBar()->setValue(preview.view->horizontalScrollBar()->value());
-            freshView->verticalScrollBar()->setValue(preview.view->verticalScrollBar()->value());
-            QApplication::processEvents();
-            const QImage shown = preview.view->viewport()->grab().toImage();
-            const QImage drawn = freshView->viewport()->grab().toImage();
-            ASSERT_EQ(shown.size(), drawn.size());
-            // The paper and the red trace lie where they do there, give or take a pixel.
-            EXPECT_TRUE(Near(BoxOf(shown, paper), BoxOf(drawn, paper))) << step;
-            const QRect trace = BoxOf(drawn, Red);
-            EXPECT_FALSE(trace.isEmpty()) << step;
-            EXPECT_TRUE(Near(BoxOf(shown, Red), trace)) << step;
-            // The chart's lines and labels differ little from the drawing (a picture made at
-            // two thirds of the zoom and scaled up differs by 2.7 to 3.2).
-            EXPECT_LT(MeanDifference(shown, drawn, trace), 2.5) << step;
+            EXPECT_TRUE(preview.Settled()) << step;
+            const QImage drawn = fresh.Drawn(preview);
+            ExpectAsDrawn(preview.view->viewport()->grab().toImage(), drawn, step);
         }
     }));
 }
