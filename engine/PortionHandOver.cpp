@@ -3,6 +3,7 @@
 #include "engine/Filter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -80,11 +81,14 @@ void PortionHandOver::DrawWaiting()
     std::lock_guard lock(mutex);
     if (error && !failure)
         failure = error;
+    const FilterData* model = drawing.empty() ? nullptr : drawing.back().portions.get();
     for (Entry& entry : drawing)
         spare.push_back(std::move(entry.portions));
     drawing.clear();
     for (auto& portions : made)
         spare.push_back(std::move(portions));
+    if (model)
+        FreeRoomier(*model, surplus);
     for (std::size_t sets = spare.size() + waiting.size(); sets > wanted && !spare.empty(); --sets) {
         surplus.push_back(std::move(spare.back()));
         spare.pop_back();
@@ -104,6 +108,17 @@ std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t
         // the worker makes what it lacks
     }
     return made;
+}
+
+// Sets with far more room than the drawn ones (an earlier, longer sweep's) go to `surplus`; the
+// next frame makes those missing anew like the drawn ones, so that the spare arrays follow the
+// sweep's size down. The model stays: it is one of the sets drawn in this frame.
+void PortionHandOver::FreeRoomier(const FilterData& model, std::vector<std::unique_ptr<FilterData>>& surplus)
+{
+    const auto roomier = std::partition(spare.begin(), spare.end(),
+                                        [&model](const auto& set) { return !set->RoomierThan(model); });
+    std::move(roomier, spare.end(), std::back_inserter(surplus));
+    spare.erase(roomier, spare.end());
 }
 
 void PortionHandOver::ThrowFailure(std::unique_lock<std::mutex>& lock)
