@@ -9,8 +9,9 @@
 namespace {
 
 // Room beyond which a portion array is taken for an earlier, longer sweep's: so many times the
-// room wanted.
-constexpr std::size_t SpareRoomFactor = 2;
+// room wanted. The smoothing filter lengthens a sweep's last portion by the points it held back
+// (at most a tenth of the sweep), which keeps it within this of the sweep's room.
+constexpr std::size_t SpareRoomFactor = 4;
 
 // Runs `make`, which builds arrays; ERR_CHANNEL_MEMORY when memory cannot be had.
 template <class Make>
@@ -27,7 +28,7 @@ int Guarded(Make make)
 }
 
 // Gives the array n values without writing them, or leaves it when n is impossible. Its room is
-// reused unless it is short of n or, with a `room` given, more than twice the room wanted; room
+// reused unless it is short of n or, with a `room` given, far more than the room wanted; room
 // made anew is for the larger of n and `room`.
 template <class Array>
 int Size(Array& array, int n, int room)

@@ -45,7 +45,7 @@ public:
     // 0, or 20491 when memory cannot be had (the old array and size then stay).
     // The portion arrays are sized without writing their values: the filter writes them all.
     // They reuse the room of earlier portions; a portion array that must grow, or whose room is
-    // more than twice the larger of n and `room` (an earlier, longer sweep's), is made anew
+    // more than four times the larger of n and `room` (an earlier, longer sweep's), is made anew
     // with room for that larger one, `room` being the sweep's largest portion, so that arrays
     // handed round between passes of unequal portions stop growing, and follow the sweep's
     // size down as they follow it up (a room of 0 keeps any room large enough).
@@ -80,8 +80,8 @@ public:
     // Room for portions and texts as large as `model`'s (for x values only while it has them),
     // so that a later HandPortionTo into this channel need not allocate.
     void ReserveLike(const DataChannel& model);
-    // Whether this channel's portion arrays have more than twice the room of `model`'s portion
-    // (arrays of an earlier, longer sweep).
+    // Whether this channel's portion arrays have more than four times the room of `model`'s
+    // portion (arrays of an earlier, longer sweep).
     bool RoomierThan(const DataChannel& model) const;
 
     StringWithIndicatorOfChanging Caption; // the quantity shown (axis title)

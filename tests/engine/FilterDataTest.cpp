@@ -74,7 +74,8 @@ TEST(DataChannel, APortionArrayMadeWithRoomKeepsItsPlaceThroughLongerPortions)
 }
 
 // After a 5001-point sweep (room for 5000 points) a 201-point one gets arrays of its own size;
-// arrays within twice the room wanted keep their place.
+// arrays within four times the room wanted keep their place (the smoothing filter lengthens a
+// sweep's last portion within that).
 TEST(DataChannel, ArraysOfALongerSweepAreMadeAnewForAShorterOne)
 {
     DataChannel c;
@@ -83,7 +84,7 @@ TEST(DataChannel, ArraysOfALongerSweepAreMadeAnewForAShorterOne)
     const double* longer = c.Portion().data();
     const double* longerX = c.XValues().data();
     c.FreePortion();
-    ASSERT_EQ(c.AllocPortion(2400, 2500), RESULT_OK); // half the room: kept
+    ASSERT_EQ(c.AllocPortion(1000, 1250), RESULT_OK); // four times the room wanted: kept
     EXPECT_EQ(c.Portion().data(), longer);
     c.FreePortion();
     ASSERT_EQ(c.AllocPortion(201, 201), RESULT_OK);
