@@ -47,6 +47,12 @@
 //    processor (instrument_queued, bare_instrument_queued: the share of the time it did);
 //  - replot_ms: the chart's mean redraw time as the chart measured it (the window's thread is
 //    busy that long in one piece, at most once per 20 ms).
+// MemoryAfterAChangeOfPoints: the same window sweeping `first` points (calibration off), then,
+// its settings changed as the user changes them, `points` points, 3 s each; run each case in a
+// process of its own (--benchmark_filter=MemoryAfterAChangeOfPoints/first:5001/points:201), the
+// case 201/201 being a fresh window of 201 points, the reference:
+//  - first_rss_mb: the process's resident memory after the first sweeps; rss_mb: after the
+//    later ones; heap_mb: the bytes the heap has given out and not taken back then.
 #include "bench/SilentManager.h"
 #include "bench/instant_station.h"
 #include "components/qt/QtGuiInvoker.h"
@@ -58,6 +64,7 @@
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/NewK5T4000Base.h"
+#include "link/GraphEvent.h"
 #include "windows/FilterChart.h"
 #include "windows/MinMaxHolder.h"
 #include "windows/QtChartPanel.h"
@@ -65,6 +72,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -106,6 +114,7 @@ constexpr double SweepDataMs = 5.1; // 5001 points of 12 bytes over 100 Mbit/s
 constexpr auto Span = std::chrono::milliseconds(250);
 constexpr auto StartLimit = std::chrono::seconds(5);
 constexpr int Pairs = 24;
+constexpr double MemorySpanSeconds = 3; // live sweeps before each change of the points, and after
 // The chain's span starts at the end of a sweep after this much live sweeping: the portions'
 // arrays are then going round between the worker and the window's thread.
 constexpr auto WarmUp = std::chrono::milliseconds(100);
@@ -173,6 +182,7 @@ public:
         return true;
     }
     bool ShowFilterParams(const std::string&, ParamsList&) override { return true; }
+    void SetPoints(int count) { points = count; } // window's thread, as the user sets it
 
 private:
     int points;
@@ -317,6 +327,25 @@ struct Sample {
     bool realTime = false;
 };
 
+// A live window's memory: resident bytes after its first sweeps and after its later ones, and
+// the bytes its heap gives out after the later ones.
+struct Resident {
+    long long first = 0, later = 0, heap = 0;
+};
+
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long long HeapBytes()
+{
+    return static_cast<long long>(mallinfo2().uordblks);
+}
+
 // What the bare client measured in a span.
 struct BareSample {
     long sweeps = 0, allocations = 0, transfers = 0;
@@ -351,30 +380,8 @@ public:
     // The chain for a span, measured after its warm-up sweeps.
     Sample RunChain()
     {
-        components::TZlvChart plot;
-        plot.resize(1000, 600);
-        plot.show();
-        windows::QtChartPanel chart(plot);
-        ProbedSink sink("ToChartGraphicsFilter", chart);
-        sink.link = &link;
-        chart.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
-        MinMaxHolder left(chart.Series(0), chart.Series(3), chart.Series(2));
-        MinMaxHolder right(chart.Series(1), chart.Series(5), chart.Series(4));
-        double replotMs = 0;
-        long replots = 0;
-        plot.onAfterDraw = [&] {
-            if (sink.started) {
-                replotMs += plot.replotTime();
-                ++replots;
-            }
-            left.Update();
-            right.Update();
-        };
-        CFilterSplain smoothing("SmoothingFilter");
-        nsETThread::EventingTackingThread thread(true, &settings, {&device, &smoothing, &sink}, invoker);
-        thread.SetManager(&manager);
-        thread.StartProcessing();
-        thread.Resume();
+        LiveWindow window(*this);
+        ProbedSink& sink = window.sink;
         // The span starts after the warm-up: a start after a stop first connects to the
         // instrument anew (the run left pending at the stop was given up with its connection),
         // which takes the instrument's pause after a connection.
@@ -392,9 +399,7 @@ public:
             return sink.ended || timedOut();
         });
         const Readings last = Readings::Take(sink.tid, instrument);
-        thread.StopProcessing();
-        thread.Terminate();
-        thread.WaitFor();
+        window.Stop();
         workerRealTime = sink.realTime;
         workerOwnProcessor = sink.ownProcessor;
         if (!sink.ended)
@@ -402,13 +407,13 @@ public:
         return {sink.end.sweeps - sink.start.sweeps,
                 sink.end.allocations - sink.start.allocations,
                 last.switches - first.switches,
-                replots,
+                window.replots,
                 sink.end.transfers - sink.start.transfers,
                 Seconds(sink.end.at - sink.start.at),
                 last.gui - first.gui,
                 sink.end.cpu - sink.start.cpu,
                 last.queued - first.queued,
-                replotMs,
+                window.replotMs,
                 {last.instrument.running - first.instrument.running, last.instrument.queued - first.instrument.queued},
                 sink.realTime};
     }
@@ -449,7 +454,77 @@ public:
 
     std::string Portions() const { return bare.Portions(); }
 
+    // The resident memory after `seconds` of live sweeps of the station's points and then as
+    // many of `later` points, the window's settings changed as the user changes them.
+    Resident RunChanging(int later, double seconds)
+    {
+        LiveWindow window(*this);
+        const auto sweepFor = [&] {
+            const auto begin = Clock::now();
+            invoker.serveUntil([&] { return Seconds(Clock::now() - begin) > seconds; });
+        };
+        sweepFor();
+        Resident resident;
+        resident.first = ResidentBytes();
+        settings.SetPoints(later);
+        window.thread.ProcessEvent(NewNotification(nullptr, "ChangeParameters", new std::string));
+        sweepFor();
+        resident.later = ResidentBytes();
+        resident.heap = HeapBytes();
+        window.Stop();
+        return resident;
+    }
+
 private:
+    // The measurement window's chain ("sg") drawing into an offscreen chart set up as the window
+    // sets it up (its 21 series, the markers enabled, both holds after every redraw), its worker
+    // started.
+    struct LiveWindow {
+        explicit LiveWindow(Station& station)
+            : chart(plot), sink("ToChartGraphicsFilter", chart), left(chart.Series(0), chart.Series(3), chart.Series(2)),
+              right(chart.Series(1), chart.Series(5), chart.Series(4)),
+              thread(true, &station.settings, {&station.device, &smoothing, &sink}, station.invoker)
+        {
+            plot.resize(1000, 600);
+            plot.show();
+            sink.link = &station.link;
+            chart.EnableMarkers(static_cast<int>(MinFreq), static_cast<int>(MaxFreq));
+            plot.onAfterDraw = [this] {
+                if (sink.started) {
+                    replotMs += plot.replotTime();
+                    ++replots;
+                }
+                left.Update();
+                right.Update();
+            };
+            thread.SetManager(&station.manager);
+            thread.StartProcessing();
+            thread.Resume();
+        }
+        ~LiveWindow() { Stop(); }
+        LiveWindow(const LiveWindow&) = delete;
+        LiveWindow& operator=(const LiveWindow&) = delete;
+        void Stop()
+        {
+            if (stopped)
+                return;
+            thread.StopProcessing();
+            thread.Terminate();
+            thread.WaitFor();
+            stopped = true;
+        }
+
+        components::TZlvChart plot;
+        windows::QtChartPanel chart;
+        ProbedSink sink;
+        MinMaxHolder left, right;
+        CFilterSplain smoothing{"SmoothingFilter"};
+        nsETThread::EventingTackingThread thread;
+        double replotMs = 0;
+        long replots = 0;
+        bool stopped = false;
+    };
+
     // The last processor this process may use for the emulator, the others for this thread and
     // the threads it starts (the chain's worker among them).
     void GiveInstrumentItsOwnProcessor()
@@ -590,11 +665,34 @@ void ChainAgainstBareClient(benchmark::State& state)
                    (points == 5001 ? ", worker_share 0.15 or less" : "") + "; portions " + station.Portions());
 }
 
+void MemoryAfterAChangeOfPoints(benchmark::State& state)
+{
+    Application();
+    const int first = static_cast<int>(state.range(0));
+    const int later = static_cast<int>(state.range(1));
+    Station station(first, false);
+    Resident resident;
+    for (auto _ : state)
+        resident = station.RunChanging(later, MemorySpanSeconds);
+    constexpr double MB = 1e6;
+    state.counters["first_rss_mb"] = static_cast<double>(resident.first) / MB;
+    state.counters["rss_mb"] = static_cast<double>(resident.later) / MB;
+    state.counters["heap_mb"] = static_cast<double>(resident.heap) / MB;
+    state.counters["load"] = LoadAverage();
+    state.SetLabel("run each case in a process of its own: a fresh window of the later points is the reference");
+}
+
 } // namespace
 
 BENCHMARK(ChainAgainstBareClient)
     ->ArgsProduct({{5001, 1001, 201}, {0, 1}})
     ->ArgNames({"points", "calibration"})
     ->Iterations(Pairs)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(MemoryAfterAChangeOfPoints)
+    ->Args({5001, 201})
+    ->Args({201, 201})
+    ->ArgNames({"first", "points"})
+    ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -35,21 +35,23 @@ void CFilterSplain::Restart()
 int CFilterSplain::Receive(FilterData& data)
 {
     DataChannel& left = data.Channel(0);
+    int count = left.GetPortionSize();
+    if (data.Channel(1).GetPortionSize() < count)
+        throw platform::Exception("Debug: channel portions of different sizes. "
+                                  "uFilterSplain::CFilterSplain::Receive");
+    if (K == 0)
+        return FILTER_GO_ON; // the portions go on as they came (GetData)
     if (left.GetXValuesWanted() && left.GetStartIndex() == 0)
         Restart(); // a new sweep with new x values
     sweepComplete = left.IsSweepComplete();
     xValuesWanted = left.GetXValuesWanted();
-    int count = left.GetPortionSize();
     for (int ch = 0; ch < 2; ++ch)
         Collect(data.Channel(ch), collected[ch], count);
     return FILTER_GO_ON;
 }
 
-void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count) const
+void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count)
 {
-    if (channel.GetPortionSize() < count)
-        throw platform::Exception("Debug: channel portions of different sizes. "
-                                  "uFilterSplain::CFilterSplain::Receive");
     auto values = channel.Portion().first(count);
     if (into.XAligned() && channel.HasXValues()) {
         auto x = channel.XValues().first(count);
@@ -58,8 +60,6 @@ void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count) co
         into.x.clear(); // x values no longer line up with the values
     }
     into.values.insert(into.values.end(), values.begin(), values.end());
-    if (K == 0)
-        return; // the values go out as they came
     std::size_t at = into.sums.size();
     into.sums.resize(at + values.size());
     for (double v : values) {
@@ -70,6 +70,8 @@ void CFilterSplain::Collect(DataChannel& channel, Collected& into, int count) co
 
 int CFilterSplain::GetData(FilterData& data)
 {
+    if (K == 0)
+        return PassThrough(data);
     int n = collected[0].Held();
     int first = outputPosition - heldStart; // collected points already output
     int end = sweepComplete ? n : n - K;
@@ -89,6 +91,19 @@ int CFilterSplain::GetData(FilterData& data)
     return result;
 }
 
+// Without smoothing each portion goes on in its own arrays, as the device filter made it, both
+// channels with channel 0's x-values-wanted flag; an empty one ends the pass.
+int CFilterSplain::PassThrough(FilterData& data)
+{
+    DataChannel& left = data.Channel(0);
+    if (left.GetPortionSize() == 0) {
+        data.FreeAllPortions();
+        return FILTER_WAITING_SYNC;
+    }
+    data.Channel(1).SetXValuesWanted(left.GetXValuesWanted());
+    return FILTER_GO_ON;
+}
+
 // Writes the means of the collected points [first, end) into the channel's new portion.
 int CFilterSplain::Output(DataChannel& channel, Collected& from, int first, int end) const
 {
@@ -102,18 +117,14 @@ int CFilterSplain::Output(DataChannel& channel, Collected& from, int first, int 
     channel.SetXValuesWanted(xValuesWanted);
     channel.SetStartIndex(outputPosition);
 
+    // The running sums make each mean O(1), so a sweep costs O(N) however it is split.
     auto out = channel.Portion();
-    if (K == 0) {
-        std::copy_n(from.values.begin() + from.first + first, count, out.begin());
-    } else {
-        // The running sums make each mean O(1), so a sweep costs O(N) however it is split.
-        int n = from.Held();
-        const double* sums = from.sums.data() + from.first;
-        for (int i = first, j = 0; i < end; ++i, ++j) {
-            int lo = std::max(0, i - K);
-            int hi = std::min(n - 1, i + K);
-            out[j] = (sums[hi + 1] - sums[lo]) / (hi - lo + 1);
-        }
+    int n = from.Held();
+    const double* sums = from.sums.data() + from.first;
+    for (int i = first, j = 0; i < end; ++i, ++j) {
+        int lo = std::max(0, i - K);
+        int hi = std::min(n - 1, i + K);
+        out[j] = (sums[hi + 1] - sums[lo]) / (hi - lo + 1);
     }
     if (withX)
         std::copy_n(from.x.begin() + from.first + first, count, channel.XValues().begin());
@@ -141,7 +152,6 @@ void CFilterSplain::Collected::Drop(int count)
     else
         x.clear();
     values.erase(values.begin(), values.begin() + first);
-    if (sums.size() > 1)
-        sums.erase(sums.begin(), sums.begin() + first);
+    sums.erase(sums.begin(), sums.begin() + first);
     first = 0;
 }

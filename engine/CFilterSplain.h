@@ -3,7 +3,7 @@
 // the window cut at both ends of the sweep. Portions of a sweep are collected; each point is
 // output once its K right-hand neighbours have arrived (or the sweep is complete), and only
 // the history needed for the left-hand neighbours is kept, so the result does not depend on
-// how the sweep was split into portions. K = 0 passes the data through.
+// how the sweep was split into portions. K = 0 passes each portion on in its own arrays.
 #include "engine/Filter.h"
 #include "engine/ParamsListOwner.h"
 
@@ -29,8 +29,7 @@ private:
     struct Collected {
         std::vector<double> values;
         std::vector<double> x;         // aligned with values while every portion carried x values
-        std::vector<double> sums{0.0}; // sums[i]: the sweep's running sum before values[i];
-                                       // {0} alone while there is no smoothing
+        std::vector<double> sums{0.0}; // sums[i]: the sweep's running sum before values[i]
         std::size_t first = 0;
 
         int Held() const { return static_cast<int>(values.size() - first); }
@@ -39,7 +38,8 @@ private:
     };
 
     void Restart();
-    void Collect(DataChannel& channel, Collected& into, int count) const;
+    static void Collect(DataChannel& channel, Collected& into, int count);
+    static int PassThrough(FilterData& data);
     int Output(DataChannel& channel, Collected& from, int first, int end) const;
     void Trim(int end);
 

@@ -34,6 +34,14 @@ std::unique_ptr<FilterData> FilterData::ReservedLike(const FilterData& model)
     return data;
 }
 
+bool FilterData::RoomierThan(const FilterData& model) const
+{
+    for (std::size_t i = 0; i < Channels.size(); ++i)
+        if (Channels[i]->RoomierThan(*model.Channels[i]))
+            return true;
+    return false;
+}
+
 std::uint8_t InputChanFromText(const std::string& text)
 {
     static const char* const names[] = {"A", "B", "R", "A/R", "B/R"};

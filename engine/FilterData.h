@@ -19,6 +19,8 @@ public:
     void HandPortionsTo(FilterData& to);
     // A set of channels with room like `model`'s (DataChannel::ReserveLike).
     static std::unique_ptr<FilterData> ReservedLike(const FilterData& model);
+    // Whether a channel has far more room than `model`'s (DataChannel::RoomierThan).
+    bool RoomierThan(const FilterData& model) const;
 
     std::array<std::unique_ptr<DataChannel>, 2> Channels;
 };

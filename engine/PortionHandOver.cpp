@@ -3,7 +3,12 @@
 #include "engine/Filter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -15,6 +20,15 @@ constexpr std::size_t MaxWaiting = 1024;
 // before is forgotten by a sixteenth a frame, so that a long wait's sets are freed again.
 constexpr std::size_t SetsPerBatch = 2;
 constexpr std::size_t BatchMemory = 16;
+
+// The memory the heap keeps free goes back to the system (where the C library can): the arrays
+// of a longer sweep, freed, would otherwise stay with the process.
+void ReturnFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -77,18 +91,26 @@ void PortionHandOver::DrawWaiting()
     }
     std::vector<std::unique_ptr<FilterData>> made = MakeSpares(missing);
     std::vector<std::unique_ptr<FilterData>> surplus; // freed once the lock is let go
-    std::lock_guard lock(mutex);
-    if (error && !failure)
-        failure = error;
-    for (Entry& entry : drawing)
-        spare.push_back(std::move(entry.portions));
-    drawing.clear();
-    for (auto& portions : made)
-        spare.push_back(std::move(portions));
-    for (std::size_t sets = spare.size() + waiting.size(); sets > wanted && !spare.empty(); --sets) {
-        surplus.push_back(std::move(spare.back()));
-        spare.pop_back();
+    bool roomier = false;
+    {
+        std::lock_guard lock(mutex);
+        if (error && !failure)
+            failure = error;
+        const FilterData* model = drawing.empty() ? nullptr : drawing.back().portions.get();
+        for (Entry& entry : drawing)
+            spare.push_back(std::move(entry.portions));
+        drawing.clear();
+        for (auto& portions : made)
+            spare.push_back(std::move(portions));
+        roomier = model && FreeRoomier(*model, surplus);
+        for (std::size_t sets = spare.size() + waiting.size(); sets > wanted && !spare.empty(); --sets) {
+            surplus.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
     }
+    surplus.clear();
+    if (roomier)
+        ReturnFreeMemory();
 }
 
 std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t count) const
@@ -104,6 +126,19 @@ std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t
         // the worker makes what it lacks
     }
     return made;
+}
+
+// Sets with far more room than the drawn ones (an earlier, longer sweep's) go to `surplus`; the
+// next frame makes those missing anew like the drawn ones, so that the spare arrays follow the
+// sweep's size down. The model stays: it is one of the sets drawn in this frame.
+bool PortionHandOver::FreeRoomier(const FilterData& model, std::vector<std::unique_ptr<FilterData>>& surplus)
+{
+    const auto roomier = std::partition(spare.begin(), spare.end(),
+                                        [&model](const auto& set) { return !set->RoomierThan(model); });
+    const bool any = roomier != spare.end();
+    std::move(roomier, spare.end(), std::back_inserter(surplus));
+    spare.erase(roomier, spare.end());
+    return any;
 }
 
 void PortionHandOver::ThrowFailure(std::unique_lock<std::mutex>& lock)

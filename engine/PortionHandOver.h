@@ -4,8 +4,9 @@
 // order, when it next takes them: woken once when none is due, then once a frame while portions
 // keep coming, so a steady sweep wakes it no more often than the chart redraws. Drawn portions
 // give their arrays back to the worker for later passes, and the window's thread keeps spare
-// ones ahead of the worker as the batches of the last frames want, so that a steady sweep
-// allocates nothing on the worker.
+// ones ahead of the worker as the batches of the last frames want, with room like the drawn
+// ones', so that a steady sweep allocates nothing on the worker; sets roomier than a shorter
+// sweep wants are freed, and their memory given back to the system.
 #include "engine/FilterData.h"
 
 #include <condition_variable>
@@ -39,6 +40,8 @@ private:
     // Window's thread: sets with room like the last drawn one's, for the worker to take
     // without allocating (fewer when memory runs short).
     std::vector<std::unique_ptr<FilterData>> MakeSpares(std::size_t count) const;
+    // Under the lock: moves the spare sets far roomier than `model` to `surplus`; whether any.
+    bool FreeRoomier(const FilterData& model, std::vector<std::unique_ptr<FilterData>>& surplus);
 
     struct Entry {
         Filter* sink;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -130,9 +131,17 @@ TEST_F(MeasurementFilter, ConvertsCodesPerChannelWithReferenceLevels)
 
 // Every point reads as the detector reads its codes at its frequency, in both portions of a
 // sweep: the power channel its code A, the ratio channel A over R less its reference level; with
-// a fixed frequency set, at that frequency.
+// a fixed frequency set, at that frequency. The portions' arrays held a longer portion's other
+// values before: every value and x value of each portion is its own.
 TEST_F(MeasurementFilter, EachPointReadsAsTheDetectorReadsItsCodesAtItsFrequency)
 {
+    for (auto& channel : data.Channels) {
+        ASSERT_EQ(channel->AllocPortion(2000), 0);
+        ASSERT_EQ(channel->AllocXValues(), 0);
+        std::fill(channel->Portion().begin(), channel->Portion().end(), 1e300);
+        std::fill(channel->XValues().begin(), channel->XValues().end(), -1e300);
+        channel->FreePortion();
+    }
     // Levels that bend with the code and differ between the 10, 400 and 1010 MHz columns.
     const auto table = folder.path() / "bent.txt";
     {
@@ -153,8 +162,11 @@ TEST_F(MeasurementFilter, EachPointReadsAsTheDetectorReadsItsCodesAtItsFrequency
         const auto frequencies = data.Channel(0).XValues();
         const std::vector<double> power = Portion(0), ratio = Portion(1);
         ASSERT_EQ(power.size(), run == 0 ? 500u : 501u);
+        ASSERT_EQ(frequencies.size(), power.size());
         for (std::size_t i = 0; i < power.size(); ++i) {
             const double f = frequencies[i];
+            EXPECT_DOUBLE_EQ(f, 10.0 + 500 * run + static_cast<double>(i)) << run << ", " << i;
+            EXPECT_EQ(data.Channel(1).XValues()[i], f) << run << ", " << i;
             const double a = detector.CodeToPower(100.0 + 7 * static_cast<double>(i) + run, f);
             const double r = detector.CodeToPower(20.0 + static_cast<double>(i), f);
             EXPECT_EQ(power[i], a) << run << ", " << i;

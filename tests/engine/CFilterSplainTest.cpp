@@ -35,6 +35,14 @@ Sweep Feed(CFilterSplain& filter, const std::vector<double>& values, const std::
     out.right.assign(values.size(), NAN);
     out.x.assign(values.size(), NAN);
     FilterData data;
+    // The arrays held a longer portion's other values: each output value must be written.
+    for (auto& c : data.Channels) {
+        c->AllocPortion(static_cast<int>(values.size()) + 50);
+        c->AllocXValues();
+        std::fill(c->Portion().begin(), c->Portion().end(), 1e300);
+        std::fill(c->XValues().begin(), c->XValues().end(), 1e300);
+        c->FreePortion();
+    }
     int start = 0;
     for (int p : portions) {
         for (int ch = 0; ch < 2; ++ch) {

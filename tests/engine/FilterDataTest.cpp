@@ -68,9 +68,38 @@ TEST(DataChannel, APortionArrayMadeWithRoomKeepsItsPlaceThroughLongerPortions)
     ASSERT_EQ(c.AllocPortion(1251, 1666), RESULT_OK);
     EXPECT_EQ(c.Portion().data(), place);
     EXPECT_EQ(c.GetPortionSize(), 1251);
-    EXPECT_EQ(c.Portion()[0], 0.0); // zeroed as a new array is
+    EXPECT_EQ(c.Portion()[0], 2.5); // sized without writing: the filter writes every value
     ASSERT_EQ(c.AllocPortion(1700, 1666), RESULT_OK); // more than the room: grows
     EXPECT_EQ(c.GetPortionSize(), 1700);
+}
+
+// After a 5001-point sweep (room for 5000 points) a 201-point one gets arrays of its own size;
+// arrays within four times the room wanted keep their place (the smoothing filter lengthens a
+// sweep's last portion within that).
+TEST(DataChannel, ArraysOfALongerSweepAreMadeAnewForAShorterOne)
+{
+    DataChannel c;
+    ASSERT_EQ(c.AllocPortion(1250, 5000), RESULT_OK);
+    ASSERT_EQ(c.AllocXValues(), RESULT_OK);
+    const double* longer = c.Portion().data();
+    const double* longerX = c.XValues().data();
+    c.FreePortion();
+    ASSERT_EQ(c.AllocPortion(1000, 1250), RESULT_OK); // four times the room wanted: kept
+    EXPECT_EQ(c.Portion().data(), longer);
+    c.FreePortion();
+    ASSERT_EQ(c.AllocPortion(201, 201), RESULT_OK);
+    ASSERT_EQ(c.AllocXValues(), RESULT_OK);
+    EXPECT_NE(c.Portion().data(), longer);
+    EXPECT_NE(c.XValues().data(), longerX);
+    const double* shorter = c.Portion().data();
+    const double* shorterX = c.XValues().data();
+    c.FreePortion();
+    ASSERT_EQ(c.AllocPortion(150, 201), RESULT_OK);
+    ASSERT_EQ(c.AllocXValues(), RESULT_OK);
+    EXPECT_EQ(c.Portion().data(), shorter);
+    EXPECT_EQ(c.XValues().data(), shorterX);
+    ASSERT_EQ(c.AllocPortion(90), RESULT_OK); // no room given: any room large enough is kept
+    EXPECT_EQ(c.Portion().data(), shorter);
 }
 
 TEST(DataChannel, ResetStartsAtZeroWantingXValues)

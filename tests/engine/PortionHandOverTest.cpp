@@ -86,7 +86,7 @@ TEST(PortionHandOver, DrawnArraysComeBackForLaterPasses)
         pass.FreeAllPortions(); // the chain's end of the pass
         handOver.Look();
     }
-    EXPECT_EQ(sink.drawn.size(), 20u);
+    ASSERT_EQ(sink.drawn.size(), 20u);
     EXPECT_LE(arrays.size(), 3u); // the pass's own, the drawn set's and a spare made ahead
     EXPECT_EQ(sink.drawn.back().value, 19.0);
 }
