@@ -100,7 +100,13 @@ protected:
         view.controls = UserControls();
     }
 
-    void Identify() { ASSERT_EQ(link.hardware.ConnectAndIdentify(), 0); }
+    // The tests read the thread's own requests: the probes with which the instrument object
+    // identifies each new connection again are left out.
+    void Identify()
+    {
+        ASSERT_EQ(link.hardware.ConnectAndIdentify(), 0);
+        link.exchanger.SetConnectionCheck({});
+    }
 
     // A new thread, past its first step (the generator stopped), with the requests forgotten.
     void Start()
