@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
+#include "engine/ErrorCodeText.h"
 #include "chain/ChainTestSupport.h"
 #include "support/Poll.h"
 #include "emulator/EmulatorThread.h"
@@ -402,11 +403,11 @@ TEST(PowerMeterAverageInput, MeanOfThePointsInDbmThenInMilliwatts)
 
 TEST(PowerMeterErrorText, CodeInHexadecimalAndDecimalAndThePlaceOfTheStep)
 {
-    EXPECT_EQ(PowerMeterErrorText(-32756, "/src/windows/TPowerMeterThread.cpp", 321),
+    EXPECT_EQ(PowerMeterErrorText(ErrorCodeText(-32756), -32756, "/src/windows/TPowerMeterThread.cpp", 321),
               ErrorCodeText(-32756) +
                   "\r\nКод ошибки: 0xFFFF800C (-32756)\r\n\r\n Исходный файл "
                   "\"TPowerMeterThread.cpp\", Строка 321");
-    EXPECT_EQ(PowerMeterErrorText(10054, "a.cpp", 7),
+    EXPECT_EQ(PowerMeterErrorText(ErrorCodeText(10054), 10054, "a.cpp", 7),
               ErrorCodeText(10054) +
                   "\r\nКод ошибки: 0x2746 (10054)\r\n\r\n Исходный файл \"a.cpp\", Строка 7");
 }
