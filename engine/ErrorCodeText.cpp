@@ -31,6 +31,7 @@ constexpr CodeText kTexts[] = {
     {Key(ERR_REPLY_MISMATCH), "Данные принятые от прибора повреждены (ответ не на тот запрос)"},
     {Key(ERR_INVALID_ARGUMENT), "Недопустимое значение параметра прибора"},
     {Key(ERR_FREQUENCY_RANGE), "Частота вне диапазона прибора"},
+    {Key(ERR_MODEL_CHANGED), "По адресу прибора отвечает прибор другой модели"},
     {Key(XR_UNKNOWN_COMMAND), "Прибор принял неизвестную команду"},
     {Key(XR_UNKNOWN_PARAMETER), "Прибор принял неизвестный параметр"},
     {Key(XR_PARAMETER_INCORRECT), "Прибор принял некорректный параметр"},

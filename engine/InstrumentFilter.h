@@ -79,9 +79,17 @@ protected:
     virtual int Fail(int code, int /*line*/)
     {
         errorCode = code;
-        Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage, code), true, nullptr));
+        Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage.empty() ? CodeText(code) : instrumentMessage, code),
+                              true, nullptr));
         instrumentMessage.clear();
         return code;
+    }
+    // The code's message with what the instrument's identification tells of it.
+    std::string CodeText(int code) const
+    {
+        sDeviceInfo info;
+        hardware->GetInfo(info);
+        return InstrumentCodeText(code, info, hardware->FoundModel());
     }
     void Notify(const std::string& name, void* data = nullptr) { Raise(NewNotification(this, name, data)); }
 

@@ -1,6 +1,7 @@
 #include "engine/MeasurementTexts.h"
 
 #include "engine/ErrorCodeText.h"
+#include "link/ResultCodes.h"
 
 #include <cstdio>
 
@@ -71,6 +72,20 @@ std::string DeviceErrorText(const std::string& codeMessage, int code, const std:
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
     return codeMessage + "\r\nКод ошибки: 0x" + hex + " (" + std::to_string(code) + ")" +
            "\r\n Файл \"" + sourceFile + "\" строка " + std::to_string(line);
+}
+
+std::string InstrumentCodeText(int code, const sDeviceInfo& identified, std::uint8_t foundModel)
+{
+    if (identified.model == MODEL_UNKNOWN)
+        return ErrorCodeText(code);
+    const std::string model = ModelName(identified.model);
+    if (code == ERR_FREQUENCY_RANGE)
+        return ErrorCodeText(code) + " " + model + ": 10…" + std::to_string(identified.upperFrequency) + " МГц";
+    if (code == ERR_MODEL_CHANGED)
+        return "Прибор определился как " + ModelName(foundModel) + ", а окно открыто для " + model +
+               ": его план и пределы не для этого прибора, и ничего не послано. Закройте окно и "
+               "откройте его снова (\"Файл → Новый\").";
+    return ErrorCodeText(code);
 }
 
 std::string InstrumentErrorText(const std::string& message, int code)

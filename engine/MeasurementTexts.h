@@ -1,6 +1,8 @@
 #pragma once
 // Texts that the device filters show: channel captions, calibration questions and messages,
 // and their error reports.
+#include "link/sDeviceInfo.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,12 @@ std::string IncompatibleCalibrationsMessage();
 // and decimal, and the source place of the failing step.
 std::string DeviceErrorText(const std::string& codeMessage, int code, const std::string& sourceFile,
                             int line);
+
+// The message of a result code of an instrument call, naming what the identification knows: a
+// frequency refused names the range of the identified model (10…upper MHz), a new connection
+// that reached another model names both. Other codes, and an instrument not identified, get the
+// code's own message (ErrorCodeText).
+std::string InstrumentCodeText(int code, const sDeviceInfo& identified, std::uint8_t foundModel);
 
 // Error report of the calibration and power-sweep filters: a message and the code in decimal.
 // Without a message (a failure the instrument did not describe, a lost link) the result code's

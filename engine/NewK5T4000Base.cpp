@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/CalibDataManager.h"
-#include "engine/ErrorCodeText.h"
 #include "engine/FilterData.h"
 #include "engine/LevelConversion.h"
 #include "engine/MeasurementTexts.h"
@@ -84,7 +83,7 @@ NewK5T4000Base::NewK5T4000Base(std::string name, K5THardWare* hardware, Calculat
 int NewK5T4000Base::Fail(int code, int line)
 {
     errorCode = code;
-    Raise(NewMessageEvent(this, DeviceErrorText(ErrorCodeText(code), code, SourceUnit, line), true,
+    Raise(NewMessageEvent(this, DeviceErrorText(CodeText(code), code, SourceUnit, line), true,
                           nullptr));
     return code;
 }

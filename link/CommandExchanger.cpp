@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -72,6 +73,8 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
                 return result;
             RestoreRequests(packets);
         }
+        if (const int checked = CheckConnection())
+            return checked;
         result = SendAll(packets, stream);
         if (result == RESULT_OK && meanwhile && !ranMeanwhile) {
             ranMeanwhile = true;
@@ -232,6 +235,8 @@ int CommandExchanger::ReceiveReply(DevCommand* packet)
 int CommandExchanger::ExchangeAsync(DevCommand* packet)
 {
     if (!asyncOpen) {
+        if (const int checked = CheckConnection())
+            return checked;
         asyncOpen = true;
         packet->Seal();
         packet->header.Id = ++sequence;
@@ -285,6 +290,8 @@ int CommandExchanger::SendStreamRequest(DevCommand* packet)
 {
     if (const int result = AbandonResumableExchange())
         return result;
+    if (const int result = CheckConnection())
+        return result;
     if (const int result = SendCommand(packet))
         return result;
     streamRequest = packet->header;
@@ -335,6 +342,44 @@ int CommandExchanger::PollStreamRest(DevCommand* packet)
 int CommandExchanger::CheckReplyConnection()
 {
     return transport->IsConnected() ? RESULT_OK : WSAENOTCONN;
+}
+
+// The check's own exchanges go out on the connection being checked; the caller's requests kept
+// for a repeat are kept apart from theirs meanwhile.
+int CommandExchanger::CheckConnection()
+{
+    if (!connectionCheck || checking)
+        return RESULT_OK;
+    if (!transport->IsOpen())
+        if (const int result = transport->Reconnect())
+            return result;
+    const unsigned connection = transport->ConnectionNumber();
+    if (connection == checkedConnection)
+        return RESULT_OK;
+    std::vector<Request> callers = std::move(kept);
+    kept.clear();
+    const int pending = pendingReplies;
+    checking = true;
+    int result = RESULT_OK;
+    std::exception_ptr failure;
+    try {
+        result = connectionCheck();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    checking = false;
+    kept = std::move(callers);
+    pendingReplies = pending;
+    if (failure) {
+        transport->Close();
+        std::rethrow_exception(failure);
+    }
+    if (result != RESULT_OK) {
+        transport->Close();
+        return result;
+    }
+    checkedConnection = connection;
+    return RESULT_OK;
 }
 
 // A reply that could not be read leaves the connection out of step: drop it.

@@ -73,6 +73,12 @@ public:
     // Drops the connection, with any reply bytes still on their way; the next exchange reconnects.
     int CloseTransport();
 
+    // Run before the first request goes out on a new connection (a reconnect may reach another
+    // instrument at the same address): a result other than 0 is returned in place of the
+    // exchange, nothing of it is sent and the connection is dropped, so that the next exchange
+    // checks again. The check may exchange packets of its own (they are not checked).
+    void SetConnectionCheck(std::function<int()> check) { connectionCheck = std::move(check); }
+
     // The limit for a reply's body (ms); tests shorten it.
     void SetReplyLimit(int milliseconds) { replyLimit = milliseconds; }
 
@@ -99,6 +105,7 @@ private:
     int ReceiveBody(DevCommand* packet, int& missing, int limitMs, Clock::time_point start);
     int ReadStream(DevCommand* packet, int limitMs);
     int CheckReplyConnection();
+    int CheckConnection();
     int FailReply(int result);
 
     std::unique_ptr<Interface> transport;
@@ -118,4 +125,7 @@ private:
     // The requests of the current batch as the caller filled them, in its first entries; the
     // entries and their bodies' memory are kept for the next batches.
     std::vector<Request> kept;
+    std::function<int()> connectionCheck;
+    unsigned checkedConnection = 0; // the connection the check last passed
+    bool checking = false;
 };

@@ -86,6 +86,7 @@ int EthernetInterface::OpenSocket()
 {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     connectPending_ = false;
+    ++connections_;
     if (socket_ < 0)
         return platform::LastWinSockError();
     const int on = 1;

@@ -37,6 +37,8 @@ public:
     int Close() override;
     int Reconnect() override;
     bool IsConnected() override;
+    bool IsOpen() const override { return socket_ >= 0; }
+    unsigned ConnectionNumber() const override { return connections_; }
     std::string GetAddress() const override { return address_; }
     int GetPort() const override { return port_; }
 
@@ -77,6 +79,7 @@ private:
     size_t aheadStart_ = 0;
     size_t aheadEnd_ = 0;
     long transferCalls_ = 0;
+    unsigned connections_ = 0; // sockets opened so far
     // The buffers of the last SendParts, kept so that a send allocates nothing once it has
     // sent as many parts before.
     std::vector<iovec> sendParts_;

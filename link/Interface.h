@@ -34,6 +34,12 @@ public:
     virtual int Close() { return 0; }
     virtual int Reconnect() { return 0; }
     virtual bool IsConnected() { return false; }
+    // Whether a connection is held (alive or not); false once closed, when the next transfer
+    // connects anew. Looks at nothing on the wire.
+    virtual bool IsOpen() const { return true; }
+    // A number that changes with every new connection, so that a new peer can be told from the
+    // old one's; 0 for a transport that never reconnects.
+    virtual unsigned ConnectionNumber() const { return 0; }
     virtual std::string GetAddress() const { return {}; }
     virtual int GetPort() const { return 0; }
 

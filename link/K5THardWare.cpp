@@ -99,6 +99,12 @@ bool FitsLevelBits(double dbm)
     return FitsInt16(std::trunc(dbm * 256));
 }
 
+// Whether the model's plans go out in the 6-byte form of P_FREQUENCY.
+bool WidePlan(std::uint8_t model)
+{
+    return model == MODEL_K5T_18 || model == MODEL_K5T_40 || model == MODEL_OTHER;
+}
+
 // Whether a value goes out whole in an unsigned field of `size` bytes (at most 6).
 bool FitsField(std::int64_t value, int size)
 {
@@ -182,6 +188,7 @@ K5THardWare::K5THardWare(CommandExchanger* exchanger)
       pGenSync(Image(L_GEN_SYNC))
 {
     exchanger->SetManager(this);
+    exchanger->SetConnectionCheck([this] { return CheckModel(); });
 }
 
 // --- Generic access ---------------------------------------------------------------------------
@@ -199,12 +206,17 @@ int K5THardWare::ReadParam(HardWareParametr& parameter)
 int K5THardWare::Exchange(std::uint16_t command, HardWareParametr& parameter)
 {
     AbortPendingRun();
-    DevCommand& packet = parameterPacket;
+    return ExchangeIn(parameterPacket, command, parameter, resetFirst);
+}
+
+int K5THardWare::ExchangeIn(DevCommand& packet, std::uint16_t command, HardWareParametr& parameter,
+                            bool behindReset)
+{
     Address(packet, command);
     packet.header.FlagA = parameter.GetCount();
     packet.header.FlagB = parameter.GetFormat();
     packet.AppendBody(parameter.Body());
-    if (const int result = resetFirst ? ExchangeBehindReset(packet) : exchanger->Exchange(&packet))
+    if (const int result = behindReset ? ExchangeBehindReset(packet) : exchanger->Exchange(&packet))
         return result;
     if (const int status = CheckReply(packet); status < 0)
         return status;
@@ -304,15 +316,17 @@ std::int64_t K5THardWare::ModelUpperHz() const
 // nothing is sent (the field's low bytes would set another frequency).
 int K5THardWare::WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points)
 {
-    return WriteFrequencyPlan(startHz, stepHz, points, ModelUpperHz());
+    const int result = WriteFrequencyPlan(startHz, stepHz, points, ModelUpperHz());
+    if (result == RESULT_OK)
+        lastPlan = FrequencyPlan{*startHz, *stepHz, *points};
+    return result;
 }
 
 // The identification probes beyond the provisional model's range: their limit is the field's.
 int K5THardWare::WriteFrequencyPlan(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points,
                                     std::int64_t upperHz)
 {
-    const bool wide = model == MODEL_K5T_18 || model == MODEL_K5T_40 || model == MODEL_OTHER;
-    HardWareParametr& p = wide ? pFrequencyWide : pFrequency;
+    HardWareParametr& p = WidePlan(model) ? pFrequencyWide : pFrequency;
     const int size = p.GetSize();
     if (!FitsField(*startHz, size) || !FitsField(*stepHz, size) || !FitsField(*points, size) ||
         !TopAtMost(*startHz, *stepHz, *points, upperHz))
@@ -618,8 +632,20 @@ int K5THardWare::ReadRfButton(bool* on)
 
 int K5THardWare::ConnectAndIdentify()
 {
+    // A connection made while identifying belongs to the identification (which may throw).
+    struct Identifying {
+        bool& flag;
+        explicit Identifying(bool& flag) : flag(flag) { flag = true; }
+        ~Identifying() { flag = false; }
+    } identifyingNow(identifying);
+    return Identify();
+}
+
+int K5THardWare::Identify()
+{
     AbortPendingRun();
     model = MODEL_UNKNOWN;
+    lastPlan.reset();
     hasAmplitudeModulation = hasRfButton = hasTemperature = hasGenSync = false;
     if (const int result = SendResetCommand(); result < 0)
         return result;
@@ -658,38 +684,76 @@ int K5THardWare::ConnectAndIdentify()
     return RESULT_OK;
 }
 
-// The model by the highest frequency the instrument accepts: a 4.001 GHz start clamped to
-// 4 GHz is a -04; otherwise a 100 GHz start tells -18 (20 GHz), -40 (40 GHz) and others apart.
 int K5THardWare::IdentifyModel()
 {
-    std::int64_t start = kProbe4GHz, step = 0, points = 1;
-    int result = WriteFrequencyPlan(&start, &step, &points, INT64_MAX);
-    if (result < 0)
+    return ProbeModel(model, upperFrequency);
+}
+
+// The model by the highest frequency the instrument accepts: a 4.001 GHz start clamped to
+// 4 GHz is a -04; otherwise a 100 GHz start, in the 6-byte form, tells -18 (20 GHz), -40
+// (40 GHz) and others apart. The probes go out in packets of their own and leave the
+// instrument's plan at the last probe's; a failed probe leaves the model and frequency as they
+// were.
+int K5THardWare::ProbeModel(std::uint8_t& found, std::uint32_t& upper)
+{
+    FrequencyPlan probe{kProbe4GHz, 0, 1};
+    if (const int result = WriteOwnPlan(L_FREQUENCY, probe))
         return result;
-    if (start == kUpper4GHz) {
-        model = MODEL_K5T_04;
-        upperFrequency = 4000;
-        return result;
+    if (probe.startHz == kUpper4GHz) {
+        found = MODEL_K5T_04;
+        upper = 4000;
+        return RESULT_OK;
     }
-    model = MODEL_K5T_18; // provisionally, so that the next probe goes out in the 6-byte form
-    upperFrequency = 20000;
-    start = kProbe100GHz;
-    step = 0;
-    points = 1;
-    result = WriteFrequencyPlan(&start, &step, &points, INT64_MAX);
-    if (result < 0)
+    probe = {kProbe100GHz, 0, 1};
+    if (const int result = WriteOwnPlan(L_FREQUENCY_WIDE, probe))
         return result;
-    if (start == kUpper20GHz) {
-        model = MODEL_K5T_18;
-        upperFrequency = 20000;
-    } else if (start == kUpper40GHz) {
-        model = MODEL_K5T_40;
-        upperFrequency = 40000;
+    if (probe.startHz == kUpper20GHz) {
+        found = MODEL_K5T_18;
+        upper = 20000;
+    } else if (probe.startHz == kUpper40GHz) {
+        found = MODEL_K5T_40;
+        upper = 40000;
     } else {
-        model = MODEL_OTHER;
-        upperFrequency = static_cast<std::uint32_t>(start / 1000000);
+        found = MODEL_OTHER;
+        upper = static_cast<std::uint32_t>(probe.startHz / 1000000);
     }
-    return result;
+    return RESULT_OK;
+}
+
+// P_FREQUENCY in the layout given, from an image and a packet of its own, so that the object's
+// packets and images stay as they are: a connection's check runs inside another exchange.
+int K5THardWare::WriteOwnPlan(const ParameterLayout& layout, FrequencyPlan& plan)
+{
+    HardWareParametr image = Image(layout);
+    image.SetValue(0, static_cast<double>(plan.startHz));
+    image.SetValue(1, static_cast<double>(plan.points));
+    image.SetValue(2, static_cast<double>(plan.stepHz));
+    DevCommand packet;
+    if (const int result = ExchangeIn(packet, XR_SET, image, false))
+        return result;
+    plan = {TruncToInt64(image.GetValue(0)), TruncToInt64(image.GetValue(2)), TruncToInt64(image.GetValue(1))};
+    return RESULT_OK;
+}
+
+// A new connection may reach another instrument at the same address: it is identified again
+// before anything is sent on it. The same model gets back the plan written last (the probes
+// changed it); another model is refused, and kept for the message.
+int K5THardWare::CheckModel()
+{
+    if (model == MODEL_UNKNOWN || identifying)
+        return RESULT_OK;
+    std::uint8_t found = MODEL_UNKNOWN;
+    std::uint32_t upper = 0;
+    if (const int result = ProbeModel(found, upper))
+        return result;
+    if (found != model || upper != upperFrequency) {
+        foundModel = found;
+        return ERR_MODEL_CHANGED;
+    }
+    if (!lastPlan)
+        return RESULT_OK;
+    FrequencyPlan plan = *lastPlan;
+    return WriteOwnPlan(WidePlan(model) ? L_FREQUENCY_WIDE : L_FREQUENCY, plan);
 }
 
 // An optional probe runs without the manager, so that a refusal raises no event. A feature is

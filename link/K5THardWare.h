@@ -24,7 +24,9 @@ class CommandExchanger;
 
 class K5THardWare : public EventProcessor {
 public:
-    // Makes itself the exchanger's manager; the exchanger is not owned.
+    // Makes itself the exchanger's manager and its connection check (every new connection
+    // after the identification is identified again). The exchanger is not owned; it calls back,
+    // so it must not exchange once this object is gone.
     explicit K5THardWare(CommandExchanger* exchanger);
 
     int WriteParam(HardWareParametr& parameter);
@@ -102,6 +104,9 @@ public:
     int ConnectAndIdentify();
     int ReadDates();
     void GetInfo(sDeviceInfo& info) const;
+    // The model a new connection reached when it was refused with ERR_MODEL_CHANGED, because
+    // the identification found another; MODEL_UNKNOWN before any.
+    std::uint8_t FoundModel() const { return foundModel; }
 
     // One complete sweep into the caller's buffer, which must hold 12 bytes per point plus 2;
     // a longer reply fails with ERR_REPLY_TOO_LONG. ERR_WAITING_SYNC while the instrument waits
@@ -140,7 +145,17 @@ private:
     int CheckSweepStatus(const DevCommand& packet);
     void ReportHardwareError(const char* text);
     int Probe(const std::function<int()>& probe, bool& feature);
+    int Identify();
     int IdentifyModel();
+    struct FrequencyPlan {
+        std::int64_t startHz;
+        std::int64_t stepHz;
+        std::int64_t points;
+    };
+    int ProbeModel(std::uint8_t& found, std::uint32_t& upper);
+    int WriteOwnPlan(const ParameterLayout& layout, FrequencyPlan& plan);
+    int CheckModel();
+    int ExchangeIn(DevCommand& packet, std::uint16_t command, HardWareParametr& parameter, bool behindReset);
     int WriteFrequencyPlan(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points,
                            std::int64_t upperHz);
     std::int64_t ModelUpperHz() const;
@@ -157,6 +172,9 @@ private:
     bool hasTemperature = false;
     bool hasGenSync = false;
     std::uint32_t upperFrequency = 0;
+    std::uint8_t foundModel = MODEL_UNKNOWN;
+    bool identifying = false;
+    std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset

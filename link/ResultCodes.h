@@ -31,3 +31,4 @@ inline constexpr int ERR_REPLY_TOO_LONG = 20505;     // a reply announces more b
 inline constexpr int ERR_REPLY_MISMATCH = 20506;     // a reply with another command or number than its request
 inline constexpr int ERR_INVALID_ARGUMENT = 20507;   // an instrument call's argument it cannot send
 inline constexpr int ERR_FREQUENCY_RANGE = 20508;    // a frequency its field or the model cannot take
+inline constexpr int ERR_MODEL_CHANGED = 20509;      // a new connection reached another model

@@ -1,6 +1,7 @@
 #pragma once
 // What the identification found out about an instrument.
 #include <cstdint>
+#include <string>
 
 // Model codes.
 inline constexpr std::uint8_t MODEL_UNKNOWN = 0; // not identified
@@ -22,3 +23,7 @@ struct sDeviceInfo {
     std::uint8_t generatorSync = 0;
     std::uint32_t upperFrequency = 0; // MHz
 };
+
+// The name of a model code: "К5Т-04", "К5Т-18", "К5Т-40" in Cyrillic letters, "K5T-40+" in Latin
+// ones; the code is read as a signed byte, and one outside the table is "Не определен".
+std::string ModelName(int modelCode);

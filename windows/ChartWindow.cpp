@@ -7,6 +7,9 @@
 #include "platform/float_format.h"
 #include "platform/paths.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace windows {
 
 using nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator;
@@ -14,6 +17,21 @@ using nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator;
 namespace {
 
 const char DecimalSeparator = ',';
+
+// The instrument's lowest frequency, the same for every model (MHz).
+constexpr double LowestFrequency = 10;
+
+// The frequency edits of both window kinds, which take the identified model's range; the span
+// reaches from 0 to the range's width.
+constexpr const char* FrequencyFieldNames[] = {"edtMinFreq",     "edtMaxFreq",         "edt_cnt_freq",
+                                               "edt_delta_freq", "edt_min_calib_freq", "edt_max_calib_freq",
+                                               "edt_power_freq"};
+constexpr std::string_view SpanField = "edt_delta_freq";
+
+std::string General(double value)
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, DecimalSeparator);
+}
 
 std::string Fixed(double value, int decimals)
 {
@@ -47,13 +65,15 @@ const char* WindowKindText(WindowKind kind) { return kind == DynMeas ? "dyn_meas
 
 ChartWindow::ChartWindow(std::unique_ptr<IChartFormView> formView, ChartWindowSetup setup)
     : view(std::move(formView)), controls(view->Controls()), chart(view->Chart()), kind(setup.kind),
-      kindText(WindowKindText(setup.kind)), address(setup.address), info(setup.info),
+      kindText(WindowKindText(setup.kind)), address(setup.address), info(setup.info), modelName(setup.modelName),
       settings(setup.settings), status(setup.status),
       leftIndicator(MakeIndicator(controls, "cmbLeftMode", "cmbLeftChannel", nullptr, 1, 1, kind)),
       rightIndicator(MakeIndicator(controls, "cmbRightMode", "cmbRightChannel", leftIndicator.get(), 0, 2, kind)),
       exchange(controls, *leftIndicator, *rightIndicator, powerCalib,
                {[this](double min, double max) {
                     chart.SetAxisRange(Axis::Bottom, min, max);
+                    if (kind == SwrAndGfc) // the accepted start and stop were shown
+                        display->OnStartStopChanged();
                     display->ApplyTopAxisControls();
                     display->ApplyTopAxisRange();
                 },
@@ -84,8 +104,9 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
     view->SetCaption(kind == DynMeas ? "Измерение динамических характеристик " + address
                                      : "Модуль КП и КО " + address + " (" + setup.modelName + ")");
     if (info.upperFrequency > 0) { // an instrument that was not identified keeps the defaults
-        controls.SetValue("edtMaxFreq", info.upperFrequency);
-        chart.SetAxisRange(Axis::Bottom, 10, info.upperFrequency);
+        ApplyModelRange();
+        display->SetStartStop(LowestFrequency, info.upperFrequency);
+        chart.SetAxisRange(Axis::Bottom, LowestFrequency, info.upperFrequency);
     }
     const bool dynamic = kind == DynMeas;
     for (const char* name : {"gb_dyn_meas_params", "gb_dm_clb_swp_prms", "chb_sbtr_clb"})
@@ -110,6 +131,40 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
             units.SetCurrentIndex(0);
             units.SetEnabled(false);
         }
+}
+
+std::span<const char* const> ModelRangeFields() { return FrequencyFieldNames; }
+
+std::optional<ValueRange> ChartWindow::ModelRange(const std::string& name) const
+{
+    if (info.upperFrequency == 0)
+        return std::nullopt;
+    if (std::find(std::begin(FrequencyFieldNames), std::end(FrequencyFieldNames), name) ==
+        std::end(FrequencyFieldNames))
+        return std::nullopt;
+    if (name == SpanField)
+        return ValueRange{0, info.upperFrequency - LowestFrequency};
+    return ValueRange{LowestFrequency, double(info.upperFrequency)};
+}
+
+void ChartWindow::ApplyModelRange()
+{
+    for (const char* name : FrequencyFieldNames)
+        if (const std::optional<ValueRange> range = ModelRange(name))
+            controls.SetRange(name, range->min, range->max);
+    if (const std::optional<ValueRange> sweep = ModelRange("edtMinFreq"))
+        display->SetSweepLimits(*sweep);
+}
+
+void ChartWindow::OnRangeRefused(const std::string& name)
+{
+    const std::optional<ValueRange> range = ModelRange(name);
+    if (!range)
+        return;
+    components::ShowError("Значение поля ввода \"" + controls.Text("lb_" + name) + "\" должно быть от " +
+                          General(range->min) + " до " + General(range->max) + " МГц: диапазон прибора " +
+                          modelName + " " + General(LowestFrequency) + "…" + General(info.upperFrequency) +
+                          " МГц.");
 }
 
 ChartWindow::~ChartWindow()
@@ -164,6 +219,12 @@ void ChartWindow::NotifyParamsChanged()
     TakeUndoSnapshot();
 }
 
+void ChartWindow::OnCentreSpanValidated()
+{
+    display->OnCentreSpanCommitted();
+    NotifyParamsChanged();
+}
+
 void ChartWindow::OnSyncButtonClicked()
 {
     const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
@@ -175,10 +236,8 @@ void ChartWindow::OnSyncButtonClicked()
 void ChartWindow::SweepFollowsView()
 {
     // The dynamic window's bottom axis is in dBm: the frequency edits stay as they are.
-    if (kind == SwrAndGfc) {
-        controls.SetValue("edtMaxFreq", chart.AxisMax(Axis::Bottom));
-        controls.SetValue("edtMinFreq", chart.AxisMin(Axis::Bottom));
-    }
+    if (kind == SwrAndGfc)
+        display->SetStartStop(chart.AxisMin(Axis::Bottom), chart.AxisMax(Axis::Bottom));
     OnSyncButtonClicked();
 }
 

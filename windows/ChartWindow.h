@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace windows {
@@ -147,6 +149,14 @@ public:
 
     // Handlers the form binds.
     void OnParamEditValidated() { NotifyParamsChanged(); }
+    // The centre or the span was committed: kept within the model's range, then announced.
+    void OnCentreSpanValidated();
+    // A frequency edit refused a typed value beyond the identified model's range (the edit
+    // shows its value from before): says so, naming the edit and the range.
+    void OnRangeRefused(const std::string& name);
+    // The identified model's range of a frequency edit (ModelRangeFields); none for another
+    // edit or an instrument that was not identified.
+    std::optional<ValueRange> ModelRange(const std::string& name) const;
     // A click of a sync radio button, and the shared handler of the parameter-change group.
     void OnSyncButtonClicked();
     void OnParamGroupChanged() { OnSyncButtonClicked(); }
@@ -188,6 +198,8 @@ public:
 
 private:
     void BuildKind(const ChartWindowSetup& setup);
+    // The frequency edits take the identified model's range, their values held within it.
+    void ApplyModelRange();
     void ApplyState(GuiRunState state);
     void ApplyControlStep(GuiRunState state, GuiRunState old);
     void ApplyToolbarStep(GuiRunState state);
@@ -214,6 +226,7 @@ private:
     const std::string kindText;
     const std::string address;
     const sDeviceInfo info;
+    const std::string modelName;
     IWindowCounter* const settings;
     IStatusInfo* const status;
 
@@ -237,6 +250,9 @@ private:
     std::unique_ptr<TraceMemories> memories;
     std::unique_ptr<WindowCommands> commands;
 };
+
+// The frequency edits that take the identified model's range and refuse a typed value beyond it.
+std::span<const char* const> ModelRangeFields();
 
 // The kind's text, which is also its profile client type.
 const char* WindowKindText(WindowKind kind);

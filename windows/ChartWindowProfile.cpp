@@ -30,6 +30,19 @@ std::vector<std::string> RegisteredNames()
     return {names.begin(), names.end()};
 }
 
+// The registered controls in the order a profile is read: centre and span before start and
+// stop, so that the sweep's start and stop decide and the centre and span follow them.
+std::vector<std::string> LoadingOrder()
+{
+    std::vector<std::string> names = RegisteredNames();
+    const auto start = std::find(names.begin(), names.end(), "edtMinFreq");
+    for (const char* coupled : {"edt_delta_freq", "edt_cnt_freq"}) {
+        const auto at = std::find(start, names.end(), coupled);
+        std::rotate(start, at, at + 1);
+    }
+    return names;
+}
+
 } // namespace
 
 int FrequencyDecimals(const char* text)
@@ -58,7 +71,11 @@ NewXmlNode ChartWindow::write_profile()
 
 void ChartWindow::read_profile(xmlNode* item)
 {
-    load_controls_from_profile(view->ProfileControls(), RegisteredNames(), item);
+    load_controls_from_profile(view->ProfileControls(), LoadingOrder(), item);
+    // A profile of another model's window gets this instrument's range.
+    ApplyModelRange();
+    if (kind == SwrAndGfc)
+        display->OnStartStopChanged();
     // A fixed grid places its axes by the reference levels: the hidden limit edits would undo it.
     const bool fixedGrid = controls.Checked("RadioButtonScaleFixed");
     for (int side : {1, 0})

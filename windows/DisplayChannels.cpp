@@ -300,6 +300,13 @@ void DisplayChannels::OnStartStopChanged()
     controls.SetValue("edt_delta_freq", *stop - *start);
 }
 
+void DisplayChannels::SetStartStop(double start, double stop)
+{
+    controls.SetValue("edtMinFreq", start);
+    controls.SetValue("edtMaxFreq", stop);
+    OnStartStopChanged();
+}
+
 void DisplayChannels::OnCentreSpanChanged()
 {
     const auto centre = Read("edt_cnt_freq");
@@ -308,6 +315,20 @@ void DisplayChannels::OnCentreSpanChanged()
         return;
     controls.SetValue("edtMinFreq", *centre - *span / 2);
     controls.SetValue("edtMaxFreq", *centre + *span / 2);
+}
+
+void DisplayChannels::OnCentreSpanCommitted()
+{
+    const auto centre = Read("edt_cnt_freq");
+    const auto span = Read("edt_delta_freq");
+    if (!centre || !span || !sweepLimits || *span <= 0)
+        return;
+    const double half = std::max(0.0, std::min({*span / 2, *centre - sweepLimits->min, sweepLimits->max - *centre}));
+    if (half == *span / 2)
+        return;
+    controls.SetValue("edt_delta_freq", 2 * half);
+    controls.SetValue("edtMinFreq", *centre - half);
+    controls.SetValue("edtMaxFreq", *centre + half);
 }
 
 } // namespace windows

@@ -85,6 +85,14 @@ public:
     // The caller keeps the other pair's change handlers from running meanwhile.
     void OnStartStopChanged();
     void OnCentreSpanChanged();
+    // The range start and stop are held to (the identified model's).
+    void SetSweepLimits(ValueRange limits) { sweepLimits = limits; }
+    // A centre or span was committed: a range beyond the limits narrows its span about the
+    // centre, so that start and stop, held to the limits, stay about the centre typed.
+    void OnCentreSpanCommitted();
+    // The program sets the sweep's start and stop (within their edits' range): centre and span
+    // follow, as when the user types them.
+    void SetStartStop(double start, double stop);
     // The display-limit edits show the vertical axes' ranges.
     void UpdateMinMaxBounds();
 
@@ -101,6 +109,7 @@ private:
     Indicator& right;
     const bool dynamic;
     DisplayHooks hooks;
+    std::optional<ValueRange> sweepLimits;
 };
 
 } // namespace windows

@@ -28,6 +28,8 @@ public:
     virtual double Value(const std::string& name) const = 0;
     // Shows the value within the edit's limits, with its decimals; runs no handler.
     virtual void SetValue(const std::string& name, double value) = 0;
+    // A spin edit's range (none while min == max); the value shown is held within it.
+    virtual void SetRange(const std::string& name, double min, double max) = 0;
     // The decimals a spin edit shows.
     virtual void SetDigits(const std::string& name, int digits) = 0;
     // The text of an edit, a label, a check box's caption or a combo's current text.

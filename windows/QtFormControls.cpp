@@ -86,6 +86,14 @@ void QtFormControls::SetValue(const std::string& name, double value)
     Get<components::TZlvSpinEdit>(name).SetValue(value);
 }
 
+void QtFormControls::SetRange(const std::string& name, double min, double max)
+{
+    auto& spin = Get<components::TZlvSpinEdit>(name);
+    spin.SetMinValue(min);
+    spin.SetMaxValue(max);
+    spin.SetValue(spin.GetValue());
+}
+
 void QtFormControls::SetDigits(const std::string& name, int digits)
 {
     auto& spin = Get<components::TZlvSpinEdit>(name);

@@ -50,6 +50,7 @@ public:
 
     double Value(const std::string& name) const override;
     void SetValue(const std::string& name, double value) override;
+    void SetRange(const std::string& name, double min, double max) override;
     void SetDigits(const std::string& name, int digits) override;
     std::string Text(const std::string& name) const override;
     void SetText(const std::string& name, const std::string& text) override;

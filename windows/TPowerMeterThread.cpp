@@ -1,7 +1,7 @@
 #include "windows/TPowerMeterThread.h"
 
 #include "engine/CalculateData.h"
-#include "engine/ErrorCodeText.h"
+#include "engine/MeasurementTexts.h"
 #include "link/DevCommand.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
@@ -66,9 +66,9 @@ double AverageInput(std::span<const std::uint8_t> body, int length, int input, b
     return inDbm ? mean : std::pow(10.0, mean / 10);
 }
 
-std::string PowerMeterErrorText(int code, std::string_view file, int line)
+std::string PowerMeterErrorText(const std::string& message, int code, std::string_view file, int line)
 {
-    return ErrorCodeText(code) + "\r\nКод ошибки: 0x" + common_lib::IntToHexText(code) + " (" +
+    return message + "\r\nКод ошибки: 0x" + common_lib::IntToHexText(code) + " (" +
            std::to_string(code) + ")\r\n\r\n Исходный файл \"" +
            std::filesystem::path(file).filename().string() + "\", Строка " + std::to_string(line);
 }
@@ -461,7 +461,10 @@ int TPowerMeterThread::Check(int result, std::source_location where)
 {
     if (result != 0) {
         lastError = result;
-        ReportError(PowerMeterErrorText(result, where.file_name(), static_cast<int>(where.line())));
+        sDeviceInfo info;
+        hardware->GetInfo(info);
+        ReportError(PowerMeterErrorText(InstrumentCodeText(result, info, hardware->FoundModel()), result,
+                                        where.file_name(), static_cast<int>(where.line())));
     }
     return result;
 }

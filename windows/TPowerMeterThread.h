@@ -84,9 +84,9 @@ struct PointFrequencies {
 double AverageInput(std::span<const std::uint8_t> body, int length, int input, bool inDbm,
                     const CalculateData& characteristic, const PointFrequencies& frequencies);
 
-// The error text of a failed step: the code's message, the code in hexadecimal and decimal and
-// the place of the step (the file's name without folders, the line).
-std::string PowerMeterErrorText(int code, std::string_view file, int line);
+// The error text of a failed step: the code's message (InstrumentCodeText), the code in
+// hexadecimal and decimal and the place of the step (the file's name without folders, the line).
+std::string PowerMeterErrorText(const std::string& message, int code, std::string_view file, int line);
 
 class TPowerMeterThread final : public platform::Thread, public IEventProcessor {
 public:

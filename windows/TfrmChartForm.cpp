@@ -708,8 +708,18 @@ void TfrmChartForm::Bind(ChartWindow& logic)
 {
     using components::TZlvSpinEdit;
     chartWindow = &logic;
-    for (const char* name : ParamSpinEdits())
-        connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this, [&logic] { logic.OnParamEditValidated(); });
+    for (const std::string name : ParamSpinEdits())
+        if (name == "edt_cnt_freq" || name == "edt_delta_freq")
+            connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this,
+                    [&logic] { logic.OnCentreSpanValidated(); });
+        else
+            connect(&controls->Get<TZlvSpinEdit>(name), &TZlvSpinEdit::OnValidate, this,
+                    [&logic] { logic.OnParamEditValidated(); });
+    for (const char* name : ModelRangeFields()) {
+        auto& edit = controls->Get<TZlvSpinEdit>(name);
+        edit.SetRefuseOutOfRange(logic.ModelRange(name).has_value());
+        connect(&edit, &TZlvSpinEdit::OnRangeRefused, this, [&logic, name] { logic.OnRangeRefused(name); });
+    }
     connect(&controls->Get<TZlvSpinEdit>("edt_sync_out_duration"), &TZlvSpinEdit::OnValidate, this,
             [&logic] { logic.NotifyParamsChanged(); });
     for (const char* const* group : {SyncInButtons, SyncOutButtons})

@@ -112,6 +112,11 @@ TZlvSpinEdit::TZlvSpinEdit(QWidget* parent) : QLineEdit(parent), button_(new TZl
     connect(button_, &TZlvSpinButton::OnUpClick, this, &TZlvSpinEdit::UpClick);
     connect(button_, &TZlvSpinButton::OnDownClick, this, &TZlvSpinEdit::DownClick);
     connect(button_, &TZlvSpinButton::OnStepClick, this, &TZlvSpinEdit::StepClick);
+    // Setting the text clears the modified flag before the change is announced; typing sets it.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!isModified())
+            setText_ = text;
+    });
     SetText(logic_.TextOf(0));
     LayoutButton();
 }
@@ -246,8 +251,10 @@ bool TZlvSpinEdit::KeyDown(QKeyEvent* event)
     if (key == Qt::Key_Space && GetAllowStepChange()) {
         StepClick();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        SetValue(GetValue());
-        emit OnValidate();
+        if (!RefusedOutOfRange(false)) {
+            SetValue(GetValue());
+            emit OnValidate();
+        }
     } else if (s_.EnableUnits && UnitsKeyDown(event)) {
         return true;
     }
@@ -314,8 +321,26 @@ void TZlvSpinEdit::focusInEvent(QFocusEvent* event)
     SelectForFocus();
 }
 
+// A refusal from leaving the edit is raised once the focus has moved: its box takes the focus.
+bool TZlvSpinEdit::RefusedOutOfRange(bool queued)
+{
+    const double value = GetValue();
+    if (!refuseOutOfRange_ || std::isnan(value) || CorrectValue(value) == value)
+        return false;
+    setText(setText_);
+    if (queued)
+        QMetaObject::invokeMethod(this, [this, value] { emit OnRangeRefused(value); }, Qt::QueuedConnection);
+    else
+        emit OnRangeRefused(value);
+    return true;
+}
+
 void TZlvSpinEdit::focusOutEvent(QFocusEvent* event)
 {
+    if (RefusedOutOfRange(true)) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     const double value = GetValue();
     const double corrected = CorrectValue(value);
     if (!(corrected == value || (std::isnan(corrected) && std::isnan(value))))

@@ -109,6 +109,10 @@ public:
 
     // Selects the leading number of the text (units mode).
     void SelectDigits();
+    // With refusal on, a typed value beyond the range (while there is one) is refused instead of
+    // held to the range: Enter, or leaving the edit, puts back the last text that was set (not
+    // typed) and raises OnRangeRefused with the typed value in place of OnValidate.
+    void SetRefuseOutOfRange(bool refuse) { refuseOutOfRange_ = refuse; }
 
 public slots:
     void UpClick();
@@ -119,6 +123,7 @@ public slots:
 signals:
     void OnValidate();
     void OnSetIncrement();
+    void OnRangeRefused(double typed);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +139,7 @@ private:
     bool UnitsKeyDown(QKeyEvent* event);
     void KeyPress(QKeyEvent* event);
     bool ClipboardEditAllowed() const;
+    bool RefusedOutOfRange(bool queued);
     void SelectForFocus();
     void LayoutButton();
     std::string Text() const;
@@ -143,6 +149,8 @@ private:
     SpinEditText logic_{s_};
     TZlvSpinButton* button_;
     bool editorEnabled_ = true;
+    bool refuseOutOfRange_ = false;
+    QString setText_; // the text last set, not typed: what a refused value gives way to
     bool skipBackspace_ = false;
     std::string lastPrefixKey_;
     int wheelRest_ = 0; // angle delta short of a whole notch

@@ -305,6 +305,55 @@ TEST_F(ChainEndToEnd, InstrumentErrorReachesTheManager)
 
 namespace {
 
+// A frequency beyond the identified model, refused by the instrument object before anything is
+// sent, is reported by the measurement, calibration and power-sweep filters naming the model's
+// range, each in its own form of report.
+TEST_F(ChainEndToEnd, AFrequencyBeyondTheModelIsReportedWithItsRange)
+{
+    struct Case {
+        bool model18;
+        const char* filter;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, "K5TDeviceFilter",
+         "Частота вне диапазона прибора К5Т-04: 10…4000 МГц\r\nКод ошибки: 0x501C (20508)\r\n Файл"},
+        {false, "K5T4000CalibFilter", "Частота вне диапазона прибора К5Т-04: 10…4000 МГц\n\r Номер ошибки: 20508"},
+        {false, "dyn_meas_filter", "Частота вне диапазона прибора К5Т-04: 10…4000 МГц\n\r Номер ошибки: 20508"},
+        {true, "dyn_meas_filter", "Частота вне диапазона прибора К5Т-18: 10…20000 МГц\n\r Номер ошибки: 20508"},
+    };
+    StartEmulator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter + std::string(c.model18 ? " К5Т-18" : " К5Т-04"));
+        manager.events.clear();
+        emulator->Run([&](emu::EmulatorServer& server) { server.SetModel18(c.model18); });
+        ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
+        const double beyond = c.model18 ? 20001 : 4001;
+        K5T4000Calibrator calibrator("K5T4000CalibFilter", hardware.get(),
+                                     detectors_base(detector.get(), detector.get(), detector.get()));
+        dyn_meas_filter power("dyn_meas_filter", hardware.get(), detector.get(), detector.get(), detector.get());
+        controls.values["K5TDeviceFilter"]["MaxFreq"] = beyond;
+        controls.values["K5T4000CalibFilter"] = {{"PointsNumber", 11}, {"MinFreq", 10.0}, {"MaxFreq", beyond},
+                                                 {"AverageValue", 2}, {"PowerLevel", 0.0}, {"InputChan", 1},
+                                                 {"ChanMeasMode", 1}, {"Mode", 2}};
+        controls.values["dyn_meas_filter"] = {{"MinPower", -10.0}, {"MaxPower", 0.0}, {"PowerStep", 1.0},
+                                              {"Freq", beyond}, {"AverageValue", 2}, {"LeftInputChan", 1},
+                                              {"RightInputChan", 1}, {"Mode", 2}};
+        const std::string name = c.filter;
+        Filter* first = name == "K5TDeviceFilter" ? static_cast<Filter*>(filter.get())
+                        : name == "dyn_meas_filter" ? static_cast<Filter*>(&power)
+                                                    : static_cast<Filter*>(&calibrator);
+        Sink chainSink;
+        ASSERT_TRUE(RunChain({first, &chainSink}, [&] { return manager.Saw(3, 0); }));
+        std::string text;
+        for (const auto& e : manager.events)
+            if (e.type == 3)
+                text = e.name;
+        EXPECT_TRUE(text.starts_with(c.text)) << text;
+        EXPECT_EQ(chainSink.sweeps, 0);
+    }
+}
+
 TEST_F(ChainEndToEnd, SynchronisationWaitIsShownAndHidden)
 {
     StartEmulator(true);

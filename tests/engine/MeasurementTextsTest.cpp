@@ -4,6 +4,36 @@
 
 namespace {
 
+// What the identification knows goes into the message: the range of the model refused, both
+// models of a changed instrument; without an identification, and for other codes, the code's
+// own message.
+TEST(MeasurementTexts, InstrumentCodeTextNamesWhatTheIdentificationKnows)
+{
+    const auto info = [](std::uint8_t model, std::uint32_t upper) {
+        sDeviceInfo i;
+        i.model = model;
+        i.upperFrequency = upper;
+        return i;
+    };
+    struct Case {
+        int code;
+        sDeviceInfo identified;
+        std::uint8_t found;
+        std::string text;
+    };
+    const Case cases[] = {
+        {20508, info(MODEL_K5T_04, 4000), MODEL_UNKNOWN, "Частота вне диапазона прибора К5Т-04: 10…4000 МГц"},
+        {20508, info(MODEL_K5T_18, 20000), MODEL_UNKNOWN, "Частота вне диапазона прибора К5Т-18: 10…20000 МГц"},
+        {20508, info(MODEL_UNKNOWN, 0), MODEL_UNKNOWN, "Частота вне диапазона прибора"},
+        {20509, info(MODEL_K5T_18, 20000), MODEL_K5T_04,
+         "Прибор определился как К5Т-04, а окно открыто для К5Т-18: его план и пределы не для этого "
+         "прибора, и ничего не послано. Закройте окно и откройте его снова (\"Файл → Новый\")."},
+        {10054, info(MODEL_K5T_04, 4000), MODEL_UNKNOWN, "Соединение с прибором разорвано"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstrumentCodeText(c.code, c.identified, c.found), c.text) << c.code;
+}
+
 TEST(MeasurementTexts, ChannelCaptions)
 {
     struct Case {

@@ -169,6 +169,11 @@ public:
         out << std::setprecision(15) << v;
         texts[name] = out.str();
     }
+    void SetRange(const std::string& name, double min, double max) override
+    {
+        limits[name] = {min, max};
+        SetValue(name, Value(name));
+    }
     void SetDigits(const std::string& name, int d) override { digits[name] = d; }
     std::string Text(const std::string& name) const override
     {

@@ -270,10 +270,10 @@ TEST(ParameterExchange, ZoomInTheDynamicWindowLeavesTheFrequencyEditsAlone)
 {
     for (WindowKind kind : {SwrAndGfc, DynMeas}) {
         WindowFixture f(kind);
-        f.parts.chart.SetAxisRange(Axis::Bottom, -3, 5);
+        f.parts.chart.SetAxisRange(Axis::Bottom, 20, 30);
         f.parts.chart.SetAxisRange(Axis::Left, -40, 0);
         f.window->OnChartZoom();
-        EXPECT_EQ(f.controls().Value("edtMinFreq"), kind == DynMeas ? 10 : 0.000001) << int(kind);
+        EXPECT_EQ(f.controls().Value("edtMinFreq"), kind == DynMeas ? 10 : 20) << int(kind);
         EXPECT_EQ(f.controls().Value("edtMinL"), -40);
     }
 }

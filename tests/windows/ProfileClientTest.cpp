@@ -121,6 +121,35 @@ TEST_F(ProfileClient, ProfileRoundTripRestoresControlsAndFrequencyDecimals)
     EXPECT_EQ(target->window->GetFrequencyPrecision(), 3);
 }
 
+// A profile's start and stop decide its sweep, within the range of the instrument at hand: a
+// profile whose centre and span disagree with them (as a К5Т-18 window once saved them) opens
+// with centre and span that follow start and stop, in a К5Т-18 window as saved and in a К5Т-04
+// window held to 4000 MHz.
+TEST_F(ProfileClient, AProfilesStartAndStopDecideWithinTheRangeOfTheInstrumentAtHand)
+{
+    WindowFixture source(SwrAndGfc, Identified(20000));
+    source.controls().SetValue("edtMinFreq", 1000);
+    source.controls().SetValue("edtMaxFreq", 15000);
+    source.controls().SetValue("edt_cnt_freq", 2005);
+    source.controls().SetValue("edt_delta_freq", 3990);
+    source.window->SaveProfileToFile(folder / "p.xml", "");
+    struct Case {
+        std::uint32_t upper;
+        double stop, centre, span;
+    };
+    for (const Case& c : {Case{20000, 15000, 8000, 14000}, Case{4000, 4000, 2500, 3000}}) {
+        SCOPED_TRACE(c.upper);
+        WindowFixture target(SwrAndGfc, Identified(c.upper));
+        ASSERT_TRUE(target.window->LoadProfileFromFile(folder / "p.xml", ""));
+        EXPECT_EQ(target.controls().Value("edtMinFreq"), 1000);
+        EXPECT_EQ(target.controls().Value("edtMaxFreq"), c.stop);
+        EXPECT_EQ(target.controls().Value("edt_cnt_freq"), c.centre);
+        EXPECT_EQ(target.controls().Value("edt_delta_freq"), c.span);
+        EXPECT_EQ(target.parts.chart.ranges[Axis::Bottom], std::make_pair(1000.0, c.stop));
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
 TEST_F(ProfileClient, SevenChangesLeaveTheSixNewestSnapshots)
 {
     auto window = Window();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
+#include "engine/ErrorCodeText.h"
 #include "chain/ChainTestSupport.h"
 #include "support/Poll.h"
 #include "emulator/EmulatorThread.h"
@@ -100,7 +101,13 @@ protected:
         view.controls = UserControls();
     }
 
-    void Identify() { ASSERT_EQ(link.hardware.ConnectAndIdentify(), 0); }
+    // The tests read the thread's own requests: the probes with which the instrument object
+    // identifies each new connection again are left out.
+    void Identify()
+    {
+        ASSERT_EQ(link.hardware.ConnectAndIdentify(), 0);
+        link.exchanger.SetConnectionCheck({});
+    }
 
     // A new thread, past its first step (the generator stopped), with the requests forgotten.
     void Start()
@@ -396,11 +403,11 @@ TEST(PowerMeterAverageInput, MeanOfThePointsInDbmThenInMilliwatts)
 
 TEST(PowerMeterErrorText, CodeInHexadecimalAndDecimalAndThePlaceOfTheStep)
 {
-    EXPECT_EQ(PowerMeterErrorText(-32756, "/src/windows/TPowerMeterThread.cpp", 321),
+    EXPECT_EQ(PowerMeterErrorText(ErrorCodeText(-32756), -32756, "/src/windows/TPowerMeterThread.cpp", 321),
               ErrorCodeText(-32756) +
                   "\r\nКод ошибки: 0xFFFF800C (-32756)\r\n\r\n Исходный файл "
                   "\"TPowerMeterThread.cpp\", Строка 321");
-    EXPECT_EQ(PowerMeterErrorText(10054, "a.cpp", 7),
+    EXPECT_EQ(PowerMeterErrorText(ErrorCodeText(10054), 10054, "a.cpp", 7),
               ErrorCodeText(10054) +
                   "\r\nКод ошибки: 0x2746 (10054)\r\n\r\n Исходный файл \"a.cpp\", Строка 7");
 }

@@ -13,6 +13,7 @@
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestEmulator.h"
+#include "app/Device.h"
 #include "app/MeasurementModeBuilder.h"
 #include "windows/TfrmChartForm.h"
 
@@ -55,7 +56,7 @@ protected:
         context.a = context.b = context.r = &detector;
         context.address = "127.0.0.1";
         hardware->GetInfo(context.info);
-        context.modelName = "К5Т-04";
+        context.modelName = DeviceTypeNames(context.info.model);
         context.invoker = invoker.get();
         context.controller.releaseDevice = [this] { ++releases; };
         auto form = std::make_unique<TfrmChartForm>(area);
@@ -63,6 +64,13 @@ protected:
         controller = StartMeasurementMode(kind, context, std::move(form));
         main.show();
         form_sub()->showMaximized();
+    }
+    // Switches the emulator's model with its own control and identifies the instrument again,
+    // as a window opened on it then finds it.
+    void SwitchModel(bool model18)
+    {
+        emulator->Run([model18](emu::EmulatorServer& s) { s.SetModel18(model18); });
+        ASSERT_EQ(hardware->ConnectAndIdentify(), 0);
     }
     QMdiSubWindow* form_sub() { return form->SubWindow(); }
     template <class T>

@@ -275,16 +275,16 @@ TEST_F(DisplayForm, CentreAndSpanMoveStartAndStopWithoutComingBack)
     Type("edtMinFreq", "10");
     EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 2005);
     EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 3990);
-    // A start below the edit's range is held there; had start and stop handed back, the centre
-    // would have moved to their middle.
+    // A range reaching below the instrument's narrows its span about the centre typed; had
+    // start and stop handed back, the centre would have moved to their middle.
     Type("edt_cnt_freq", "100");
     EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 100);
-    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 3990);
-    EXPECT_DOUBLE_EQ(Spin("edtMaxFreq")->GetValue(), 2095);
-    EXPECT_NEAR(Spin("edtMinFreq")->GetValue(), 0, 0.001);
-    Type("edtMinFreq", "1095");
-    EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 1595);
-    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 1000);
+    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 180);
+    EXPECT_DOUBLE_EQ(Spin("edtMaxFreq")->GetValue(), 190);
+    EXPECT_DOUBLE_EQ(Spin("edtMinFreq")->GetValue(), 10);
+    Type("edtMinFreq", "150");
+    EXPECT_DOUBLE_EQ(Spin("edt_cnt_freq")->GetValue(), 170);
+    EXPECT_DOUBLE_EQ(Spin("edt_delta_freq")->GetValue(), 40);
 }
 
 TEST_F(DisplayForm, RightButtonPanWhileRunningMovesTheSweptRange)

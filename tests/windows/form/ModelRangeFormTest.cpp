@@ -1,0 +1,218 @@
+// The measurement window's frequencies follow the instrument at hand, against the emulator in
+// both models (switched with its own control): the range of the edits, centre and span coupled to
+// start and stop wherever the program sets them, a frequency beyond the model refused at its edit,
+// and an instrument of another model met after a reconnect.
+#include "ChartFormFixture.h"
+
+#include <QFocusEvent>
+
+#include <atomic>
+#include <memory>
+
+using namespace windows;
+using windows_form_test::ChartForm;
+
+namespace {
+
+struct EmulatorPlan {
+    double start = 0;
+    double stop = 0;
+    std::uint32_t points = 0;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+class ModelRange : public ChartForm {
+protected:
+    double Value(const char* name) { return Spin(name)->GetValue(); }
+    EmulatorPlan Plan()
+    {
+        EmulatorPlan plan;
+        emulator->Run([&](emu::EmulatorServer& s) {
+            const emu::emulator& instrument = s.Device().Instrument();
+            plan = {instrument.StartFrequencyMHz(), instrument.StopFrequencyMHz(), instrument.Points()};
+        });
+        return plan;
+    }
+    void StartSweeping()
+    {
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
+    }
+    std::vector<std::string> Texts() const { return messages.Texts(); }
+    // Waits until the emulator has served `count` more requests (the sweeps go on).
+    bool ServesMore(int count)
+    {
+        auto served = std::make_shared<std::atomic<int>>(0);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        emulator->Run([&](emu::EmulatorServer& s) {
+            *connection = QObject::connect(&s, &emu::EmulatorServer::SyncModeShown, &s, [served] { ++*served; });
+        });
+        const bool served_ = test_support::WaitUntil([&] { return *served >= count; }, 20000);
+        emulator->Run([&](emu::EmulatorServer&) { QObject::disconnect(*connection); });
+        return served_;
+    }
+};
+
+TEST_F(ModelRange, AK5T18WindowOpensWithTheCentreAndSpanOfItsRangeAndATypedCentreKeepsWithinIt)
+{
+    SwitchModel(true);
+    Open(SwrAndGfc);
+    EXPECT_EQ(form_sub()->windowTitle(), "Модуль КП и КО 127.0.0.1 (К5Т-18)");
+    EXPECT_EQ(Value("edtMinFreq"), 10);
+    EXPECT_EQ(Value("edtMaxFreq"), 20000);
+    EXPECT_EQ(Value("edt_cnt_freq"), 10005);
+    EXPECT_EQ(Value("edt_delta_freq"), 19990);
+
+    // 10000 ± 9995 would start below 10 MHz: the span narrows about the centre typed.
+    Type("edt_cnt_freq", "10000");
+    EXPECT_EQ(Value("edt_cnt_freq"), 10000);
+    EXPECT_EQ(Value("edt_delta_freq"), 19980);
+    EXPECT_EQ(Value("edtMinFreq"), 10);
+    EXPECT_EQ(Value("edtMaxFreq"), 19990);
+    Type("edt_delta_freq", "1000");
+    EXPECT_EQ(Value("edtMinFreq"), 9500);
+    EXPECT_EQ(Value("edtMaxFreq"), 10500);
+
+    StartSweeping();
+    const EmulatorPlan plan = Plan();
+    EXPECT_EQ(plan.start, 9500);
+    EXPECT_EQ(plan.stop, 10500);
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_k5t18"));
+    EXPECT_TRUE(messages.shown.empty()) << Texts().front();
+}
+
+// A stop typed beyond the К5Т-04 while it sweeps: the edit refuses it, saying which edit takes
+// what, and the sweep goes on over the plan it had, which is all the instrument gets.
+TEST_F(ModelRange, AStopBeyondTheK5T04IsRefusedAtItsEditAndTheSweepKeepsItsPlan)
+{
+    Open(SwrAndGfc);
+    StartSweeping();
+    Type("edtMaxFreq", "4001");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Значение поля ввода \"Конечная, МГц\" должно быть от 10 до 4000 МГц: "
+                                      "диапазон прибора К5Т-04 10…4000 МГц.");
+    EXPECT_EQ(Value("edtMaxFreq"), 4000);
+    EXPECT_EQ(Value("edt_cnt_freq"), 2005);
+    EXPECT_EQ(Value("edt_delta_freq"), 3990);
+    // Sweeps go on over the plan the window had; a refusal at the sweep would stop them.
+    ASSERT_TRUE(ServesMore(20));
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+    const EmulatorPlan plan = Plan();
+    EXPECT_EQ(plan.start, 10);
+    EXPECT_EQ(plan.stop, 4000);
+    EXPECT_EQ(plan.points, 501u);
+}
+
+// Every frequency edit of both window kinds takes the model's range: a value beyond it, typed and
+// committed with Return or by leaving the edit, is refused naming the edit and the range, and the
+// edit shows its value from before.
+TEST_F(ModelRange, EveryFrequencyEditRefusesAValueBeyondTheModelNamingItself)
+{
+    struct Case {
+        bool model18;
+        WindowKind kind;
+        const char* edit;
+        const char* typed;
+        bool tab; // committed by leaving the edit, not with Return
+        double before;
+        std::string text;
+    };
+    const std::string range04 = " МГц: диапазон прибора К5Т-04 10…4000 МГц.";
+    const std::string range18 = " МГц: диапазон прибора К5Т-18 10…20000 МГц.";
+    const Case cases[] = {
+        {false, SwrAndGfc, "edtMinFreq", "5", false, 10,
+         "Значение поля ввода \"Начальная, МГц\" должно быть от 10 до 4000" + range04},
+        {false, SwrAndGfc, "edt_cnt_freq", "4500", false, 2005,
+         "Значение поля ввода \"Центральная, МГц\" должно быть от 10 до 4000" + range04},
+        {false, SwrAndGfc, "edt_delta_freq", "4000", true, 3990,
+         "Значение поля ввода \"Полоса, МГц\" должно быть от 0 до 3990" + range04},
+        {false, SwrAndGfc, "edt_max_calib_freq", "4001", false, 4000,
+         "Значение поля ввода \"Конечная, МГц\" должно быть от 10 до 4000" + range04},
+        {false, DynMeas, "edt_power_freq", "4001", false, 10,
+         "Значение поля ввода \"Частота, МГц\" должно быть от 10 до 4000" + range04},
+        {true, SwrAndGfc, "edtMaxFreq", "20000,5", true, 20000,
+         "Значение поля ввода \"Конечная, МГц\" должно быть от 10 до 20000" + range18},
+        {true, DynMeas, "edt_power_freq", "25000", false, 10,
+         "Значение поля ввода \"Частота, МГц\" должно быть от 10 до 20000" + range18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit + std::string(" ") + c.typed);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(c.model18);
+        Open(c.kind);
+        components::TZlvSpinEdit* edit = Spin(c.edit);
+        ASSERT_NE(edit, nullptr);
+        if (c.tab) {
+            edit->selectAll();
+            QTest::keyClicks(edit, c.typed);
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
+            test_support::WaitUntil([&] { return !messages.shown.empty(); }, 2000);
+        } else {
+            Type(c.edit, c.typed);
+        }
+        ASSERT_EQ(messages.Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+        EXPECT_EQ(edit->GetValue(), c.before);
+    }
+}
+
+// The emulator comes back as the other model (its model switched with its own control, its
+// connections dropped as a restart drops them) under a window that has swept: the next Start
+// connects anew and identifies the instrument again, the user is told naming both models and
+// the instrument gets none of the window's plan, then or at the Start after.
+TEST_F(ModelRange, AnInstrumentOfAnotherModelAfterAReconnectIsNamedAndGetsNoPlan)
+{
+    for (const bool model18 : {true, false}) {
+        SCOPED_TRACE(model18 ? "К5Т-18 window" : "К5Т-04 window");
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(model18);
+        Open(SwrAndGfc);
+        StartSweeping();
+        Trigger("tbtStop");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Find<QAction>("tbtStart")->isEnabled(); }, 20000));
+        emulator->Run([model18](emu::EmulatorServer& s) {
+            s.SetModel18(!model18);
+            s.DisconnectAll();
+        });
+        const std::string told = "Прибор определился как " + std::string(model18 ? "К5Т-04" : "К5Т-18") +
+                                 ", а окно открыто для " + (model18 ? "К5Т-18" : "К5Т-04");
+        for (std::size_t start = 1; start <= 2; ++start) {
+            Trigger("tbtStart");
+            ASSERT_TRUE(test_support::WaitUntil([&] { return messages.shown.size() == start && !Running(); }, 20000));
+            const std::string& text = messages.shown.back().text;
+            EXPECT_TRUE(text.starts_with(told)) << text;
+            EXPECT_TRUE(Contains(text, "\"Файл → Новый\"")) << text;
+            // Only the identification's one-point probes reached the instrument.
+            EXPECT_EQ(Plan().points, 1u);
+        }
+    }
+}
+
+// The same instrument met again on a new connection in the middle of an exchange is identified
+// again and gets back the plan it held, which the identification's probe had replaced: the run
+// that the broken exchange repeats measures the plan's points.
+TEST_F(ModelRange, TheSameModelAfterAReconnectRunsThePlanItHeld)
+{
+    SwitchModel(true);
+    double stop = 13000, start = 11000;
+    int points = 501;
+    ASSERT_EQ(hardware->SetFrequencySweep(&stop, &start, &points), 0);
+    emulator->Run([](emu::EmulatorServer& s) { s.DisconnectAll(); });
+    ASSERT_EQ(hardware->ResetAndSendRun(RUN_FORMAT_INTEGER), 0);
+    std::vector<std::uint8_t> reply(static_cast<std::size_t>(points) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
+    int length = 0;
+    std::uint8_t format = 0;
+    ASSERT_EQ(hardware->get_data(reply, length, &format), 0);
+    EXPECT_EQ(length, static_cast<int>(reply.size()));
+    const EmulatorPlan plan = Plan();
+    EXPECT_EQ(plan.start, 11000);
+    EXPECT_EQ(plan.stop, 13000);
+    EXPECT_EQ(plan.points, 501u);
+}
