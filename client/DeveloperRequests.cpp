@@ -357,7 +357,7 @@ std::string RequestName(std::uint16_t command, std::optional<std::uint16_t> para
     const auto commands = CommandItems();
     std::string name(commands[std::min<std::size_t>(command, commands.size() - 1)]);
     if (parameter)
-        name += " " + ParameterName(*parameter);
+        name.append(" ").append(ParameterName(*parameter));
     return name;
 }
 
