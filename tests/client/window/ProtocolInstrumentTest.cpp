@@ -822,7 +822,9 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
         const auto click = sent + std::chrono::milliseconds(ProtocolInstrument::LateMs() - afterMs);
         WaitUntil([&] { return std::chrono::steady_clock::now() >= click; }, kWaitMs);
         ClickRead("tsTuner", nullptr, "btGetParams");
-        EXPECT_EQ(instrument.LateSent(), late + 1);
+        // A slow machine (a thread checker) may end the click by the answer gap before the late
+        // answer goes out; it still goes out, and nothing may come of it.
+        ASSERT_TRUE(WaitUntil([&] { return instrument.LateSent() == late + 1; }, kWaitMs));
         EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RF_OUT",
                                                     "Прибор передал неполный ответ на запрос XR_GET P_MINMAX"}));
         for (std::size_t i = 0; i < std::size(fields); ++i) {
