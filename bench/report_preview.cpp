@@ -11,7 +11,8 @@
 // median / the reference's median at that step, "worst_zoom_pct" that step's zoom (aim: both
 // ratios 1 or less); "slowest_ms", "reference_slowest_ms" the slowest step of each; "drawn_here"
 // the page pictures our preview drew on its window's thread in a round, its first at 10 %
-// among them. Each step's medians are printed on the error output.
+// among them; "drawn_scaled" the draws of its page in a round that scaled a picture to the zoom
+// instead of drawing the step's own picture pixel for pixel (each step draws the page twice). Each step's medians are printed on the error output.
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
@@ -140,8 +141,8 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Each round zooms a new preview of each side in and back out, `pause` ms after each pair of
-// steps (the events processed meanwhile).
+// Each round zooms a new preview of each side in and back out, each step `pause` ms after the
+// last step of either side.
 void ReportPreviewZoom(benchmark::State& state, int pause)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -154,17 +155,28 @@ void ReportPreviewZoom(benchmark::State& state, int pause)
     std::vector<std::vector<double>> oursSteps(2 * Steps), referenceSteps(2 * Steps);
     std::vector<double> zooms(2 * Steps);
     double oursTotal = 0, referenceTotal = 0;
-    int step = 0, drawnHere = 0;
+    int step = 0;
+    PreviewPictureWork work;
+    const auto count = [&work](const Preview& preview) {
+        const PreviewPictureWork round = PreviewPicturesWork(*preview.widget);
+        work.drawnHere += round.drawnHere;
+        work.drawnScaled += round.drawnScaled;
+    };
     for (auto _ : state) {
         if (step == 0) {
             if (ours)
-                drawnHere += PreviewPicturesWork(*ours->widget).drawnHere;
+                count(*ours);
             ours.reset();
             reference.reset();
             ours = std::make_unique<Preview>([&](QPrinter& printer) { PrintReport(printer, content); }, true);
             reference = std::make_unique<Preview>([&](QPrinter& printer) { PaintPicturePage(printer, chart); }, false);
         }
+        // At a user's pace each side steps after the same pause, the events processed meanwhile.
+        if (pause > 0)
+            Pause(pause);
         const double t = Seconds([&] { ours->Zoom(step); });
+        if (pause > 0)
+            Pause(pause);
         const double r = Seconds([&] { reference->Zoom(step); });
         oursSteps[step].push_back(t);
         referenceSteps[step].push_back(r);
@@ -173,10 +185,8 @@ void ReportPreviewZoom(benchmark::State& state, int pause)
         oursTotal += t;
         referenceTotal += r;
         state.SetIterationTime(t);
-        if (pause > 0)
-            Pause(pause);
     }
-    drawnHere += PreviewPicturesWork(*ours->widget).drawnHere;
+    count(*ours);
     double worst = 0, worstZoom = 0, slowest = 0, referenceSlowest = 0;
     std::fprintf(stderr, "%s: each step's median over the rounds, ours / the picture's (ms):\n",
                  pause > 0 ? "paced" : "fast");
@@ -196,7 +206,8 @@ void ReportPreviewZoom(benchmark::State& state, int pause)
     state.counters["ratio"] = oursTotal / referenceTotal;
     state.counters["worst_ratio"] = worst;
     state.counters["worst_zoom_pct"] = worstZoom;
-    state.counters["drawn_here"] = drawnHere / static_cast<double>(Rounds);
+    state.counters["drawn_here"] = work.drawnHere / static_cast<double>(Rounds);
+    state.counters["drawn_scaled"] = work.drawnScaled / static_cast<double>(Rounds);
     state.counters["slowest_ms"] = 1e3 * slowest;
     state.counters["reference_slowest_ms"] = 1e3 * referenceSlowest;
     state.SetLabel("aim: ratio and worst_ratio 1 or less");
@@ -209,7 +220,7 @@ BENCHMARK_CAPTURE(ReportPreviewZoom, fast, 0)
     ->UseManualTime()
     ->Iterations(Rounds * 2 * Steps)
     ->Unit(benchmark::kMillisecond);
-// At a user's pace: 250 ms after each pair of steps.
+// At a user's pace: each step 250 ms after the last.
 BENCHMARK_CAPTURE(ReportPreviewZoom, paced, 250)
     ->UseManualTime()
     ->Iterations(Rounds * 2 * Steps)

@@ -4,12 +4,14 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace components {
@@ -36,8 +39,20 @@ constexpr qint64 kMaxBytes = qint64(128) << 20;
 constexpr double kRegionStep = 1.5;
 constexpr double kRegionMargin = 1.2;
 
-// Pictures made ahead at once for a page, the one being waited for among them.
+// Pictures made ahead at once for a page's scales, the one being waited for among them.
 constexpr size_t kMaking = 2;
+
+// The factor of the preview's "Zoom in" and "Zoom out". Pictures of the part in view at the
+// zooms of the steps next to the one shown are made ahead, most in the direction of the last
+// step; a zoom step landing on one draws it as it is, pixel for pixel.
+constexpr double kZoomStep = 1.1;
+constexpr int kStepsKept = 3;
+constexpr size_t kMakingSteps = 3;
+// Milliseconds pictures to be made ahead wait at most for the window's thread to be idle.
+constexpr std::chrono::milliseconds kIdleWait(10);
+// Device pixels each way round the part in view that a step's picture holds besides: the view's
+// centre moves by a pixel or so as the preview rounds its scroll.
+constexpr double kStepMargin = 16;
 
 // The page's drawing played from its recording (item coordinates) into a picture of `area` at
 // `scale`; any thread.
@@ -55,51 +70,146 @@ QImage Render(const QByteArray& recording, const QRectF& area, double scale, QPa
     return picture;
 }
 
+bool Holds(const QRectF& held, const QRectF& part)
+{
+    return held.adjusted(-0.5, -0.5, 0.5, 0.5).contains(part);
+}
+
+bool Fits(double scale, const QRectF& area)
+{
+    return !area.isEmpty() && area.width() * area.height() * scale * scale <= kMaxPixels;
+}
+
+// The key of a zoom step's picture: zooms a rounding error apart share it.
+long long StepKey(double scale)
+{
+    return std::llround(std::log(scale) * 1e6);
+}
+
+struct Piece {
+    QRectF area;
+    double scale = 0;
+    QImage picture;
+};
+
+// A page's pictures by key: those kept, and those being made on other threads.
+template <typename Key>
+struct Pieces {
+    struct Making {
+        QRectF area;
+        double scale = 0;
+        std::shared_future<QImage> picture;
+        std::shared_ptr<std::atomic<bool>> dropped; // the picture is no longer wanted
+    };
+    std::map<Key, Piece> kept;
+    std::map<Key, Making> making;
+
+    // The picture of `key` is kept or being made for an area holding `part`.
+    bool Has(const Key& key, const QRectF& part) const
+    {
+        const auto held = kept.find(key);
+        const auto coming = making.find(key);
+        return (held != kept.end() && Holds(held->second.area, part)) ||
+               (coming != making.end() && Holds(coming->second.area, part));
+    }
+    // Keeps the pictures made that are ready; false when none was.
+    bool TakeIn()
+    {
+        using namespace std::chrono_literals;
+        bool taken = false;
+        for (auto it = making.begin(); it != making.end();) {
+            if (it->second.picture.wait_for(0s) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            kept[it->first] = {it->second.area, it->second.scale, it->second.picture.get()};
+            it = making.erase(it);
+            taken = true;
+        }
+        return taken;
+    }
+    // The picture of `key` being made is no longer wanted.
+    void Unmake(const Key& key)
+    {
+        const auto coming = making.find(key);
+        if (coming == making.end())
+            return;
+        coming->second.dropped->store(true);
+        making.erase(coming);
+    }
+    void DropMaking()
+    {
+        for (auto& [key, coming] : making)
+            coming.dropped->store(true);
+        making.clear();
+    }
+    qint64 Bytes() const
+    {
+        qint64 bytes = 0;
+        for (const auto& [key, piece] : kept)
+            bytes += piece.picture.sizeInBytes();
+        return bytes;
+    }
+};
+
 class PagePicture;
 
 // The pictures of one preview's pages; the pages drawn longest ago give theirs up first.
 class PagePictures : public QObject {
 public:
-    explicit PagePictures(QPrintPreviewWidget& preview) : QObject(&preview) {}
+    explicit PagePictures(QPrintPreviewWidget& preview);
     // Pictures still being made ahead are finished before the preview goes: they draw text,
     // which must not outlive the application's fonts.
     ~PagePictures() override { ahead_.waitForDone(); }
     void Attach(QGraphicsScene& scene);
-    // Makes a picture on another thread; `page` hears of it on this one when it is made.
+    // Makes a picture on another thread once this one waits for events, or kIdleWait after it
+    // was asked for while events keep coming: made at once, the pictures would slow the draws of
+    // the zoom step that asked for them. `page` hears of it on this thread when it is made.
     void MakeAhead(std::function<void()> make, QPointer<PagePicture> page);
     void Made(const PagePicture& page);
-    void DrawnHere() { ++drawnHere_; }
+    void DrawnHere() { ++work_.drawnHere; }
+    void DrawnScaled() { ++work_.drawnScaled; }
     quint64 Tick() { return ++clock_; }
-    PreviewPictureWork Work() const { return {drawnHere_, beingMade_.load()}; }
+    PreviewPictureWork Work() const
+    {
+        PreviewPictureWork work = work_;
+        work.beingMade = beingMade_.load();
+        return work;
+    }
 
 private:
     std::vector<QPointer<PagePicture>> pages_;
     quint64 clock_ = 0;
-    int drawnHere_ = 0;
+    PreviewPictureWork work_;
+    // Starts the pictures waiting to be made.
+    void StartMaking();
+
+    std::vector<std::pair<std::function<void()>, QPointer<PagePicture>>> waiting_;
+    QTimer idle_;
     std::atomic<int> beingMade_ = 0;
     QThreadPool ahead_;
 };
 
-// Draws its page item from pictures of the page. Each picture has a key: n ≥ 0 the whole page at
-// the largest scale / 2^n, -k a part of it at the largest scale × kRegionStep^k. A zoom is drawn
-// from the picture of its key, which is kept once made, so that zooming in and out plays the
-// page's drawing commands once for each scale. The pictures of the keys next to the one drawn
-// are made ahead on other threads from a recording of the page's drawing; while the one a zoom
-// needs is being made, the zoom is drawn from the kept picture nearest in scale that holds the
-// part in view, and again when it comes. Only a draw with no picture kept (a page's first) makes
-// its picture at once.
+// Draws its page item from pictures of the page. A zoom step whose own picture is kept draws it
+// pixel for pixel: each holds the part in view at one zoom, and those of the steps next to the
+// zoom shown are made ahead on other threads from a recording of the page's drawing. Otherwise
+// the zoom is drawn scaled from a ladder of pictures, each with a key: n ≥ 0 the whole page at
+// the largest scale / 2^n, -k a part of it at the largest scale × kRegionStep^k. The ladder's
+// pictures are kept once made, so that zooming in and out plays the page's drawing commands once
+// for each scale, and those next to the zoom's are made ahead too; while the one a zoom needs is
+// being made, the zoom is drawn from the kept picture nearest in scale that holds the part in
+// view, and again when it comes. Only a draw with no picture kept (a page's first) makes its
+// picture at once.
 class PagePicture : public QGraphicsEffect {
 public:
     PagePicture(PagePictures& pictures, QGraphicsItem& item) : pictures_(&pictures), item_(&item) {}
-    qint64 Bytes() const
-    {
-        qint64 bytes = 0;
-        for (const auto& [key, piece] : pieces_)
-            bytes += piece.picture.sizeInBytes();
-        return bytes;
-    }
+    qint64 Bytes() const { return ladder_.Bytes() + steps_.Bytes(); }
     quint64 LastDrawn() const { return lastDrawn_; }
-    void Drop() { pieces_.clear(); }
+    void Drop()
+    {
+        ladder_.kept.clear();
+        steps_.kept.clear();
+    }
     // A picture made ahead is ready: it is taken in, and the page drawn again if it was waited
     // for (through the scene: the item's own update would tell this effect that its page changed).
     void Arrived()
@@ -118,20 +228,12 @@ protected:
     }
 
 private:
-    struct Piece {
-        QRectF area;
-        double scale = 0;
-        QImage picture;
-    };
-    struct Making {
-        QRectF area;
-        double scale = 0;
-        std::shared_future<QImage> picture;
-        std::shared_ptr<std::atomic<bool>> dropped; // the picture is no longer wanted
-    };
-
     void Forget();
-    void DropMaking();
+    void DropMaking()
+    {
+        ladder_.DropMaking();
+        steps_.DropMaking();
+    }
     double Scale(int key) const
     {
         return key >= 0 ? std::ldexp(largest_, -key) : largest_ * std::pow(kRegionStep, -key);
@@ -142,38 +244,46 @@ private:
             return static_cast<int>(std::floor(std::log2(largest_ / scale)));
         return -static_cast<int>(std::ceil(std::log(scale / largest_) / std::log(kRegionStep) - 1e-9));
     }
-    // The part of the page the picture of `key` holds (`margin` 1) or is made of, for a view of
-    // `view` at `scale`: the whole page, or the part in view at the lowest zoom of its step.
+    // The part of the page the ladder's picture of `key` holds (`margin` 1) or is made of, for a
+    // view of `view` at `scale`: the whole page, or the part in view at the lowest zoom of its step.
     QRectF Area(int key, const QRectF& view, double scale, double margin) const;
-    bool Fits(int key, const QRectF& area) const
-    {
-        return !area.isEmpty() && area.width() * area.height() * Scale(key) * Scale(key) <= kMaxPixels;
-    }
-    // The picture of `key` is kept or being made for `area`.
-    bool Has(int key, const QRectF& area) const;
+    // The part of the page a view of `view` at `scale` shows at the zoom `to` (the same centre),
+    // with `margin` device pixels round it, on the pixel grid of `to`.
+    QRectF StepArea(const QRectF& view, double scale, double to, double margin) const;
     // Keeps the pictures made ahead that are ready.
     void TakeIn();
     void Keep(int key, Piece piece);
-    void Make(int key, const QRectF& area);
-    // The picture of `key` being made is no longer wanted.
-    void Unmake(int key);
-    // The kept picture holding `visible` that is nearest above `scale`, or else below it.
+    // Begins the picture of `key` of `pieces` on another thread.
+    template <typename Key>
+    void Make(Pieces<Key>& pieces, const Key& key, const QRectF& area, double scale);
+    // The kept picture of the ladder holding `visible` that is nearest above `scale`, or else below it.
     const Piece* Nearest(double scale, const QRectF& visible) const;
-    // Begins the pictures of keys next to `key` that are neither kept nor being made, while
+    // Draws the picture of the zoom step at `scale` pixel for pixel, if it is kept and holds `visible`.
+    bool DrawStep(QPainter& painter, double scale, const QRectF& visible);
+    // Draws the page scaled from the ladder's picture of its zoom or the nearest one kept; false
+    // when the part in view is too large for a picture.
+    bool DrawScaled(QPainter& painter, double scale, const QRectF& view, const QRectF& visible);
+    // Begins the ladder's pictures of keys next to `key` that are neither kept nor being made, while
     // fewer than kMaking are: the one the zoom `scale` is nearer to, the other one, then the
     // larger levels.
     void MakeAhead(int key, const QRectF& view, double scale);
+    // Begins the pictures of the zoom steps next to `scale`, while fewer than kMakingSteps are: the
+    // next two in the direction of the last step, the one back, the third, then the zoom's own;
+    // those of steps further away, and those being made for a view left, are given up.
+    void MakeStepsAhead(const QRectF& view, double scale);
 
     QPointer<PagePictures> pictures_;
     QGraphicsItem* item_; // owns this effect
-    std::map<int, Piece> pieces_;
-    std::map<int, Making> making_;
+    Pieces<int> ladder_;
+    Pieces<long long> steps_;
     QRectF page_;
     double largest_ = 0;
     QByteArray recording_;
     QPainter::RenderHints hints_;
     quint64 lastDrawn_ = 0;
     bool waiting_ = false;
+    double lastScale_ = 0;
+    int direction_ = 1; // of the last zoom step: 1 in, -1 out
 };
 
 QRectF PagePicture::Area(int key, const QRectF& view, double scale, double margin) const
@@ -184,13 +294,14 @@ QRectF PagePicture::Area(int key, const QRectF& view, double scale, double margi
     return QRectF(view.center() - QPointF(size.width() / 2, size.height() / 2), size) & page_;
 }
 
-bool PagePicture::Has(int key, const QRectF& area) const
+QRectF PagePicture::StepArea(const QRectF& view, double scale, double to, double margin) const
 {
-    const auto holds = [&area](const QRectF& held) { return held.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area); };
-    const auto kept = pieces_.find(key);
-    const auto making = making_.find(key);
-    return (kept != pieces_.end() && holds(kept->second.area)) ||
-           (making != making_.end() && holds(making->second.area));
+    const QSizeF size = view.size() * (scale / to) + QSizeF(2 * margin / to, 2 * margin / to);
+    const QRectF area = QRectF(view.center() - QPointF(size.width() / 2, size.height() / 2), size) & page_;
+    if (area.isEmpty())
+        return {};
+    return QRectF(QPointF(std::floor(area.left() * to), std::floor(area.top() * to)) / to,
+                  QPointF(std::ceil(area.right() * to), std::ceil(area.bottom() * to)) / to);
 }
 
 void PagePicture::Forget()
@@ -200,59 +311,38 @@ void PagePicture::Forget()
     recording_.clear();
 }
 
-void PagePicture::DropMaking()
-{
-    for (auto& [key, making] : making_)
-        making.dropped->store(true);
-    making_.clear();
-}
-
 void PagePicture::TakeIn()
 {
-    using namespace std::chrono_literals;
-    for (auto it = making_.begin(); it != making_.end();) {
-        if (it->second.picture.wait_for(0s) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        Keep(it->first, {it->second.area, it->second.scale, it->second.picture.get()});
-        it = making_.erase(it);
-    }
+    const bool ladder = ladder_.TakeIn();
+    if (steps_.TakeIn() || ladder)
+        pictures_->Made(*this);
 }
 
 void PagePicture::Keep(int key, Piece piece)
 {
-    pieces_[key] = std::move(piece);
+    ladder_.kept[key] = std::move(piece);
     pictures_->Made(*this);
 }
 
-void PagePicture::Unmake(int key)
+template <typename Key>
+void PagePicture::Make(Pieces<Key>& pieces, const Key& key, const QRectF& area, double scale)
 {
-    const auto making = making_.find(key);
-    if (making == making_.end())
-        return;
-    making->second.dropped->store(true);
-    making_.erase(making);
-}
-
-void PagePicture::Make(int key, const QRectF& area)
-{
-    Unmake(key);
+    pieces.Unmake(key);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     auto make = std::make_shared<std::packaged_task<QImage()>>(
-        [recording = recording_, area, scale = Scale(key), hints = hints_, dropped] {
+        [recording = recording_, area, scale, hints = hints_, dropped] {
             return dropped->load() ? QImage() : Render(recording, area, scale, hints);
         });
-    making_[key] = {area, Scale(key), make->get_future().share(), dropped};
+    pieces.making[key] = {area, scale, make->get_future().share(), dropped};
     pictures_->MakeAhead([make] { (*make)(); }, this);
 }
 
-const PagePicture::Piece* PagePicture::Nearest(double scale, const QRectF& visible) const
+const Piece* PagePicture::Nearest(double scale, const QRectF& visible) const
 {
     const Piece* above = nullptr;
     const Piece* below = nullptr;
-    for (const auto& [key, piece] : pieces_) {
-        if (!piece.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(visible))
+    for (const auto& [key, piece] : ladder_.kept) {
+        if (!Holds(piece.area, visible))
             continue;
         if (piece.scale >= scale && (!above || piece.scale < above->scale))
             above = &piece;
@@ -269,14 +359,88 @@ void PagePicture::MakeAhead(int key, const QRectF& view, double scale)
     for (int larger = key - 2; larger >= 0; --larger)
         next.push_back(larger);
     for (const int n : next) {
-        if (making_.size() >= kMaking)
+        if (ladder_.making.size() >= kMaking)
             return;
         if (n >= 0 && Scale(n) * page_.width() < 1)
             continue;
         const QRectF area = Area(n, view, scale, kRegionMargin);
-        if (!Has(n, Area(n, view, scale, 1)) && Fits(n, area))
-            Make(n, area);
+        if (!ladder_.Has(n, Area(n, view, scale, 1)) && Fits(Scale(n), area))
+            Make(ladder_, n, area, Scale(n));
     }
+}
+
+void PagePicture::MakeStepsAhead(const QRectF& view, double scale)
+{
+    if (lastScale_ > 0 && std::abs(std::log(scale / lastScale_)) > 1e-6)
+        direction_ = scale > lastScale_ ? 1 : -1;
+    lastScale_ = scale;
+    const auto near = [this, scale](long long key) {
+        return std::abs(key - StepKey(scale)) <= StepKey(std::pow(kZoomStep, kStepsKept)) + 1;
+    };
+    std::erase_if(steps_.kept, [&near](const auto& piece) { return !near(piece.first); });
+    std::erase_if(steps_.making, [&](const auto& coming) {
+        const double to = coming.second.scale;
+        if (near(coming.first) && Holds(coming.second.area, StepArea(view, scale, to, 0)))
+            return false;
+        coming.second.dropped->store(true);
+        return true;
+    });
+    for (const int step : {direction_, 2 * direction_, -direction_, 3 * direction_, 0}) {
+        if (steps_.making.size() >= kMakingSteps)
+            return;
+        const double to = scale * std::pow(kZoomStep, step);
+        const long long key = StepKey(to);
+        const QRectF area = StepArea(view, scale, to, kStepMargin);
+        if (!steps_.Has(key, StepArea(view, scale, to, 0)) && Fits(to, area))
+            Make(steps_, key, area, to);
+    }
+}
+
+bool PagePicture::DrawStep(QPainter& painter, double scale, const QRectF& visible)
+{
+    const auto kept = steps_.kept.find(StepKey(scale));
+    if (kept == steps_.kept.end() || !Holds(kept->second.area, visible))
+        return false;
+    const QImage& picture = kept->second.picture;
+    const double ratio = painter.device()->devicePixelRatio();
+    const QPointF corner = painter.worldTransform().map(kept->second.area.topLeft()) * ratio;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setWorldTransform(
+        QTransform::fromTranslate(std::round(corner.x()) / ratio, std::round(corner.y()) / ratio));
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size()) / ratio), picture);
+    painter.restore();
+    return true;
+}
+
+bool PagePicture::DrawScaled(QPainter& painter, double scale, const QRectF& view, const QRectF& visible)
+{
+    const int key = KeyFor(scale);
+    const QRectF area = Area(key, view, scale, kRegionMargin);
+    if (key < 0 && !Fits(Scale(key), area))
+        return false;
+    std::erase_if(ladder_.kept, [key](const auto& piece) { return piece.first < 0 && std::abs(piece.first - key) > 1; });
+    const auto kept = ladder_.kept.find(key);
+    const Piece* shown = nullptr;
+    if (kept != ladder_.kept.end() && Holds(kept->second.area, visible)) {
+        shown = &kept->second;
+    } else if ((shown = Nearest(scale, visible))) {
+        if (!ladder_.Has(key, visible))
+            Make(ladder_, key, area, Scale(key));
+    } else {
+        ladder_.Unmake(key);
+        Keep(key, {area, Scale(key), Render(recording_, area, Scale(key), hints_)});
+        pictures_->DrawnHere();
+        shown = &ladder_.kept[key];
+    }
+    waiting_ = shown->scale < Scale(key);
+    pictures_->DrawnScaled();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shown->area, shown->picture);
+    painter.restore();
+    MakeAhead(key, view, scale);
+    return true;
 }
 
 void PagePicture::draw(QPainter* painter)
@@ -305,33 +469,14 @@ void PagePicture::draw(QPainter* painter)
     TakeIn();
     const QRectF view = transform.inverted().mapRect(QRectF(painter->viewport()));
     const QRectF visible = view & page_;
-    const int key = KeyFor(scale);
-    const QRectF area = Area(key, view, scale, kRegionMargin);
-    if (key < 0 && !Fits(key, area)) {
+    if (DrawStep(*painter, scale, visible)) {
+        waiting_ = false;
+    } else if (!DrawScaled(*painter, scale, view, visible)) {
         drawSource(painter);
         return;
     }
-    std::erase_if(pieces_, [key](const auto& piece) { return piece.first < 0 && std::abs(piece.first - key) > 1; });
-    const auto kept = pieces_.find(key);
-    const Piece* shown = nullptr;
-    if (kept != pieces_.end() && kept->second.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(visible)) {
-        shown = &kept->second;
-    } else if ((shown = Nearest(scale, visible))) {
-        if (!Has(key, visible))
-            Make(key, area);
-    } else {
-        Unmake(key);
-        Keep(key, {area, Scale(key), Render(recording_, area, Scale(key), hints_)});
-        pictures_->DrawnHere();
-        shown = &pieces_[key];
-    }
-    waiting_ = shown->scale < Scale(key);
     lastDrawn_ = pictures_->Tick();
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(shown->area, shown->picture);
-    painter->restore();
-    MakeAhead(key, view, scale);
+    MakeStepsAhead(view, scale);
 }
 
 void PagePictures::Attach(QGraphicsScene& scene)
@@ -347,15 +492,36 @@ void PagePictures::Attach(QGraphicsScene& scene)
     }
 }
 
+PagePictures::PagePictures(QPrintPreviewWidget& preview) : QObject(&preview)
+{
+    idle_.setSingleShot(true);
+    idle_.setInterval(kIdleWait);
+    connect(&idle_, &QTimer::timeout, this, &PagePictures::StartMaking);
+    if (auto* events = QAbstractEventDispatcher::instance())
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, &PagePictures::StartMaking);
+}
+
 void PagePictures::MakeAhead(std::function<void()> make, QPointer<PagePicture> page)
 {
+    const bool making = beingMade_.load() > static_cast<int>(waiting_.size());
     ++beingMade_;
-    ahead_.start([this, make = std::move(make), page = std::move(page)] {
-        make();
-        QMetaObject::invokeMethod(
-            this, [page] { if (page) page->Arrived(); }, Qt::QueuedConnection);
-        --beingMade_;
-    });
+    waiting_.emplace_back(std::move(make), std::move(page));
+    if (making)
+        StartMaking();
+    else if (!idle_.isActive())
+        idle_.start();
+}
+
+void PagePictures::StartMaking()
+{
+    idle_.stop();
+    for (auto& [make, page] : std::exchange(waiting_, {}))
+        ahead_.start([this, make = std::move(make), page = std::move(page)] {
+            make();
+            QMetaObject::invokeMethod(
+                this, [page] { if (page) page->Arrived(); }, Qt::QueuedConnection);
+            --beingMade_;
+        });
 }
 
 void PagePictures::Made(const PagePicture& made)

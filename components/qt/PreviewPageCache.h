@@ -1,13 +1,14 @@
 #pragma once
-// The print preview keeps pictures of each page at scales a power of two apart, the largest as
-// large as a picture may be; a zoom step or a scroll then scales the picture of the zoom's scale
-// (or of twice it at most) instead of playing the page's drawing commands (the report's chart
-// with thousands of points) again. Above the largest, the part of the page in view is drawn from
-// pictures of that part at scales a step of 1.5 apart. Each picture is kept once made, and the
-// pictures of the scales next to the one shown are made ahead on other threads from a recording
-// of the page's drawing. A zoom step never waits for a picture: while the one of its scale is
-// being made, the page is drawn from the nearest picture kept, and drawn again when it comes.
-// The printer and the PDF file still get the drawing commands. Call from the GUI thread.
+// The print preview draws its pages from pictures instead of playing the page's drawing commands
+// (the report's chart with thousands of points) at each zoom step or scroll. Pictures of the part
+// in view at the zooms of the steps next to the one shown are made ahead on other threads from a
+// recording of the page's drawing, and a step landing on one draws it pixel for pixel. Otherwise
+// the page is drawn scaled from pictures of the whole page at scales a power of two apart, the
+// largest as large as a picture may be, and above it from pictures of the part in view at scales
+// a step of 1.5 apart; these are kept once made, and those next to the zoom's are made ahead too.
+// A zoom step never waits for a picture: while the one of its scale is being made, the page is
+// drawn from the nearest picture kept, and drawn again when it comes. The printer and the PDF
+// file still get the drawing commands. Call from the GUI thread.
 class QPrintPreviewWidget;
 
 namespace components {
@@ -16,9 +17,11 @@ namespace components {
 void CachePreviewPages(QPrintPreviewWidget& preview);
 
 // What the page pictures of a preview given to CachePreviewPages have cost its window's thread:
-// the pictures it drew itself (a page's first among them), and those being made on other threads.
+// the pictures it drew itself (a page's first among them), the draws of a page that scaled a
+// picture to the zoom, and the pictures being made on other threads.
 struct PreviewPictureWork {
     int drawnHere = 0;
+    int drawnScaled = 0;
     int beingMade = 0;
 };
 PreviewPictureWork PreviewPicturesWork(const QPrintPreviewWidget& preview);

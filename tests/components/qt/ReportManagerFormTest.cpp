@@ -456,6 +456,44 @@ TEST(ReportManagerForm, ThePreviewsZoomStepsDrawNoPictureOnTheWindowsThread)
     }));
 }
 
+// Clicking "Zoom in" from 110 % to 400 % and "Zoom out" back at a user's pace, each step draws
+// the picture of the part in view made ahead for its zoom pixel for pixel, none scaled from a
+// picture of another zoom: the chart's trace lies exactly where and as a preview drawing the page
+// anew at that zoom has it. (The first step after a scroll moves the view by some pixels, as the
+// preview centres it anew at the new zoom; the steps from there on keep its centre.)
+TEST(ReportManagerForm, AtAUsersPaceEachZoomStepDrawsItsOwnPicturePixelForPixel)
+{
+    ReportForm f;
+    f.RedFirstTrace();
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        FreshPreview fresh(f, preview);
+        preview.TypeZoom("100%");
+        ScrollToTheChart(preview);
+        preview.Click("Zoom in");
+        preview.view->viewport()->grab();
+        EXPECT_TRUE(preview.Settled());
+        const int scaled = PreviewPicturesWork(*preview.pages).drawnScaled;
+        const auto step = [&](const char* zoom) {
+            preview.Click(zoom);
+            const QImage shown = preview.view->viewport()->grab().toImage();
+            const QImage drawn = fresh.Drawn(preview);
+            const QRect trace = BoxOf(drawn, Red);
+            const std::string at = zoom + std::string(" to ") + std::to_string(std::lround(100 * preview.pages->zoomFactor()));
+            EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnScaled, scaled) << at;
+            ASSERT_EQ(shown.size(), drawn.size()) << at;
+            EXPECT_FALSE(trace.isEmpty()) << at;
+            EXPECT_EQ(BoxOf(shown, Red), trace) << at;
+            EXPECT_LT(MeanDifference(shown, drawn, trace), 0.05) << at;
+            EXPECT_TRUE(preview.Settled()) << at;
+        };
+        for (int i = 0; i < 40 && preview.pages->zoomFactor() < 4; ++i)
+            step("Zoom in");
+        test_support::SaveScreenshot(*preview.pages, "report_preview_zoomed_in_at_a_users_pace");
+        for (int i = 0; i < 40 && preview.pages->zoomFactor() > 1.15; ++i)
+            step("Zoom out");
+    }));
+}
+
 // Counts the paint events of the object it watches.
 struct Paints : QObject {
     int count = 0;
