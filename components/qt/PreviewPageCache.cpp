@@ -44,14 +44,15 @@ constexpr size_t kMaking = 2;
 
 // The factor of the preview's "Zoom in" and "Zoom out". Pictures of the part in view at the
 // zooms of the steps next to the one shown are made ahead, most in the direction of the last
-// step; a zoom step landing on one draws it as it is, pixel for pixel.
+// step; a zoom step landing on one draws it as it is, pixel for pixel. The pictures of up to
+// kStepsKept steps either way are kept, and kMakingSteps of them made at once.
 constexpr double kZoomStep = 1.1;
 constexpr int kStepsKept = 3;
 constexpr size_t kMakingSteps = 3;
-// Milliseconds pictures to be made ahead wait at most for the window's thread to be idle.
+// How long pictures to be made ahead wait at most for the window's thread to be idle.
 constexpr std::chrono::milliseconds kIdleWait(10);
-// Device pixels each way round the part in view that a step's picture holds besides: the view's
-// centre moves by a pixel or so as the preview rounds its scroll.
+// Pixels of the screen each way round the part in view that a step's picture holds besides: the
+// view's centre moves by a pixel or so as the preview rounds its scroll.
 constexpr double kStepMargin = 16;
 
 // The page's drawing played from its recording (item coordinates) into a picture of `area` at
@@ -270,7 +271,7 @@ private:
     // Begins the pictures of the zoom steps next to `scale`, while fewer than kMakingSteps are: the
     // next two in the direction of the last step, the one back, the third, then the zoom's own;
     // those of steps further away, and those being made for a view left, are given up.
-    void MakeStepsAhead(const QRectF& view, double scale);
+    void MakeStepsAhead(const QRectF& view, double scale, double pixelRatio);
 
     QPointer<PagePictures> pictures_;
     QGraphicsItem* item_; // owns this effect
@@ -369,12 +370,12 @@ void PagePicture::MakeAhead(int key, const QRectF& view, double scale)
     }
 }
 
-void PagePicture::MakeStepsAhead(const QRectF& view, double scale)
+void PagePicture::MakeStepsAhead(const QRectF& view, double scale, double pixelRatio)
 {
     if (lastScale_ > 0 && std::abs(std::log(scale / lastScale_)) > 1e-6)
         direction_ = scale > lastScale_ ? 1 : -1;
     lastScale_ = scale;
-    const auto near = [this, scale](long long key) {
+    const auto near = [scale](long long key) {
         return std::abs(key - StepKey(scale)) <= StepKey(std::pow(kZoomStep, kStepsKept)) + 1;
     };
     std::erase_if(steps_.kept, [&near](const auto& piece) { return !near(piece.first); });
@@ -390,7 +391,7 @@ void PagePicture::MakeStepsAhead(const QRectF& view, double scale)
             return;
         const double to = scale * std::pow(kZoomStep, step);
         const long long key = StepKey(to);
-        const QRectF area = StepArea(view, scale, to, kStepMargin);
+        const QRectF area = StepArea(view, scale, to, kStepMargin * pixelRatio);
         if (!steps_.Has(key, StepArea(view, scale, to, 0)) && Fits(to, area))
             Make(steps_, key, area, to);
     }
@@ -476,7 +477,7 @@ void PagePicture::draw(QPainter* painter)
         return;
     }
     lastDrawn_ = pictures_->Tick();
-    MakeStepsAhead(view, scale);
+    MakeStepsAhead(view, scale, painter->device()->devicePixelRatio());
 }
 
 void PagePictures::Attach(QGraphicsScene& scene)
