@@ -12,7 +12,8 @@
 // ratios 1 or less); "slowest_ms", "reference_slowest_ms" the slowest step of each; "drawn_here"
 // the page pictures our preview drew on its window's thread in a round, its first at 10 %
 // among them; "drawn_scaled" the draws of its page in a round that scaled a picture to the zoom
-// instead of drawing the step's own picture pixel for pixel (each step draws the page twice). Each step's medians are printed on the error output.
+// instead of drawing the step's own picture pixel for pixel (each step draws the page twice).
+// Each step's medians are printed on the error output.
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"

@@ -420,7 +420,8 @@ bool PagePicture::DrawScaled(QPainter& painter, double scale, const QRectF& view
     const QRectF area = Area(key, view, scale, kRegionMargin);
     if (key < 0 && !Fits(Scale(key), area))
         return false;
-    std::erase_if(ladder_.kept, [key](const auto& piece) { return piece.first < 0 && std::abs(piece.first - key) > 1; });
+    std::erase_if(ladder_.kept,
+                  [key](const auto& piece) { return piece.first < 0 && std::abs(piece.first - key) > 1; });
     const auto kept = ladder_.kept.find(key);
     const Piece* shown = nullptr;
     if (kept != ladder_.kept.end() && Holds(kept->second.area, visible)) {

@@ -478,7 +478,8 @@ TEST(ReportManagerForm, AtAUsersPaceEachZoomStepDrawsItsOwnPicturePixelForPixel)
             const QImage shown = preview.view->viewport()->grab().toImage();
             const QImage drawn = fresh.Drawn(preview);
             const QRect trace = BoxOf(drawn, Red);
-            const std::string at = zoom + std::string(" to ") + std::to_string(std::lround(100 * preview.pages->zoomFactor()));
+            const std::string at =
+                zoom + std::string(" to ") + std::to_string(std::lround(100 * preview.pages->zoomFactor()));
             EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnScaled, scaled) << at;
             ASSERT_EQ(shown.size(), drawn.size()) << at;
             EXPECT_FALSE(trace.isEmpty()) << at;
