@@ -163,9 +163,10 @@ public:
     // which must not outlive the application's fonts.
     ~PagePictures() override { ahead_.waitForDone(); }
     void Attach(QGraphicsScene& scene);
-    // Makes a picture on another thread once this one waits for events, or kIdleWait after it
-    // was asked for while events keep coming: made at once, the pictures would slow the draws of
-    // the zoom step that asked for them. `page` hears of it on this thread when it is made.
+    // Makes a picture on another thread; `page` hears of it on this thread when it is made. While
+    // none is being made, the picture waits until this thread waits for events, or kIdleWait while
+    // events keep coming: made at once, it would slow the draws of the zoom step that asked for it.
+    // While others are being made (the user clicking on), it is begun at once.
     void MakeAhead(std::function<void()> make, QPointer<PagePicture> page);
     void Made(const PagePicture& page);
     void DrawnHere() { ++work_.drawnHere; }
@@ -179,13 +180,13 @@ public:
     }
 
 private:
+    // Begins the pictures asked for.
+    void StartMaking();
+
     std::vector<QPointer<PagePicture>> pages_;
     quint64 clock_ = 0;
     PreviewPictureWork work_;
-    // Starts the pictures waiting to be made.
-    void StartMaking();
-
-    std::vector<std::pair<std::function<void()>, QPointer<PagePicture>>> waiting_;
+    std::vector<std::pair<std::function<void()>, QPointer<PagePicture>>> asked_; // not begun yet
     QTimer idle_;
     std::atomic<int> beingMade_ = 0;
     QThreadPool ahead_;
@@ -505,9 +506,9 @@ PagePictures::PagePictures(QPrintPreviewWidget& preview) : QObject(&preview)
 
 void PagePictures::MakeAhead(std::function<void()> make, QPointer<PagePicture> page)
 {
-    const bool making = beingMade_.load() > static_cast<int>(waiting_.size());
+    const bool making = beingMade_.load() > static_cast<int>(asked_.size());
     ++beingMade_;
-    waiting_.emplace_back(std::move(make), std::move(page));
+    asked_.emplace_back(std::move(make), std::move(page));
     if (making)
         StartMaking();
     else if (!idle_.isActive())
@@ -517,7 +518,7 @@ void PagePictures::MakeAhead(std::function<void()> make, QPointer<PagePicture> p
 void PagePictures::StartMaking()
 {
     idle_.stop();
-    for (auto& [make, page] : std::exchange(waiting_, {}))
+    for (auto& [make, page] : std::exchange(asked_, {}))
         ahead_.start([this, make = std::move(make), page = std::move(page)] {
             make();
             QMetaObject::invokeMethod(
