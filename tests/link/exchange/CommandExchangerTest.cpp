@@ -4,6 +4,8 @@
 #include "link/CommandExchanger.h"
 #include "link/DevCommand.h"
 #include "link/ResultCodes.h"
+#include "platform/Exception.h"
+#include "platform/common_lib.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -46,6 +50,41 @@ Bytes SetReply(std::uint32_t id, std::uint8_t value, std::int16_t status = XR_NO
 Bytes BodyOf(const DevCommand& p)
 {
     return Bytes(p.Body(), p.Body() + p.header.Length);
+}
+
+// The body of a P_DATES read: the parameter and its 100 bytes of zero-padded text.
+Bytes DatesBody(const std::string& text = {})
+{
+    Bytes body = Le(P_DATES, 2) + Bytes(text.begin(), text.end());
+    body.resize(102, 0);
+    return body;
+}
+
+Bytes DatesRequest(std::uint32_t id)
+{
+    return Request(XR_GET, id, 100, 0x10, DatesBody());
+}
+
+Bytes DatesReply(std::uint32_t id, const std::string& text)
+{
+    return Reply(XR_GET, id, XR_NO_ERROR, 100, 0x10, DatesBody(text));
+}
+
+// A connection's identification in a packet of its own: the instrument's date text is read and
+// taken as a build date, which throws for a date that does not exist.
+int IdentifyByDates(CommandExchanger& exchanger)
+{
+    DevCommand dates;
+    dates.header.Command = XR_GET;
+    dates.header.Signature = PACKET_SIGNATURE;
+    dates.header.FlagA = 100;
+    dates.header.FlagB = 0x10;
+    dates.AppendBody(DatesBody());
+    if (const int result = exchanger.Exchange(&dates))
+        return result;
+    const std::string_view text(reinterpret_cast<const char*>(dates.Body()) + 2, 100);
+    common_lib::ParseBuildDate(std::string(text.substr(0, text.find('\0'))).c_str());
+    return RESULT_OK;
 }
 
 struct Link {
@@ -314,6 +353,31 @@ TEST(CommandExchanger, ConnectionClosedBetweenExchangesIsReopened)
     EXPECT_EQ(q.Body()[2], 6);
     EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
     EXPECT_EQ(link.instrument.Connections(), 2);
+}
+
+// A new connection may reach another instrument: it is identified before the caller's request
+// goes out on it. An identification that throws on the instrument's answer ends the exchange with
+// its exception and leaves the connection unchecked, so that the next exchange identifies the
+// instrument again before its own request goes out.
+TEST(CommandExchanger, IdentificationThrowingOnAReconnectReachesTheCallerAndIsMadeAgain)
+{
+    Link link({
+        Answer(DatesRequest(1), DatesReply(1, "17.9.2009")),
+        Answer(SetRequest(2, 5), SetReply(2, 5), After::Close),
+        // Request 3 went out on the closed connection; the new one is identified first.
+        Answer(DatesRequest(4), DatesReply(4, "31.2.2009")), // 31 February
+        Answer(DatesRequest(5), DatesReply(5, "17.9.2009")),
+        Answer(SetRequest(6, 7), SetReply(6, 8)),
+    });
+    link.exchanger.SetConnectionCheck([&link] { return IdentifyByDates(link.exchanger); });
+    DevCommand p = SetPacket(5), q = SetPacket(6), r = SetPacket(7);
+    ASSERT_EQ(link.exchanger.Exchange(&p), RESULT_OK);
+    ASSERT_TRUE(test_support::PollUntil([&] { return link.instrument.StepsDone() == 2; })); // closed
+    EXPECT_THROW(link.exchanger.Exchange(&q), platform::Exception);
+    EXPECT_EQ(link.exchanger.Exchange(&r), RESULT_OK);
+    EXPECT_EQ(r.Body()[2], 8);
+    EXPECT_EQ(link.instrument.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(link.instrument.Connections(), 3);
 }
 
 TEST(CommandExchanger, SplitReplyWithinTheLimitIsJoined)

@@ -136,6 +136,8 @@ TEST_F(ModelRange, EveryFrequencyEditRefusesAValueBeyondTheModelNamingItself)
          "Значение поля ввода \"Частота, МГц\" должно быть от 10 до 4000" + range04},
         {true, SwrAndGfc, "edtMaxFreq", "20000,5", true, 20000,
          "Значение поля ввода \"Конечная, МГц\" должно быть от 10 до 20000" + range18},
+        {true, SwrAndGfc, "edt_min_calib_freq", "5", false, 10,
+         "Значение поля ввода \"Начальная, МГц\" должно быть от 10 до 20000" + range18},
         {true, DynMeas, "edt_power_freq", "25000", false, 10,
          "Значение поля ввода \"Частота, МГц\" должно быть от 10 до 20000" + range18},
     };
