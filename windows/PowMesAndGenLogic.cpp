@@ -158,6 +158,27 @@ void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>&
     updating = false;
 }
 
+void PowMesAndGenLogic::HoldFrequenciesToModel()
+{
+    const auto sweep = ModelRange("edt_start_freq");
+    if (!sweep)
+        return;
+    FrequencyEdits edits = ReadFrequencyEdits();
+    const FrequencyEdits loaded = edits;
+    edits.start = std::clamp(edits.start, sweep->min, sweep->max);
+    edits.stop = std::clamp(edits.stop, sweep->min, sweep->max);
+    if (edits.start != loaded.start || edits.stop != loaded.stop) {
+        WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq"});
+        OnRangeEdited();
+        return;
+    }
+    // Centre and span, held by their edits while the profile was applied, follow start and
+    // stop; the points stay as saved.
+    edits.centre = (edits.stop + edits.start) / 2;
+    edits.span = edits.stop - edits.start;
+    WriteFrequencyEdits(edits, {"edt_cnt_freq", "edt_delta_freq"});
+}
+
 void PowMesAndGenLogic::OnRangeEdited()
 {
     if (!updating)
@@ -275,6 +296,13 @@ void PowMesAndGenLogic::OnApplyPreset()
     const auto rows = view.Presets();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
+    // The presets are shared by the windows of every model.
+    const auto frequency = platform::StrToFloat(rows[row].first, separator);
+    const auto range = ModelRange("edt_start_freq");
+    if (frequency && range && (*frequency < range->min || *frequency > range->max)) {
+        OnRangeRefused("edt_start_freq");
+        return;
+    }
     view.SetText("edt_start_freq", rows[row].first);
     view.SetText("edt_power_level", rows[row].second);
     RepostIfRunning();
@@ -332,6 +360,7 @@ void PowMesAndGenLogic::LoadProfileFile(const std::filesystem::path& path,
 {
     try {
         host.LoadProfileFromFile(path);
+        HoldFrequenciesToModel();
     } catch (const WrongProfileClient&) {
         components::ShowError(errorPrefix + "Указанный файл не содержит профиль для окон данного типа");
     } catch (const std::exception& e) {

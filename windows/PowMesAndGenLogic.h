@@ -182,6 +182,9 @@ private:
     void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
                              std::initializer_list<const char*> outputs);
     FrequencyEdits ReadFrequencyEdits();
+    // After a profile was applied: start and stop, held to the model's range, decide, and the
+    // edits coupled to them follow.
+    void HoldFrequenciesToModel();
     void RepostIfRunning();
 
     IPowMesAndGenView& view;

@@ -499,6 +499,48 @@ TEST_F(TfmPowMesAndGenTest, AK5T18WindowTakesItsRangeAndKeepsCentreAndSpanWithin
     test_support::SaveScreenshot(*window, "power_meter_k5t18");
 }
 
+// Profiles and presets are shared by the windows of every model: a profile a К5Т-18 window
+// saved opens in a К5Т-04 window held to its range, centre and span following start and stop,
+// and sweeps with no box; a preset beyond the К5Т-04 is refused as a typed start is.
+TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange)
+{
+    OpenModel(true);
+    Type("edt_start_freq", "15000");
+    QTest::mouseClick(Find<QPushButton>("BitBtnAdd"), Qt::LeftButton);
+    Type("edt_start_freq", "1000");
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    Type("edt_stop_freq", "15000");
+    const auto profile = folder.path() / "k5t18.xml";
+    messages.fileNames.push_back(profile.string());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(profile));
+
+    OpenModel(false);
+    messages.fileNames.push_back(profile.string());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    tree = Find<QTreeWidget>("TreeViewMode");
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    const std::pair<const char*, double> held[] = {
+        {"edt_start_freq", 1000}, {"edt_stop_freq", 4000}, {"edt_cnt_freq", 2500}, {"edt_delta_freq", 3000}};
+    for (const auto& [name, value] : held)
+        EXPECT_EQ(Value(name), value) << name;
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+
+    Press(Qt::Key_F5);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    const double start = Value("edt_start_freq");
+    auto* presets = Find<QTreeWidget>("ListViewPreset");
+    ASSERT_EQ(presets->topLevelItemCount(), 1);
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualItemRect(presets->topLevelItem(0)).center());
+    QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до "
+                                                         "4000 МГц: диапазон прибора К5Т-04 10…4000 МГц."});
+    EXPECT_EQ(Value("edt_start_freq"), start);
+}
+
 // The emulator comes back as the other model under an open window (its model switched with its
 // own control, its connections dropped as a restart drops them): the window names both models,
 // stops, and the instrument gets none of the window's plan, then or at the next start.
