@@ -18,20 +18,12 @@ namespace {
 
 const char DecimalSeparator = ',';
 
-// The instrument's lowest frequency, the same for every model (MHz).
-constexpr double LowestFrequency = 10;
-
 // The frequency edits of both window kinds, which take the identified model's range; the span
 // reaches from 0 to the range's width.
 constexpr const char* FrequencyFieldNames[] = {"edtMinFreq",     "edtMaxFreq",         "edt_cnt_freq",
                                                "edt_delta_freq", "edt_min_calib_freq", "edt_max_calib_freq",
                                                "edt_power_freq"};
 constexpr std::string_view SpanField = "edt_delta_freq";
-
-std::string General(double value)
-{
-    return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, DecimalSeparator);
-}
 
 std::string Fixed(double value, int decimals)
 {
@@ -101,8 +93,8 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
                              "rbt_sync_out_internal_synchrogenerator"})
         controls.SetEnabled(name, generatorSync);
     controls.SetVisible("gb_internal_synchrogenerator", generatorSync);
-    view->SetCaption(kind == DynMeas ? "Измерение динамических характеристик " + address
-                                     : "Модуль КП и КО " + address + " (" + setup.modelName + ")");
+    view->SetCaption(InstrumentTitle(kind == DynMeas ? "Измерение динамических характеристик" : "Модуль КП и КО",
+                                     address, setup.modelName));
     if (info.upperFrequency > 0) { // an instrument that was not identified keeps the defaults
         ApplyModelRange();
         display->SetStartStop(LowestFrequency, info.upperFrequency);
@@ -137,14 +129,10 @@ std::span<const char* const> ModelRangeFields() { return FrequencyFieldNames; }
 
 std::optional<ValueRange> ChartWindow::ModelRange(const std::string& name) const
 {
-    if (info.upperFrequency == 0)
-        return std::nullopt;
     if (std::find(std::begin(FrequencyFieldNames), std::end(FrequencyFieldNames), name) ==
         std::end(FrequencyFieldNames))
         return std::nullopt;
-    if (name == SpanField)
-        return ValueRange{0, info.upperFrequency - LowestFrequency};
-    return ValueRange{LowestFrequency, double(info.upperFrequency)};
+    return ModelFrequencyRange(info, name == SpanField);
 }
 
 void ChartWindow::ApplyModelRange()
@@ -161,10 +149,7 @@ void ChartWindow::OnRangeRefused(const std::string& name)
     const std::optional<ValueRange> range = ModelRange(name);
     if (!range)
         return;
-    components::ShowError("Значение поля ввода \"" + controls.Text("lb_" + name) + "\" должно быть от " +
-                          General(range->min) + " до " + General(range->max) + " МГц: диапазон прибора " +
-                          modelName + " " + General(LowestFrequency) + "…" + General(info.upperFrequency) +
-                          " МГц.");
+    components::ShowError(ModelRangeRefusal(controls.Text("lb_" + name), *range, modelName, info));
 }
 
 ChartWindow::~ChartWindow()

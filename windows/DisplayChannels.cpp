@@ -323,7 +323,7 @@ void DisplayChannels::OnCentreSpanCommitted()
     const auto span = Read("edt_delta_freq");
     if (!centre || !span || !sweepLimits || *span <= 0)
         return;
-    const double half = std::max(0.0, std::min({*span / 2, *centre - sweepLimits->min, sweepLimits->max - *centre}));
+    const double half = HalfSpanWithin(*centre, *span, *sweepLimits);
     if (half == *span / 2)
         return;
     controls.SetValue("edt_delta_freq", 2 * half);

@@ -9,6 +9,7 @@
 #include "windows/ChannelAndModeIndicator.h"
 #include "windows/ChartView.h"
 #include "windows/FormControls.h"
+#include "windows/ModelFrequencies.h"
 
 #include <functional>
 #include <optional>
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace windows {
-
-struct ValueRange {
-    double min = 0;
-    double max = 0;
-};
 
 // The units a channel offers in a mode (0 "Мощность" … 3 "КСВ") and whether its box is enabled.
 struct UnitsChoice {

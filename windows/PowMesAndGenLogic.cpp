@@ -42,6 +42,10 @@ const std::vector<const char*> RunFixedControls{
     "ComboBoxSyncOut", "chb_sync_out_inversion", "edt_sync_out_duration", "Label9",
     "GroupBoxSyncOut", "Label11", "edt_dwell_time", "GroupBoxDelay"};
 
+// The frequency edits held to the model's range; the span's range is the range's width.
+constexpr const char* FrequencyFields[] = {"edt_start_freq", "edt_stop_freq", "edt_cnt_freq", "edt_delta_freq"};
+constexpr std::string_view SpanField = "edt_delta_freq";
+
 const std::array<const char*, 3> UnitLists{"ListBoxA", "ListBoxB", "ListBoxR"};
 const std::array<const char*, 3> Readings{"EditA", "EditB", "EditR"};
 
@@ -69,6 +73,9 @@ void PowMesAndGenLogic::Open()
     UpdateModeControls();
     for (const char* list : UnitLists)
         view.SetItemIndex(list, 0);
+    for (const char* field : FrequencyFields)
+        if (const auto range = ModelRange(field))
+            view.SetRange(field, range->min, range->max);
     view.SetValue("edt_stop_freq", instrument.info.upperFrequency);
     OnRangeEdited();
     LoadPresets();
@@ -78,6 +85,31 @@ void PowMesAndGenLogic::Open()
         LoadProfileFile(platform::DataPath(BeforeExitFile), BeforeExitLoadPrefix);
     }
     TakeUndoSnapshot();
+}
+
+std::string PowMesAndGenLogic::Title(const std::string& address) const
+{
+    return windows::InstrumentTitle("Синтезатор частот и индикатор мощности", address,
+                                    ModelName(instrument.info.model));
+}
+
+std::span<const char* const> PowMesAndGenLogic::ModelRangeFields()
+{
+    return FrequencyFields;
+}
+
+std::optional<windows::ValueRange> PowMesAndGenLogic::ModelRange(std::string_view edit) const
+{
+    if (std::find(std::begin(FrequencyFields), std::end(FrequencyFields), edit) == std::end(FrequencyFields))
+        return std::nullopt;
+    return windows::ModelFrequencyRange(instrument.info, edit == SpanField);
+}
+
+void PowMesAndGenLogic::OnRangeRefused(std::string_view edit)
+{
+    if (const auto range = ModelRange(edit))
+        components::ShowError(windows::ModelRangeRefusal(view.Caption(edit), *range,
+                                                         ModelName(instrument.info.model), instrument.info));
 }
 
 void PowMesAndGenLogic::OnModeChanged()
@@ -126,6 +158,27 @@ void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>&
     updating = false;
 }
 
+void PowMesAndGenLogic::HoldFrequenciesToModel()
+{
+    const auto sweep = ModelRange("edt_start_freq");
+    if (!sweep)
+        return;
+    FrequencyEdits edits = ReadFrequencyEdits();
+    const FrequencyEdits loaded = edits;
+    edits.start = std::clamp(edits.start, sweep->min, sweep->max);
+    edits.stop = std::clamp(edits.stop, sweep->min, sweep->max);
+    if (edits.start != loaded.start || edits.stop != loaded.stop) {
+        WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq"});
+        OnRangeEdited();
+        return;
+    }
+    // Centre and span, held by their edits while the profile was applied, follow start and
+    // stop; the points stay as saved.
+    edits.centre = (edits.stop + edits.start) / 2;
+    edits.span = edits.stop - edits.start;
+    WriteFrequencyEdits(edits, {"edt_cnt_freq", "edt_delta_freq"});
+}
+
 void PowMesAndGenLogic::OnRangeEdited()
 {
     if (!updating)
@@ -143,6 +196,22 @@ void PowMesAndGenLogic::OnCentreEdited()
 {
     if (!updating)
         WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()), {"edt_start_freq", "edt_stop_freq"});
+}
+
+void PowMesAndGenLogic::OnCentreSpanValidated()
+{
+    FrequencyEdits edits = ReadFrequencyEdits();
+    const auto sweep = ModelRange("edt_start_freq");
+    if (sweep && edits.span > 0) {
+        const double half = windows::HalfSpanWithin(edits.centre, edits.span, *sweep);
+        if (half != edits.span / 2) {
+            edits.span = 2 * half;
+            edits.start = edits.centre - half;
+            edits.stop = edits.centre + half;
+            WriteFrequencyEdits(edits, {"edt_delta_freq", "edt_start_freq", "edt_stop_freq"});
+        }
+    }
+    OnValidate();
 }
 
 void PowMesAndGenLogic::OnStart()
@@ -227,6 +296,13 @@ void PowMesAndGenLogic::OnApplyPreset()
     const auto rows = view.Presets();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
+    // The presets are shared by the windows of every model.
+    const auto frequency = platform::StrToFloat(rows[row].first, separator);
+    const auto range = ModelRange("edt_start_freq");
+    if (frequency && range && (*frequency < range->min || *frequency > range->max)) {
+        OnRangeRefused("edt_start_freq");
+        return;
+    }
     view.SetText("edt_start_freq", rows[row].first);
     view.SetText("edt_power_level", rows[row].second);
     RepostIfRunning();
@@ -284,6 +360,7 @@ void PowMesAndGenLogic::LoadProfileFile(const std::filesystem::path& path,
 {
     try {
         host.LoadProfileFromFile(path);
+        HoldFrequenciesToModel();
     } catch (const WrongProfileClient&) {
         components::ShowError(errorPrefix + "Указанный файл не содержит профиль для окон данного типа");
     } catch (const std::exception& e) {

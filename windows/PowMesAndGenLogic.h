@@ -12,6 +12,7 @@
 #include "link/EventProcessor.h"
 #include "link/sDeviceInfo.h"
 #include "windows/FrequencyCoupling.h"
+#include "windows/ModelFrequencies.h"
 #include "windows/TPowerMeterThread.h"
 #include "windows/UndoSnapshots.h"
 
@@ -20,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +38,10 @@ public:
     // the edit's change handler runs as after typing.
     virtual double Value(std::string_view edit) = 0;
     virtual void SetValue(std::string_view edit, double value) = 0;
+    // A spin edit's bounds; its value is held within them.
+    virtual void SetRange(std::string_view edit, double min, double max) = 0;
+    // The caption of a spin edit's row.
+    virtual std::string Caption(std::string_view edit) = 0;
     virtual void SetText(std::string_view control, const std::string& text) = 0;
     // Check boxes and checkable commands; setting runs no handler.
     virtual bool Checked(std::string_view control) = 0;
@@ -105,15 +111,29 @@ public:
     ~PowMesAndGenLogic() override;
 
     // The rest of the opening, once the form's controls exist and are bound: modes of the
-    // model, the instrument's upper frequency, presets, the window count and the before-exit
-    // settings, the first undo snapshot.
+    // model, the frequency edits held to the model's range and the stop at its upper frequency,
+    // presets, the window count and the before-exit settings, the first undo snapshot.
     void Open();
+
+    // The window's title: its text, the instrument's address and model.
+    std::string Title(const std::string& address) const;
+    // The frequency edits that take the identified model's range and refuse a typed value
+    // beyond it; the range of one of them (none for another edit, or an instrument that was
+    // not identified).
+    static std::span<const char* const> ModelRangeFields();
+    std::optional<windows::ValueRange> ModelRange(std::string_view edit) const;
 
     // The form's handlers.
     void OnModeChanged();
     void OnRangeEdited();  // start, stop or step
     void OnPointsEdited();
     void OnCentreEdited(); // centre or span
+    // The centre or the span was committed: the span narrows about the centre to keep the
+    // sweep within the model's range; then as any validation.
+    void OnCentreSpanValidated();
+    // A frequency edit refused a typed value beyond the model's range (the edit shows its value
+    // from before): says so, naming the edit and the range.
+    void OnRangeRefused(std::string_view edit);
     void OnStart();
     void OnStop();
     void OnIndicator(bool checked);
@@ -162,6 +182,9 @@ private:
     void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
                              std::initializer_list<const char*> outputs);
     FrequencyEdits ReadFrequencyEdits();
+    // After a profile was applied: start and stop, held to the model's range, decide, and the
+    // edits coupled to them follow.
+    void HoldFrequenciesToModel();
     void RepostIfRunning();
 
     IPowMesAndGenView& view;

@@ -197,8 +197,6 @@ TfmPowMesAndGen::TfmPowMesAndGen(const PowMesAndGenInstrument& instrument,
     : QMdiSubWindow(parent), services(std::move(services))
 {
     setObjectName(QStringLiteral("fmPowMesAndGen"));
-    setWindowTitle(QString::fromUtf8("Синтезатор частот и индикатор мощности ") +
-                   QString::fromStdString(address));
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -216,6 +214,7 @@ TfmPowMesAndGen::TfmPowMesAndGen(const PowMesAndGenInstrument& instrument,
     IPowMesAndGenHost& host = *this;
     logic = std::make_unique<PowMesAndGenLogic>(view, host, instrument, invoker,
                                                 components::SystemDecimalSeparator());
+    setWindowTitle(QString::fromStdString(logic->Title(address)));
     BindControls();
     logic->Open();
 }
@@ -432,8 +431,18 @@ void TfmPowMesAndGen::BindControls()
         connect(Control<QAction>(binding.control), &QAction::triggered, this, run(binding));
     for (const Binding& binding : ButtonBindings)
         connect(Control<QPushButton>(binding.control), &QPushButton::clicked, this, run(binding));
-    for (const auto& spec : Spins)
-        connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this, [l] { l->OnValidate(); });
+    for (const auto& spec : Spins) {
+        auto* spin = Control<TZlvSpinEdit>(spec.name);
+        if (std::string_view(spec.name) == "edt_cnt_freq" || std::string_view(spec.name) == "edt_delta_freq")
+            connect(spin, &TZlvSpinEdit::OnValidate, this, [l] { l->OnCentreSpanValidated(); });
+        else
+            connect(spin, &TZlvSpinEdit::OnValidate, this, [l] { l->OnValidate(); });
+    }
+    for (const char* name : PowMesAndGenLogic::ModelRangeFields()) {
+        auto* spin = Control<TZlvSpinEdit>(name);
+        spin->SetRefuseOutOfRange(l->ModelRange(name).has_value());
+        connect(spin, &TZlvSpinEdit::OnRangeRefused, this, [l, name] { l->OnRangeRefused(name); });
+    }
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
     connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
@@ -486,6 +495,23 @@ double TfmPowMesAndGen::Value(std::string_view edit)
 void TfmPowMesAndGen::SetValue(std::string_view edit, double value)
 {
     Control<TZlvSpinEdit>(edit)->SetValue(value);
+}
+
+void TfmPowMesAndGen::SetRange(std::string_view edit, double min, double max)
+{
+    auto* spin = Control<TZlvSpinEdit>(edit);
+    spin->SetMinValue(min);
+    spin->SetMaxValue(max);
+    spin->SetValue(spin->GetValue());
+}
+
+std::string TfmPowMesAndGen::Caption(std::string_view edit)
+{
+    auto* spin = Control<TZlvSpinEdit>(edit);
+    auto* grid = qobject_cast<QGridLayout*>(spin->parentWidget()->layout());
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(spin), &row, &column, &rows, &columns);
+    return qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget())->text().toStdString();
 }
 
 void TfmPowMesAndGen::SetText(std::string_view control, const std::string& text)

@@ -63,6 +63,8 @@ private:
     // IPowMesAndGenView
     double Value(std::string_view edit) override;
     void SetValue(std::string_view edit, double value) override;
+    void SetRange(std::string_view edit, double min, double max) override;
+    std::string Caption(std::string_view edit) override;
     void SetText(std::string_view control, const std::string& text) override;
     bool Checked(std::string_view control) override;
     void SetChecked(std::string_view control, bool checked) override;

@@ -39,15 +39,19 @@ public:
     void SetValue(std::string_view edit, double value) override
     {
         const std::string name(edit);
-        if (name == "edt_stop_freq" || name == "edt_start_freq")
-            value = std::clamp(value, 10.0, 20000.0);
-        if (name == "edt_points_number")
-            value = std::clamp(value, 1.0, 5001.0);
+        if (const auto range = ranges.find(name); range != ranges.end())
+            value = std::clamp(value, range->second.first, range->second.second);
         const bool changed = values[name] != value;
         values[name] = value;
         if (changed && logic)
             Changed(name);
     }
+    void SetRange(std::string_view edit, double min, double max) override
+    {
+        ranges[std::string(edit)] = {min, max};
+        SetValue(edit, Value(edit));
+    }
+    std::string Caption(std::string_view edit) override { return std::string(edit); }
     void SetText(std::string_view control, const std::string& text) override
     {
         texts[std::string(control)] = text;
@@ -91,6 +95,8 @@ public:
 
     PowMesAndGenLogic* logic = nullptr;
     std::map<std::string, double> values;
+    std::map<std::string, std::pair<double, double>> ranges{
+        {"edt_start_freq", {10, 20000}}, {"edt_stop_freq", {10, 20000}}, {"edt_points_number", {1, 5001}}};
     std::map<std::string, std::string> texts;
     std::map<std::string, bool> checked, enabled, visible;
     std::map<std::string, int> items;

@@ -205,7 +205,7 @@ TEST(RunStates, ConstructionByKind)
     sDeviceInfo info = Identified(20000);
     info.generatorSync = 1;
     WindowFixture dm(DynMeas, info);
-    EXPECT_EQ(dm.parts.caption, "Измерение динамических характеристик 127.0.0.1");
+    EXPECT_EQ(dm.parts.caption, "Измерение динамических характеристик 127.0.0.1 (К5Т-04)");
     EXPECT_TRUE(dm.controls().visible["gb_internal_synchrogenerator"]);
     EXPECT_EQ(dm.controls().Value("edtMaxFreq"), 20000);
     EXPECT_TRUE(dm.controls().visible["gb_dyn_meas_params"]);

@@ -84,6 +84,20 @@ TEST_F(ModelRange, AK5T18WindowOpensWithTheCentreAndSpanOfItsRangeAndATypedCentr
     EXPECT_TRUE(messages.shown.empty()) << Texts().front();
 }
 
+// The power sweep window names the model it was opened for in its title, as the transmission and
+// reflection window does.
+TEST_F(ModelRange, ThePowerSweepWindowNamesItsModelInTheTitle)
+{
+    for (const bool model18 : {false, true}) {
+        controller.reset();
+        SwitchModel(model18);
+        Open(DynMeas);
+        EXPECT_EQ(form_sub()->windowTitle().toStdString(), std::string("Измерение динамических характеристик 127.0.0.1 (") +
+                                                 (model18 ? "К5Т-18" : "К5Т-04") + ")");
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_dm_k5t18"));
+}
+
 // A stop typed beyond the К5Т-04 while it sweeps: the edit refuses it, saying which edit takes
 // what, and the sweep goes on over the plan it had, which is all the instrument gets.
 TEST_F(ModelRange, AStopBeyondTheK5T04IsRefusedAtItsEditAndTheSweepKeepsItsPlan)

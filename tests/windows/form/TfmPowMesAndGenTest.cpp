@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,8 +15,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "windows/PowerMeterTestSupport.h"
@@ -76,6 +79,18 @@ protected:
         StartEmulator(syncAllowed);
         OpenOn(emulator->Port(), {2000, 500, 2000, 500});
     }
+    // The same on an emulator switched to the model chosen, the window of any open before closed.
+    void OpenModel(bool model18)
+    {
+        if (device)
+            device->CloseWindows();
+        device.reset();
+        window = nullptr;
+        messages.shown.clear();
+        StartEmulator();
+        emulator->Run([model18](emu::EmulatorServer& s) { s.SetModel18(model18); });
+        OpenOn(emulator->Port(), {2000, 500, 2000, 500});
+    }
     // Starts the mode "gp" on a device object whose link goes to `port` with these time limits.
     void OpenOn(std::uint16_t port, const EthernetInterface::Timeouts& timeouts)
     {
@@ -112,6 +127,35 @@ protected:
     }
     void Press(Qt::Key key) { QTest::keyClick(window, key); }
     bool Running() { return Find<QAction>("ActionStop")->isEnabled(); }
+    // The frequency sweep chosen on the mode tree and started with F5; true once the window
+    // shows the plan the instrument took.
+    bool SweepByFrequency()
+    {
+        auto* tree = Find<QTreeWidget>("TreeViewMode");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+        Press(Qt::Key_F5);
+        return Settled();
+    }
+    // True once the instrument sweeps from the start the window shows to its stop: the window
+    // has shown the plan it took (the instrument keeps its frequencies in Hz). Edits typed
+    // earlier could meet the accepted values coming back.
+    bool Settled()
+    {
+        return test_support::WaitUntil([&] {
+            double start = 0, stop = 0;
+            emulator->Run([&](emu::EmulatorServer& s) {
+                start = s.Device().Instrument().StartFrequencyMHz();
+                stop = s.Device().Instrument().StopFrequencyMHz();
+            });
+            return std::abs(start - Value("edt_start_freq")) < 1e-6 && std::abs(stop - Value("edt_stop_freq")) < 1e-6;
+        });
+    }
+    std::uint32_t EmulatorPoints()
+    {
+        std::uint32_t points = 0;
+        emulator->Run([&](emu::EmulatorServer& s) { points = s.Device().Instrument().Points(); });
+        return points;
+    }
     double EmulatorPower()
     {
         double power = 0;
@@ -220,10 +264,11 @@ const BindingCase BindingCases[] = {
          t.TypeInSweepEdit("edt_points_number", "400");
          EXPECT_EQ(t.Value("edt_step_freq"), 10);
      }},
-    {"edt_cnt_freq", [](PowMesAndGenBindings& t) {
+    {"edt_cnt_freq", [](PowMesAndGenBindings& t) { // a span that fits the К5Т-04 about the centre typed
+         t.SetValue("edt_delta_freq", 1000);
          t.TypeInSweepEdit("edt_cnt_freq", "3000");
-         EXPECT_EQ(t.Value("edt_start_freq"), 1005);
-         EXPECT_EQ(t.Value("edt_stop_freq"), 4995);
+         EXPECT_EQ(t.Value("edt_start_freq"), 2500);
+         EXPECT_EQ(t.Value("edt_stop_freq"), 3500);
      }},
     {"edt_delta_freq", [](PowMesAndGenBindings& t) {
          t.TypeInSweepEdit("edt_delta_freq", "1000");
@@ -366,7 +411,159 @@ TEST_F(TfmPowMesAndGenTest, OpensWithTheRangeOfTheInstrumentAndFourModes)
     EXPECT_EQ(Find<QTreeWidget>("TreeViewMode")->topLevelItemCount(), 4);
     EXPECT_TRUE(Find<QAction>("ActionStart")->isEnabled());
     EXPECT_FALSE(Running());
-    EXPECT_TRUE(window->windowTitle().endsWith("127.0.0.1"));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Синтезатор частот и индикатор мощности 127.0.0.1 (К5Т-04)");
+}
+
+// A frequency typed beyond the К5Т-04 while the generator sweeps is refused at its edit, naming
+// the edit and the range, whether committed with Return or by leaving the edit; the edits keep
+// their values and the instrument gets nothing: a start typed after it reaches the sweep with
+// no box between.
+TEST_F(TfmPowMesAndGenTest, AFrequencyBeyondTheK5T04IsRefusedAtItsEditAndNothingIsSent)
+{
+    struct Case {
+        const char* edit;
+        bool leave; // committed by leaving the edit, not with Return
+        std::string text;
+    };
+    const std::string range04 = " МГц: диапазон прибора К5Т-04 10…4000 МГц.";
+    const Case cases[] = {
+        {"edt_start_freq", false, "Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до 4000" + range04},
+        {"edt_stop_freq", false, "Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до 4000" + range04},
+        {"edt_cnt_freq", false, "Значение поля ввода \"Центр, МГц\" должно быть от 10 до 4000" + range04},
+        {"edt_delta_freq", false, "Значение поля ввода \"Полоса, МГц\" должно быть от 0 до 3990" + range04},
+        {"edt_stop_freq", true, "Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до 4000" + range04},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit + std::string(c.leave ? " left" : " Return"));
+        OpenModel(false);
+        ASSERT_TRUE(SweepByFrequency());
+        const char* const frequencies[] = {"edt_start_freq", "edt_stop_freq", "edt_cnt_freq", "edt_delta_freq"};
+        std::map<std::string, double> before;
+        for (const char* name : frequencies)
+            before[name] = Value(name);
+        auto* edit = Find<components::TZlvSpinEdit>(c.edit);
+        if (c.leave) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "4001");
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
+            test_support::WaitUntil([&] { return !messages.shown.empty(); }, 2000);
+        } else {
+            Type(c.edit, "4001");
+        }
+        ASSERT_EQ(messages.Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+        for (const char* name : frequencies)
+            EXPECT_EQ(Value(name), before[name]) << name;
+
+        Type("edt_start_freq", "20");
+        EXPECT_TRUE(Settled());
+        EXPECT_EQ(Value("edt_start_freq"), 20);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(Running());
+    }
+    test_support::SaveScreenshot(*window, "power_meter_k5t04_refused");
+}
+
+// A К5Т-18 names its model in the title, opens with its range and takes 4001 MHz; a centre
+// or span committed beyond its range narrows the span about the centre, and the sweep follows.
+TEST_F(TfmPowMesAndGenTest, AK5T18WindowTakesItsRangeAndKeepsCentreAndSpanWithinIt)
+{
+    OpenModel(true);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Синтезатор частот и индикатор мощности 127.0.0.1 (К5Т-18)");
+    EXPECT_EQ(Value("edt_stop_freq"), 20000);
+    EXPECT_EQ(Value("edt_cnt_freq"), 10005);
+    EXPECT_EQ(Value("edt_delta_freq"), 19990);
+    ASSERT_TRUE(SweepByFrequency());
+
+    Type("edt_start_freq", "4001");
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(Value("edt_start_freq"), 4001);
+
+    // 4001 ± 7995 would start below 10 MHz: the span narrows to 2 × 3991.
+    Type("edt_cnt_freq", "4001");
+    EXPECT_EQ(Value("edt_delta_freq"), 7982);
+    EXPECT_EQ(Value("edt_start_freq"), 10);
+    EXPECT_EQ(Value("edt_stop_freq"), 7992);
+    EXPECT_TRUE(Settled());
+    // The instrument took whole steps: the centre moved with the stop it gave back.
+    const double centre = Value("edt_cnt_freq");
+    Type("edt_delta_freq", "10000");
+    EXPECT_EQ(Value("edt_delta_freq"), 2 * (centre - 10));
+    EXPECT_EQ(Value("edt_start_freq"), 10);
+    EXPECT_EQ(Value("edt_stop_freq"), 2 * centre - 10);
+    EXPECT_TRUE(Settled());
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    test_support::SaveScreenshot(*window, "power_meter_k5t18");
+}
+
+// Profiles and presets are shared by the windows of every model: a profile a К5Т-18 window
+// saved opens in a К5Т-04 window held to its range, centre and span following start and stop,
+// and sweeps with no box; a preset beyond the К5Т-04 is refused as a typed start is.
+TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange)
+{
+    OpenModel(true);
+    Type("edt_start_freq", "15000");
+    QTest::mouseClick(Find<QPushButton>("BitBtnAdd"), Qt::LeftButton);
+    Type("edt_start_freq", "1000");
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    Type("edt_stop_freq", "15000");
+    const auto profile = folder.path() / "k5t18.xml";
+    messages.fileNames.push_back(profile.string());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(profile));
+
+    OpenModel(false);
+    messages.fileNames.push_back(profile.string());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    tree = Find<QTreeWidget>("TreeViewMode");
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    const std::pair<const char*, double> held[] = {
+        {"edt_start_freq", 1000}, {"edt_stop_freq", 4000}, {"edt_cnt_freq", 2500}, {"edt_delta_freq", 3000}};
+    for (const auto& [name, value] : held)
+        EXPECT_EQ(Value(name), value) << name;
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+
+    Press(Qt::Key_F5);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    const double start = Value("edt_start_freq");
+    auto* presets = Find<QTreeWidget>("ListViewPreset");
+    ASSERT_EQ(presets->topLevelItemCount(), 1);
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualItemRect(presets->topLevelItem(0)).center());
+    QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до "
+                                                         "4000 МГц: диапазон прибора К5Т-04 10…4000 МГц."});
+    EXPECT_EQ(Value("edt_start_freq"), start);
+}
+
+// The emulator comes back as the other model under an open window (its model switched with its
+// own control, its connections dropped as a restart drops them): the window names both models,
+// stops, and the instrument gets none of the window's plan, then or at the next start.
+TEST_F(TfmPowMesAndGenTest, AnInstrumentOfAnotherModelAfterAReconnectIsNamedAndGetsNoPlan)
+{
+    for (const bool model18 : {false, true}) {
+        SCOPED_TRACE(model18 ? "К5Т-18 window" : "К5Т-04 window");
+        OpenModel(model18);
+        ASSERT_TRUE(SweepByFrequency());
+        emulator->Run([model18](emu::EmulatorServer& s) {
+            s.SetModel18(!model18);
+            s.DisconnectAll();
+        });
+        const std::string told = "Прибор определился как " + std::string(model18 ? "К5Т-04" : "К5Т-18") +
+                                 ", а окно открыто для " + (model18 ? "К5Т-18" : "К5Т-04");
+        for (std::size_t start = 1; start <= 2; ++start) {
+            if (start == 2)
+                Press(Qt::Key_F5);
+            ASSERT_TRUE(test_support::WaitUntil([&] { return messages.shown.size() == start && !Running(); }));
+            EXPECT_TRUE(messages.shown.back().text.starts_with(told)) << messages.shown.back().text;
+            EXPECT_EQ(EmulatorPoints(), 1u); // the identification's one-point probes only
+        }
+    }
 }
 
 TEST_F(TfmPowMesAndGenTest, IndicatorShowsTheEmulatorsLevelsAndDoubleClickSwitchesToMilliwatts)

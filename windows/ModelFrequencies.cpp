@@ -1,0 +1,46 @@
+#include "windows/ModelFrequencies.h"
+
+#include "platform/float_format.h"
+
+#include <algorithm>
+
+namespace windows {
+
+namespace {
+
+std::string General(double value)
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, ',');
+}
+
+} // namespace
+
+std::optional<ValueRange> ModelFrequencyRange(const sDeviceInfo& info, bool span)
+{
+    if (info.upperFrequency == 0)
+        return std::nullopt;
+    if (span)
+        return ValueRange{0, info.upperFrequency - LowestFrequency};
+    return ValueRange{LowestFrequency, double(info.upperFrequency)};
+}
+
+std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
+                              const std::string& modelName, const sDeviceInfo& info)
+{
+    return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
+           General(range.max) + " МГц: диапазон прибора " + modelName + " " +
+           General(LowestFrequency) + "…" + General(info.upperFrequency) + " МГц.";
+}
+
+double HalfSpanWithin(double centre, double span, ValueRange limits)
+{
+    return std::max(0.0, std::min({span / 2, centre - limits.min, limits.max - centre}));
+}
+
+std::string InstrumentTitle(const std::string& text, const std::string& address,
+                            const std::string& modelName)
+{
+    return text + " " + address + " (" + modelName + ")";
+}
+
+} // namespace windows

@@ -1,0 +1,36 @@
+#pragma once
+// The identified model's frequencies as every window takes them: the range of a frequency edit,
+// the refusal of a value typed beyond it, a centre and span kept within it, and the title that
+// names the instrument.
+#include "link/sDeviceInfo.h"
+
+#include <optional>
+#include <string>
+
+namespace windows {
+
+struct ValueRange {
+    double min = 0;
+    double max = 0;
+};
+
+// The instrument's lowest frequency, the same for every model (MHz).
+inline constexpr double LowestFrequency = 10;
+
+// The range of a frequency edit on the identified instrument: the lowest frequency … the model's
+// upper one, and for a span 0 … the range's width. None for an instrument not identified.
+std::optional<ValueRange> ModelFrequencyRange(const sDeviceInfo& info, bool span);
+
+// What the user is told of a value beyond `range` typed into the edit captioned `caption`.
+std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
+                              const std::string& modelName, const sDeviceInfo& info);
+
+// The half span about `centre` that keeps centre ± half within `limits`: span / 2 when that fits,
+// never below 0.
+double HalfSpanWithin(double centre, double span, ValueRange limits);
+
+// A window's title naming its instrument: the window's text, the address, the model in brackets.
+std::string InstrumentTitle(const std::string& text, const std::string& address,
+                            const std::string& modelName);
+
+} // namespace windows
