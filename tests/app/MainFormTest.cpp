@@ -253,7 +253,8 @@ TEST_F(MainWindow, TheWindowMenuKeysTileAndCascadeTheChildren)
     QApplication::processEvents();
     test_support::SaveScreenshot(*form, "main_window_cascaded");
     std::vector<QRect> cascaded = geometries();
-    std::sort(cascaded.begin(), cascaded.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    std::sort(cascaded.begin(), cascaded.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
     for (std::size_t i = 1; i < cascaded.size(); ++i) {
         EXPECT_GT(cascaded[i].left(), cascaded[i - 1].left()) << i;
         EXPECT_GT(cascaded[i].top(), cascaded[i - 1].top()) << i;

@@ -142,17 +142,19 @@ TEST_F(ParamsControlDialog, OtherOpensTheColourDialogAndItsColourIsTheTraces)
     Open(window);
     const QColor chosen(0x12, 0x9A, 0x56);
     QColor shownFirst;
-    test_support::WithModalDialog([&] { Pick("ColorBoxLineColor", List("ColorBoxLineColor")->count() - 1); },
-                                  [&](QDialog& opened) {
-                                      auto* colours = qobject_cast<QColorDialog*>(&opened);
-                                      ASSERT_NE(colours, nullptr) << opened.metaObject()->className();
-                                      shownFirst = colours->currentColor();
-                                      colours->setCurrentColor(chosen);
-                                      auto* buttons = colours->findChild<QDialogButtonBox*>();
-                                      ASSERT_NE(buttons, nullptr);
-                                      QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-                                  });
-    EXPECT_EQ(shownFirst, components::ToQColor(TestWindow(2).pens[0].color));
+    const auto takeColour = [&](QDialog& opened) {
+        auto* colours = qobject_cast<QColorDialog*>(&opened);
+        ASSERT_NE(colours, nullptr) << opened.metaObject()->className();
+        shownFirst = colours->currentColor();
+        colours->setCurrentColor(chosen);
+        auto* buttons = colours->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    const int other = List("ColorBoxLineColor")->count() - 1;
+    test_support::WithModalDialog([&] { Pick("ColorBoxLineColor", other); }, takeColour);
+    const QColor traceColour = components::ToQColor(TestWindow(2).pens[0].color);
+    EXPECT_EQ(shownFirst.name().toStdString(), traceColour.name().toStdString());
     EXPECT_EQ(window.pens[0].color, components::ToTColor(chosen));
     EXPECT_EQ(List("ColorBoxLineColor")->currentText(), "Пользовательский");
 }

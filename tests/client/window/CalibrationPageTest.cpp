@@ -197,15 +197,16 @@ TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
 TEST_F(CalibrationPageTest, ThePrefixTypedOnEitherPageShowsOnTheOther)
 {
     form.show();
-    const std::pair<const char*, const char*> typedOn[] = {{"tsDeveloper", "edFileNamePrefix"},
-                                                           {"tsCalibr", "edCalibrFileNamePrefix"}};
+    const std::pair<const char*, const char*> typedOn[] = {
+        {"tsDeveloper", "edFileNamePrefix"}, {"tsCalibr", "edCalibrFileNamePrefix"}};
     for (const auto& [page, edit] : typedOn) {
         SCOPED_TRACE(edit);
         ShowPage(form, page);
         const QString prefix = QString::fromLatin1(edit) + "/run_7";
         TypeInto(Control<QLineEdit>(form, edit), prefix);
         for (const char* shown : {"edFileNamePrefix", "edCalibrFileNamePrefix"})
-            EXPECT_EQ(Control<QLineEdit>(form, shown)->text(), prefix) << shown;
+            EXPECT_EQ(Control<QLineEdit>(form, shown)->text().toStdString(), prefix.toStdString())
+                << shown;
     }
 }
 
