@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 K5T_QT_LEAK_SUPPRESSIONS
 
 using namespace app_test;
@@ -100,7 +102,6 @@ class MainWindow : public testing::Test {
 protected:
     MainWindow()
     {
-        test_support::Application();
         WriteFile(folders.List(), "127.0.0.1\r\n");
         emulator.Run([this](emu::EmulatorServer& server) {
             QObject::connect(&server, &emu::EmulatorServer::ClientConnected, &server,
@@ -122,6 +123,8 @@ protected:
     QString Port() const { return QString::number(emulator.Port()); }
     std::string PortText() const { return std::to_string(emulator.Port()); }
 
+    // The application first: the emulator's thread makes a core application when there is none.
+    QApplication& application = test_support::Application();
     TestFolders folders;
     Emulator emulator;
     test_support::ScriptedMessageService boxes;
@@ -174,6 +177,89 @@ TEST_F(MainWindow, NewConnectsShowsTheTypeAndModesAndAModeNotBuiltClosesTheLink)
     EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 0u);
     EXPECT_TRUE(fileNew.isEnabled());
+}
+
+// A double-click on a mode in the second showing of the dialog accepts it with that mode.
+TEST_F(MainWindow, ADoubleClickedModeOpensItsWindow)
+{
+    Builders(true);
+    auto form = Form();
+    form->show();
+    DialogDriver driver({
+        [&](TfrmSelectDevice& d) {
+            SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
+            TypePort(d, Port());
+            Click(d, "btOk");
+        },
+        [&](TfrmSelectDevice& d) {
+            auto& modes = Find<QListWidget>(d, "lbMode");
+            const auto items = modes.findItems("Синтез. частот и индикатор мощности", Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            // A double click as the mouse makes it: press, release, the second press, release.
+            const QPoint at = modes.visualItemRect(items[0]).center();
+            QTest::mouseClick(modes.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(modes.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(modes.viewport(), Qt::LeftButton, {}, at);
+        },
+    });
+    Find<QAction>(*form, "FileNew1").trigger();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(boxes.shown.empty());
+    const auto windows = form->MdiArea().subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle().toStdString(), ModeCaption(DeviceMode::GenAndPm));
+    EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u);
+    form.reset();
+    EXPECT_TRUE(WaitUntil([&] { return emulator.ClientCount() == 0; }));
+    Builders(false);
+}
+
+// Ctrl+Alt+T lays the children side by side over the whole area, Ctrl+Alt+C stacks them each
+// lower and further right over the one before.
+TEST_F(MainWindow, TheWindowMenuKeysTileAndCascadeTheChildren)
+{
+    auto form = Form();
+    form->resize(900, 600);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QMdiArea& area = form->MdiArea();
+    for (int i = 1; i <= 3; ++i) {
+        QMdiSubWindow* child = area.addSubWindow(new QLabel(QStringLiteral("окно %1").arg(i)));
+        child->setWindowTitle(QStringLiteral("Окно %1").arg(i));
+        child->resize(220, 140);
+        child->show();
+    }
+    const auto geometries = [&] {
+        std::vector<QRect> rects;
+        for (QMdiSubWindow* child : area.subWindowList())
+            rects.push_back(child->geometry());
+        return rects;
+    };
+
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::processEvents();
+    test_support::SaveScreenshot(*form, "main_window_tiled");
+    const std::vector<QRect> tiled = geometries();
+    QRect covered;
+    for (std::size_t i = 0; i < tiled.size(); ++i) {
+        covered |= tiled[i];
+        for (std::size_t j = i + 1; j < tiled.size(); ++j)
+            EXPECT_FALSE(tiled[i].intersects(tiled[j])) << i << " and " << j;
+    }
+    EXPECT_EQ(covered, area.viewport()->rect());
+
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::processEvents();
+    test_support::SaveScreenshot(*form, "main_window_cascaded");
+    std::vector<QRect> cascaded = geometries();
+    std::sort(cascaded.begin(), cascaded.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    for (std::size_t i = 1; i < cascaded.size(); ++i) {
+        EXPECT_GT(cascaded[i].left(), cascaded[i - 1].left()) << i;
+        EXPECT_GT(cascaded[i].top(), cascaded[i - 1].top()) << i;
+        EXPECT_TRUE(cascaded[i].intersects(cascaded[i - 1])) << i;
+    }
 }
 
 TEST_F(MainWindow, TheSameAddressAndPortTwiceIsRefused)

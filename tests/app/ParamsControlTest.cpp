@@ -1,10 +1,14 @@
 // The display-parameters dialog against two test windows.
 #include "app/TfrmParamsControl.h"
 
+#include "components/qt/ColorValue.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,6 +132,31 @@ TEST_F(ParamsControlDialog, WidthAboveOneDisablesTheStyleList)
     Pick("ComboBoxLineStyle", 4);
     EXPECT_EQ(window.pens[0], (TracePen{0x123456, 4, 1}));
     EXPECT_GE(window.buttonUpdates, 3);
+}
+
+// "Другой..." opens the colour dialog on the trace's colour; the colour taken there becomes the
+// trace's, under "Пользовательский".
+TEST_F(ParamsControlDialog, OtherOpensTheColourDialogAndItsColourIsTheTraces)
+{
+    TestWindow window(2, 3, &dialog);
+    Open(window);
+    const QColor chosen(0x12, 0x9A, 0x56);
+    QColor shownFirst;
+    const auto takeColour = [&](QDialog& opened) {
+        auto* colours = qobject_cast<QColorDialog*>(&opened);
+        ASSERT_NE(colours, nullptr) << opened.metaObject()->className();
+        shownFirst = colours->currentColor();
+        colours->setCurrentColor(chosen);
+        auto* buttons = colours->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    const int other = List("ColorBoxLineColor")->count() - 1;
+    test_support::WithModalDialog([&] { Pick("ColorBoxLineColor", other); }, takeColour);
+    const QColor traceColour = components::ToQColor(TestWindow(2).pens[0].color);
+    EXPECT_EQ(shownFirst.name().toStdString(), traceColour.name().toStdString());
+    EXPECT_EQ(window.pens[0].color, components::ToTColor(chosen));
+    EXPECT_EQ(List("ColorBoxLineColor")->currentText(), "Пользовательский");
 }
 
 TEST_F(ParamsControlDialog, PrecisionOpensOnTheMatchingLine)

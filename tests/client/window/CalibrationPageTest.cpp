@@ -193,6 +193,23 @@ TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// The file name prefix typed on either page shows on the other.
+TEST_F(CalibrationPageTest, ThePrefixTypedOnEitherPageShowsOnTheOther)
+{
+    form.show();
+    const std::pair<const char*, const char*> typedOn[] = {
+        {"tsDeveloper", "edFileNamePrefix"}, {"tsCalibr", "edCalibrFileNamePrefix"}};
+    for (const auto& [page, edit] : typedOn) {
+        SCOPED_TRACE(edit);
+        ShowPage(form, page);
+        const QString prefix = QString::fromLatin1(edit) + "/run_7";
+        TypeInto(Control<QLineEdit>(form, edit), prefix);
+        for (const char* shown : {"edFileNamePrefix", "edCalibrFileNamePrefix"})
+            EXPECT_EQ(Control<QLineEdit>(form, shown)->text().toStdString(), prefix.toStdString())
+                << shown;
+    }
+}
+
 class CalibrationSweepTest : public CalibrationPageTest {
 protected:
     CalibrationSweepTest() : emulator(emu_test::ShippedEmulatorTables(), emu::EmulatorOptions{}) {}

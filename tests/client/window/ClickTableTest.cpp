@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -673,6 +676,38 @@ TEST(EnterCases, EveryEnterRuleThatClicksHasItsCase)
                 EXPECT_EQ(cases.count(std::string(rule.edit)), 1u) << rule.edit;
             }
     EXPECT_EQ(rules, std::size(kEnters));
+}
+
+// The status chosen in the write side's combo goes out in the header of the packet typed on the
+// manual page: a status of its own and a critical one, which the combo lists after the fourth.
+TEST_F(ClickTable, TheStatusChosenForTheTypedPacketGoesOut)
+{
+    ShowPage(form, "tsManual");
+    auto* grid = Control<QTableWidget>(form, "sgWriteHead");
+    for (const auto& [row, text] : {std::pair{0, "0"}, {2, "0"}}) // XR_TEST without a body
+        TypeCell(grid, row, text);
+    auto* combo = Control<QComboBox>(form, "cobWriteStatus");
+    const std::pair<const char*, std::int16_t> statuses[] = {{"XR_PARAMETER_IGNORED", 2},
+                                                             {"XR_UNKNOWN_COMMAND", -32767}};
+    for (const auto& [item, status] : statuses) {
+        SCOPED_TRACE(item);
+        // Picked in the combo's open list as a user does.
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        const QModelIndex index = list->model()->index(combo->findText(item), 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }, kWaitMs));
+        ASSERT_EQ(combo->currentText(), item);
+
+        const std::size_t before = instrument.Requests().size();
+        Click("btSend");
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Requests().size() > before; }, kWaitMs));
+        const std::optional<CommandHeader> sent = instrument.LastRequest();
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->Command, XR_TEST);
+        EXPECT_EQ(sent->Status, status);
+    }
 }
 
 // The instrument drops the connection: every control whose click sends is disabled, and Enter
