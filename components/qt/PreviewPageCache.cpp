@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -161,7 +162,15 @@ class PagePicture;
 class PagePictures : public QObject {
 public:
     explicit PagePictures(QPrintPreviewWidget& preview);
-    ~PagePictures() override { Close(); }
+    // What goes with the preview after its pictures (its pages' recordings, the font caches of
+    // the threads that made pictures) goes back to the system once events are processed again.
+    ~PagePictures() override
+    {
+        Close();
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, &platform::ReturnFreeMemory,
+                                      Qt::QueuedConnection);
+    }
     void Attach(QGraphicsScene& scene);
     // The preview closes or goes: the pages' pictures and those asked for are given up, those
     // being made are waited for (they draw text, which must not outlive the application's fonts)
