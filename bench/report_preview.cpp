@@ -14,11 +14,19 @@
 // among them; "drawn_scaled" the draws of its page in a round that scaled a picture to the zoom
 // instead of drawing the step's own picture pixel for pixel (each step draws the page twice).
 // Each step's medians are printed on the error output.
+// ReportPreviewMemory: the process's resident memory after `Previews` previews of each side, each
+// zoomed in step by step from 10 % to 411 % at a user's pace (our pictures all made), then closed
+// and destroyed, against before them: first Qt's preview of the report's page as it comes (once
+// more before, to load what any preview loads), then ours (the heap's free memory that ours gives
+// back on closing holds what the reference's previews left there too). Counters: "added_mb", our
+// previews' growth; "reference_added_mb", the reference's; "ratio" (our memory after / before) /
+// (the reference's after / before) (aim: 1.05 or less).
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
 #include "components/qt/ReportPage.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/ResidentBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +38,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -214,6 +223,65 @@ void ReportPreviewZoom(benchmark::State& state, int pause)
     state.SetLabel("aim: ratio and worst_ratio 1 or less");
 }
 
+// A preview of the report's page (ours keeping its pictures) zoomed in step by step from 10 % to
+// 411 %, waiting at each step for the pictures being made (at most a few seconds), then closed.
+void PreviewAndClose(const ReportPageContent& content, bool cached)
+{
+    const auto paint = [&](QPrinter& printer) { PrintReport(printer, content); };
+    auto preview = std::make_unique<Preview>(paint, cached);
+    const auto settle = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (PreviewPicturesWork(*preview->widget).beingMade > 0 &&
+               std::chrono::steady_clock::now() < until)
+            Pause(10);
+        benchmark::DoNotOptimize(preview->widget->grab());
+    };
+    for (int step = 0; step < 2 * Steps && preview->widget->zoomFactor() * 1.1 < 4.11; ++step) {
+        preview->Zoom(step);
+        settle();
+    }
+    preview->widget->setZoomFactor(4.11);
+    settle();
+    preview->widget->close();
+    QCoreApplication::processEvents();
+    preview.reset();
+    QCoreApplication::processEvents();
+}
+
+// The process's resident memory grown over `Previews` previews of one side.
+double AddedBytes(const ReportPageContent& content, bool cached)
+{
+    constexpr int Previews = 4;
+    const long long before = ResidentBytes();
+    for (int i = 0; i < Previews; ++i)
+        PreviewAndClose(content, cached);
+    return static_cast<double>(ResidentBytes() - before);
+}
+
+void ReportPreviewMemory(benchmark::State& state)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    test_support::Application();
+    QCustomPlot chart;
+    FillChart(chart);
+    const ReportPageContent content = Content(&chart);
+    PreviewAndClose(content, false);
+    double before = 0, added = 0, referenceBefore = 0, referenceAdded = 0;
+    for (auto _ : state) {
+        referenceBefore = static_cast<double>(ResidentBytes());
+        referenceAdded = AddedBytes(content, false);
+        before = static_cast<double>(ResidentBytes());
+        added = AddedBytes(content, true);
+    }
+    constexpr double Mb = 1 << 20;
+    state.counters["before_mb"] = before / Mb;
+    state.counters["added_mb"] = added / Mb;
+    state.counters["reference_added_mb"] = referenceAdded / Mb;
+    state.counters["ratio"] =
+        ((before + added) / before) / ((referenceBefore + referenceAdded) / referenceBefore);
+    state.SetLabel("aim: ratio 1.05 or less");
+}
+
 } // namespace
 
 // Clicking fast: each pair of steps straight after the last.
@@ -226,5 +294,7 @@ BENCHMARK_CAPTURE(ReportPreviewZoom, paced, 250)
     ->UseManualTime()
     ->Iterations(Rounds * 2 * Steps)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(ReportPreviewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

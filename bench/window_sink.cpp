@@ -65,6 +65,7 @@
 #include "engine/IDeviceParamsControl.h"
 #include "engine/NewK5T4000Base.h"
 #include "link/GraphEvent.h"
+#include "tests/support/ResidentBytes.h"
 #include "windows/FilterChart.h"
 #include "windows/MinMaxHolder.h"
 #include "windows/QtChartPanel.h"
@@ -332,14 +333,6 @@ struct Sample {
 struct Resident {
     long long first = 0, later = 0, heap = 0;
 };
-
-long long ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 long long HeapBytes()
 {

@@ -1,14 +1,11 @@
 #include "engine/PortionHandOver.h"
 
 #include "engine/Filter.h"
+#include "platform/HeapMemory.h"
 
 #include <algorithm>
 #include <iterator>
 #include <new>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -20,15 +17,6 @@ constexpr std::size_t MaxWaiting = 1024;
 // before is forgotten by a sixteenth a frame, so that a long wait's sets are freed again.
 constexpr std::size_t SetsPerBatch = 2;
 constexpr std::size_t BatchMemory = 16;
-
-// The memory the heap keeps free goes back to the system (where the C library can): the arrays
-// of a longer sweep, freed, would otherwise stay with the process.
-void ReturnFreeMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -109,8 +97,8 @@ void PortionHandOver::DrawWaiting()
         }
     }
     surplus.clear();
-    if (roomier)
-        ReturnFreeMemory();
+    if (roomier) // the arrays of a longer sweep, freed, would otherwise stay with the process
+        platform::ReturnFreeMemory();
 }
 
 std::vector<std::unique_ptr<FilterData>> PortionHandOver::MakeSpares(std::size_t count) const

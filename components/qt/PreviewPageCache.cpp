@@ -1,10 +1,13 @@
 #include "components/qt/PreviewPageCache.h"
+#include "platform/HeapMemory.h"
 
 #include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -159,10 +162,20 @@ class PagePicture;
 class PagePictures : public QObject {
 public:
     explicit PagePictures(QPrintPreviewWidget& preview);
-    // Pictures still being made ahead are finished before the preview goes: they draw text,
-    // which must not outlive the application's fonts.
-    ~PagePictures() override { ahead_.waitForDone(); }
+    // What goes with the preview after its pictures (its pages' recordings, the font caches of
+    // the threads that made pictures) goes back to the system once events are processed again.
+    ~PagePictures() override
+    {
+        Close();
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, &platform::ReturnFreeMemory,
+                                      Qt::QueuedConnection);
+    }
     void Attach(QGraphicsScene& scene);
+    // The preview closes or goes: the pages' pictures and those asked for are given up, those
+    // being made are waited for (they draw text, which must not outlive the application's fonts)
+    // and the heap's free memory goes back to the system.
+    void Close();
     // Makes a picture on another thread; `page` hears of it on this thread when it is made. While
     // none is being made, the picture waits until this thread waits for events, or kIdleWait while
     // events keep coming: made at once, it would slow the draws of the zoom step that asked for it.
@@ -172,12 +185,10 @@ public:
     void DrawnHere() { ++work_.drawnHere; }
     void DrawnScaled() { ++work_.drawnScaled; }
     quint64 Tick() { return ++clock_; }
-    PreviewPictureWork Work() const
-    {
-        PreviewPictureWork work = work_;
-        work.beingMade = beingMade_.load();
-        return work;
-    }
+    PreviewPictureWork Work() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Begins the pictures asked for.
@@ -205,6 +216,8 @@ private:
 class PagePicture : public QGraphicsEffect {
 public:
     PagePicture(PagePictures& pictures, QGraphicsItem& item) : pictures_(&pictures), item_(&item) {}
+    // The pictures still being made for the page are not wanted once it goes.
+    ~PagePicture() override { DropMaking(); }
     qint64 Bytes() const { return ladder_.Bytes() + steps_.Bytes(); }
     quint64 LastDrawn() const { return lastDrawn_; }
     void Drop()
@@ -212,6 +225,8 @@ public:
         ladder_.kept.clear();
         steps_.kept.clear();
     }
+    // Gives up the pictures, those being made and the recording of the page's drawing.
+    void Forget();
     // A picture made ahead is ready: it is taken in, and the page drawn again if it was waited
     // for (through the scene: the item's own update would tell this effect that its page changed).
     void Arrived()
@@ -230,7 +245,6 @@ protected:
     }
 
 private:
-    void Forget();
     void DropMaking()
     {
         ladder_.DropMaking();
@@ -497,6 +511,7 @@ void PagePictures::Attach(QGraphicsScene& scene)
 
 PagePictures::PagePictures(QPrintPreviewWidget& preview) : QObject(&preview)
 {
+    preview.installEventFilter(this);
     idle_.setSingleShot(true);
     idle_.setInterval(kIdleWait);
     connect(&idle_, &QTimer::timeout, this, &PagePictures::StartMaking);
@@ -525,6 +540,36 @@ void PagePictures::StartMaking()
                 this, [page] { if (page) page->Arrived(); }, Qt::QueuedConnection);
             --beingMade_;
         });
+}
+
+void PagePictures::Close()
+{
+    for (const QPointer<PagePicture>& page : pages_)
+        if (page)
+            page->Forget();
+    idle_.stop();
+    beingMade_ -= static_cast<int>(asked_.size());
+    asked_.clear();
+    ahead_.waitForDone();
+    platform::ReturnFreeMemory();
+}
+
+bool PagePictures::eventFilter(QObject* watched, QEvent* event)
+{
+    // A hide the window system sends (the window minimised) does not close the preview.
+    if (event->type() == QEvent::Hide && !event->spontaneous())
+        Close();
+    return QObject::eventFilter(watched, event);
+}
+
+PreviewPictureWork PagePictures::Work() const
+{
+    PreviewPictureWork work = work_;
+    work.beingMade = beingMade_.load();
+    for (const QPointer<PagePicture>& page : pages_)
+        if (page)
+            work.bytesKept += page->Bytes();
+    return work;
 }
 
 void PagePictures::Made(const PagePicture& made)

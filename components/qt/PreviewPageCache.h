@@ -8,7 +8,9 @@
 // a step of 1.5 apart; these are kept once made, and those next to the zoom's are made ahead too.
 // A zoom step never waits for a picture: while the one of its scale is being made, the page is
 // drawn from the nearest picture kept, and drawn again when it comes. The printer and the PDF
-// file still get the drawing commands. Call from the GUI thread.
+// file still get the drawing commands. When the preview closes (is hidden) or goes, its pictures
+// and the pictures being made are given up and the heap's free memory goes back to the system.
+// Call from the GUI thread.
 class QPrintPreviewWidget;
 
 namespace components {
@@ -18,11 +20,13 @@ void CachePreviewPages(QPrintPreviewWidget& preview);
 
 // What the page pictures of a preview given to CachePreviewPages have cost its window's thread:
 // the pictures it drew itself (a page's first among them), the draws of a page that scaled a
-// picture to the zoom, and the pictures being made on other threads.
+// picture to the zoom, and the pictures being made on other threads; and the bytes of the
+// pictures it keeps.
 struct PreviewPictureWork {
     int drawnHere = 0;
     int drawnScaled = 0;
     int beingMade = 0;
+    long long bytesKept = 0;
 };
 PreviewPictureWork PreviewPicturesWork(const QPrintPreviewWidget& preview);
 

@@ -174,6 +174,19 @@ struct PreviewDialog {
         QApplication::processEvents();
         return made;
     }
+    // Settled until a draw of the view asks for no more pictures: those it asks for once the
+    // pictures it waited for came are made too.
+    bool Steady()
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (!Settled())
+                return false;
+            view->viewport()->repaint();
+            if (PreviewPicturesWork(*pages).beingMade == 0)
+                return true;
+        }
+        return false;
+    }
 };
 
 // Opens the form's print preview with its "view" button, sizes it to 1000 × 700, lets `use` work
@@ -564,5 +577,122 @@ TEST(ReportManagerForm, ThePreviewShowsThePageAsDrawnAtEachZoom)
             const QImage drawn = fresh.Drawn(preview);
             ExpectAsDrawn(preview.view->viewport()->grab().toImage(), drawn, step);
         }
+    }));
+}
+
+// Zoomed in to 411 % and closed with Escape while pictures are still being made, the preview
+// keeps no page picture and has none being made.
+TEST(ReportManagerForm, ThePreviewGivesUpItsPicturesWhenItCloses)
+{
+    ReportForm f;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        preview.TypeZoom("100%");
+        for (int i = 0; i < 40 && preview.pages->zoomFactor() < 4.11; ++i) {
+            preview.Click("Zoom in");
+            preview.view->viewport()->grab();
+        }
+        preview.TypeZoom("411%");
+        preview.view->viewport()->grab();
+        const PreviewPictureWork open = PreviewPicturesWork(*preview.pages);
+        EXPECT_GT(open.bytesKept, 0);
+        EXPECT_GT(open.beingMade, 0);
+        QTest::keyClick(preview.pages->window(), Qt::Key_Escape);
+        EXPECT_FALSE(preview.pages->isVisible());
+        const PreviewPictureWork closed = PreviewPicturesWork(*preview.pages);
+        EXPECT_EQ(closed.bytesKept, 0);
+        EXPECT_EQ(closed.beingMade, 0);
+    }));
+}
+
+// Settled at 800 %, then typed to 400 %: while the picture of 400 %'s scale is being made, the
+// page is drawn from the kept picture nearest above it (made at 800 % for the part in view), not
+// from the whole page's picture below it, and so looks as drawn anew at 400 %.
+TEST(ReportManagerForm, WhileAZoomsPictureIsMadeTheNearestLargerOneStandsIn)
+{
+    ReportForm f;
+    f.RedFirstTrace();
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        FreshPreview fresh(f, preview);
+        preview.Click("Fit page");
+        EXPECT_TRUE(preview.Settled());
+        preview.TypeZoom("800%");
+        ScrollToTheChart(preview);
+        EXPECT_TRUE(preview.Steady());
+        // Scrolled a little, out of the zoom step's picture: the page is drawn scaled again and
+        // the pictures of the scales next to 800 % are made.
+        QScrollBar* across = preview.view->horizontalScrollBar();
+        across->setValue(across->value() + 40);
+        EXPECT_TRUE(preview.Steady());
+        preview.TypeZoom("400%");
+        ScrollToTheChart(preview);
+        preview.view->viewport()->repaint();
+        const QImage first = preview.view->viewport()->grab().toImage();
+        EXPECT_GT(PreviewPicturesWork(*preview.pages).beingMade, 0);
+        const QImage drawn = fresh.Drawn(preview);
+        ExpectAsDrawn(first, drawn, "400%");
+        // Scaled down from 616 % it differs by 0.2; scaled up from 137 %, the whole page's
+        // picture below, by 2.3.
+        EXPECT_LT(MeanDifference(first, drawn, BoxOf(drawn, Red)), 1);
+        EXPECT_TRUE(preview.Settled());
+    }));
+}
+
+// In a preview as large as a big screen (2400 × 1600), typed far above the largest page picture,
+// the picture of the part in view at its scale would be over the pixel limit (it holds 1.8 times
+// the view each way): no picture stands in and none is made; the preview draws the page itself,
+// exactly as drawn anew.
+TEST(ReportManagerForm, APictureOverItsPixelLimitIsGivenUp)
+{
+    ReportForm f;
+    f.RedFirstTrace();
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        preview.pages->window()->resize(2400, 1600);
+        FreshPreview fresh(f, preview);
+        preview.Click("Fit page");
+        EXPECT_TRUE(preview.Settled());
+        const PreviewPictureWork fit = PreviewPicturesWork(*preview.pages);
+        preview.TypeZoom("800%");
+        ScrollToTheChart(preview);
+        preview.view->viewport()->repaint();
+        const QImage shown = preview.view->viewport()->grab().toImage();
+        const QImage drawn = fresh.Drawn(preview);
+        const PreviewPictureWork far = PreviewPicturesWork(*preview.pages);
+        EXPECT_EQ(far.drawnHere, fit.drawnHere);
+        EXPECT_EQ(far.drawnScaled, fit.drawnScaled);
+        ASSERT_EQ(shown.size(), drawn.size());
+        const QRect trace = BoxOf(drawn, Red);
+        EXPECT_EQ(BoxOf(shown, Red), trace);
+        EXPECT_LT(MeanDifference(shown, drawn, trace), 0.05);
+        EXPECT_TRUE(preview.Settled());
+    }));
+}
+
+// Zoomed in step by step from 100 % to 400 % and back out, then typed to 800 % and back to 100 %,
+// the preview keeps about what it kept at 100 % before (the steps either way may differ by a
+// picture or two): the pictures of the zooms it has left are given up.
+TEST(ReportManagerForm, ThePreviewGivesUpThePicturesOfZoomsItHasLeft)
+{
+    ReportForm f;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        const auto step = [&](const char* zoom) {
+            preview.Click(zoom);
+            preview.view->viewport()->grab();
+            EXPECT_TRUE(preview.Settled());
+        };
+        preview.TypeZoom("100%");
+        EXPECT_TRUE(preview.Steady());
+        const long long before = PreviewPicturesWork(*preview.pages).bytesKept;
+        for (int i = 0; i < 40 && preview.pages->zoomFactor() < 4; ++i)
+            step("Zoom in");
+        for (int i = 0; i < 40 && preview.pages->zoomFactor() > 1.001; ++i)
+            step("Zoom out");
+        preview.TypeZoom("800%");
+        ScrollToTheChart(preview);
+        EXPECT_TRUE(preview.Steady());
+        preview.TypeZoom("100%");
+        EXPECT_TRUE(preview.Steady());
+        const QSize view = preview.view->viewport()->size() + QSize(32, 32);
+        const long long picture = 4LL * view.width() * view.height();
+        EXPECT_LE(PreviewPicturesWork(*preview.pages).bytesKept, before + 2 * picture);
     }));
 }
