@@ -1,6 +1,8 @@
 #include "windows/ChartWindow.h"
 
 #include "components/core/MessageService.h"
+#include "components/core/SpinEditText.h"
+#include "components/core/XmlHelpers.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
 #include "platform/files.h"
@@ -17,9 +19,6 @@ using nsAuxiliaryClassesForWorkWithVCL::ChannelAndModeIndicator;
 namespace {
 
 const char DecimalSeparator = ',';
-
-// The instrument's lowest frequency, the same for every model (MHz).
-constexpr double LowestFrequency = 10;
 
 // The frequency edits of both window kinds, which take the identified model's range; the span
 // reaches from 0 to the range's width.
@@ -57,6 +56,35 @@ std::unique_ptr<ChannelAndModeIndicator> MakeIndicator(IFormControls& controls, 
 {
     return std::make_unique<ChannelAndModeIndicator>(controls.Combo(mode), controls.Combo(input), other,
                                                      inputIndex, modeIndex, kind == DynMeas);
+}
+
+// The frequencies a profile sets that a window's kind shows: one frequency, or the start and
+// stop of a range, each with its group box.
+struct FrequencyGroup {
+    const char* group;
+    std::vector<const char*> fields;
+};
+const std::vector<FrequencyGroup> SweepFrequencies{
+    {"gbFreqParams", {"edtMinFreq", "edtMaxFreq"}},
+    {"gb_calib_freq_band", {"edt_min_calib_freq", "edt_max_calib_freq"}}};
+const std::vector<FrequencyGroup> DynamicFrequencies{{"gb_dyn_meas_params", {"edt_power_freq"}}};
+
+std::optional<double> ProfileFrequency(xmlNode* item, const char* field)
+{
+    xmlNode* text = select_single_node(item, "Item[@Name='" + std::string(field) + "']/@Text");
+    const std::optional<std::string> value = text ? node_value(text) : std::nullopt;
+    return value ? components::ReadNumberAnySeparator(*value, DecimalSeparator) : std::nullopt;
+}
+
+bool Within(double value, ValueRange range) { return value >= range.min && value <= range.max; }
+
+// "1000…2000 МГц", "1000 МГц".
+std::string FrequenciesText(const std::vector<double>& values)
+{
+    std::string text;
+    for (double value : values)
+        text += (text.empty() ? "" : "…") + General(value);
+    return text + " МГц";
 }
 
 } // namespace
@@ -105,8 +133,8 @@ void ChartWindow::BuildKind(const ChartWindowSetup& setup)
                                      : "Модуль КП и КО " + address + " (" + setup.modelName + ")");
     if (info.upperFrequency > 0) { // an instrument that was not identified keeps the defaults
         ApplyModelRange();
-        display->SetStartStop(LowestFrequency, info.upperFrequency);
-        chart.SetAxisRange(Axis::Bottom, LowestFrequency, info.upperFrequency);
+        display->SetStartStop(LowestFrequencyMHz, info.upperFrequency);
+        chart.SetAxisRange(Axis::Bottom, LowestFrequencyMHz, info.upperFrequency);
     }
     const bool dynamic = kind == DynMeas;
     for (const char* name : {"gb_dyn_meas_params", "gb_dm_clb_swp_prms", "chb_sbtr_clb"})
@@ -143,8 +171,8 @@ std::optional<ValueRange> ChartWindow::ModelRange(const std::string& name) const
         std::end(FrequencyFieldNames))
         return std::nullopt;
     if (name == SpanField)
-        return ValueRange{0, info.upperFrequency - LowestFrequency};
-    return ValueRange{LowestFrequency, double(info.upperFrequency)};
+        return ValueRange{0, info.upperFrequency - LowestFrequencyMHz};
+    return ValueRange{LowestFrequencyMHz, double(info.upperFrequency)};
 }
 
 void ChartWindow::ApplyModelRange()
@@ -156,6 +184,11 @@ void ChartWindow::ApplyModelRange()
         display->SetSweepLimits(*sweep);
 }
 
+std::string ChartWindow::ModelRangeText() const
+{
+    return modelName + " " + FrequenciesText({LowestFrequencyMHz, double(info.upperFrequency)});
+}
+
 void ChartWindow::OnRangeRefused(const std::string& name)
 {
     const std::optional<ValueRange> range = ModelRange(name);
@@ -163,8 +196,52 @@ void ChartWindow::OnRangeRefused(const std::string& name)
         return;
     components::ShowError("Значение поля ввода \"" + controls.Text("lb_" + name) + "\" должно быть от " +
                           General(range->min) + " до " + General(range->max) + " МГц: диапазон прибора " +
-                          modelName + " " + General(LowestFrequency) + "…" + General(info.upperFrequency) +
-                          " МГц.");
+                          ModelRangeText() + ".");
+}
+
+std::vector<ChartWindow::ProfileFrequencies> ChartWindow::ReadProfileFrequencies(xmlNode* item) const
+{
+    std::vector<ProfileFrequencies> read;
+    for (const FrequencyGroup& group : kind == DynMeas ? DynamicFrequencies : SweepFrequencies) {
+        ProfileFrequencies frequencies{group.group, group.fields, {}, {}};
+        for (const char* field : group.fields)
+            if (const std::optional<double> value = ProfileFrequency(item, field)) {
+                frequencies.profile.push_back(*value);
+                frequencies.own.push_back(controls.Value(field));
+            }
+        if (frequencies.profile.size() == group.fields.size())
+            read.push_back(std::move(frequencies));
+    }
+    return read;
+}
+
+std::string ChartWindow::FitProfileFrequencies(const std::vector<ProfileFrequencies>& read)
+{
+    const std::optional<ValueRange> model = ModelRange("edtMinFreq");
+    if (!model)
+        return {};
+    std::string lines;
+    for (const ProfileFrequencies& f : read) {
+        std::string beyond;
+        std::vector<double> clipped;
+        for (std::size_t i = 0; i < f.fields.size(); ++i) {
+            if (!Within(f.profile[i], *model))
+                beyond += (beyond.empty() ? "" : ", ") + std::string("поле ввода \"") +
+                          controls.Text(std::string("lb_") + f.fields[i]) + "\" " + FrequenciesText({f.profile[i]});
+            clipped.push_back(std::clamp(f.profile[i], model->min, model->max));
+        }
+        if (beyond.empty())
+            continue;
+        const bool span = clipped.size() == 2 && clipped[0] < clipped[1];
+        const std::vector<double>& taken = span ? clipped : f.own;
+        for (std::size_t i = 0; i < f.fields.size(); ++i)
+            controls.SetValue(f.fields[i], taken[i]);
+        const std::string outcome = span                ? "значения ограничены диапазоном прибора: "
+                                    : taken.size() == 1 ? "оставлено значение окна "
+                                                        : "оставлены значения окна ";
+        lines += "\n\"" + controls.Text(f.group) + "\": " + beyond + " — " + outcome + FrequenciesText(taken) + ".";
+    }
+    return lines.empty() ? lines : "Частоты профиля вне диапазона прибора " + ModelRangeText() + ":" + lines;
 }
 
 ChartWindow::~ChartWindow()

@@ -227,9 +227,30 @@ void PowMesAndGenLogic::OnApplyPreset()
     const auto rows = view.Presets();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
+    // A presets file is shared by the windows of every model.
+    const auto frequency = platform::StrToFloat(rows[row].first, separator);
+    if (frequency && !WithinModel(*frequency)) {
+        components::ShowMessage("Частота предустановки " + General(*frequency) + " МГц вне диапазона прибора " +
+                                    ModelName(instrument.info.model) + " " + General(LowestFrequencyMHz) + "…" +
+                                    General(instrument.info.upperFrequency) +
+                                    " МГц: оставлены частота и мощность окна.",
+                                "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+        return;
+    }
     view.SetText("edt_start_freq", rows[row].first);
     view.SetText("edt_power_level", rows[row].second);
     RepostIfRunning();
+}
+
+bool PowMesAndGenLogic::WithinModel(double frequency) const
+{
+    const std::uint32_t upper = instrument.info.upperFrequency;
+    return upper == 0 || (frequency >= LowestFrequencyMHz && frequency <= upper);
+}
+
+std::string PowMesAndGenLogic::General(double value) const
+{
+    return platform::FloatToStrF(value, platform::TFloatFormat::ffGeneral, 15, 0, separator);
 }
 
 void PowMesAndGenLogic::LoadPresets()

@@ -154,6 +154,9 @@ private:
     void SetRunControls(bool enabled);
     void TakeUndoSnapshot();
     void AddPreset(double frequency, double power);
+    // Within the identified model's range (any frequency for an instrument not identified).
+    bool WithinModel(double frequency) const;
+    std::string General(double value) const;
     void LoadPresets();
     void SavePresets();
     void LoadProfileFile(const std::filesystem::path& path, const std::string& errorPrefix);
