@@ -308,3 +308,32 @@ TEST_F(ModelRange, AK5T18ProfileInAK5T04WindowNamesWhatLiesBeyondAndKeepsASpan)
         EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
     }
 }
+
+// The dynamic window's one frequency from a К5Т-18 profile, beyond the К5Т-04: named in the box,
+// and the window keeps its own, at which Start measures.
+TEST_F(ModelRange, AK5T18DynamicProfileInAK5T04WindowKeepsTheWindowsFrequency)
+{
+    const test_support::TempFolder folder;
+    const std::filesystem::path file = folder / "dynamic.xml";
+    SwitchModel(true);
+    Open(DynMeas);
+    Type("edt_power_freq", "12000");
+    messages.fileNames.push_back(file.string());
+    Trigger("mi_save_profile");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    controller.reset();
+    SwitchModel(false);
+    Open(DynMeas);
+    Type("edt_power_freq", "1000");
+    messages.fileNames.push_back(file.string());
+    Trigger("mi_open_profile");
+    ASSERT_EQ(Texts(), std::vector<std::string>{"Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n"
+                                                "\"Параметры синтезатора\": поле ввода \"Частота, МГц\" 12000 МГц — "
+                                                "оставлено значение окна 1000 МГц."});
+    EXPECT_EQ(Value("edt_power_freq"), 1000);
+    Trigger("tbtStart");
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Plan().start == 1000 && Plan().points > 1; }, 20000))
+        << Plan().start << " " << Plan().points;
+    EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+}
