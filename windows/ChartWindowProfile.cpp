@@ -71,9 +71,11 @@ NewXmlNode ChartWindow::write_profile()
 
 void ChartWindow::read_profile(xmlNode* item)
 {
+    const std::vector<ProfileFrequencies> frequencies = ReadProfileFrequencies(item);
     load_controls_from_profile(view->ProfileControls(), LoadingOrder(), item);
-    // A profile of another model's window gets this instrument's range.
+    // A profile of another model's window gets this instrument's range, and the user is told.
     ApplyModelRange();
+    const std::string beyondModel = FitProfileFrequencies(frequencies);
     if (kind == SwrAndGfc)
         display->OnStartStopChanged();
     // A fixed grid places its axes by the reference levels: the hidden limit edits would undo it.
@@ -94,6 +96,8 @@ void ChartWindow::read_profile(xmlNode* item)
         chart.SetAxisRange(Axis::Bottom, controls.Value("edtMinFreq"), controls.Value("edtMaxFreq"));
     chart.Repaint();
     view->Commands().Markers().ReadFromXml(item);
+    if (!beyondModel.empty())
+        components::ShowMessage(beyondModel, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
 }
 
 void ChartWindow::SetFrequencyPrecision(int decimals)

@@ -32,7 +32,7 @@ public:
     virtual void SetRange(const std::string& name, double min, double max) = 0;
     // The decimals a spin edit shows.
     virtual void SetDigits(const std::string& name, int digits) = 0;
-    // The text of an edit, a label, a check box's caption or a combo's current text.
+    // The text of an edit, a label, a check box's caption, a group box's title or a combo's current text.
     virtual std::string Text(const std::string& name) const = 0;
     virtual void SetText(const std::string& name, const std::string& text) = 0;
     virtual bool Checked(const std::string& name) const = 0;

@@ -20,16 +20,30 @@ std::optional<ValueRange> ModelFrequencyRange(const sDeviceInfo& info, bool span
     if (info.upperFrequency == 0)
         return std::nullopt;
     if (span)
-        return ValueRange{0, info.upperFrequency - LowestFrequency};
-    return ValueRange{LowestFrequency, double(info.upperFrequency)};
+        return ValueRange{0, info.upperFrequency - LowestFrequencyMHz};
+    return ValueRange{LowestFrequencyMHz, double(info.upperFrequency)};
+}
+
+bool Within(double value, ValueRange range) { return value >= range.min && value <= range.max; }
+
+std::string FrequenciesText(const std::vector<double>& values)
+{
+    std::string text;
+    for (double value : values)
+        text += (text.empty() ? "" : "…") + General(value);
+    return text + " МГц";
+}
+
+std::string ModelRangeText(const std::string& modelName, const sDeviceInfo& info)
+{
+    return modelName + " " + FrequenciesText({LowestFrequencyMHz, double(info.upperFrequency)});
 }
 
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {
     return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
-           General(range.max) + " МГц: диапазон прибора " + modelName + " " +
-           General(LowestFrequency) + "…" + General(info.upperFrequency) + " МГц.";
+           General(range.max) + " МГц: диапазон прибора " + ModelRangeText(modelName, info) + ".";
 }
 
 double HalfSpanWithin(double centre, double span, ValueRange limits)

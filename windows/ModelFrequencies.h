@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace windows {
 
@@ -14,12 +15,17 @@ struct ValueRange {
     double max = 0;
 };
 
-// The instrument's lowest frequency, the same for every model (MHz).
-inline constexpr double LowestFrequency = 10;
-
 // The range of a frequency edit on the identified instrument: the lowest frequency … the model's
 // upper one, and for a span 0 … the range's width. None for an instrument not identified.
 std::optional<ValueRange> ModelFrequencyRange(const sDeviceInfo& info, bool span);
+
+bool Within(double value, ValueRange range);
+
+// Frequencies as the user is told them: "1000…2000 МГц", "1000 МГц".
+std::string FrequenciesText(const std::vector<double>& values);
+
+// The identified model and its range: "К5Т-04 10…4000 МГц".
+std::string ModelRangeText(const std::string& modelName, const sDeviceInfo& info);
 
 // What the user is told of a value beyond `range` typed into the edit captioned `caption`.
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,

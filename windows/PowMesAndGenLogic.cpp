@@ -296,11 +296,15 @@ void PowMesAndGenLogic::OnApplyPreset()
     const auto rows = view.Presets();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
-    // The presets are shared by the windows of every model.
+    // A presets file is shared by the windows of every model.
     const auto frequency = platform::StrToFloat(rows[row].first, separator);
     const auto range = ModelRange("edt_start_freq");
-    if (frequency && range && (*frequency < range->min || *frequency > range->max)) {
-        OnRangeRefused("edt_start_freq");
+    if (frequency && range && !windows::Within(*frequency, *range)) {
+        components::ShowMessage("Частота предустановки " + windows::FrequenciesText({*frequency}) +
+                                    " вне диапазона прибора " +
+                                    windows::ModelRangeText(ModelName(instrument.info.model), instrument.info) +
+                                    ": оставлены частота и мощность окна.",
+                                "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
         return;
     }
     view.SetText("edt_start_freq", rows[row].first);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -114,6 +115,8 @@ std::string QtFormControls::Text(const std::string& name) const
         return S(button->text());
     if (auto* edit = qobject_cast<QLineEdit*>(&object))
         return S(edit->text());
+    if (auto* group = qobject_cast<QGroupBox*>(&object))
+        return S(group->title());
     if (auto* action = qobject_cast<QAction*>(&object))
         return S(action->text());
     throw std::out_of_range("the control " + name + " has no text");

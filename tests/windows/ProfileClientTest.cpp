@@ -124,7 +124,7 @@ TEST_F(ProfileClient, ProfileRoundTripRestoresControlsAndFrequencyDecimals)
 // A profile's start and stop decide its sweep, within the range of the instrument at hand: a
 // profile whose centre and span disagree with them (as a К5Т-18 window once saved them) opens
 // with centre and span that follow start and stop, in a К5Т-18 window as saved and in a К5Т-04
-// window held to 4000 MHz.
+// window held to 4000 MHz, which the К5Т-04 window says naming the stop it cut.
 TEST_F(ProfileClient, AProfilesStartAndStopDecideWithinTheRangeOfTheInstrumentAtHand)
 {
     WindowFixture source(SwrAndGfc, Identified(20000));
@@ -136,9 +136,11 @@ TEST_F(ProfileClient, AProfilesStartAndStopDecideWithinTheRangeOfTheInstrumentAt
     struct Case {
         std::uint32_t upper;
         double stop, centre, span;
+        bool told;
     };
-    for (const Case& c : {Case{20000, 15000, 8000, 14000}, Case{4000, 4000, 2500, 3000}}) {
+    for (const Case& c : {Case{20000, 15000, 8000, 14000, false}, Case{4000, 4000, 2500, 3000, true}}) {
         SCOPED_TRACE(c.upper);
+        messages.shown.clear();
         WindowFixture target(SwrAndGfc, Identified(c.upper));
         ASSERT_TRUE(target.window->LoadProfileFromFile(folder / "p.xml", ""));
         EXPECT_EQ(target.controls().Value("edtMinFreq"), 1000);
@@ -146,8 +148,13 @@ TEST_F(ProfileClient, AProfilesStartAndStopDecideWithinTheRangeOfTheInstrumentAt
         EXPECT_EQ(target.controls().Value("edt_cnt_freq"), c.centre);
         EXPECT_EQ(target.controls().Value("edt_delta_freq"), c.span);
         EXPECT_EQ(target.parts.chart.ranges[Axis::Bottom], std::make_pair(1000.0, c.stop));
+        ASSERT_EQ(messages.shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            const std::string& text = messages.shown[0].text;
+            EXPECT_TRUE(text.starts_with("Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:")) << text;
+            EXPECT_TRUE(text.ends_with(" 15000 МГц — значения ограничены диапазоном прибора: 1000…4000 МГц.")) << text;
+        }
     }
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }
 
 TEST_F(ProfileClient, SevenChangesLeaveTheSixNewestSnapshots)

@@ -59,6 +59,7 @@ protected:
         context.modelName = DeviceTypeNames(context.info.model);
         context.invoker = invoker.get();
         context.controller.releaseDevice = [this] { ++releases; };
+        context.hotProfiles = hotProfiles;
         auto form = std::make_unique<TfrmChartForm>(area);
         this->form = form.get();
         controller = StartMeasurementMode(kind, context, std::move(form));
@@ -125,6 +126,7 @@ protected:
     QMdiArea* area = new QMdiArea(&main);
     TfrmChartForm* form = nullptr;
     int releases = 0;
+    std::filesystem::path hotProfiles; // the hot-profile list of the windows opened; empty: none
     std::unique_ptr<nsK5TGraph::K5TGraphWithCalibrator> controller;
 };
 

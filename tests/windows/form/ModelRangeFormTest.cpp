@@ -1,10 +1,13 @@
 // The measurement window's frequencies follow the instrument at hand, against the emulator in
 // both models (switched with its own control): the range of the edits, centre and span coupled to
 // start and stop wherever the program sets them, a frequency beyond the model refused at its edit,
-// and an instrument of another model met after a reconnect.
+// an instrument of another model met after a reconnect, and a profile of another model opened.
 #include "ChartFormFixture.h"
+#include "documents/HotProfiles.h"
+#include "support/Files.h"
 
 #include <QFocusEvent>
+#include <QMenu>
 
 #include <atomic>
 #include <memory>
@@ -231,4 +234,122 @@ TEST_F(ModelRange, TheSameModelAfterAReconnectRunsThePlanItHeld)
     EXPECT_EQ(plan.start, 11000);
     EXPECT_EQ(plan.stop, 13000);
     EXPECT_EQ(plan.points, 501u);
+}
+
+// A profile saved by a К5Т-18 window, opened in a К5Т-04 window with "Открыть профиль" or from
+// its hot-profile menu: one box names the profile's frequencies beyond the К5Т-04 and its range;
+// a range partly beyond it is clipped to it, one wholly beyond it keeps the window's own; centre
+// and span follow the start and stop, and Start sweeps what the fields show.
+TEST_F(ModelRange, AK5T18ProfileInAK5T04WindowNamesWhatLiesBeyondAndKeepsASpan)
+{
+    struct Band {
+        int start, stop;
+    };
+    struct Case {
+        const char* name;
+        bool hot;          // chosen from the hot-profile menu, not opened with "Открыть профиль"
+        Band sweep, calib; // as the К5Т-18 window saved them
+        Band shownSweep, shownCalib;
+        std::string text;
+    };
+    const std::string head = "Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n";
+    const std::string wholly = "поле ввода \"Начальная, МГц\" 12000 МГц, поле ввода \"Конечная, МГц\" 18000 МГц — "
+                               "оставлены значения окна ";
+    const std::string whollyText = head + "\"Параметры синтезатора\": " + wholly + "1000…2000 МГц.\n" +
+                                   "\"Частотный диапазон\": " + wholly + "500…1500 МГц.";
+    const Case cases[] = {
+        {"opened, wholly beyond", false, {12000, 18000}, {12000, 18000}, {1000, 2000}, {500, 1500}, whollyText},
+        {"hot, wholly beyond", true, {12000, 18000}, {12000, 18000}, {1000, 2000}, {500, 1500}, whollyText},
+        {"opened, partly beyond", false, {3000, 18000}, {2000, 15000}, {3000, 4000}, {2000, 4000},
+         head + "\"Параметры синтезатора\": поле ввода \"Конечная, МГц\" 18000 МГц — значения ограничены "
+                "диапазоном прибора: 3000…4000 МГц.\n"
+                "\"Частотный диапазон\": поле ввода \"Конечная, МГц\" 15000 МГц — значения ограничены "
+                "диапазоном прибора: 2000…4000 МГц."},
+    };
+    const test_support::TempFolder folder;
+    const std::filesystem::path file = folder / "k5t18.xml";
+    hotProfiles = folder / "hotprof.xml";
+    THotProfilesList list{{{"К5Т-18", file.string(), 0}}, true};
+    WriteHotProfiles(hotProfiles, list);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(true);
+        Open(SwrAndGfc);
+        Type("edtMinFreq", std::to_string(c.sweep.start).c_str());
+        Type("edtMaxFreq", std::to_string(c.sweep.stop).c_str());
+        Type("edt_min_calib_freq", std::to_string(c.calib.start).c_str());
+        Type("edt_max_calib_freq", std::to_string(c.calib.stop).c_str());
+        ASSERT_EQ(Value("edtMaxFreq"), c.sweep.stop);
+        messages.fileNames.push_back(file.string());
+        Trigger("mi_save_profile");
+        ASSERT_TRUE(std::filesystem::exists(file));
+
+        controller.reset();
+        SwitchModel(false);
+        Open(SwrAndGfc);
+        Type("edtMinFreq", "1000"); // the window's own ranges
+        Type("edtMaxFreq", "2000");
+        Type("edt_min_calib_freq", "500");
+        Type("edt_max_calib_freq", "1500");
+        ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+        if (c.hot) {
+            auto* menu = Find<QMenu>("PopupMenuHotProfiles");
+            ASSERT_EQ(menu->actions().size(), 3);
+            menu->popup(form->mapToGlobal(QPoint(20, 20)));
+            ASSERT_TRUE(test_support::WaitUntil([&] { return menu->isVisible(); }));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
+        } else {
+            messages.fileNames.push_back(file.string());
+            Trigger("mi_open_profile");
+        }
+        ASSERT_EQ(Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        EXPECT_EQ(Value("edtMinFreq"), c.shownSweep.start);
+        EXPECT_EQ(Value("edtMaxFreq"), c.shownSweep.stop);
+        EXPECT_EQ(Value("edt_cnt_freq"), (c.shownSweep.start + c.shownSweep.stop) / 2.0);
+        EXPECT_EQ(Value("edt_delta_freq"), c.shownSweep.stop - c.shownSweep.start);
+        EXPECT_EQ(Value("edt_min_calib_freq"), c.shownCalib.start);
+        EXPECT_EQ(Value("edt_max_calib_freq"), c.shownCalib.stop);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_k5t04_k5t18_profile"));
+        }
+
+        StartSweeping();
+        const EmulatorPlan plan = Plan();
+        EXPECT_EQ(plan.start, c.shownSweep.start);
+        EXPECT_EQ(plan.stop, c.shownSweep.stop);
+        EXPECT_EQ(plan.points, 501u);
+        EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+    }
+}
+
+// The dynamic window's one frequency from a К5Т-18 profile, beyond the К5Т-04: named in the box,
+// and the window keeps its own, at which Start measures.
+TEST_F(ModelRange, AK5T18DynamicProfileInAK5T04WindowKeepsTheWindowsFrequency)
+{
+    const test_support::TempFolder folder;
+    const std::filesystem::path file = folder / "dynamic.xml";
+    SwitchModel(true);
+    Open(DynMeas);
+    Type("edt_power_freq", "12000");
+    messages.fileNames.push_back(file.string());
+    Trigger("mi_save_profile");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    controller.reset();
+    SwitchModel(false);
+    Open(DynMeas);
+    Type("edt_power_freq", "1000");
+    messages.fileNames.push_back(file.string());
+    Trigger("mi_open_profile");
+    ASSERT_EQ(Texts(), std::vector<std::string>{"Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n"
+                                                "\"Параметры синтезатора\": поле ввода \"Частота, МГц\" 12000 МГц — "
+                                                "оставлено значение окна 1000 МГц."});
+    EXPECT_EQ(Value("edt_power_freq"), 1000);
+    Trigger("tbtStart");
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Plan().start == 1000 && Plan().points > 1; }, 20000))
+        << Plan().start << " " << Plan().points;
+    EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
 }

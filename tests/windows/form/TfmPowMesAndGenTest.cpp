@@ -34,6 +34,7 @@
 #include "support/ScriptedMessageService.h"
 #include "app/ModeWindow.h"
 #include "app/PowMesAndGenMode.h"
+#include "windows/FreqSetFile.h"
 #include "windows/TfmPowMesAndGen.h"
 
 
@@ -161,6 +162,12 @@ protected:
         double power = 0;
         emulator->Run([&](emu::EmulatorServer& s) { power = s.Device().Instrument().StartPowerDbm(); });
         return power;
+    }
+    double EmulatorFrequency()
+    {
+        double frequency = 0;
+        emulator->Run([&](emu::EmulatorServer& s) { frequency = s.Device().Instrument().StartFrequencyMHz(); });
+        return frequency;
     }
 
     TempFolder folder;
@@ -501,7 +508,7 @@ TEST_F(TfmPowMesAndGenTest, AK5T18WindowTakesItsRangeAndKeepsCentreAndSpanWithin
 
 // Profiles and presets are shared by the windows of every model: a profile a К5Т-18 window
 // saved opens in a К5Т-04 window held to its range, centre and span following start and stop,
-// and sweeps with no box; a preset beyond the К5Т-04 is refused as a typed start is.
+// and sweeps with no box; a preset beyond the К5Т-04 is named and not applied.
 TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange)
 {
     OpenModel(true);
@@ -536,8 +543,8 @@ TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange
     ASSERT_EQ(presets->topLevelItemCount(), 1);
     QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualItemRect(presets->topLevelItem(0)).center());
     QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Диапазон, МГц\" должно быть от 10 до "
-                                                         "4000 МГц: диапазон прибора К5Т-04 10…4000 МГц."});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Частота предустановки 15000 МГц вне диапазона прибора "
+                                                         "К5Т-04 10…4000 МГц: оставлены частота и мощность окна."});
     EXPECT_EQ(Value("edt_start_freq"), start);
 }
 
@@ -748,6 +755,37 @@ TEST_F(TfmPowMesAndGenTest, PresetsAreAddedAppliedAndRemovedWithTheButtons)
     test_support::SaveScreenshot(*window, "power_meter_presets");
     window->close();
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "FreqSet.dat"));
+}
+
+// The presets file kept by a К5Т-18 window, met by a К5Т-04 window: a preset within the model's
+// range is applied without a word; one beyond it is named with the range and the window keeps its
+// frequency and power, which Start sends.
+TEST_F(TfmPowMesAndGenTest, APresetBeyondTheModelIsNamedAndTheWindowKeepsItsFrequency)
+{
+    ASSERT_TRUE(SaveFreqSet(folder.path() / "FreqSet.dat", {{12000, -5}, {1500, -7}}));
+    Open();
+    auto* list = Find<QTreeWidget>("ListViewPreset");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const auto apply = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+        QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
+    };
+    apply(1);
+    EXPECT_EQ(Value("edt_start_freq"), 1500);
+    EXPECT_EQ(Value("edt_power_level"), -7);
+    EXPECT_TRUE(messages.shown.empty());
+
+    apply(0);
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"Частота предустановки 12000 МГц вне диапазона прибора "
+                                                         "К5Т-04 10…4000 МГц: оставлены частота и мощность окна."});
+    EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+    EXPECT_EQ(Value("edt_start_freq"), 1500);
+    EXPECT_EQ(Value("edt_power_level"), -7);
+    test_support::SaveScreenshot(*window, "power_meter_preset_beyond_model");
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Running());
+    EXPECT_TRUE(test_support::WaitUntil([&] { return EmulatorFrequency() == 1500 && EmulatorPower() == -7; }));
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
