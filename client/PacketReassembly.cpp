@@ -99,6 +99,13 @@ std::optional<CommandHeader> PacketReassembly::PartialHead() const
     return head_;
 }
 
+std::span<const std::uint8_t> PacketReassembly::PartialHeadBytes() const
+{
+    if (!InPart())
+        return {};
+    return std::span(headBytes_).first(std::min<std::size_t>(position_, HEADER_SIZE));
+}
+
 std::span<const std::uint8_t> PacketReassembly::PartialBody() const
 {
     if (!InPart() || position_ < HEADER_SIZE)

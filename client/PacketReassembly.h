@@ -47,6 +47,8 @@ public:
     bool InPart() const { return !seeking_ && position_ > 0; }
     // The header of the packet received in part, once it is whole.
     std::optional<CommandHeader> PartialHead() const;
+    // The header bytes of the packet received in part, as far as they came.
+    std::span<const std::uint8_t> PartialHeadBytes() const;
     // The body bytes of the packet received in part.
     std::span<const std::uint8_t> PartialBody() const;
 

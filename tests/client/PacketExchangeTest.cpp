@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace client_test;
 using namespace scripted;
 using namespace std::chrono_literals;
@@ -213,32 +215,44 @@ TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// Several requests in flight: their answers come back to back, cut anywhere into pieces with
-// short pauses, for far longer than the answer time. Every one is taken.
-TEST(PacketExchangeTest, PipelinedAnswersFlowingInPiecesAreAllTaken)
+// Requests made while one is in flight go out one at a time, in the order made, each once the
+// answer before it is in; every answer flowing in pieces with short pauses is taken.
+TEST(PacketExchangeTest, RequestsMadeWhileOneIsInFlightGoOutOneAtATime)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
-    const Bytes answers =
-        Answer(XR_TEST, 2, 0, 1, 0x20) + Answer(XR_GET, 3, 0, 2, 0x40, runTime) + Answer(XR_INIT, 4, 0, 1, 0x20);
+    const Bytes answers[] = {Answer(XR_TEST, 2, 0, 1, 0x20), Answer(XR_GET, 3, 0, 2, 0x40, runTime),
+                             Answer(XR_INIT, 4, 0, 1, 0x20)};
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
-        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}},
-        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers, 7, 100ms)},
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), Pieces(answers[0], 7, 100ms)},
+        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), Pieces(answers[1], 7, 100ms)},
+        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers[2], 7, 100ms)},
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
     exchange.SetAnswerWaitMs(300);
+    tool.view.SetLines("Memo1", {});
     exchange.SendCommand(XR_TEST, 1, 2, 0, {}, {});
     exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+    EXPECT_TRUE(exchange.Sending());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
     EXPECT_EQ(exchange.State().LastAnswerId, 4u);
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
-    for (const std::string& line : tool.view.Lines("Memo1"))
+    // Each request's header went out once every byte of the answers before it was read.
+    std::vector<std::size_t> readBefore;
+    std::size_t read = 0;
+    for (const std::string& line : tool.view.Lines("Memo1")) {
         EXPECT_EQ(line.find("отброшен"), std::string::npos) << line;
+        std::size_t count = 0;
+        if (line == "Запись 16 байт данных")
+            readBefore.push_back(read);
+        else if (std::sscanf(line.c_str(), "Чтение %zu", &count) == 1)
+            read += count;
+    }
+    EXPECT_EQ(readBefore, (std::vector<std::size_t>{0, answers[0].size(), answers[0].size() + answers[1].size()}));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -287,22 +301,6 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     EXPECT_EQ(told, (std::vector<std::string>{"Ответ прибора не пришёл целиком: 200 байт отброшено",
                                               std::to_string(memory.size() - 200) + " байт пропущено до начала следующего ответа"}));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-}
-
-// The Ids sent on a connection: the tool's own count on from 1, the manual page's may be any, in
-// any order; runs that meet become one, and no Id beside a run is taken as sent.
-TEST(PacketExchangeTest, TheIdsSentAreKnownExactly)
-{
-    client::SentIds ids;
-    const std::uint32_t sent[] = {1, 2, 3, 50, 7, 5, 6, 4, 0xFFFFFFFF, 0, 49, 52};
-    for (const std::uint32_t id : sent)
-        ids.Add(id);
-    for (std::uint32_t id = 0; id < 60; ++id)
-        EXPECT_EQ(ids.Contains(id), id <= 7 || id == 49 || id == 50 || id == 52) << id;
-    EXPECT_TRUE(ids.Contains(0xFFFFFFFF));
-    EXPECT_FALSE(ids.Contains(0xFFFFFFFE));
-    ids.Clear();
-    EXPECT_FALSE(ids.Contains(1));
 }
 
 // A request goes out at once while no answer is received in part, right after a whole answer

@@ -74,6 +74,7 @@ TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
         tool.view.SetChecked("cbSignedFigers", true);
         tool.unit.Service().SendLvdsCommand(c.value);
         EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+        tool.Settle();
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
     Tool offline;
@@ -118,6 +119,7 @@ TEST(ServicePageTest, DirectLvdsWrites)
     tool.unit.Click("bSetRefFreq");
     tool.view.SetChecked("cbLVDSStatus", true);
     tool.unit.Click("cbLVDSStatus");
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
