@@ -60,6 +60,7 @@ void PacketExchange::ConnectionOpened()
     // those not sent yet go nowhere.
     made_.clear();
     sentBytes_ = madeBytes_;
+    unanswered_.clear();
     std::erase_if(requests_, [](const Request& request) { return !request.waited; });
     for (Request& request : requests_)
         if (!request.sent)
@@ -137,8 +138,10 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     if (request == requests_.end())
         return WaitEnd::TimedOut;
     request->waited = true;
-    // It goes out once the requests before it have ended (at most the wait's time).
-    if (const WaitEnd out = WaitUntil([&] { return request->sent || request->end; }, ms);
+    // It goes out once the requests before it have ended. Within another wait, whose request
+    // may be the one before it, it waits at most its own time.
+    const int outMs = Waiting() ? ms : kNoAnswerLimit;
+    if (const WaitEnd out = WaitUntil([&] { return request->sent || request->end; }, outMs);
         out != WaitEnd::Done || !request->sent) {
         const Request ended = *request;
         requests_.erase(request);
@@ -158,15 +161,38 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
         end = WaitUntil(answered, answerGapMs_);
     const Request ended = *request;
     requests_.erase(request);
+    if (!ended.end)
+        NoteUnanswered(ended);
     if (end != WaitEnd::Done || *ended.end != WaitEnd::Done)
         view_.Unanswered(ended.command, ended.parameter);
     return end == WaitEnd::Done ? *ended.end : end;
 }
 
+void PacketExchange::NoteUnanswered(const Request& request)
+{
+    unanswered_.emplace_back(request.id, request.command);
+    if (unanswered_.size() > kUnansweredKept)
+        unanswered_.pop_front();
+}
+
+bool PacketExchange::BeginsLateAnswer(std::span<const std::uint8_t> bytes) const
+{
+    if (bytes.size() < HEADER_SIZE)
+        return false;
+    const CommandHeader head = DecodeHeader(bytes.first<HEADER_SIZE>());
+    const std::pair<std::uint32_t, std::uint16_t> late{head.Id, head.Command};
+    return head.Signature == PACKET_SIGNATURE && std::find(unanswered_.begin(), unanswered_.end(), late) != unanswered_.end();
+}
+
 void PacketExchange::DropExpired()
 {
     const auto now = Clock::now();
-    std::erase_if(requests_, [&](const Request& request) { return request.sent && !request.waited && request.due < now; });
+    std::erase_if(requests_, [&](const Request& request) {
+        const bool expired = request.sent && !request.waited && request.due < now;
+        if (expired)
+            NoteUnanswered(request);
+        return expired;
+    });
 }
 
 PacketExchange::Requests::iterator PacketExchange::Flight()
@@ -252,23 +278,34 @@ bool PacketExchange::PartAnswers(const Request& request, std::span<const std::ui
 std::optional<std::size_t> PacketExchange::FlightAnswerIn(std::span<const std::uint8_t> piece)
 {
     const auto flight = Flight();
-    if (!state_.Answer.InPart() || flight == requests_.end() || PartAnswers(*flight, piece))
+    if (state_.Answer.Seeking() || flight == requests_.end() || PartAnswers(*flight, piece))
         return std::nullopt;
-    // A part without its whole header: how much would complete it is not known.
+    // The bytes that would complete the answer, as far as its header tells; a header with a
+    // wrong signature tells nothing.
+    const std::span<const std::uint8_t> held = state_.Answer.PartialHeadBytes();
     std::size_t missing = piece.size();
-    if (const std::optional<CommandHeader> head = state_.Answer.PartialHead())
+    if (const std::optional<CommandHeader> head = state_.Answer.PartialHead()) {
         missing = head->Length - state_.Answer.PartialBody().size();
-    for (std::size_t at = 0; at < missing && at + HEADER_SIZE <= piece.size(); ++at)
+    } else if (held.size() + piece.size() >= HEADER_SIZE) {
+        HeaderBytes bytes{};
+        std::copy(held.begin(), held.end(), bytes.begin());
+        std::copy_n(piece.begin(), HEADER_SIZE - held.size(), bytes.begin() + static_cast<std::ptrdiff_t>(held.size()));
+        const CommandHeader head = DecodeHeader(bytes);
+        if (head.Signature == PACKET_SIGNATURE)
+            missing = HEADER_SIZE - held.size() + head.Length;
+    }
+    // A header that begins the piece where no answer is received in part is the answer itself.
+    for (std::size_t at = held.empty() ? 1 : 0; at < missing && at + HEADER_SIZE <= piece.size(); ++at)
         if (AnswersTo(piece.subspan(at, HEADER_SIZE), *flight))
             return at;
     return std::nullopt;
 }
 
-void PacketExchange::DropPartial()
+void PacketExchange::DropPartial(bool mayBeFlights)
 {
     stallSeen_ = false;
     const auto request = Flight();
-    const bool flights = request != requests_.end() && PartAnswers(*request);
+    const bool flights = mayBeFlights && request != requests_.end() && PartAnswers(*request);
     const std::uint32_t dropped = state_.Answer.DropPartial();
     view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
     if (!flights)
@@ -359,15 +396,25 @@ void PacketExchange::ReadFromSocket()
     SendMade();
 }
 
+// A header or a packet at a time: a late answer ends where the answer of the request in flight
+// begins.
 bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
 {
-    // A late answer received in part ends where the answer of the request in flight begins.
-    if (const std::optional<std::size_t> at = FlightAnswerIn(bytes)) {
-        state_.Answer.Feed(bytes.first(*at), answer_);
+    bool inStep = true;
+    // An answer received in part goes on with its own bytes, but a read that begins with the
+    // header of a late answer is not its rest.
+    if (state_.Answer.InPart() && BeginsLateAnswer(bytes))
         DropPartial();
-        bytes = bytes.subspan(*at);
+    while (inStep && !bytes.empty()) {
+        if (const std::optional<std::size_t> at = FlightAnswerIn(bytes)) {
+            state_.Answer.Feed(bytes.first(*at), answer_);
+            DropPartial(false);
+            bytes = bytes.subspan(*at);
+        }
+        const std::size_t step = std::min(bytes.size(), state_.Answer.Needed());
+        inStep = state_.Answer.Feed(bytes.first(step), answer_);
+        bytes = bytes.subspan(step);
     }
-    const bool inStep = state_.Answer.Feed(bytes, answer_);
     SendMade();
     return inStep;
 }

@@ -38,6 +38,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -245,13 +246,19 @@ private:
     // The answer received in part, with the first `more` bytes that come after it as far as its
     // header goes, is the answer of `request`.
     bool PartAnswers(const Request& request, std::span<const std::uint8_t> more = {}) const;
-    // Where in `piece` the answer of the request in flight begins, when the piece goes on with
-    // a late answer received in part and holds that answer's header within the bytes that would
-    // complete the part.
+    // Where in `piece` the answer of the request in flight begins, when the piece begins or goes
+    // on with a late answer and holds that answer's header within the bytes that would complete
+    // the late one.
     std::optional<std::size_t> FlightAnswerIn(std::span<const std::uint8_t> piece);
-    // Drops the answer received in part; when it was the answer of the request in flight, that
-    // request ends as not whole.
-    void DropPartial();
+    // Keeps the command and Id of a request that ended without its answer: its answer may still
+    // come, late.
+    void NoteUnanswered(const Request& request);
+    // `bytes` begin the header of a late answer: the signature, the Id and command of a request
+    // that ended without its answer.
+    bool BeginsLateAnswer(std::span<const std::uint8_t> bytes) const;
+    // Drops the answer received in part; when it was the answer of the request in flight (it
+    // may be unless it is a late one), that request ends as not whole.
+    void DropPartial(bool mayBeFlights = true);
 
     IClientSocket& socket_;
     IPacketView& view_;
@@ -262,6 +269,9 @@ private:
     std::deque<Write> made_;         // writes made and not sent yet, in order
     std::uint64_t madeBytes_ = 0;    // bytes made on this connection
     std::uint64_t sentBytes_ = 0;    // of them sent
+    // The last requests that ended without their answer: Id and command.
+    static constexpr std::size_t kUnansweredKept = 16;
+    std::deque<std::pair<std::uint32_t, std::uint16_t>> unanswered_;
     Clock::time_point partialBegan_{}; // the first byte of the answer received in part
     Clock::time_point lastByte_{};     // the last bytes of the answer stream
     bool stallSeen_ = false;

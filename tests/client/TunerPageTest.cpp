@@ -219,6 +219,8 @@ TEST(TunerPageTest, SaveRefDacKeepsTheUsersValueOverTheRead)
     });
     Tool tool;
     tool.Connect(instrument.Port());
+    // The writes go unanswered: each holds the next for a short answer time.
+    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("edRefDac", "1234");
     tool.view.answers = {true};
     tool.unit.Click("btSaveRefDac");

@@ -904,26 +904,25 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-// Four powers typed and set 120 ms apart, their echoes coming back last first: the page ends
-// showing the power the instrument holds, the newest, and the next "Установить" sends it.
+// Four powers typed and set 120 ms apart, their echoes held back and coming back last first:
+// each write goes out once the one before is past its answer time, the older echoes come late,
+// and the page ends showing the power the instrument holds, the newest; the next "Установить"
+// sends it.
 TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
 {
-    // Every write is answered: its answer time may be long, however slowly the clicks run.
-    form.Unit().Exchange().SetAnswerWaitMs(kWaitMs);
+    form.Unit().Exchange().SetAnswerWaitMs(300);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
     instrument.SetFault(P_RF_OUT, Fault::Reversed);
     instrument.SetReversed(4);
-    std::uint32_t first = 0;
     for (const char* typed : {"-3", "0", "2", "5"}) {
         TypeInto(power, typed);
         Click("btSetPower");
-        if (first == 0)
-            first = form.Unit().Exchange().State().RequestHead.Id;
         Pause(120);
     }
-    // The first write's echo comes last.
-    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == first; }, kWaitMs));
+    // The last write's echo comes first, the first write's last, in the same piece.
+    const std::uint32_t last = form.Unit().Exchange().State().RequestHead.Id;
+    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == last; }, kWaitMs));
     EXPECT_EQ(instrument.Values(P_RF_OUT), (std::vector<double>{1.0 / 256, 5}));
     EXPECT_EQ(Text("edSetPower"), "5");
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
@@ -932,7 +931,7 @@ TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
     Click("btSetPower");
     EXPECT_EQ(NextWrite(P_RF_OUT, 4), (std::vector<double>{1.0 / 256, 5}));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    EXPECT_NE(Log().find("после ответа на более новую запись"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("пришёл после ожидания: отброшен"), std::string::npos) << Log();
     test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
 }
 
