@@ -19,12 +19,15 @@
 // whatever they hold, unless what it holds of its header (signature, command, Id) is not that
 // request's: then it is a late answer of a request no longer in flight, and where the bytes
 // that would complete it hold the header of the request in flight, that request's answer begins
-// there. An answer received in part is kept as long as its bytes keep coming, up to the
-// whole-answer time from its first byte; once the socket has been seen empty for the answer gap
-// after its last byte (while a wait runs for the request in flight, for that request's answer
-// time) the rest is not coming. Such a part is dropped with one log line; when it was the
-// answer of the request in flight, that request ends as not whole, and the bytes after it are
-// skipped up to a header that may begin an answer. All of it runs on the window's thread.
+// there, wherever that stands in a read. Nor is a read that begins with the header of a late
+// answer (the signature, and the Id and command of a request that ended without its answer)
+// the rest of an answer received in part. An answer received in part is kept as long as its
+// bytes keep coming, up to the whole-answer time from its first byte; once the socket has been
+// seen empty for the answer gap after its last byte (while a wait runs for the request in
+// flight, for that request's answer time) the rest is not coming. Such a part is dropped with
+// one log line; when it was the answer of the request in flight, that request ends as not
+// whole, and the bytes after it are skipped up to a header that may begin an answer. All of it
+// runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"

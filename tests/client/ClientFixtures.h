@@ -114,11 +114,17 @@ struct Tool {
         unit.Click("btClientConnect");
         socket.Serve(0);
     }
-    // Serves the socket's events until the requests made have gone out, as they do once the
-    // answers before them are in or past their time.
+    // Serves the socket's events, and polls the socket as the window's timer does, until the
+    // requests made have gone out, as they do once the answers before them are in or past their
+    // time.
     bool Settle(int ms = 3000)
     {
-        return socket.ServeUntil([&] { return !unit.Exchange().Sending(); }, ms);
+        return socket.ServeUntil(
+            [&] {
+                unit.Timer1Timer();
+                return !unit.Exchange().Sending();
+            },
+            ms);
     }
     client::ControlModel view;
     TestSocket socket;
