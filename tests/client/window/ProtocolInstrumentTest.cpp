@@ -1150,6 +1150,7 @@ TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedB
         }
     }
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
+    test_support::SaveScreenshot(form, "client_user_after_late_cut_write");
 }
 
 // The tuner's frequency "Установить", echoed 200 ms later and cut, then the power "Установить"
@@ -1284,6 +1285,7 @@ TEST_F(ProtocolInstrumentTest, AnOldEchoAfterANewerWritesCutEchoLeavesTheNewerVa
     EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"});
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
     EXPECT_EQ(Text("edSetPower"), "5");
+    test_support::SaveScreenshot(form, "client_tuner_after_old_echo");
 }
 
 } // namespace
