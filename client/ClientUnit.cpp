@@ -287,7 +287,7 @@ void ClientUnit::csClientConnect(bool fromSocket)
     connected_ = true;
     exchange_.ConnectionOpened();
     writes_.clear();
-    echoed_.clear();
+    newestWrite_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
     cbUseHostNameClick();
     view_.SetEnabled("edClientPort", false);
@@ -390,7 +390,7 @@ void ClientUnit::btXR_GETRead()
     const std::string parameter = CheckedParameter(view_);
     const WaitEnd end = exchange_.WaitAnswerTo(btXR_GETClick(), exchange_.AnswerWaitMs());
     if (end != WaitEnd::Done)
-        throw std::runtime_error(ReadFailureMessage(end, parameter.empty() ? "XR_GET" : "XR_GET " + parameter.substr(2)));
+        throw std::runtime_error(RequestFailureMessage(end, parameter.empty() ? "XR_GET" : "XR_GET " + parameter.substr(2)));
 }
 
 // The single parameters, or a table from a file.
@@ -505,7 +505,7 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view 
             continue;
         for (const std::uint16_t id : ids.subspan(i))
             MarkNotCurrent(id);
-        throw std::runtime_error(ReadFailureMessage(end, request));
+        throw std::runtime_error(RequestFailureMessage(end, request));
     }
 }
 
@@ -536,6 +536,8 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     if (header.Command == XR_SET) {
+        if (body.size() >= 2)
+            newestWrite_.insert_or_assign(static_cast<std::uint16_t>(body[0] | body[1] << 8), Made{writesSent_, header.Id});
         writes_[header.Id] = {edits_, body.size(), writesSent_++};
         // Writes whose echo never came are forgotten in time.
         if (writes_.size() > kKeptWrites)
@@ -648,21 +650,18 @@ std::optional<ClientUnit::Write> ClientUnit::TakeWrite(std::uint32_t id)
     return write;
 }
 
-// Echoes may come in any order: each write's own, an older one's after a newer one's. The
-// order is the order sent, whatever Ids the manual page gave them.
+// Only the newest write of a parameter made tells what the instrument holds, whether its echo
+// came whole, cut, or not yet. The order is the order made, whatever Ids the manual page gave
+// them.
 bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
                                 std::uint32_t id)
 {
-    const auto newest = echoed_.find(parameter);
-    if (newest != echoed_.end() && (!write || write->sent < newest->second.sent)) {
-        Log("ответ на запрос " + std::to_string(id) +
-            " пришёл после ответа на более новую запись (запрос " +
-            std::to_string(newest->second.id) + "): поля не изменены");
-        return true;
-    }
-    if (write)
-        echoed_.insert_or_assign(parameter, Echoed{write->sent, id});
-    return false;
+    const auto newest = newestWrite_.find(parameter);
+    if (newest == newestWrite_.end() || (write && write->sent >= newest->second.sent))
+        return false;
+    Log("ответ на запрос " + std::to_string(id) + " пришёл после более новой записи (запрос " +
+        std::to_string(newest->second.id) + "): поля не изменены");
+    return true;
 }
 
 KeptControls ClientUnit::EditedSince(const std::optional<Write>& write) const
@@ -685,7 +684,7 @@ void ClientUnit::AnswerCut(std::uint16_t command, std::optional<std::uint16_t> p
 {
     Unanswered(command, parameter);
     if (command == XR_SET && parameter)
-        view_.ShowMessage(ReadFailureMessage(WaitEnd::Short, RequestName(XR_SET, parameter)));
+        view_.ShowMessage(RequestFailureMessage(WaitEnd::Short, RequestName(XR_SET, parameter)));
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

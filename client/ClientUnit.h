@@ -127,16 +127,16 @@ private:
         std::size_t bytes;
         std::uint64_t sent; // the writes sent before it
     };
-    // The write whose echo filled the controls last: its place among the writes sent, its Id.
-    struct Echoed {
+    // The newest write of a parameter made: its place among the writes made, its Id.
+    struct Made {
         std::uint64_t sent;
         std::uint32_t id;
     };
     // The write `id` answered (none when unknown or long forgotten).
     std::optional<Write> TakeWrite(std::uint32_t id);
-    // The echo (Id `id`) of `write` of `parameter` comes after the echo of a write of it sent
-    // later that filled the controls: it leaves them (and says so in the log). Otherwise it is
-    // the newest. An unknown write is older than every one known.
+    // The echo (Id `id`) of `write` of `parameter` comes when a later write of it has been
+    // made: it leaves the controls (and says so in the log). An unknown write is older than
+    // every one known.
     bool EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
                         std::uint32_t id);
     // The edits the user changed since `write` went out: its echo leaves them.
@@ -203,7 +203,7 @@ private:
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
     std::uint64_t writesSent_ = 0;                            // writes sent, counted
-    std::map<std::uint16_t, Echoed> echoed_;                  // the newest write echoed, by parameter
+    std::map<std::uint16_t, Made> newestWrite_;               // the newest write made, by parameter
     std::size_t logLines_ = 0;                                // lines of the log pane
     int actions_ = 0;                                         // user actions running, nested
     std::vector<Refusal> refusals_;                           // refusals not told yet

@@ -2,7 +2,9 @@
 
 #include "client/DeveloperRequests.h"
 
+#include <array>
 #include <stdexcept>
+#include <string>
 
 namespace client {
 
@@ -44,15 +46,18 @@ bool AddressFree(IClientView& view, IIcmpEcho& echo, std::uint32_t address)
     return true;
 }
 
-std::string Question(const IClientView& view)
+using PageTexts = std::array<std::string, std::size(kUserEdits)>;
+
+std::string Question(const PageTexts& texts)
 {
-    return "Записать в прибор настройки Ethernet?\nIP-адрес: " + view.Text("edUser_ip") +
-           "\nМаска подсети: " + view.Text("edUser_mask") + "\nНомер порта: " + view.Text("edUser_port") +
-           "\nMAC-адрес: " + view.Text("edUser_mac") + "\nIP-адрес шлюза: " + view.Text("edUser_gateway");
+    return "Записать в прибор настройки Ethernet?\nIP-адрес: " + texts[0] + "\nМаска подсети: " + texts[1] +
+           "\nНомер порта: " + texts[2] + "\nMAC-адрес: " + texts[3] + "\nIP-адрес шлюза: " + texts[4];
 }
 
 } // namespace
 
+// The settings go out as the click found them: answers taken while a box asks may rewrite the
+// page's edits meanwhile.
 void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
 {
     IClientView& view = host.View();
@@ -60,6 +65,9 @@ void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
     const auto settings = ReadPage(view);
     if (!settings)
         return;
+    PageTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = view.Text(kUserEdits[i]);
     const std::uint32_t computer = ReadAddress(host.LocalAddress()).value_or(0);
     if (const std::string problem = AddressCheckMessage(*settings, computer); !problem.empty()) {
         view.ShowMessage(problem);
@@ -69,10 +77,10 @@ void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
         return;
     if ((settings->ip & settings->mask) != (computer & settings->mask) && !view.AskOkCancel(kOtherSubnet))
         return;
-    if (!view.AskYesNo(Question(view)))
+    if (!view.AskYesNo(Question(texts)))
         return;
-    for (std::size_t i = 0; i < std::size(kUserEdits); ++i)
-        view.SetText(kDeveloperEdits[i], view.Text(kUserEdits[i]));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        view.SetText(kDeveloperEdits[i], texts[i]);
     view.SetChecked("rbP_ETHERNET", true);
     host.Click("btXR_SET");
 }

@@ -53,7 +53,7 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
         }
         view.SetText("edROM_RAM_address", std::to_string(chunk.address));
         if (end != WaitEnd::Done)
-            view.ShowMessage(WaitFailureMessage(end, RequestName(XR_SET, plan.id)));
+            view.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, plan.id)));
         // A refusal is told before what it left undone.
         host.TellRefusals();
         host.Restart();

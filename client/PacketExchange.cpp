@@ -22,29 +22,6 @@ void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, int width)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void SentIds::Add(std::uint32_t id)
-{
-    if (Contains(id))
-        return;
-    // The Id joins the run that begins just after it and the one that ends just before it.
-    std::uint32_t last = id;
-    if (const auto after = runs_.find(id + 1); id != UINT32_MAX && after != runs_.end()) {
-        last = after->second;
-        runs_.erase(after);
-    }
-    if (const auto next = runs_.upper_bound(id); next != runs_.begin() && std::prev(next)->second + 1 == id) {
-        std::prev(next)->second = last;
-        return;
-    }
-    runs_.emplace(id, last);
-}
-
-bool SentIds::Contains(std::uint32_t id) const
-{
-    const auto next = runs_.upper_bound(id);
-    return next != runs_.begin() && id <= std::prev(next)->second;
-}
-
 namespace {
 
 // The parameter of an XR_GET or XR_SET packet: its body's first word.
@@ -79,9 +56,15 @@ void PacketExchange::ConnectionOpened()
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
     stallSeen_ = false;
-    // The Ids count again: the requests of the last connection are answered by nobody.
+    // The Ids count again: the requests of the last connection are answered by nobody, and
+    // those not sent yet go nowhere.
+    made_.clear();
+    sentBytes_ = madeBytes_;
+    unanswered_.clear();
     std::erase_if(requests_, [](const Request& request) { return !request.waited; });
-    sentIds_.Clear();
+    for (Request& request : requests_)
+        if (!request.sent)
+            request.end = WaitEnd::Lost;
 }
 
 void PacketExchange::ConnectionLost()
@@ -151,10 +134,20 @@ WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
 {
-    // A request never sent (or long forgotten) has no answer to wait for.
+    // A request never made (or long forgotten) has no answer to wait for.
     if (request == requests_.end())
         return WaitEnd::TimedOut;
     request->waited = true;
+    // It goes out once the requests before it have ended. Within another wait, whose request
+    // may be the one before it, it waits at most its own time.
+    const int outMs = Waiting() ? ms : kNoAnswerLimit;
+    if (const WaitEnd out = WaitUntil([&] { return request->sent || request->end; }, outMs);
+        out != WaitEnd::Done || !request->sent) {
+        const Request ended = *request;
+        requests_.erase(request);
+        view_.Unanswered(ended.command, ended.parameter);
+        return out == WaitEnd::Done ? *ended.end : out;
+    }
     request->due = ms == kNoAnswerLimit ? Clock::time_point::max()
                                         : std::max(request->due, Clock::now() + std::chrono::milliseconds(ms));
     // Its answer may pause for the answer time, within the wait's own time.
@@ -168,21 +161,73 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
         end = WaitUntil(answered, answerGapMs_);
     const Request ended = *request;
     requests_.erase(request);
+    if (!ended.end)
+        NoteUnanswered(ended);
     if (end != WaitEnd::Done || *ended.end != WaitEnd::Done)
         view_.Unanswered(ended.command, ended.parameter);
     return end == WaitEnd::Done ? *ended.end : end;
 }
 
+void PacketExchange::NoteUnanswered(const Request& request)
+{
+    unanswered_.emplace_back(request.id, request.command);
+    if (unanswered_.size() > kUnansweredKept)
+        unanswered_.pop_front();
+}
+
+bool PacketExchange::BeginsLateAnswer(std::span<const std::uint8_t> bytes) const
+{
+    if (bytes.size() < HEADER_SIZE)
+        return false;
+    const CommandHeader head = DecodeHeader(bytes.first<HEADER_SIZE>());
+    const std::pair<std::uint32_t, std::uint16_t> late{head.Id, head.Command};
+    return head.Signature == PACKET_SIGNATURE && std::find(unanswered_.begin(), unanswered_.end(), late) != unanswered_.end();
+}
+
 void PacketExchange::DropExpired()
 {
     const auto now = Clock::now();
-    std::erase_if(requests_, [&](const Request& request) { return !request.waited && request.due < now; });
+    std::erase_if(requests_, [&](const Request& request) {
+        const bool expired = request.sent && !request.waited && request.due < now;
+        if (expired)
+            NoteUnanswered(request);
+        return expired;
+    });
+}
+
+PacketExchange::Requests::iterator PacketExchange::Flight()
+{
+    const auto now = Clock::now();
+    const auto flying = [&](const Request& request) {
+        return request.sent && !request.end && (request.waited || request.due >= now);
+    };
+    return std::find_if(requests_.begin(), requests_.end(), flying);
+}
+
+// Without a connection nothing is in flight: what is written goes nowhere.
+void PacketExchange::SendMade()
+{
+    const auto held = [&] { return made_.front().begins && socket_.IsConnected() && Flight() != requests_.end(); };
+    while (!made_.empty() && !held()) {
+        const Write write = std::move(made_.front());
+        made_.pop_front();
+        view_.Log("Запись " + std::to_string(write.bytes.size()) + " байт данных");
+        socket_.Send(write.bytes);
+        sentBytes_ += write.bytes.size();
+        const auto due = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+        for (Request& request : requests_)
+            if (!request.sent && request.madeUpTo <= sentBytes_) {
+                request.sent = true;
+                request.due = due;
+            }
+        view_.AfterWrite();
+    }
 }
 
 void PacketExchange::HoldAnswerTimes(Clock::duration flowing)
 {
     for (Request& request : requests_)
-        if (!request.waited)
+        if (request.sent && !request.waited)
             request.due += flowing;
 }
 
@@ -192,69 +237,78 @@ void PacketExchange::NoteStall()
         stallSeen_ = true;
 }
 
-std::chrono::milliseconds PacketExchange::QuietLimit() const
+std::chrono::milliseconds PacketExchange::QuietLimit()
 {
     const std::chrono::milliseconds gap(answerGapMs_);
-    if (settling_ || !state_.Answer.InPart())
+    const auto flight = Flight();
+    if (flight == requests_.end() || !flight->waited || !state_.Answer.InPart() || !PartAnswers(*flight))
         return gap;
-    const auto now = Clock::now();
-    const auto open = [&](const Request& request) { return !request.end && (request.waited || request.due >= now); };
-    const auto first = std::find_if(requests_.begin(), requests_.end(), open);
-    if (first == requests_.end() || !first->waited || std::any_of(std::next(first), requests_.end(), open))
-        return gap;
-    // An answer with a whole header may be a late one of a request no longer kept.
-    const std::optional<CommandHeader> head = state_.Answer.PartialHead();
-    if (head && head->Id != first->id)
-        return gap;
-    return std::max(gap, first->pause);
+    return std::max(gap, flight->pause);
 }
 
-bool PacketExchange::AnswerFlowing() const
+bool PacketExchange::AnswerFlowing()
 {
     return !stallSeen_ && Clock::now() - lastByte_ < QuietLimit();
 }
 
-// No byte of an answer comes before its request went out: an answer received in part when a
-// request is to go out is an earlier request's, and the new answer must not join it.
-void PacketExchange::SettlePartial()
+bool PacketExchange::AnswersTo(std::span<const std::uint8_t> head, const Request& request)
 {
-    if (reading_ || !state_.Answer.InPart())
-        return;
-    struct Settling {
-        bool& flag;
-        bool was;
-        ~Settling() { flag = was; }
-    } settling{settling_, std::exchange(settling_, true)};
-    WaitUntil([&] { return !state_.Answer.InPart(); }, wholeAnswerMs_ + answerGapMs_);
+    CommandHeader expected;
+    expected.Signature = PACKET_SIGNATURE;
+    expected.Command = request.command;
+    expected.Id = request.id;
+    const HeaderBytes bytes = EncodeHeader(expected);
+    // The signature and the command lead the header, the Id ends it.
+    constexpr std::size_t kCommandEnd = 4;
+    constexpr std::size_t kIdBegin = HEADER_SIZE - 4;
+    for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), HEADER_SIZE); ++i)
+        if ((i < kCommandEnd || i >= kIdBegin) && head[i] != bytes[i])
+            return false;
+    return true;
 }
 
-std::optional<CommandHeader> PacketExchange::AnswerHeadAt(std::span<const std::uint8_t> bytes) const
+bool PacketExchange::PartAnswers(const Request& request, std::span<const std::uint8_t> more) const
 {
-    if (bytes.size() < HEADER_SIZE)
-        return std::nullopt;
-    const CommandHeader head = DecodeHeader(bytes.first<HEADER_SIZE>());
-    if (head.Signature != PACKET_SIGNATURE || head.Command > XR_RUN || !sentIds_.Contains(head.Id))
-        return std::nullopt;
-    return head;
+    const std::span<const std::uint8_t> held = state_.Answer.PartialHeadBytes();
+    std::vector<std::uint8_t> head(held.begin(), held.end());
+    head.insert(head.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(more.size(), HEADER_SIZE - head.size())));
+    return AnswersTo(head, request);
 }
 
-void PacketExchange::DropPartial(const std::optional<CommandHeader>& next)
+std::optional<std::size_t> PacketExchange::FlightAnswerIn(std::span<const std::uint8_t> piece)
+{
+    const auto flight = Flight();
+    if (state_.Answer.Seeking() || flight == requests_.end() || PartAnswers(*flight, piece))
+        return std::nullopt;
+    // The bytes that would complete the answer, as far as its header tells; a header with a
+    // wrong signature tells nothing.
+    const std::span<const std::uint8_t> held = state_.Answer.PartialHeadBytes();
+    std::size_t missing = piece.size();
+    if (const std::optional<CommandHeader> head = state_.Answer.PartialHead()) {
+        missing = head->Length - state_.Answer.PartialBody().size();
+    } else if (held.size() + piece.size() >= HEADER_SIZE) {
+        HeaderBytes bytes{};
+        std::copy(held.begin(), held.end(), bytes.begin());
+        std::copy_n(piece.begin(), HEADER_SIZE - held.size(), bytes.begin() + static_cast<std::ptrdiff_t>(held.size()));
+        const CommandHeader head = DecodeHeader(bytes);
+        if (head.Signature == PACKET_SIGNATURE)
+            missing = HEADER_SIZE - held.size() + head.Length;
+    }
+    // A header that begins the piece where no answer is received in part is the answer itself.
+    for (std::size_t at = held.empty() ? 1 : 0; at < missing && at + HEADER_SIZE <= piece.size(); ++at)
+        if (AnswersTo(piece.subspan(at, HEADER_SIZE), *flight))
+            return at;
+    return std::nullopt;
+}
+
+void PacketExchange::DropPartial(bool mayBeFlights)
 {
     stallSeen_ = false;
-    const std::optional<CommandHeader> head = state_.Answer.PartialHead();
-    const std::optional<std::uint16_t> parameter =
-        head ? ParameterOf(head->Command, state_.Answer.PartialBody()) : std::nullopt;
+    const auto request = Flight();
+    const bool flights = mayBeFlights && request != requests_.end() && PartAnswers(*request);
     const std::uint32_t dropped = state_.Answer.DropPartial();
     view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
-    // Answers come in order: a part without a whole header is the oldest open request's, unless
-    // the bytes after it begin that request's answer.
-    DropExpired();
-    auto request = std::find_if(requests_.begin(), requests_.end(), [](const Request& r) { return !r.end; });
-    if (head)
-        request = Answered(*head, parameter);
-    else if (request != requests_.end() && next && next->Id == request->id)
-        request = requests_.end();
-    if (request == requests_.end())
+    if (!flights)
         return;
     // A wait tells of it itself.
     request->end = WaitEnd::Short;
@@ -287,16 +341,16 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
     }
 }
 
+// The bytes are shown, and the requests they complete kept, as made.
 void PacketExchange::WriteData(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    if (!state_.Echo.InPart())
-        SettlePartial();
+    const bool begins = !state_.Echo.InPart();
+    madeBytes_ += bytes.size();
+    made_.push_back({{bytes.begin(), bytes.end()}, begins});
     state_.Echo.Feed(bytes, echo_);
-    view_.Log("Запись " + std::to_string(bytes.size()) + " байт данных");
-    socket_.Send(bytes);
-    view_.AfterWrite();
+    SendMade();
 }
 
 void PacketExchange::ReadFromSocket()
@@ -322,13 +376,9 @@ void PacketExchange::ReadFromSocket()
             continue;
         const auto now = Clock::now();
         const auto piece = std::span(buffer).first(count);
-        // Bytes after a stall, beyond the whole-answer time or beginning an answer of their own
-        // are not the rest of the answer.
-        if (state_.Answer.InPart()) {
-            const std::optional<CommandHeader> next = AnswerHeadAt(piece);
-            if (next || stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_))
-                DropPartial(next);
-        }
+        // Bytes after a stall or beyond the whole-answer time are not the rest of the answer.
+        if (state_.Answer.InPart() && (stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_)))
+            DropPartial();
         if (now - lastByte_ < std::chrono::milliseconds(answerGapMs_))
             HoldAnswerTimes(now - lastByte_);
         lastByte_ = now;
@@ -343,23 +393,41 @@ void PacketExchange::ReadFromSocket()
     NoteStall();
     if (stallSeen_)
         DropPartial();
+    SendMade();
 }
 
+// A header or a packet at a time: a late answer ends where the answer of the request in flight
+// begins.
 bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
 {
-    return state_.Answer.Feed(bytes, answer_);
+    bool inStep = true;
+    // An answer received in part goes on with its own bytes, but a read that begins with the
+    // header of a late answer is not its rest.
+    if (state_.Answer.InPart() && BeginsLateAnswer(bytes))
+        DropPartial();
+    while (inStep && !bytes.empty()) {
+        if (const std::optional<std::size_t> at = FlightAnswerIn(bytes)) {
+            state_.Answer.Feed(bytes.first(*at), answer_);
+            DropPartial(false);
+            bytes = bytes.subspan(*at);
+        }
+        const std::size_t step = std::min(bytes.size(), state_.Answer.Needed());
+        inStep = state_.Answer.Feed(bytes.first(step), answer_);
+        bytes = bytes.subspan(step);
+    }
+    SendMade();
+    return inStep;
 }
 
-// Every request sent is kept for its answer.
+// Every request made is kept for its answer.
 void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,
                                                  std::span<const std::uint8_t> body)
 {
     if (!body.empty())
         exchange_.view_.ShowSentBody(header, body);
     exchange_.DropExpired();
-    const auto due = Clock::now() + std::chrono::milliseconds(exchange_.answerWaitMs_);
-    exchange_.requests_.push_back({header.Id, header.Command, ParameterOf(header.Command, body), due, false, std::nullopt, {}});
-    exchange_.sentIds_.Add(header.Id);
+    const Request request{header.Id, header.Command, ParameterOf(header.Command, body), exchange_.madeBytes_, false, {}, false, std::nullopt, {}};
+    exchange_.requests_.push_back(request);
 }
 
 void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
@@ -375,7 +443,7 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
 
 bool PacketExchange::AnswerHandler::Plausible(const CommandHeader& header)
 {
-    const auto kept = [&](const Request& request) { return request.id == header.Id && !request.end; };
+    const auto kept = [&](const Request& request) { return request.sent && request.id == header.Id && !request.end; };
     return header.Command <= XR_RUN && std::any_of(exchange_.requests_.begin(), exchange_.requests_.end(), kept);
 }
 
@@ -388,7 +456,7 @@ PacketExchange::Requests::iterator PacketExchange::Answered(const CommandHeader&
                                                             std::optional<std::uint16_t> parameter)
 {
     return std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
-        return r.id == header.Id && !r.end && r.command == header.Command &&
+        return r.sent && r.id == header.Id && !r.end && r.command == header.Command &&
                (!parameter || !r.parameter || r.parameter == parameter);
     });
 }
@@ -397,7 +465,7 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
 {
     DropExpired();
     const std::optional<std::uint16_t> parameter = ParameterOf(header.Command, body);
-    const auto open = [&](const Request& request) { return request.id == header.Id && !request.end; };
+    const auto open = [&](const Request& request) { return request.sent && request.id == header.Id && !request.end; };
     auto request = Answered(header, parameter);
     const std::string answer = "ответ на запрос " + std::to_string(header.Id);
     if (request == requests_.end()) {

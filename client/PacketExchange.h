@@ -1,28 +1,33 @@
 #pragma once
 // The service tool's packet exchange: the one request header and its numbering, sending
-// requests (every byte sent is also reassembled and shown), waiting for the answer to one
+// requests (every request made is also reassembled and shown), waiting for the answer to one
 // request, and reading the socket and cutting the answers out of the byte stream.
 //
 // Requests built by SendCommand carry the next Id (1 for the first after connecting); raw
-// writes carry whatever the header holds. Every request sent is kept with the time its answer
-// may take (a wait may lengthen it), a time that runs only while no answer flows in, since
-// answers come in order: an answer counts only when it has a right signature and answers a
-// request still kept, with its Id, command and parameter. Its Id then becomes LastAnswerId and
-// the view handles it. Any other answer is logged and dropped.
+// writes carry whatever the header holds. A request is made whole when its caller writes it:
+// its bytes are taken then. One request is in flight on the connection at a time: a request
+// goes out once every request sent before it is answered whole, refused, told as cut, or past
+// its answer time; the requests made meanwhile wait, and go out in the order made. Nobody is
+// held by that: a write returns at once, and only a wait for an answer runs the events.
 //
-// An instrument answers in the order of the requests, each answer in one flow. An answer
-// received in part is kept as long as its bytes keep coming, up to the whole-answer time from
-// its first byte. No byte of an answer comes before its request went out, so a request waits to
-// go out while an answer is received in part, until that answer is whole or the socket has been
-// quiet for the answer gap after its last byte: its own answer can never join an earlier one.
-// While a wait runs for the one request not answered yet, nothing but its own answer can come:
-// its answer may pause up to the answer time. Otherwise, once the socket has been seen empty for
-// the answer gap after the last byte, the rest is not coming. Bytes that would go on with an
-// answer received in part but begin the header of an answer (the signature, a known command, the
-// Id of a request sent on this connection) are not its rest either. Such a part is dropped with
-// one log line; the request it answers (the oldest one not answered yet, when its header did not
-// come whole) ends as not whole, and the bytes after it are skipped up to a header that may begin
-// an answer (a known command, the Id of a request kept). All of it runs on the window's thread.
+// Every request sent is kept with the time its answer may take (a wait may lengthen it), a
+// time that runs only while no answer flows in. An answer counts only when it has a right
+// signature and answers the request in flight, with its Id, command and parameter. Its Id then
+// becomes LastAnswerId and the view handles it. Any other answer is logged and dropped.
+//
+// An answer received in part belongs to the request in flight, and its bytes go on with it
+// whatever they hold, unless what it holds of its header (signature, command, Id) is not that
+// request's: then it is a late answer of a request no longer in flight, and where the bytes
+// that would complete it hold the header of the request in flight, that request's answer begins
+// there, wherever that stands in a read. Nor is a read that begins with the header of a late
+// answer (the signature, and the Id and command of a request that ended without its answer)
+// the rest of an answer received in part. An answer received in part is kept as long as its
+// bytes keep coming, up to the whole-answer time from its first byte; once the socket has been
+// seen empty for the answer gap after its last byte (while a wait runs for the request in
+// flight, for that request's answer time) the rest is not coming. Such a part is dropped with
+// one log line; when it was the answer of the request in flight, that request ends as not
+// whole, and the bytes after it are skipped up to a header that may begin an answer. All of it
+// runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
@@ -31,11 +36,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <list>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -80,17 +86,6 @@ struct PacketState {
     PacketReassembly Answer;
 };
 
-// The Ids of the requests sent on one connection, kept as runs of consecutive Ids.
-class SentIds {
-public:
-    void Add(std::uint32_t id);
-    bool Contains(std::uint32_t id) const;
-    void Clear() { runs_.clear(); }
-
-private:
-    std::map<std::uint32_t, std::uint32_t> runs_; // the first Id of a run → its last
-};
-
 // How a wait ended.
 enum class WaitEnd {
     Done,     // what the wait was for came
@@ -113,8 +108,7 @@ public:
     static constexpr int kReadChunk = 1024;
     static constexpr int kAnswerWaitMs = 3000;
     // An answer received in part whose bytes stopped this long has stalled: on a LAN an
-    // instrument's answer flows without a pause this long, beyond a lost segment sent again. A
-    // request waits at most this long after the last byte of an answer received in part.
+    // instrument's answer flows without a pause this long, beyond a lost segment sent again.
     static constexpr int kAnswerGapMs = 300;
     // The longest an answer may keep coming: the largest memory read even at a few kB/s.
     static constexpr int kWholeAnswerMs = 30000;
@@ -143,28 +137,32 @@ public:
     // False when the answer time ran out, the connection is lost, the program ends or the
     // answer was not that request's or not whole.
     bool WaitForAnswer(std::uint32_t id);
-    // Waits up to `ms` (kNoAnswerLimit: no limit) for the answer to the last request sent with
-    // Id `id`; the request's answer time lasts as long, and longer while an answer keeps coming
-    // in. When the wait ends without its answer, the request is no longer answered.
+    // Waits up to `ms` (kNoAnswerLimit: no limit) until the last request made with Id `id` has
+    // gone out, then up to `ms` for its answer; the request's answer time lasts as long, and
+    // longer while an answer keeps coming in. When the wait ends without its answer, the
+    // request is no longer answered.
     WaitEnd WaitAnswerTo(std::uint32_t id, int ms);
-    // The same for the last XR_GET or XR_SET request of parameter `parameter`.
+    // The same for the last XR_GET or XR_SET request made of parameter `parameter`.
     WaitEnd WaitParameterAnswerTo(std::uint16_t parameter, int ms);
     // Reads the socket and serves the program's events until `done` holds, at most `ms`
     // (kNoAnswerLimit: no limit).
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
     // A wait runs (nothing else may be sent meanwhile).
     bool Waiting() const { return waits_ > 0; }
-    // Sends raw bytes as they stand (nothing for none). Bytes that begin a request wait while
-    // an answer is received in part (at most the answer gap after its last byte).
+    // Requests made wait to go out.
+    bool Sending() const { return !made_.empty(); }
+    // Sends raw bytes as they stand (nothing for none), at once or, when they begin a request
+    // while another is in flight, once the requests before them have gone out and ended.
     void WriteData(std::span<const std::uint8_t> bytes);
     // Reads everything the socket holds, in pieces of at most kReadChunk bytes, and handles
     // the answers; does nothing when called again while it runs. Exceptions of the answer
     // handling leave it (the rest of that piece is dropped). After a header with a wrong
     // signature the rest of what the socket holds is dropped too: the stream starts again in
-    // step with the next answer. An answer received in part that has stalled, or whose rest
-    // would begin the header of an answer, is dropped.
+    // step with the next answer. An answer received in part that has stalled is dropped. Then
+    // the requests waiting go out as far as the one in flight lets them.
     void ReadFromSocket();
     // Takes one piece of the incoming stream: false when a wrong signature dropped its rest.
+    // The requests waiting go out as far as the one in flight lets them.
     bool OnReadData(std::span<const std::uint8_t> bytes);
 
     // The answer time of a wait ("TimerWaitingAnswer").
@@ -177,17 +175,24 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // A request sent, kept until its answer time runs out or its wait ends.
+    // A request made, kept until its answer time runs out or its wait ends.
     struct Request {
         std::uint32_t id;
         std::uint16_t command;
         std::optional<std::uint16_t> parameter; // of XR_GET and XR_SET
-        Clock::time_point due;                  // its answer time runs out
+        std::uint64_t madeUpTo;                 // the bytes made when its last one was
+        bool sent = false;                      // it went out
+        Clock::time_point due{};                // once sent: its answer time runs out
         bool waited = false;                    // a wait runs for it
-        std::optional<WaitEnd> end;             // set when an answer with its Id came
+        std::optional<WaitEnd> end;             // set when its answer ended
         std::chrono::milliseconds pause{0};     // while waited: the longest pause of its answer
     };
     using Requests = std::list<Request>;
+    // Bytes of one write made and not sent yet.
+    struct Write {
+        std::vector<std::uint8_t> bytes;
+        bool begins; // they begin a request
+    };
 
     class EchoHandler : public PacketReassembly::IHandler {
     public:
@@ -215,8 +220,13 @@ private:
     // The last request kept that `matches`.
     template <class Match>
     Requests::iterator LastRequest(Match matches);
-    // Forgets the requests no wait runs for whose answer time has run out.
+    // Forgets the requests sent that no wait runs for whose answer time has run out.
     void DropExpired();
+    // The request in flight: sent, not answered, and a wait runs for it or its answer time has
+    // not run out.
+    Requests::iterator Flight();
+    // Sends the writes made as far as the request in flight lets them.
+    void SendMade();
     // Answers flowed in for `flowing`: the answer times of the requests no wait runs for stood
     // still meanwhile.
     void HoldAnswerTimes(Clock::duration flowing);
@@ -229,19 +239,29 @@ private:
     // for the quiet limit.
     void NoteStall();
     // How long an answer received in part may pause: the answer gap, or while a wait runs for
-    // the one request not answered yet and nothing is to go out, that request's answer time.
-    std::chrono::milliseconds QuietLimit() const;
+    // the request in flight and the part is its answer, that request's answer time.
+    std::chrono::milliseconds QuietLimit();
     // Answers are still coming in.
-    bool AnswerFlowing() const;
-    // Before a request goes out: waits until no answer is received in part.
-    void SettlePartial();
-    // The header that `bytes` begin, when it may be an answer's: the signature, a known command
-    // and the Id of a request sent on this connection.
-    std::optional<CommandHeader> AnswerHeadAt(std::span<const std::uint8_t> bytes) const;
-    // Drops the answer received in part; its request ends as not whole. A part without a whole
-    // header is the answer of the oldest request not answered, unless `next` (the header the
-    // bytes after it begin) answers that one.
-    void DropPartial(const std::optional<CommandHeader>& next = std::nullopt);
+    bool AnswerFlowing();
+    // `head`, the first bytes of an answer's header, agrees with the header of the answer to
+    // `request`: its signature, command and Id, as far as they go.
+    static bool AnswersTo(std::span<const std::uint8_t> head, const Request& request);
+    // The answer received in part, with the first `more` bytes that come after it as far as its
+    // header goes, is the answer of `request`.
+    bool PartAnswers(const Request& request, std::span<const std::uint8_t> more = {}) const;
+    // Where in `piece` the answer of the request in flight begins, when the piece begins or goes
+    // on with a late answer and holds that answer's header within the bytes that would complete
+    // the late one.
+    std::optional<std::size_t> FlightAnswerIn(std::span<const std::uint8_t> piece);
+    // Keeps the command and Id of a request that ended without its answer: its answer may still
+    // come, late.
+    void NoteUnanswered(const Request& request);
+    // `bytes` begin the header of a late answer: the signature, the Id and command of a request
+    // that ended without its answer.
+    bool BeginsLateAnswer(std::span<const std::uint8_t> bytes) const;
+    // Drops the answer received in part; when it was the answer of the request in flight (it
+    // may be unless it is a late one), that request ends as not whole.
+    void DropPartial(bool mayBeFlights = true);
 
     IClientSocket& socket_;
     IPacketView& view_;
@@ -249,11 +269,15 @@ private:
     EchoHandler echo_;
     AnswerHandler answer_;
     Requests requests_;
-    SentIds sentIds_;
+    std::deque<Write> made_;         // writes made and not sent yet, in order
+    std::uint64_t madeBytes_ = 0;    // bytes made on this connection
+    std::uint64_t sentBytes_ = 0;    // of them sent
+    // The last requests that ended without their answer: Id and command.
+    static constexpr std::size_t kUnansweredKept = 16;
+    std::deque<std::pair<std::uint32_t, std::uint16_t>> unanswered_;
     Clock::time_point partialBegan_{}; // the first byte of the answer received in part
     Clock::time_point lastByte_{};     // the last bytes of the answer stream
     bool stallSeen_ = false;
-    bool settling_ = false; // a request waits to go out
     std::uint64_t answersTaken_ = 0; // packets the answer stream completed
     int answerWaitMs_ = kAnswerWaitMs;
     int answerGapMs_ = kAnswerGapMs;

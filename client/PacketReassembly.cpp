@@ -99,6 +99,22 @@ std::optional<CommandHeader> PacketReassembly::PartialHead() const
     return head_;
 }
 
+std::size_t PacketReassembly::Needed() const
+{
+    if (seeking_)
+        return SIZE_MAX;
+    if (position_ < HEADER_SIZE)
+        return HEADER_SIZE - position_;
+    return HEADER_SIZE + std::size_t{head_.Length} - position_;
+}
+
+std::span<const std::uint8_t> PacketReassembly::PartialHeadBytes() const
+{
+    if (!InPart())
+        return {};
+    return std::span(headBytes_).first(std::min<std::size_t>(position_, HEADER_SIZE));
+}
+
 std::span<const std::uint8_t> PacketReassembly::PartialBody() const
 {
     if (!InPart() || position_ < HEADER_SIZE)

@@ -45,8 +45,14 @@ public:
     void FreeBody() { body_ = {}; }
     // A packet is received in part.
     bool InPart() const { return !seeking_ && position_ > 0; }
+    // Bytes are skipped up to a plausible header.
+    bool Seeking() const { return seeking_; }
+    // The bytes that end the header or the packet being received (all while seeking).
+    std::size_t Needed() const;
     // The header of the packet received in part, once it is whole.
     std::optional<CommandHeader> PartialHead() const;
+    // The header bytes of the packet received in part, as far as they came.
+    std::span<const std::uint8_t> PartialHeadBytes() const;
     // The body bytes of the packet received in part.
     std::span<const std::uint8_t> PartialBody() const;
 

@@ -71,7 +71,7 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
 bool Answered(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t parameter)
 {
     if (end != WaitEnd::Done) {
-        host.View().ShowMessage(WaitFailureMessage(end, RequestName(command, parameter)));
+        host.View().ShowMessage(RequestFailureMessage(end, RequestName(command, parameter)));
         return false;
     }
     if (host.Exchange().State().LastAnswerStatus >= 0)

@@ -175,8 +175,9 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
     const PacketState& state = exchange.State();
     const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
     const std::string what = "регистра " + std::to_string(reg) + " АЦП ПЛИС";
-    // A short answer is told below with its sizes.
-    if (end != WaitEnd::Done && end != WaitEnd::Short)
+    // A short answer is told below with its sizes; one cut before its end brought no body.
+    const bool came = end == WaitEnd::Done || (end == WaitEnd::Short && state.LastAnswerId == id);
+    if (!came)
         throw std::runtime_error(WaitFailureMessage(end, "чтения " + what));
     if (state.LastAnswerStatus < 0)
         throw std::runtime_error("Прибор отказал в чтении " + what + ": " + std::string(StatusName(state.LastAnswerStatus)));
@@ -257,7 +258,7 @@ void ServicePage::ReadEnded(std::uint32_t id)
 {
     const WaitEnd end = host_.Exchange().WaitAnswerTo(id, host_.Exchange().AnswerWaitMs());
     if (end != WaitEnd::Done)
-        throw std::runtime_error(ReadFailureMessage(end, "XR_GET P_RAM"));
+        throw std::runtime_error(RequestFailureMessage(end, "XR_GET P_RAM"));
 }
 
 void ServicePage::btADC_PLDSend()

@@ -74,8 +74,9 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
     }
 }
 
-// The message for a read named `request` that did not end with its whole answer.
-inline std::string ReadFailureMessage(WaitEnd end, std::string_view request)
+// The message for a request named `request` that did not end with its whole answer: silence
+// names it too.
+inline std::string RequestFailureMessage(WaitEnd end, std::string_view request)
 {
     return end == WaitEnd::TimedOut ? NoAnswerMessage(request) : WaitFailureMessage(end, request);
 }

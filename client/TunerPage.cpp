@@ -165,7 +165,7 @@ void TunerPage::ReadEnded(std::uint16_t parameter, std::string_view request)
 {
     const WaitEnd end = host_.WaitParameterAnswer(parameter, host_.Exchange().AnswerWaitMs()).end;
     if (end != WaitEnd::Done)
-        throw std::runtime_error(ReadFailureMessage(end, request));
+        throw std::runtime_error(RequestFailureMessage(end, request));
 }
 
 void TunerPage::cbSyncOutInvers()
@@ -207,12 +207,13 @@ void TunerPage::btSetZeroRepairWorkTime()
     host_.ClearParameterAnswer();
     host_.Run("btXR_GET");
     const auto [end, answer] = host_.WaitParameterAnswer(P_RUN_TIME, host_.Exchange().AnswerWaitMs());
-    if (end == WaitEnd::Short)
+    // An answer cut in its header or body came with no values to tell of.
+    if (end == WaitEnd::Short && answer)
         throw std::runtime_error("Неполный ответ прибора на чтение времени наработки: " +
                                  std::to_string(answer->body.size()) + " байт вместо " +
                                  std::to_string(WholeAnswerBytes(answer->head, answer->body)) + ": ничего не записано");
     if (end != WaitEnd::Done)
-        throw std::runtime_error(WaitFailureMessage(end, RequestName(XR_GET, P_RUN_TIME)));
+        throw std::runtime_error(RequestFailureMessage(end, RequestName(XR_GET, P_RUN_TIME)));
     if (answer->head.Status < 0)
         throw std::runtime_error("Прибор отказал в чтении времени наработки: " +
                                  std::string(StatusName(answer->head.Status)));
@@ -326,7 +327,7 @@ void TunerPage::SaveDac(std::string_view edit)
     SendMinMaxRead();
     const auto [end, answer] = host_.WaitParameterAnswer(P_MINMAX, readWaitMs_);
     if (!answer)
-        throw std::runtime_error(WaitFailureMessage(end, RequestName(XR_GET, P_MINMAX)));
+        throw std::runtime_error(RequestFailureMessage(end, RequestName(XR_GET, P_MINMAX)));
     if (end != WaitEnd::Done || answer->head.Status < 0 || !answer->Whole({kMinMaxWords, 2, 0}))
         throw std::runtime_error("Прибор не передал МинМакс параметры: ничего не записано");
     std::array<std::uint16_t, kMinMaxWords> words{};

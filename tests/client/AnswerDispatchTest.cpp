@@ -197,9 +197,14 @@ TEST(AnswerDispatchTest, AnEchoNeverOverwritesWhatANewerWriteSet)
     Tool tool;
     const auto [minus3, minus3Echo] = power(5, 0xFD00);
     const auto [five, fiveEcho] = power(6, 0x0500);
+    // −3 goes out, 5 is made while −3 is in flight: −3's echo then leaves the fields.
+    tool.view.SetText("edRF_OUT_power", "5");
     tool.unit.Exchange().WriteData(minus3);
     tool.unit.Exchange().WriteData(five);
-    tool.unit.Exchange().OnReadData(fiveEcho + minus3Echo);
+    tool.unit.Exchange().OnReadData(minus3Echo);
+    EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(tool.socket.sent, minus3 + five);
+    tool.unit.Exchange().OnReadData(fiveEcho);
     EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "5");
     EXPECT_EQ(tool.view.Text("edSetPower"), "5");
 

@@ -246,9 +246,10 @@ protected:
 
     void Start(std::vector<scripted::Step> steps)
     {
-        steps.insert(steps.begin(), scripted::Answer(ResetRequest(1), {}));
+        steps.insert(steps.begin(), ResetStep(1));
         instrument = std::make_unique<scripted::ScriptedInstrument>(std::move(steps));
         tool.Connect(instrument->Port());
+        tool.unit.Exchange().WaitForAnswer(1);
         tool.unit.Calibration().timing.sleep = [](int) {};
     }
     std::string File(const std::string& name, const std::string& text)
@@ -264,9 +265,10 @@ protected:
     std::unique_ptr<scripted::ScriptedInstrument> instrument;
 };
 
+// A reset answered at once, as an instrument answers it: the next request goes out after it.
 scripted::Step Reset(std::uint32_t id)
 {
-    return scripted::Answer(ResetRequest(id), {});
+    return ResetStep(id);
 }
 
 Bytes ListRequest(std::uint32_t id, std::uint16_t index)

@@ -40,7 +40,8 @@ inline Bytes Answer(std::uint16_t command, std::uint32_t id, std::int16_t status
 }
 
 // Takes in answers as read from the socket, each after the request it answers went out (its
-// command, Id and, for a parameter, the identifier): the tool takes only answers to requests.
+// command, Id and, for a parameter, the identifier): the tool takes only the answer to the
+// request in flight. Bytes past the last whole answer come with it.
 inline void ReceiveAnswers(client::ClientUnit& unit, const Bytes& answers)
 {
     for (std::size_t at = 0; at + HEADER_SIZE <= answers.size();) {
@@ -51,9 +52,12 @@ inline void ReceiveAnswers(client::ClientUnit& unit, const Bytes& answers)
         const auto body = answers.begin() + static_cast<std::ptrdiff_t>(at + HEADER_SIZE);
         unit.Exchange().WriteData(ToolRequest(head.Command, head.Id, head.FlagA, head.FlagB,
                                               parameter ? Bytes(body, body + 2) : Bytes{}));
-        at += HEADER_SIZE + head.Length;
+        const std::size_t next = at + HEADER_SIZE + head.Length;
+        const bool last = next + HEADER_SIZE > answers.size();
+        const auto end = last ? answers.end() : answers.begin() + static_cast<std::ptrdiff_t>(next);
+        unit.Exchange().OnReadData(Bytes(answers.begin() + static_cast<std::ptrdiff_t>(at), end));
+        at = next;
     }
-    unit.Exchange().OnReadData(answers);
 }
 
 // The reset that every connection starts with.
@@ -109,6 +113,18 @@ struct Tool {
         view.SetText("edClientPort", std::to_string(port));
         unit.Click("btClientConnect");
         socket.Serve(0);
+    }
+    // Serves the socket's events, and polls the socket as the window's timer does, until the
+    // requests made have gone out, as they do once the answers before them are in or past their
+    // time.
+    bool Settle(int ms = 3000)
+    {
+        return socket.ServeUntil(
+            [&] {
+                unit.Timer1Timer();
+                return !unit.Exchange().Sending();
+            },
+            ms);
     }
     client::ControlModel view;
     TestSocket socket;

@@ -383,6 +383,7 @@ TEST(DeveloperRequestsTest, EnterInAParameterFieldWritesIt)
     tool.Connect(instrument.Port());
     key = '\r';
     EXPECT_TRUE(tool.unit.KeyPress("edAVERAGING", key));
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     key = '\r';
     EXPECT_FALSE(tool.unit.KeyPress("edUser_port", key));

@@ -83,7 +83,8 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
     const Case cases[] = {
         {"error status", scripted::Answer(EpromChunk(3, 996, 498), EpromAnswer(3, -32766, 996, 498)),
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_EPROM", client::kWriteIncomplete}, true},
-        {"silence", Step{EpromChunk(3, 996, 498), {}}, {client::kAnswerTimeout, client::kWriteIncomplete}, true},
+        {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM", client::kWriteIncomplete},
+         true},
         {"dropped connection", Step{EpromChunk(3, 996, 498), {}, After::Close},
          {client::kConnectionLost, client::kWriteIncomplete}, false},
     };

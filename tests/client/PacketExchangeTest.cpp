@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace client_test;
 using namespace scripted;
 using namespace std::chrono_literals;
@@ -79,7 +81,7 @@ TEST(PacketExchangeTest, AnswersSplitOrTogetherAreAllTaken)
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
         Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
-        // Both answers in one piece.
+        // Both answers in one piece: the first after its answer time.
         scripted::Answer(ToolRequest(XR_INIT, 3, 1, 0x20), answer2 + answer3),
         // 10 bytes, then the rest late.
         Step{ToolRequest(XR_GET, 4, 0, 0x20, Le(0, 2)),
@@ -89,8 +91,10 @@ TEST(PacketExchangeTest, AnswersSplitOrTogetherAreAllTaken)
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(200);
     tool.unit.Click("btXR_TEST");
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
+    exchange.SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
     EXPECT_EQ(exchange.State().LastAnswerId, 3u);
     EXPECT_EQ(tool.view.Cell("sgReadHead", 0), "2");
     const auto id = client::ParameterBytes(P_FREQUENCY);
@@ -150,6 +154,7 @@ TEST(PacketExchangeTest, TheProgramsEndEndsTheWaitAsNotAnswered)
     ScriptedInstrument instrument({scripted::Answer(ResetRequest(), kResetAnswer), Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}}});
     Tool tool;
     tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
     tool.socket.terminating = true;
     EXPECT_FALSE(tool.unit.Exchange().SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
@@ -213,32 +218,44 @@ TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// Several requests in flight: their answers come back to back, cut anywhere into pieces with
-// short pauses, for far longer than the answer time. Every one is taken.
-TEST(PacketExchangeTest, PipelinedAnswersFlowingInPiecesAreAllTaken)
+// Requests made while one is in flight go out one at a time, in the order made, each once the
+// answer before it is in; every answer flowing in pieces with short pauses is taken.
+TEST(PacketExchangeTest, RequestsMadeWhileOneIsInFlightGoOutOneAtATime)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
-    const Bytes answers =
-        Answer(XR_TEST, 2, 0, 1, 0x20) + Answer(XR_GET, 3, 0, 2, 0x40, runTime) + Answer(XR_INIT, 4, 0, 1, 0x20);
+    const Bytes answers[] = {Answer(XR_TEST, 2, 0, 1, 0x20), Answer(XR_GET, 3, 0, 2, 0x40, runTime),
+                             Answer(XR_INIT, 4, 0, 1, 0x20)};
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
-        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), {}},
-        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers, 7, 100ms)},
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), Pieces(answers[0], 7, 100ms)},
+        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), Pieces(answers[1], 7, 100ms)},
+        Step{ToolRequest(XR_INIT, 4, 1, 0x20), Pieces(answers[2], 7, 100ms)},
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
     exchange.SetAnswerWaitMs(300);
+    tool.view.SetLines("Memo1", {});
     exchange.SendCommand(XR_TEST, 1, 2, 0, {}, {});
     exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+    EXPECT_TRUE(exchange.Sending());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
     EXPECT_EQ(exchange.State().LastAnswerId, 4u);
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
-    for (const std::string& line : tool.view.Lines("Memo1"))
+    // Each request's header went out once every byte of the answers before it was read.
+    std::vector<std::size_t> readBefore;
+    std::size_t read = 0;
+    for (const std::string& line : tool.view.Lines("Memo1")) {
         EXPECT_EQ(line.find("отброшен"), std::string::npos) << line;
+        std::size_t count = 0;
+        if (line == "Запись 16 байт данных")
+            readBefore.push_back(read);
+        else if (std::sscanf(line.c_str(), "Чтение %zu", &count) == 1)
+            read += count;
+    }
+    EXPECT_EQ(readBefore, (std::vector<std::size_t>{0, answers[0].size(), answers[0].size() + answers[1].size()}));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -289,27 +306,11 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// The Ids sent on a connection: the tool's own count on from 1, the manual page's may be any, in
-// any order; runs that meet become one, and no Id beside a run is taken as sent.
-TEST(PacketExchangeTest, TheIdsSentAreKnownExactly)
-{
-    client::SentIds ids;
-    const std::uint32_t sent[] = {1, 2, 3, 50, 7, 5, 6, 4, 0xFFFFFFFF, 0, 49, 52};
-    for (const std::uint32_t id : sent)
-        ids.Add(id);
-    for (std::uint32_t id = 0; id < 60; ++id)
-        EXPECT_EQ(ids.Contains(id), id <= 7 || id == 49 || id == 50 || id == 52) << id;
-    EXPECT_TRUE(ids.Contains(0xFFFFFFFF));
-    EXPECT_FALSE(ids.Contains(0xFFFFFFFE));
-    ids.Clear();
-    EXPECT_FALSE(ids.Contains(1));
-}
-
-// A request goes out at once while no answer is received in part, right after a whole answer
-// too, with no wait. While one is (an answer cut short), the next request waits until the socket
-// has been quiet for the answer gap: the cut answer is dropped before the request goes out, so
-// no byte of the request's own answer can join it, and that answer is taken whole.
-TEST(PacketExchangeTest, ARequestWaitsOnlyWhileAnAnswerIsReceivedInPart)
+// A request goes out at once once the answer before it is in. While an answer is received in
+// part (one cut short) the next request made waits, and the click that made it returns at once:
+// the cut answer is dropped when the socket has been quiet for the answer gap, its request told
+// as cut, and only then the request goes out, so no byte of its own answer can join the cut one.
+TEST(PacketExchangeTest, ARequestMadeWhileAnAnswerIsReceivedInPartGoesOutOnceItIsDropped)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
     const Bytes cut = Answer(XR_GET, 3, 0, 2, 0x40, runTime);
@@ -330,20 +331,122 @@ TEST(PacketExchangeTest, ARequestWaitsOnlyWhileAnAnswerIsReceivedInPart)
     const auto id = client::ParameterBytes(P_RUN_TIME);
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().LastAnswerId == 2; }));
+    const std::size_t sent = tool.socket.sent.size();
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
-    EXPECT_EQ(turns, 0);
+    EXPECT_GT(tool.socket.sent.size(), sent);
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().Answer.InPart(); }));
     tool.view.SetLines("Memo1", {});
-    const auto start = std::chrono::steady_clock::now();
+    const std::size_t beforeCut = tool.socket.sent.size();
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-    EXPECT_GT(turns, 0);
+    EXPECT_EQ(turns, 0);
+    EXPECT_EQ(tool.socket.sent.size(), beforeCut);
+    EXPECT_TRUE(exchange.WaitForAnswer(4));
     const auto log = tool.view.Lines("Memo1");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Ответ прибора не пришёл целиком: 21 байт отброшено");
-    EXPECT_TRUE(exchange.WaitForAnswer(4));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// A read whose wait ended without its answer, then the next read; the instrument sends the late
+// answer, cut or whole and split, right before the next one. Only the header of the read in
+// flight (its signature, command and Id) begins its answer within the bytes that would complete
+// the late one: the next read's answer is taken whole, also right after a header cut short, and
+// a header-shaped run that differs in any of the three is the late answer's own data.
+TEST(PacketExchangeTest, ALateAnswerEndsOnlyWhereTheAnswerInFlightBegins)
+{
+    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(80000, 4) + Le(6000, 4);
+    const Bytes next = Answer(XR_GET, 3, 0, 2, 0x40, runTime);
+    // A header-shaped run in a late serial number's text.
+    const auto serialHolding = [](std::uint16_t signature, std::uint16_t command, std::uint32_t id) {
+        CommandHeader head;
+        head.Signature = signature;
+        head.Command = command;
+        head.FlagA = 2;
+        head.FlagB = 0x40;
+        head.Id = id;
+        head.Length = 10;
+        const HeaderBytes run = EncodeHeader(head);
+        return Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(8, 'a') + Bytes(run.begin(), run.end()) + Bytes(8, 0));
+    };
+    const Bytes lateRunTime = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(1, 4) + Le(2, 4));
+    const auto first = [](const Bytes& bytes, std::size_t count) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count)); };
+    const auto from = [](const Bytes& bytes, std::size_t at) { return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()); };
+    struct Case {
+        const char* what;
+        std::uint16_t late; // the parameter the first read asks
+        std::vector<Chunk> reply;
+        bool lateWhole;     // the late answer comes whole
+    };
+    const Bytes otherId = serialHolding(PACKET_SIGNATURE, XR_GET, 99);
+    const Bytes otherSignature = serialHolding(0x1234, XR_GET, 3);
+    const Bytes otherCommand = serialHolding(PACKET_SIGNATURE, XR_SET, 3);
+    const Case cases[] = {
+        {"cut in its body, the next answer in the same read", P_RUN_TIME,
+         {Chunk{first(lateRunTime, lateRunTime.size() - 5) + next}}, false},
+        {"cut in its header, the next answer in the same read", P_RUN_TIME, {Chunk{first(lateRunTime, 10) + next}}, false},
+        {"cut in its header, the next answer in the next read", P_RUN_TIME,
+         {Chunk{first(lateRunTime, 10)}, Chunk{next, 30ms}}, false},
+        {"whole, holding a header of another Id", P_SER_NUM, {Chunk{first(otherId, 20)}, Chunk{from(otherId, 20) + next, 30ms}}, true},
+        {"whole, holding a header of another signature", P_SER_NUM,
+         {Chunk{first(otherSignature, 20)}, Chunk{from(otherSignature, 20) + next, 30ms}}, true},
+        {"whole, holding a header of another command", P_SER_NUM,
+         {Chunk{first(otherCommand, 20)}, Chunk{from(otherCommand, 20) + next, 30ms}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInstrument instrument({
+            scripted::Answer(ResetRequest(), kResetAnswer),
+            Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(c.late, 2)), {}},
+            Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), c.reply},
+        });
+        Tool tool;
+        tool.Connect(instrument.Port());
+        auto& exchange = tool.unit.Exchange();
+        ASSERT_TRUE(exchange.WaitForAnswer(1));
+        exchange.SetAnswerGapMs(100);
+        const std::uint32_t late = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(c.late), {});
+        EXPECT_EQ(exchange.WaitAnswerTo(late, 100), client::WaitEnd::TimedOut);
+        const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+        EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Done);
+        EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
+        EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
+        const std::string log = [&] {
+            std::string all;
+            for (const std::string& line : tool.view.Lines("Memo1"))
+                all += line + "\n";
+            return all;
+        }();
+        EXPECT_EQ(log.find("сигнатура"), std::string::npos) << log;
+        EXPECT_EQ(log.find("не пришёл целиком") == std::string::npos, c.lateWhole) << log;
+        EXPECT_EQ(log.find("ответ на запрос 2 пришёл после ожидания") != std::string::npos, c.lateWhole) << log;
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    }
+}
+
+// A memory read's own answer whose data holds that read's very header, where a read of the
+// socket begins, is its data: the answer is taken whole.
+TEST(PacketExchangeTest, AnAnswersDataHoldingItsOwnHeaderIsTakenWhole)
+{
+    const Bytes range = Le(4096, 4) + Le(1100, 4);
+    Bytes data(1100, 7);
+    const Bytes header = ToolRequest(XR_GET, 2, 2, 0x40); // the Id, command and signature of the read
+    const std::size_t at = 1024 - HEADER_SIZE - 10;       // the header at the stream's byte 1024
+    std::copy(header.begin(), header.begin() + HEADER_SIZE, data.begin() + static_cast<std::ptrdiff_t>(at));
+    const Bytes memory = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RAM, 2) + range + data);
+    ScriptedInstrument instrument({
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RAM, 2) + range),
+             {Chunk{Bytes(memory.begin(), memory.begin() + 1024)}, Chunk{Bytes(memory.begin() + 1024, memory.end()), 50ms}}},
+    });
+    Tool tool;
+    tool.Connect(instrument.Port());
+    auto& exchange = tool.unit.Exchange();
+    ASSERT_TRUE(exchange.WaitForAnswer(1));
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RAM), range);
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Done);
+    EXPECT_EQ(exchange.State().LastAnswerBody, Bytes(memory.begin() + HEADER_SIZE, memory.end()));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

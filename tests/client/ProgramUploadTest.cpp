@@ -80,10 +80,11 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(0, tail)), finalReset},
          {client::kVerifyFailed}, true},
         {"read-back silent", {writes[1], scripted::Answer(read1, back1), Step{read2, {}}, finalReset},
-         {client::kAnswerTimeout, client::kVerifyFailed}, true},
+         {"Прибор не ответил на запрос XR_GET P_BOOTROM", client::kVerifyFailed}, true},
         {"error status", {scripted::Answer(write2, written(512, 490, -32766)), finalReset},
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_BOOTROM", client::kProgramIncomplete}, true},
-        {"silence", {Step{write2, {}}, finalReset}, {client::kAnswerTimeout, client::kProgramIncomplete}, true},
+        {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM", client::kProgramIncomplete},
+         true},
         {"dropped connection", {Step{write2, {}, After::Close}}, {client::kConnectionLost, client::kProgramIncomplete},
          false},
     };
@@ -190,7 +191,8 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
         {"answered", {scripted::Answer(chunk(3, 0, 256), answer(3, 0)), scripted::Answer(chunk(4, 256, 44), answer(4, 0))}, {}},
         {"error status", {scripted::Answer(chunk(3, 0, 256), answer(3, -32766))},
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_KEYBOARD_PROGRAM", client::kProgramIncomplete}},
-        {"silence", {Step{chunk(3, 0, 256), {}}}, {client::kAnswerTimeout, client::kProgramIncomplete}},
+        {"silence", {Step{chunk(3, 0, 256), {}}},
+         {"Прибор не ответил на запрос XR_SET P_KEYBOARD_PROGRAM", client::kProgramIncomplete}},
         {"dropped connection", {Step{chunk(3, 0, 256), {}, After::Close}},
          {client::kConnectionLost, client::kProgramIncomplete}},
     };

@@ -9,7 +9,9 @@
 // announces, one sent late or slowly in pieces (or paused), held and sent in reverse order,
 // refused, with another command or another Id, or none at all; or the connection closed instead
 // of an answer; a body cut to a given size, any command code, a curve of its own. A fault may
-// hold for the next answer of its parameter only. It serves one connection at a time on the loopback, from its own thread.
+// hold for the next answer of its parameter only. The next answer of a parameter may be held a
+// while, as by an instrument busy storing it: the answers after it follow it in order, as they
+// do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -32,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace client_test {
@@ -118,6 +121,12 @@ public:
         std::lock_guard lock(mutex_);
         slowMs_ = ms;
         slowPiece_ = pieceBytes;
+    }
+    // The next answer of the parameter goes out `ms` after its request came.
+    void DelayNext(std::uint16_t id, int ms)
+    {
+        std::lock_guard lock(mutex_);
+        delays_[id] = ms;
     }
     // Reversed answers are sent in groups of `count`.
     void SetReversed(std::size_t count)
@@ -248,6 +257,7 @@ private:
         const Fault fault = faults_[id];
         if (once_.erase(id) > 0)
             faults_[id] = Fault::None;
+        const int delayMs = std::exchange(delays_[id], 0);
         if (fault == Fault::Silent)
             return;
         if (fault == Fault::UnknownParameter) {
@@ -279,7 +289,7 @@ private:
         if (fault == Fault::FewValues)
             answer.resize(id == P_RAM ? 10 : 2 + (answer.size() - 2) / 4 * 2);
         Reshape(id, head, answer);
-        Send(head, answer, fault);
+        Send(head, answer, fault, delayMs);
     }
 
     // The values of a write as the request's format gives them.
@@ -371,7 +381,7 @@ private:
         return body;
     }
 
-    void Send(CommandHeader head, const Bytes& body, Fault fault)
+    void Send(CommandHeader head, const Bytes& body, Fault fault, int delayMs = 0)
     {
         head.Length = static_cast<std::uint16_t>(body.size());
         const HeaderBytes h = EncodeHeader(head);
@@ -388,18 +398,34 @@ private:
             return;
         }
         if (fault == Fault::Slow)
-            return SendInPieces(frame);
+            return SendInPieces(frame, delayMs);
         if (fault == Fault::Reversed)
             return SendReversed(frame);
+        const auto at = std::max(Clock::now() + std::chrono::milliseconds(delayMs), InOrderAfter());
+        if (at > Clock::now()) {
+            late_.push_back({at, frame, false});
+            return;
+        }
         if (client_ >= 0)
             ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
-    // Queues the frame's pieces at even steps of the slow time, in the stream's order.
-    void SendInPieces(const Bytes& frame)
+    // When the last piece held in the stream's order goes out (none held: long ago).
+    Clock::time_point InOrderAfter() const
+    {
+        Clock::time_point after{};
+        for (const Held& held : late_)
+            if (!held.late)
+                after = std::max(after, held.at);
+        return after;
+    }
+
+    // Queues the frame's pieces at even steps of the slow time from `delayMs` on, in the
+    // stream's order.
+    void SendInPieces(const Bytes& frame, int delayMs)
     {
         const std::size_t pieces = (frame.size() + slowPiece_ - 1) / slowPiece_;
-        const auto start = Clock::now();
+        const auto start = std::max(Clock::now() + std::chrono::milliseconds(delayMs), InOrderAfter());
         for (std::size_t i = 0; i < pieces; ++i) {
             const auto at = start + std::chrono::milliseconds(pieces > 1 ? slowMs_ * static_cast<long>(i) / static_cast<long>(pieces - 1) : 0);
             const auto from = frame.begin() + static_cast<std::ptrdiff_t>(i * slowPiece_);
@@ -422,16 +448,26 @@ private:
             ::send(client_, group.data(), group.size(), MSG_NOSIGNAL);
     }
 
-    // Sends what was held back, in order, as its time comes.
+    // Sends what was held back as its time comes, in the order held: what is due together goes
+    // out in one piece, back to back.
     void SendDue()
     {
         std::lock_guard lock(mutex_);
-        while (!late_.empty() && late_.front().at <= Clock::now()) {
-            if (client_ >= 0)
-                ::send(client_, late_.front().bytes.data(), late_.front().bytes.size(), MSG_NOSIGNAL);
-            lateSent_ += late_.front().late ? 1 : 0;
-            late_.erase(late_.begin());
+        const auto now = Clock::now();
+        Bytes due;
+        int late = 0;
+        for (auto held = late_.begin(); held != late_.end();) {
+            if (held->at > now) {
+                ++held;
+                continue;
+            }
+            due.insert(due.end(), held->bytes.begin(), held->bytes.end());
+            late += held->late ? 1 : 0;
+            held = late_.erase(held);
         }
+        if (!due.empty() && client_ >= 0)
+            ::send(client_, due.data(), due.size(), MSG_NOSIGNAL);
+        lateSent_ += late;
     }
 
     int listener_ = -1;
@@ -444,6 +480,7 @@ private:
     std::map<std::uint16_t, std::vector<double>> values_;
     std::map<std::uint16_t, std::string> texts_;
     std::map<std::uint16_t, Fault> faults_;
+    std::map<std::uint16_t, int> delays_; // how long the next answer of a parameter is held
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;

@@ -49,6 +49,7 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
                                    Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3)});
     Tool tool;
     tool.Connect(instrument.Port());
+    ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
     tool.unit.Exchange().SetAnswerWaitMs(200);
     const std::size_t writes = tool.view.Lines("Memo1").size();
     tool.unit.Click("Button3");
@@ -74,6 +75,7 @@ TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
         tool.view.SetChecked("cbSignedFigers", true);
         tool.unit.Service().SendLvdsCommand(c.value);
         EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
+        tool.Settle();
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
     Tool offline;
@@ -91,6 +93,7 @@ TEST(ServicePageTest, DacCodeGoesOnlyWhenItFitsFourteenBits)
     tool.Connect(instrument.Port());
     tool.view.SetText("eDACCode", "0x3FFF");
     tool.unit.Click("bSetDAC");
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     for (const char* code : {"12a", "0xC1234", "-1", "16384"}) {
         SCOPED_TRACE(code);
@@ -114,10 +117,13 @@ TEST(ServicePageTest, DirectLvdsWrites)
     });
     Tool tool;
     tool.Connect(instrument.Port());
+    // The writes go unanswered: each holds the next for a short answer time.
+    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("eDACCode", "1000");
     tool.unit.Click("bSetRefFreq");
     tool.view.SetChecked("cbLVDSStatus", true);
     tool.unit.Click("cbLVDSStatus");
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 

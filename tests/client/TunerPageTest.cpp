@@ -63,6 +63,7 @@ TEST(TunerPageTest, SetRefDacSendsTheLvdsBytesWithTheHeaderAsItStands)
     tool.unit.Click("btSetRefDac");
     EXPECT_EQ(tool.view.Text("edSetRefDac"), "300");
     EXPECT_EQ(tool.view.Text("edRefDac"), "300");
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -86,6 +87,7 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
         tool.view.answers = {true, true};
         const std::size_t before = tool.socket.sent.size();
         tool.unit.Click(button);
+        tool.Settle();
         const Bytes sent = Sent(tool, before);
         ASSERT_GE(sent.size(), 16u);
         EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 16), ResetRequest(2));
@@ -106,6 +108,7 @@ TEST(TunerPageTest, LimitsAreWrittenOnlyWhenEveryFieldReadsAndTheUserAgrees)
 
     tool.view.answers = {true};
     tool.unit.Click("btSetParams");
+    tool.Settle();
     const Bytes sent = Sent(tool, before);
     ASSERT_EQ(sent.size(), 16u + 16 + 26);
     EXPECT_EQ(sent[16 + 6], 26); // Length
@@ -187,7 +190,7 @@ TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
     tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.answers = {true};
     tool.unit.Click("btSetZeroRepairWorkTime");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kAnswerTimeout});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RUN_TIME"});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 
     // No at the question: nothing at all.
@@ -216,11 +219,14 @@ TEST(TunerPageTest, SaveRefDacKeepsTheUsersValueOverTheRead)
     });
     Tool tool;
     tool.Connect(instrument.Port());
+    // The writes go unanswered: each holds the next for a short answer time.
+    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("edRefDac", "1234");
     tool.view.answers = {true};
     tool.unit.Click("btSaveRefDac");
     EXPECT_EQ(tool.view.Text("edRefDac"), "1234");
     EXPECT_EQ(tool.view.Text("edUnlevel420Dac"), "300");
+    tool.Settle();
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     EXPECT_TRUE(tool.view.errors.empty());
 }
@@ -276,6 +282,7 @@ TEST(TunerPageTest, NumberEditsTakeTheSeparatorAndEnterClicksTheirButton)
     tool.unit.Exchange().SetAnswerWaitMs(50);
     const std::size_t before = tool.socket.sent.size();
     EXPECT_TRUE(tool.unit.KeyPress("edSetFrequency", key));
+    tool.Settle();
     ASSERT_GE(tool.socket.sent.size(), before + 16);
     EXPECT_EQ(Bytes(tool.socket.sent.begin() + static_cast<std::ptrdiff_t>(before),
                     tool.socket.sent.begin() + static_cast<std::ptrdiff_t>(before) + 16),

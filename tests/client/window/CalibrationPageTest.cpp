@@ -180,8 +180,8 @@ TEST_F(CalibrationPageTest, NoToTheCalibrationModeLeavesTheBoxAsItWasAndSendsNot
 TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
 {
     scripted::ScriptedInstrument instrument({
-        scripted::Answer(ResetRequest(1), {}),
-        scripted::Answer(ResetRequest(2), {}),
+        ResetStep(1),
+        ResetStep(2),
         scripted::Answer(ToolRequest(XR_RUN, 3, 0, 0x41), {}),
     });
     Connect(instrument.Port());

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -67,6 +68,20 @@ public:
     std::string Log() { return Control<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString(); }
     // The user takes `ms` before the next click; the window goes on meanwhile.
     void Pause(int ms) { WaitUntil([] { return false; }, ms); }
+    // The user clicks `button` of `page` `ms` from now, whatever the window is doing then.
+    void ClickAt(int ms, const char* page, const char* button)
+    {
+        QTimer::singleShot(ms, &form, [this, page, button] {
+            ShowPage(page);
+            Click(button);
+        });
+    }
+    // Every request made has been answered or has ended.
+    void AllAnswered()
+    {
+        const client::PacketState& state = form.Unit().Exchange().State();
+        EXPECT_TRUE(WaitUntil([&] { return state.LastAnswerId == state.RequestHead.Id; }, kWaitMs));
+    }
     // The boxes shown that ask nothing.
     std::vector<std::string> Told()
     {
@@ -588,6 +603,10 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
          "Прибор отказал в чтении времени наработки: XR_PARAMETER_INCORRECT"},
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::FewValues,
          "Неполный ответ прибора на чтение времени наработки: 6 байт вместо 10: ничего не записано"},
+        {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::Short,
+         "Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME"},
+        {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::HeadCut,
+         "Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME"},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close, "Разрыв соединения с сервером"},
@@ -885,26 +904,25 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-// Four powers typed and set 120 ms apart, their echoes coming back last first: the page ends
-// showing the power the instrument holds, the newest, and the next "Установить" sends it.
+// Four powers typed and set 120 ms apart, their echoes held back and coming back last first:
+// each write goes out once the one before is past its answer time, the older echoes come late,
+// and the page ends showing the power the instrument holds, the newest; the next "Установить"
+// sends it.
 TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
 {
-    // Every write is answered: its answer time may be long, however slowly the clicks run.
-    form.Unit().Exchange().SetAnswerWaitMs(kWaitMs);
+    form.Unit().Exchange().SetAnswerWaitMs(300);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
     instrument.SetFault(P_RF_OUT, Fault::Reversed);
     instrument.SetReversed(4);
-    std::uint32_t first = 0;
     for (const char* typed : {"-3", "0", "2", "5"}) {
         TypeInto(power, typed);
         Click("btSetPower");
-        if (first == 0)
-            first = form.Unit().Exchange().State().RequestHead.Id;
         Pause(120);
     }
-    // The first write's echo comes last.
-    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == first; }, kWaitMs));
+    // The last write's echo comes first, the first write's last, in the same piece.
+    const std::uint32_t last = form.Unit().Exchange().State().RequestHead.Id;
+    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == last; }, kWaitMs));
     EXPECT_EQ(instrument.Values(P_RF_OUT), (std::vector<double>{1.0 / 256, 5}));
     EXPECT_EQ(Text("edSetPower"), "5");
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
@@ -913,7 +931,7 @@ TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
     Click("btSetPower");
     EXPECT_EQ(NextWrite(P_RF_OUT, 4), (std::vector<double>{1.0 / 256, 5}));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    EXPECT_NE(Log().find("после ответа на более новую запись"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("пришёл после ожидания: отброшен"), std::string::npos) << Log();
     test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
 }
 
@@ -1093,6 +1111,181 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
         EXPECT_EQ(told.front(), c.message);
     }
     EXPECT_EQ(Log().find("пришёл после ожидания"), std::string::npos) << Log();
+}
+
+// "Сохранить" on the user page, answered 200 ms later and cut, as an instrument busy storing its
+// settings does; "Считать параметры" clicked 50 or 150 ms after saving, each pace several times:
+// every run the page shows the settings the instrument holds, the cut write is told, the read
+// says nothing of a signature or of silence, and "Сохранить" again writes exactly those
+// settings.
+TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedBeforeItsAnswer)
+{
+    form.Unit().SetEcho(std::make_unique<SilentEcho>());
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    const std::pair<const char*, const char*> typed[] = {{"edUser_ip", "127.0.0.7"},
+                                                         {"edUser_mask", "255.0.0.0"},
+                                                         {"edUser_port", "8888"},
+                                                         {"edUser_mac", "0.17.34.51.68.85"},
+                                                         {"edUser_gateway", "0.0.0.0"}};
+    for (const int paceMs : {50, 150}) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::to_string(paceMs) + " ms, run " + std::to_string(run));
+            for (const auto& [edit, text] : typed)
+                TypeInto(Control<QLineEdit>(form, edit), text);
+            const std::size_t writes = instrument.Writes(P_ETHERNET).size();
+            instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
+            instrument.DelayNext(P_ETHERNET, 200);
+            messages.shown.clear();
+            Click("btUserSetEthernet");
+            Pause(paceMs);
+            Click("btUserGetParams");
+            for (const auto& [edit, text] : typed)
+                EXPECT_EQ(Text(edit), text) << edit;
+            EXPECT_EQ(Text("edUser_total"), "1166");
+            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_ETHERNET"});
+            const std::vector<double> stored = NextWrite(P_ETHERNET, writes);
+            Click("btUserSetEthernet");
+            EXPECT_EQ(NextWrite(P_ETHERNET, writes + 1), stored);
+            AllAnswered();
+        }
+    }
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
+    test_support::SaveScreenshot(form, "client_user_after_late_cut_write");
+}
+
+// The tuner's frequency "Установить", echoed 200 ms later and cut, then the power "Установить"
+// 50 or 150 ms after it, several times each: the point count shown is the one the instrument
+// holds, and the next frequency goes out with it.
+TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTheTuner)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    for (const int paceMs : {50, 150}) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::to_string(paceMs) + " ms, run " + std::to_string(run));
+            messages.shown.clear();
+            const std::size_t before = instrument.Writes(P_FREQUENCY).size();
+            instrument.SetFaultOnce(P_FREQUENCY, Fault::Short);
+            instrument.DelayNext(P_FREQUENCY, 200);
+            Click("btSetFrequency");
+            Pause(paceMs);
+            Click("btSetPower");
+            AllAnswered();
+            EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"});
+            const std::vector<double> held = instrument.Values(P_FREQUENCY);
+            ASSERT_EQ(held.size(), 3u);
+            EXPECT_EQ(Text("edFREQUENCY_FreqQuantity"), std::to_string(static_cast<long long>(held[1])));
+            Click("btSetFrequency");
+            const std::vector<double> next = NextWrite(P_FREQUENCY, before + 1);
+            ASSERT_EQ(next.size(), 3u);
+            EXPECT_EQ(next[1], held[1]);
+            EXPECT_EQ(next[2], held[2]);
+            AllAnswered();
+        }
+    }
+    EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
+}
+
+// Power 3 "Установить", its echo coming in two parts 200 ms apart (a lost segment sent again);
+// the user types 5 and clicks "Установить" 100 ms after: 3 goes out, then 5, and 5 is shown.
+TEST_F(ProtocolInstrumentTest, AWriteSendsTheValueItsClickTookWhileAnEchoComesSplit)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    instrument.SetSlow(200, 12);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const std::size_t before = instrument.Writes(P_RF_OUT).size();
+        TypeInto(power, "3");
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Slow);
+        Click("btSetPower");
+        Pause(100);
+        TypeInto(power, "5");
+        Click("btSetPower");
+        EXPECT_EQ(NextWrite(P_RF_OUT, before).at(1), 3);
+        EXPECT_EQ(NextWrite(P_RF_OUT, before + 1).at(1), 5);
+        AllAnswered();
+        EXPECT_EQ(Text("edRF_OUT_power"), "5");
+        EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 5);
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
+// The power "Установить" clicked while the frequency's echo comes split, and the developer
+// page's read of the power clicked 50 ms later: the write sends the power typed, not the value
+// the read brings, and the read brings what the write stored.
+TEST_F(ProtocolInstrumentTest, AReadClickedAfterAWriteNeverChangesWhatTheWriteSends)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    Control<QWidget>(form, "gbSendCommand")->show();
+    ShowPage("tsDeveloper");
+    Control<QRadioButton>(form, "rbP_RF_OUT")->click();
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    instrument.SetSlow(300, 12);
+    instrument.SetFaultOnce(P_FREQUENCY, Fault::Slow);
+    Click("btSetFrequency");
+    Pause(100);
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    ClickAt(50, "tsDeveloper", "btXR_GET");
+    Click("btSetPower");
+    EXPECT_EQ(NextWrite(P_RF_OUT, 0).at(1), 5);
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Reads(P_RF_OUT).size() == 1; }, kWaitMs));
+    AllAnswered();
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
+// Three clicks on the power "Установить" 30 ms apart while the frequency's echo comes split:
+// the requests go out in the order made, each Id after the one before.
+TEST_F(ProtocolInstrumentTest, ClicksMadeWhileAnEchoComesGoOutInTheirOrder)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    instrument.SetSlow(300, 12);
+    instrument.SetFaultOnce(P_FREQUENCY, Fault::Slow);
+    const std::size_t before = instrument.Requests().size();
+    Click("btSetFrequency");
+    for (const int at : {50, 80, 110})
+        ClickAt(at, "tsTuner", "btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 3; }, kWaitMs));
+    AllAnswered();
+    std::vector<std::uint32_t> ids;
+    const auto requests = instrument.Requests();
+    for (std::size_t i = before; i < requests.size(); ++i)
+        ids.push_back(DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(requests[i].data(), HEADER_SIZE)).Id);
+    ASSERT_EQ(ids.size(), 8u); // a reset and a write for each click
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
+}
+
+// Power 3 "Установить", its echo 2.5 s late within the answer time; then 5 "Установить", its
+// echo cut: the old echo coming last never shows 3 as the power set, and the cut write is told.
+TEST_F(ProtocolInstrumentTest, AnOldEchoAfterANewerWritesCutEchoLeavesTheNewerValue)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    TypeInto(power, "3");
+    instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
+    Click("btSetPower");
+    NextWrite(P_RF_OUT, 0);
+    instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
+    Pause(100);
+    TypeInto(power, "5");
+    Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.LateSent() == 1 && instrument.Writes(P_RF_OUT).size() == 2; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+    // The late echo is in the tool by now.
+    Pause(300);
+    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"});
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(Text("edSetPower"), "5");
+    test_support::SaveScreenshot(form, "client_tuner_after_old_echo");
 }
 
 } // namespace
