@@ -1,5 +1,6 @@
 #include "windows/FrequencyCoupling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,4 +42,13 @@ std::optional<FrequencyEdits> CoupleToCentre(FrequencyEdits e)
     e.start = e.centre - e.span / 2;
     e.stop = e.centre + e.span / 2;
     return IfFinite(e);
+}
+
+std::optional<FrequencyEdits> NarrowAboutCentre(FrequencyEdits e, double resolution)
+{
+    const double half = std::min(e.centre - e.start, e.stop - e.centre);
+    if (!(e.span > 0) || !(half < e.span / 2 - resolution))
+        return std::nullopt;
+    e.span = 2 * std::max(0.0, half);
+    return CoupleToCentre(e);
 }

@@ -20,3 +20,8 @@ std::optional<FrequencyEdits> CoupleToRange(FrequencyEdits edits);
 std::optional<FrequencyEdits> CoupleToPoints(FrequencyEdits edits);
 // Centre or span changed: start and stop follow.
 std::optional<FrequencyEdits> CoupleToCentre(FrequencyEdits edits);
+// Centre or span committed, with start and stop as their edits held them to their range: when
+// an end falls short of centre ∓ span / 2 by more than `resolution` (what the edits show), the
+// span narrows about the centre to the part within the range, and start and stop follow; nothing
+// when no end was held or the span is not positive.
+std::optional<FrequencyEdits> NarrowAboutCentre(FrequencyEdits edits, double resolution);

@@ -145,6 +145,14 @@ void PowMesAndGenLogic::OnCentreEdited()
         WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()), {"edt_start_freq", "edt_stop_freq"});
 }
 
+void PowMesAndGenLogic::OnCentreValidated()
+{
+    constexpr double FrequencyResolution = 1e-6; // MHz: the frequency edits show six decimals
+    WriteFrequencyEdits(NarrowAboutCentre(ReadFrequencyEdits(), FrequencyResolution),
+                        {"edt_delta_freq", "edt_start_freq", "edt_stop_freq"});
+    OnValidate();
+}
+
 void PowMesAndGenLogic::OnStart()
 {
     SetRunControls(false);

@@ -114,6 +114,9 @@ public:
     void OnRangeEdited();  // start, stop or step
     void OnPointsEdited();
     void OnCentreEdited(); // centre or span
+    // Centre or span validated: a range that its edits held to their bounds narrows about the
+    // centre (NarrowAboutCentre), then as any validation.
+    void OnCentreValidated();
     void OnStart();
     void OnStop();
     void OnIndicator(bool checked);

@@ -61,6 +61,7 @@ TZlvSpinEdit* NewSpin(QWidget* parent, const SpinEditSpec& spec)
     spin->SetMinValue(spec.min);
     spin->SetMaxValue(spec.max);
     spin->SetIncrement(spec.step);
+    spin->SetCommitOnExit(true);
     spin->SetValue(spec.value);
     return spin;
 }
@@ -459,8 +460,13 @@ void TfrmChartForm::BindClick(const std::string& name, Handler handler)
 {
     QObject& control = controls->Find(name);
     QObject::disconnect(clicks[name]);
+    // A tool button or a shortcut leaves the focus in the edit being typed in: what was typed
+    // there is committed before the command acts on what the edits show.
     if (auto* action = qobject_cast<QAction*>(&control))
-        clicks[name] = connect(action, &QAction::triggered, this, [handler] { handler(); });
+        clicks[name] = connect(action, &QAction::triggered, this, [handler] {
+            components::CommitFocusedSpinEdit();
+            handler();
+        });
     else
         clicks[name] = connect(qobject_cast<QAbstractButton*>(&control), &QAbstractButton::clicked, this,
                                [handler] { handler(); });
@@ -737,7 +743,10 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         for (const char* name : {side ? "cmbRightChannel" : "cmbLeftChannel", side ? "cmbRightMode" : "cmbLeftMode"})
             connect(&controls->Get<QComboBox>(name), &QComboBox::activated, this, [&logic, side] { logic.OnChannelChanged(side); });
     connect(&controls->Get<QPushButton>("btSatrtCalib"), &QPushButton::pressed, this, [&logic] { logic.OnCalibStartPressed(); });
-    connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] { logic.OnStartMenu(); });
+    connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] {
+        components::CommitFocusedSpinEdit();
+        logic.OnStartMenu();
+    });
     connect(pages, &QTabWidget::currentChanged, this, [this, &logic](int index) {
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
@@ -51,6 +52,39 @@ TEST(FrequencyCoupling, PointsSpreadTheStepAndCentreSpanMoveTheEnds)
     ASSERT_TRUE(centre);
     EXPECT_DOUBLE_EQ(centre->start, 900);
     EXPECT_DOUBLE_EQ(centre->stop, 1100);
+}
+
+// Start and stop as their edits held them: an end held short of centre ∓ span / 2 narrows the
+// span about the centre; ends off only by what the edits show, or a span that is not positive,
+// leave the edits alone.
+TEST(FrequencyCoupling, ACommittedCentreNarrowsTheSpanToTheEndsTheEditsHeld)
+{
+    struct Case {
+        const char* name;
+        FrequencyEdits shown;
+        std::optional<double> span, start, stop;
+    };
+    const Case cases[] = {
+        {"stop held", {8005, 20000, 18000, 19990, 100, 200}, 4000, 16000, 20000},
+        {"start held", {10, 1600, 100, 3000, 100, 20}, 180, 10, 190},
+        {"both held", {10, 20000, 15000, 40000, 100, 20}, 10000, 10000, 20000},
+        {"nothing held", {1005, 4995, 3000, 3990, 100, 40}, {}, {}, {}},
+        {"rounded in the last digit", {10004, 10007.000001, 10005.5, 3.000001, 1, 4}, {}, {}, {}},
+        {"span not positive", {20000, 20000, 20000, 0, 100, 1}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = NarrowAboutCentre(c.shown, 1e-6);
+        ASSERT_EQ(e.has_value(), c.span.has_value());
+        if (!e)
+            continue;
+        EXPECT_DOUBLE_EQ(e->span, *c.span);
+        EXPECT_DOUBLE_EQ(e->start, *c.start);
+        EXPECT_DOUBLE_EQ(e->stop, *c.stop);
+        EXPECT_DOUBLE_EQ(e->centre, c.shown.centre);
+        EXPECT_DOUBLE_EQ(e->step, c.shown.step);
+        EXPECT_DOUBLE_EQ(e->points, c.shown.points);
+    }
 }
 
 TEST(FreqSetFile, LineOfElevenDigitsInFieldsOfFifteen)
