@@ -460,13 +460,8 @@ void TfrmChartForm::BindClick(const std::string& name, Handler handler)
 {
     QObject& control = controls->Find(name);
     QObject::disconnect(clicks[name]);
-    // A tool button or a shortcut leaves the focus in the edit being typed in: what was typed
-    // there is committed before the command acts on what the edits show.
     if (auto* action = qobject_cast<QAction*>(&control))
-        clicks[name] = connect(action, &QAction::triggered, this, [handler] {
-            components::CommitFocusedSpinEdit();
-            handler();
-        });
+        clicks[name] = connect(action, &QAction::triggered, this, [handler] { handler(); });
     else
         clicks[name] = connect(qobject_cast<QAbstractButton*>(&control), &QAbstractButton::clicked, this,
                                [handler] { handler(); });
@@ -743,6 +738,8 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         for (const char* name : {side ? "cmbRightChannel" : "cmbLeftChannel", side ? "cmbRightMode" : "cmbLeftMode"})
             connect(&controls->Get<QComboBox>(name), &QComboBox::activated, this, [&logic, side] { logic.OnChannelChanged(side); });
     connect(&controls->Get<QPushButton>("btSatrtCalib"), &QPushButton::pressed, this, [&logic] { logic.OnCalibStartPressed(); });
+    // The menu's shortcut leaves the focus in the edit being typed in: what was typed there is
+    // committed before the sweep starts with what the edits show.
     connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] {
         components::CommitFocusedSpinEdit();
         logic.OnStartMenu();

@@ -85,16 +85,17 @@ TEST_F(ModelRange, AK5T18WindowOpensWithTheCentreAndSpanOfItsRangeAndATypedCentr
 }
 
 // A centre typed on a К5Т-18 is committed as Return commits it however the user leaves its edit:
-// with Tab, with a click on another edit or with a click on Старт, which leaves the focus where it
-// is. 18000 ± 9995 would reach beyond 20000 MHz, so the span narrows about the centre, and the
+// with Tab, with a click on another edit, with a click on Старт or with F5, which leaves the focus
+// where it is. 18000 ± 9995 would reach beyond 20000 MHz, so the span narrows about the centre, and the
 // instrument sweeps the range the four edits show.
 TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
 {
-    enum class Leave { Return, Tab, ClickOnAnotherEdit, ClickOnStart };
+    enum class Leave { Return, Tab, ClickOnAnotherEdit, ClickOnStart, F5 };
     const std::pair<Leave, const char*> ways[] = {{Leave::Return, "Return"},
                                                   {Leave::Tab, "Tab"},
                                                   {Leave::ClickOnAnotherEdit, "a click on another edit"},
-                                                  {Leave::ClickOnStart, "a click on Старт"}};
+                                                  {Leave::ClickOnStart, "a click on Старт"},
+                                                  {Leave::F5, "F5"}};
     for (const auto& [leave, name] : ways) {
         SCOPED_TRACE(name);
         controller.reset();
@@ -113,8 +114,13 @@ TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
             QTest::keyClick(centre, Qt::Key_Tab);
         else if (leave == Leave::ClickOnAnotherEdit)
             QTest::mouseClick(Spin("edtPointsNumber"), Qt::LeftButton);
-        EXPECT_EQ(centre->hasFocus(), leave == Leave::Return || leave == Leave::ClickOnStart);
-        StartSweeping();
+        const bool stays = leave == Leave::Return || leave == Leave::ClickOnStart || leave == Leave::F5;
+        EXPECT_EQ(centre->hasFocus(), stays);
+        if (leave == Leave::F5)
+            QTest::keyClick(centre, Qt::Key_F5);
+        else
+            Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
         EXPECT_EQ(Value("edt_cnt_freq"), 18000);
         EXPECT_EQ(Value("edt_delta_freq"), 4000);
         EXPECT_EQ(Value("edtMinFreq"), 16000);
