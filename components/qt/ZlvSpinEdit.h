@@ -7,11 +7,11 @@
 // value) and the units mode, in which the text carries an SI prefix and prefix keys rescale it.
 //
 // The value is never cached: Value() parses the text each time. Signals: OnValidate after a
-// committed change (Enter, a step, a prefix key, a pick from the list, and leaving the edit after
-// typing in it when it commits on exit), OnSetIncrement after
-// the popup changed Increment; QLineEdit::textChanged is the change signal. Refused actions
-// sound the beep (SetSpinEditBeep replaces it, for tests). The decimal separator is the system
-// locale's. GUI thread only.
+// committed change (Enter, a step, a prefix key, a pick from the list, and leaving the edit
+// after typing in it when it commits on exit), OnSetIncrement after the popup changed
+// Increment; QLineEdit::textChanged is the change signal. Refused actions sound the beep
+// (SetSpinEditBeep replaces it, for tests). The decimal separator is the system locale's. GUI
+// thread only.
 #include "components/core/SpinEditText.h"
 
 #include <QFrame>
@@ -34,8 +34,6 @@ char SystemDecimalSeparator();
 
 // True for the cut and paste items of an edit's standard context menu.
 bool IsClipboardEdit(const QAction& action);
-
-class TZlvSpinEdit;
 
 // The spin edit that holds the keyboard focus commits what was typed in it (CommitTyped): a
 // command from a menu, a shortcut or a tool button, which leaves the focus where it is, then

@@ -130,6 +130,7 @@ TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
         EXPECT_EQ(plan.stop, 20000);
         EXPECT_TRUE(messages.shown.empty()) << Texts().front();
     }
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_centre_left_k5t18"));
 }
 
 // A stop typed beyond the К5Т-04 while it sweeps: the edit refuses it, saying which edit takes

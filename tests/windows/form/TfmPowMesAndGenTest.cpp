@@ -426,6 +426,7 @@ TEST_F(TfmPowMesAndGenTest, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt
         })) << start << " … " << stop;
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
     }
+    EXPECT_TRUE(test_support::SaveScreenshot(*window, "power_meter_centre_left_k5t18"));
 }
 
 TEST_F(TfmPowMesAndGenTest, IndicatorShowsTheEmulatorsLevelsAndDoubleClickSwitchesToMilliwatts)
