@@ -142,6 +142,7 @@ TZlvSpinEdit* MakeSpin(const char* name)
     spin->SetPrecision(spec.precision);
     spin->SetDigits(spec.digits);
     spin->SetAllowStepChange(AllowsStepChange(name));
+    spin->SetCommitOnExit(true);
     spin->SetValue(spec.initial);
     spin->setMinimumWidth(120);
     return spin;
@@ -427,16 +428,24 @@ void TfmPowMesAndGen::BindControls()
     const auto run = [l](const Binding& binding) { return [l, handler = binding.handler] { (l->*handler)(); }; };
     for (const Binding& binding : TypingBindings)
         connect(Control<TZlvSpinEdit>(binding.control), &QLineEdit::textChanged, this, run(binding));
+    // A command from the menu, a shortcut or the tool bar leaves the focus in the edit being typed
+    // in: what was typed there is committed before the command acts on what the edits show.
+    const auto command = [l](const Binding& binding) {
+        return [l, handler = binding.handler] {
+            components::CommitFocusedSpinEdit();
+            (l->*handler)();
+        };
+    };
     for (const Binding& binding : CommandBindings)
-        connect(Control<QAction>(binding.control), &QAction::triggered, this, run(binding));
+        connect(Control<QAction>(binding.control), &QAction::triggered, this, command(binding));
     for (const Binding& binding : ButtonBindings)
         connect(Control<QPushButton>(binding.control), &QPushButton::clicked, this, run(binding));
     for (const auto& spec : Spins) {
-        auto* spin = Control<TZlvSpinEdit>(spec.name);
-        if (std::string_view(spec.name) == "edt_cnt_freq" || std::string_view(spec.name) == "edt_delta_freq")
-            connect(spin, &TZlvSpinEdit::OnValidate, this, [l] { l->OnCentreSpanValidated(); });
-        else
-            connect(spin, &TZlvSpinEdit::OnValidate, this, [l] { l->OnValidate(); });
+        const std::string_view name = spec.name;
+        const Binding validate{spec.name, name == "edt_cnt_freq" || name == "edt_delta_freq"
+                                              ? &PowMesAndGenLogic::OnCentreSpanValidated
+                                              : &PowMesAndGenLogic::OnValidate};
+        connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this, run(validate));
     }
     for (const char* name : PowMesAndGenLogic::ModelRangeFields()) {
         auto* spin = Control<TZlvSpinEdit>(name);

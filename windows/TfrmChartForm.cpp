@@ -61,6 +61,7 @@ TZlvSpinEdit* NewSpin(QWidget* parent, const SpinEditSpec& spec)
     spin->SetMinValue(spec.min);
     spin->SetMaxValue(spec.max);
     spin->SetIncrement(spec.step);
+    spin->SetCommitOnExit(true);
     spin->SetValue(spec.value);
     return spin;
 }
@@ -737,7 +738,12 @@ void TfrmChartForm::Bind(ChartWindow& logic)
         for (const char* name : {side ? "cmbRightChannel" : "cmbLeftChannel", side ? "cmbRightMode" : "cmbLeftMode"})
             connect(&controls->Get<QComboBox>(name), &QComboBox::activated, this, [&logic, side] { logic.OnChannelChanged(side); });
     connect(&controls->Get<QPushButton>("btSatrtCalib"), &QPushButton::pressed, this, [&logic] { logic.OnCalibStartPressed(); });
-    connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] { logic.OnStartMenu(); });
+    // The menu's shortcut leaves the focus in the edit being typed in: what was typed there is
+    // committed before the sweep starts with what the edits show.
+    connect(findChild<QAction*>("mnuStart"), &QAction::triggered, this, [&logic] {
+        components::CommitFocusedSpinEdit();
+        logic.OnStartMenu();
+    });
     connect(pages, &QTabWidget::currentChanged, this, [this, &logic](int index) {
         if (pages->widget(index)->objectName() == "tsCalibrate")
             logic.OnCalibPageShown();

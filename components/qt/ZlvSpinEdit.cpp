@@ -70,6 +70,12 @@ bool IsClipboardEdit(const QAction& action)
     return false;
 }
 
+void CommitFocusedSpinEdit()
+{
+    if (auto* edit = qobject_cast<TZlvSpinEdit*>(QApplication::focusWidget()))
+        edit->CommitTyped();
+}
+
 void SetSpinEditBeep(std::function<void()> beep)
 {
     BeepHook() = std::move(beep);
@@ -251,10 +257,7 @@ bool TZlvSpinEdit::KeyDown(QKeyEvent* event)
     if (key == Qt::Key_Space && GetAllowStepChange()) {
         StepClick();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!RefusedOutOfRange(false)) {
-            SetValue(GetValue());
-            emit OnValidate();
-        }
+        Commit(false);
     } else if (s_.EnableUnits && UnitsKeyDown(event)) {
         return true;
     }
@@ -335,8 +338,41 @@ bool TZlvSpinEdit::RefusedOutOfRange(bool queued)
     return true;
 }
 
+// Enter's work: the typed value refused, or re-clamped, re-formatted and validated.
+void TZlvSpinEdit::Commit(bool queued)
+{
+    if (!RefusedOutOfRange(queued)) {
+        SetValue(GetValue());
+        emit OnValidate();
+    }
+}
+
+void TZlvSpinEdit::CommitTyped()
+{
+    // Typing sets the modified flag; setting the text, as every commit does, clears it.
+    if (commitOnExit_ && isModified())
+        Commit(false);
+}
+
+// The edit's context menu or step popup takes the focus while the user is still at the edit.
+bool TZlvSpinEdit::OwnPopupOpens(Qt::FocusReason reason) const
+{
+    if (reason != Qt::PopupFocusReason)
+        return false;
+    const QWidget* popup = QApplication::activePopupWidget();
+    for (const QWidget* widget = popup; widget; widget = widget->parentWidget())
+        if (widget == this)
+            return true;
+    return false;
+}
+
 void TZlvSpinEdit::focusOutEvent(QFocusEvent* event)
 {
+    if (commitOnExit_ && isModified() && !OwnPopupOpens(event->reason())) {
+        Commit(true);
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     if (RefusedOutOfRange(true)) {
         QLineEdit::focusOutEvent(event);
         return;

@@ -7,10 +7,11 @@
 // value) and the units mode, in which the text carries an SI prefix and prefix keys rescale it.
 //
 // The value is never cached: Value() parses the text each time. Signals: OnValidate after a
-// committed change (Enter, a step, a prefix key, a pick from the list), OnSetIncrement after
-// the popup changed Increment; QLineEdit::textChanged is the change signal. Refused actions
-// sound the beep (SetSpinEditBeep replaces it, for tests). The decimal separator is the system
-// locale's. GUI thread only.
+// committed change (Enter, a step, a prefix key, a pick from the list, and leaving the edit
+// after typing in it when it commits on exit), OnSetIncrement after the popup changed
+// Increment; QLineEdit::textChanged is the change signal. Refused actions sound the beep
+// (SetSpinEditBeep replaces it, for tests). The decimal separator is the system locale's. GUI
+// thread only.
 #include "components/core/SpinEditText.h"
 
 #include <QFrame>
@@ -33,6 +34,11 @@ char SystemDecimalSeparator();
 
 // True for the cut and paste items of an edit's standard context menu.
 bool IsClipboardEdit(const QAction& action);
+
+// The spin edit that holds the keyboard focus commits what was typed in it (CommitTyped): a
+// command from a menu, a shortcut or a tool button, which leaves the focus where it is, then
+// acts on the values the edits show.
+void CommitFocusedSpinEdit();
 
 // The spin button: the up and down arrows ("UpButton", "DownButton") and, with
 // AllowStepChange, the step arrow ("StepButton"). It never takes the focus.
@@ -113,6 +119,13 @@ public:
     // held to the range: Enter, or leaving the edit, puts back the last text that was set (not
     // typed) and raises OnRangeRefused with the typed value in place of OnValidate.
     void SetRefuseOutOfRange(bool refuse) { refuseOutOfRange_ = refuse; }
+    // With commit on exit, leaving the edit after typing in it (but for its own context menu
+    // and step popup) commits the typed text as Enter does, OnValidate included; otherwise
+    // leaving only holds the value to the range.
+    void SetCommitOnExit(bool commit) { commitOnExit_ = commit; }
+    // Commits text typed since the text was last set, as Enter does, when the edit commits on
+    // exit; nothing otherwise.
+    void CommitTyped();
 
 public slots:
     void UpClick();
@@ -140,6 +153,8 @@ private:
     void KeyPress(QKeyEvent* event);
     bool ClipboardEditAllowed() const;
     bool RefusedOutOfRange(bool queued);
+    void Commit(bool queued);
+    bool OwnPopupOpens(Qt::FocusReason reason) const;
     void SelectForFocus();
     void LayoutButton();
     std::string Text() const;
@@ -150,6 +165,7 @@ private:
     TZlvSpinButton* button_;
     bool editorEnabled_ = true;
     bool refuseOutOfRange_ = false;
+    bool commitOnExit_ = false;
     QString setText_; // the text last set, not typed: what a refused value gives way to
     bool skipBackspace_ = false;
     std::string lastPrefixKey_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace components;
 
@@ -69,24 +70,32 @@ struct SpinWindow {
     QString Sep() const { return QString(QChar(spin->Settings().DecimalSeparator)); }
 };
 
-// Opens the edit's context menu and counts its enabled cut and paste items.
-int EnabledClipboardEdits(TZlvSpinEdit* spin)
+// Opens the edit's context menu, runs `whileOpen` with the menu and closes it.
+void WithContextMenu(TZlvSpinEdit* spin, const std::function<void(QMenu&)>& whileOpen)
 {
-    int enabled = 0;
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         seen = true;
-        for (QAction* action : menu->actions())
-            if (IsClipboardEdit(*action) && action->isEnabled())
-                ++enabled;
+        whileOpen(*menu);
         menu->close();
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), spin->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(spin, &event);
     EXPECT_TRUE(test_support::WaitUntil([&] { return seen; }, 2000));
+}
+
+// Counts the enabled cut and paste items of the edit's context menu.
+int EnabledClipboardEdits(TZlvSpinEdit* spin)
+{
+    int enabled = 0;
+    WithContextMenu(spin, [&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (IsClipboardEdit(*action) && action->isEnabled())
+                ++enabled;
+    });
     return enabled;
 }
 
@@ -196,6 +205,58 @@ TEST(ZlvSpinEdit, EnterClampsWithValidateFocusLossSilently)
     ASSERT_TRUE(test_support::WaitUntil([&] { return w.other->hasFocus(); }));
     EXPECT_EQ(w.spin->text(), "");
     EXPECT_TRUE(std::isnan(w.spin->Value()));
+}
+
+// With commit on exit, leaving the edit after typing commits the text as Enter does; leaving it
+// untouched commits nothing, and a command that leaves the focus in the edit commits through
+// CommitFocusedSpinEdit.
+TEST(ZlvSpinEdit, CommitOnExitCommitsTypedTextAsEnterDoes)
+{
+    enum class Leave { Tab, ClickOnOther, Command };
+    struct Case {
+        const char* name;
+        const char* typed; // nullptr: nothing typed
+        Leave leave;
+        const char* text;
+        int validates;
+    };
+    const Case cases[] = {
+        {"Tab after typing", "150", Leave::Tab, "100", 1},
+        {"a click elsewhere after typing", "-7", Leave::ClickOnOther, "0", 1},
+        {"a command after typing", "150", Leave::Command, "100", 1},
+        {"Tab without typing", nullptr, Leave::Tab, "50", 0},
+        {"a command without typing", nullptr, Leave::Command, "50", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinWindow w;
+        w.spin->SetMinValue(0);
+        w.spin->SetMaxValue(100);
+        w.spin->SetValue(50);
+        w.spin->SetCommitOnExit(true);
+        if (c.typed)
+            w.Type(c.typed);
+        if (c.leave == Leave::Tab)
+            QTest::keyClick(w.spin, Qt::Key_Tab);
+        else if (c.leave == Leave::ClickOnOther)
+            QTest::mouseClick(w.other, Qt::LeftButton);
+        else
+            CommitFocusedSpinEdit();
+        EXPECT_EQ(w.spin->hasFocus(), c.leave == Leave::Command);
+        EXPECT_EQ(w.spin->text(), c.text);
+        EXPECT_EQ(w.validates, c.validates);
+    }
+}
+
+// The edit's own context menu takes the focus while the user is still at the edit: opening it
+// commits nothing.
+TEST(ZlvSpinEdit, CommitOnExitLeavesTheTypedTextToItsContextMenu)
+{
+    SpinWindow w;
+    w.spin->SetMaxValue(100);
+    w.spin->SetCommitOnExit(true);
+    w.Type("150");
+    WithContextMenu(w.spin, [&](QMenu&) { EXPECT_EQ(w.validates, 0); });
 }
 
 TEST(ZlvSpinEdit, CharacterFilterBeepsAndDropsLetters)

@@ -101,6 +101,55 @@ TEST_F(ModelRange, ThePowerSweepWindowNamesItsModelInTheTitle)
     EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_dm_k5t18"));
 }
 
+// A centre typed on a К5Т-18 is committed as Return commits it however the user leaves its edit:
+// with Tab, with a click on another edit, with a click on Старт or with F5, which leaves the focus
+// where it is. 18000 ± 9995 would reach beyond 20000 MHz, so the span narrows about the centre, and the
+// instrument sweeps the range the four edits show.
+TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
+{
+    enum class Leave { Return, Tab, ClickOnAnotherEdit, ClickOnStart, F5 };
+    const std::pair<Leave, const char*> ways[] = {{Leave::Return, "Return"},
+                                                  {Leave::Tab, "Tab"},
+                                                  {Leave::ClickOnAnotherEdit, "a click on another edit"},
+                                                  {Leave::ClickOnStart, "a click on Старт"},
+                                                  {Leave::F5, "F5"}};
+    for (const auto& [leave, name] : ways) {
+        SCOPED_TRACE(name);
+        controller.reset();
+        SwitchModel(true);
+        Open(SwrAndGfc);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        components::TZlvSpinEdit* centre = Spin("edt_cnt_freq");
+        QTest::mouseClick(centre, Qt::LeftButton);
+        ASSERT_TRUE(centre->hasFocus());
+        centre->selectAll();
+        QTest::keyClicks(centre, "18000");
+        if (leave == Leave::Return)
+            QTest::keyClick(centre, Qt::Key_Return);
+        else if (leave == Leave::Tab)
+            QTest::keyClick(centre, Qt::Key_Tab);
+        else if (leave == Leave::ClickOnAnotherEdit)
+            QTest::mouseClick(Spin("edtPointsNumber"), Qt::LeftButton);
+        const bool stays = leave == Leave::Return || leave == Leave::ClickOnStart || leave == Leave::F5;
+        EXPECT_EQ(centre->hasFocus(), stays);
+        if (leave == Leave::F5)
+            QTest::keyClick(centre, Qt::Key_F5);
+        else
+            Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
+        EXPECT_EQ(Value("edt_cnt_freq"), 18000);
+        EXPECT_EQ(Value("edt_delta_freq"), 4000);
+        EXPECT_EQ(Value("edtMinFreq"), 16000);
+        EXPECT_EQ(Value("edtMaxFreq"), 20000);
+        const EmulatorPlan plan = Plan();
+        EXPECT_EQ(plan.start, 16000);
+        EXPECT_EQ(plan.stop, 20000);
+        EXPECT_TRUE(messages.shown.empty()) << Texts().front();
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_centre_left_k5t18"));
+}
+
 // A stop typed beyond the К5Т-04 while it sweeps: the edit refuses it, saying which edit takes
 // what, and the sweep goes on over the plan it had, which is all the instrument gets.
 TEST_F(ModelRange, AStopBeyondTheK5T04IsRefusedAtItsEditAndTheSweepKeepsItsPlan)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -571,6 +572,65 @@ TEST_F(TfmPowMesAndGenTest, AnInstrumentOfAnotherModelAfterAReconnectIsNamedAndG
             EXPECT_EQ(EmulatorPoints(), 1u); // the identification's one-point probes only
         }
     }
+}
+
+// On a К5Т-18 a centre typed for the frequency sweep is committed as Return commits it however the
+// user leaves its edit: with Tab, with a click on another edit, or with F5 or a click on Старт,
+// which leave the focus where it is. 18000 ± 9995 would reach beyond 20000 MHz, so the span
+// narrows about the centre, and the instrument sweeps the range the four edits show.
+TEST_F(TfmPowMesAndGenTest, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
+{
+    enum class Leave { Return, Tab, ClickOnAnotherEdit, F5, ClickOnStart };
+    const std::pair<Leave, const char*> ways[] = {{Leave::Return, "Return"},
+                                                  {Leave::Tab, "Tab"},
+                                                  {Leave::ClickOnAnotherEdit, "a click on another edit"},
+                                                  {Leave::F5, "F5"},
+                                                  {Leave::ClickOnStart, "a click on Старт"}};
+    for (const auto& [leave, name] : ways) {
+        SCOPED_TRACE(name);
+        if (device)
+            device->CloseWindows();
+        device.reset();
+        StartEmulator();
+        emulator->Run([](emu::EmulatorServer& s) { s.SetModel18(true); });
+        OpenOn(emulator->Port(), {2000, 500, 2000, 500});
+        auto* tree = Find<QTreeWidget>("TreeViewMode");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(2)).center());
+        ASSERT_EQ(Value("edt_stop_freq"), 20000);
+        auto* centre = Find<components::TZlvSpinEdit>("edt_cnt_freq");
+        QTest::mouseClick(centre, Qt::LeftButton);
+        ASSERT_TRUE(centre->hasFocus());
+        centre->selectAll();
+        QTest::keyClicks(centre, "18000");
+        if (leave == Leave::Return)
+            QTest::keyClick(centre, Qt::Key_Return);
+        else if (leave == Leave::Tab)
+            QTest::keyClick(centre, Qt::Key_Tab);
+        else if (leave == Leave::ClickOnAnotherEdit)
+            QTest::mouseClick(Find<QWidget>("edt_points_number"), Qt::LeftButton);
+        EXPECT_EQ(centre->hasFocus(), leave == Leave::Return || leave == Leave::F5 || leave == Leave::ClickOnStart);
+        if (leave == Leave::ClickOnStart)
+            QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
+                              Qt::LeftButton);
+        else
+            Press(Qt::Key_F5);
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(Value("edt_cnt_freq"), 18000);
+        EXPECT_EQ(Value("edt_delta_freq"), 4000);
+        EXPECT_EQ(Value("edt_start_freq"), 16000);
+        EXPECT_EQ(Value("edt_stop_freq"), 20000);
+        double start = 0, stop = 0;
+        EXPECT_TRUE(test_support::WaitUntil([&] {
+            emulator->Run([&](emu::EmulatorServer& s) {
+                start = s.Device().Instrument().StartFrequencyMHz();
+                stop = s.Device().Instrument().StopFrequencyMHz();
+            });
+            return start == 16000 && stop == 20000;
+        })) << start << " … " << stop;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(*window, "power_meter_centre_left_k5t18"));
 }
 
 TEST_F(TfmPowMesAndGenTest, IndicatorShowsTheEmulatorsLevelsAndDoubleClickSwitchesToMilliwatts)
