@@ -159,6 +159,13 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     const auto longest = Clock::now() + std::chrono::milliseconds(wholeAnswerMs_);
     while (end == WaitEnd::TimedOut && AnswerFlowing() && Clock::now() < longest)
         end = WaitUntil(answered, answerGapMs_);
+    // Its answer received in part may have stalled just as the wait's time ran out: it ends cut,
+    // not unanswered.
+    if (end == WaitEnd::TimedOut) {
+        ReadFromSocket();
+        if (answered())
+            end = WaitEnd::Done;
+    }
     const Request ended = *request;
     requests_.erase(request);
     if (!ended.end)
