@@ -450,7 +450,9 @@ bool PagePicture::DrawScaled(QPainter& painter, double scale, const QRectF& view
         pictures_->DrawnHere();
         shown = &ladder_.kept[key];
     }
-    waiting_ = shown->scale < Scale(key);
+    // A draw scaled from a picture is drawn again when a picture arrives: a closer one, or this
+    // zoom's own, drawn pixel for pixel.
+    waiting_ = true;
     pictures_->DrawnScaled();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
