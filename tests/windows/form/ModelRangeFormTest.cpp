@@ -5,6 +5,7 @@
 #include "ChartFormFixture.h"
 #include "documents/HotProfiles.h"
 #include "support/Files.h"
+#include "support/LeaveEdit.h"
 
 #include <QFocusEvent>
 #include <QMenu>
@@ -107,13 +108,8 @@ TEST_F(ModelRange, ThePowerSweepWindowNamesItsModelInTheTitle)
 // instrument sweeps the range the four edits show.
 TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
 {
-    enum class Leave { Return, Tab, ClickOnAnotherEdit, ClickOnStart, F5 };
-    const std::pair<Leave, const char*> ways[] = {{Leave::Return, "Return"},
-                                                  {Leave::Tab, "Tab"},
-                                                  {Leave::ClickOnAnotherEdit, "a click on another edit"},
-                                                  {Leave::ClickOnStart, "a click on Старт"},
-                                                  {Leave::F5, "F5"}};
-    for (const auto& [leave, name] : ways) {
+    using test_support::Leave;
+    for (const auto& [leave, name] : test_support::LeaveWays) {
         SCOPED_TRACE(name);
         controller.reset();
         SwitchModel(true);
@@ -121,18 +117,8 @@ TEST_F(ModelRange, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         components::TZlvSpinEdit* centre = Spin("edt_cnt_freq");
-        QTest::mouseClick(centre, Qt::LeftButton);
-        ASSERT_TRUE(centre->hasFocus());
-        centre->selectAll();
-        QTest::keyClicks(centre, "18000");
-        if (leave == Leave::Return)
-            QTest::keyClick(centre, Qt::Key_Return);
-        else if (leave == Leave::Tab)
-            QTest::keyClick(centre, Qt::Key_Tab);
-        else if (leave == Leave::ClickOnAnotherEdit)
-            QTest::mouseClick(Spin("edtPointsNumber"), Qt::LeftButton);
-        const bool stays = leave == Leave::Return || leave == Leave::ClickOnStart || leave == Leave::F5;
-        EXPECT_EQ(centre->hasFocus(), stays);
+        test_support::TypeAndLeave(*centre, "18000", leave, *Spin("edtPointsNumber"));
+        EXPECT_EQ(centre->hasFocus(), test_support::FocusStays(leave));
         if (leave == Leave::F5)
             QTest::keyClick(centre, Qt::Key_F5);
         else

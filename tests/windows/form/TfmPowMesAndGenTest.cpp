@@ -30,6 +30,7 @@
 #include "link/EthernetInterface.h"
 #include "support/Environment.h"
 #include "support/HeldClock.h"
+#include "support/LeaveEdit.h"
 #include "support/LoopbackCable.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -580,13 +581,8 @@ TEST_F(TfmPowMesAndGenTest, AnInstrumentOfAnotherModelAfterAReconnectIsNamedAndG
 // narrows about the centre, and the instrument sweeps the range the four edits show.
 TEST_F(TfmPowMesAndGenTest, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt)
 {
-    enum class Leave { Return, Tab, ClickOnAnotherEdit, F5, ClickOnStart };
-    const std::pair<Leave, const char*> ways[] = {{Leave::Return, "Return"},
-                                                  {Leave::Tab, "Tab"},
-                                                  {Leave::ClickOnAnotherEdit, "a click on another edit"},
-                                                  {Leave::F5, "F5"},
-                                                  {Leave::ClickOnStart, "a click on Старт"}};
-    for (const auto& [leave, name] : ways) {
+    using test_support::Leave;
+    for (const auto& [leave, name] : test_support::LeaveWays) {
         SCOPED_TRACE(name);
         if (device)
             device->CloseWindows();
@@ -599,17 +595,8 @@ TEST_F(TfmPowMesAndGenTest, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt
                           tree->visualItemRect(tree->topLevelItem(2)).center());
         ASSERT_EQ(Value("edt_stop_freq"), 20000);
         auto* centre = Find<components::TZlvSpinEdit>("edt_cnt_freq");
-        QTest::mouseClick(centre, Qt::LeftButton);
-        ASSERT_TRUE(centre->hasFocus());
-        centre->selectAll();
-        QTest::keyClicks(centre, "18000");
-        if (leave == Leave::Return)
-            QTest::keyClick(centre, Qt::Key_Return);
-        else if (leave == Leave::Tab)
-            QTest::keyClick(centre, Qt::Key_Tab);
-        else if (leave == Leave::ClickOnAnotherEdit)
-            QTest::mouseClick(Find<QWidget>("edt_points_number"), Qt::LeftButton);
-        EXPECT_EQ(centre->hasFocus(), leave == Leave::Return || leave == Leave::F5 || leave == Leave::ClickOnStart);
+        test_support::TypeAndLeave(*centre, "18000", leave, *Find<QWidget>("edt_points_number"));
+        EXPECT_EQ(centre->hasFocus(), test_support::FocusStays(leave));
         if (leave == Leave::ClickOnStart)
             QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
                               Qt::LeftButton);
