@@ -628,6 +628,13 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
     EXPECT_EQ(Text("edRUN_TIME_total"), "0");
 }
 
+// The network settings the user types before "Сохранить".
+const std::pair<const char*, const char*> kTypedSettings[] = {{"edUser_ip", "127.0.0.7"},
+                                                              {"edUser_mask", "255.0.0.0"},
+                                                              {"edUser_port", "8888"},
+                                                              {"edUser_mac", "0.17.34.51.68.85"},
+                                                              {"edUser_gateway", "0.0.0.0"}};
+
 // "Сохранить" on the user page, whose answer the instrument cuts after half its body, then
 // "Считать параметры" at any pace, straight after too, at the tool's real answer times: the page
 // shows the settings the instrument holds, nothing is said of a signature or a status the
@@ -637,14 +644,9 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
 {
     form.Unit().SetEcho(std::make_unique<SilentEcho>());
     form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
-    const std::pair<const char*, const char*> typed[] = {{"edUser_ip", "127.0.0.7"},
-                                                         {"edUser_mask", "255.0.0.0"},
-                                                         {"edUser_port", "8888"},
-                                                         {"edUser_mac", "0.17.34.51.68.85"},
-                                                         {"edUser_gateway", "0.0.0.0"}};
     for (const int paceMs : {50, 150, 250, 500, 1300, 3500}) {
         SCOPED_TRACE(paceMs);
-        for (const auto& [edit, text] : typed)
+        for (const auto& [edit, text] : kTypedSettings)
             TypeInto(Control<QLineEdit>(form, edit), text);
         const std::size_t writes = instrument.Writes(P_ETHERNET).size();
         instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
@@ -653,7 +655,7 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
         const std::vector<double> stored = NextWrite(P_ETHERNET, writes);
         Pause(paceMs);
         Click("btUserGetParams");
-        for (const auto& [edit, text] : typed)
+        for (const auto& [edit, text] : kTypedSettings)
             EXPECT_EQ(Text(edit), text) << edit;
         EXPECT_EQ(Text("edUser_total"), "1166");
         Click("btUserSetEthernet");
@@ -1122,15 +1124,10 @@ TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedB
 {
     form.Unit().SetEcho(std::make_unique<SilentEcho>());
     form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
-    const std::pair<const char*, const char*> typed[] = {{"edUser_ip", "127.0.0.7"},
-                                                         {"edUser_mask", "255.0.0.0"},
-                                                         {"edUser_port", "8888"},
-                                                         {"edUser_mac", "0.17.34.51.68.85"},
-                                                         {"edUser_gateway", "0.0.0.0"}};
     for (const int paceMs : {50, 150}) {
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(std::to_string(paceMs) + " ms, run " + std::to_string(run));
-            for (const auto& [edit, text] : typed)
+            for (const auto& [edit, text] : kTypedSettings)
                 TypeInto(Control<QLineEdit>(form, edit), text);
             const std::size_t writes = instrument.Writes(P_ETHERNET).size();
             instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
@@ -1139,7 +1136,7 @@ TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedB
             Click("btUserSetEthernet");
             Pause(paceMs);
             Click("btUserGetParams");
-            for (const auto& [edit, text] : typed)
+            for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;
             EXPECT_EQ(Text("edUser_total"), "1166");
             EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_ETHERNET"});
