@@ -14,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,7 +131,7 @@ TEST(MessageService, ABoxGoesWithTheWindowOfItsOwner)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::LogRecorder log;
-        auto* window = new QWidget;
+        QPointer<QWidget> window = new QWidget;
         auto* field = new QLineEdit(window);
         window->setGeometry(100, 100, 400, 300);
         window->show();
@@ -145,7 +146,7 @@ TEST(MessageService, ABoxGoesWithTheWindowOfItsOwner)
             else if (c.then == Then::Close)
                 window->close();
             else
-                delete window;
+                delete window.data();
         }});
         Answer answer = Answer::Ok;
         {
@@ -157,8 +158,7 @@ TEST(MessageService, ABoxGoesWithTheWindowOfItsOwner)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         const std::string closed = "Окно «Вопрос» закрыто без ответа: Сохранить изменения?";
         EXPECT_EQ(log.Texts() == std::vector<std::string>{closed}, !c.shown);
-        if (c.then != Then::Delete)
-            delete window;
+        delete window.data();
     }
 }
 
