@@ -144,7 +144,6 @@ TZlvSpinEdit* MakeSpin(const char* name)
     spin->SetAllowStepChange(AllowsStepChange(name));
     spin->SetCommitOnExit(true);
     spin->SetValue(spec.initial);
-    spin->setMinimumWidth(120);
     return spin;
 }
 

@@ -24,14 +24,17 @@
 
 #include "windows/PowerMeterTestSupport.h"
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/QtMessageService.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
+#include "support/EditView.h"
 #include "support/Environment.h"
 #include "support/HeldClock.h"
 #include "support/LeaveEdit.h"
 #include "support/LoopbackCable.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "app/ModeWindow.h"
@@ -867,6 +870,76 @@ TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Во время загрузки профиля возникла следующая ошибка: "
                                        "Указанный файл не содержит профиль для окон данного типа"});
+}
+
+// On a К5Т-18 the frequency fields show the model's values whole: the window at its size at
+// opening and at its smallest.
+TEST_F(TfmPowMesAndGenTest, AK5T18sFrequencyFieldsShowTheirValuesWhole)
+{
+    OpenModel(true);
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    const QString places = QChar(components::SystemDecimalSeparator()) + QStringLiteral("000000");
+    const std::pair<const char*, QString> fields[] = {{"edt_start_freq", "10" + places},
+                                                      {"edt_stop_freq", "20000" + places},
+                                                      {"edt_cnt_freq", "10005" + places},
+                                                      {"edt_delta_freq", "19990" + places}};
+    for (const QSize size : {window->sizeHint(), window->minimumSizeHint()}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        for (const auto& [name, text] : fields) {
+            auto* field = Find<QLineEdit>(name);
+            EXPECT_EQ(field->text(), text) << name;
+            EXPECT_TRUE(test_support::ShowsWholeText(*field)) << name << " in " << field->width() << " pixels";
+        }
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(*window, "power_meter_k5t18_smallest"));
+}
+
+// An emptied frequency field, left with Tab or committed with Return, shows its value again at
+// once with no box, and the other fields keep theirs.
+TEST_F(TfmPowMesAndGenTest, AnEmptiedFieldShowsItsValueAgainAtOnce)
+{
+    const char* const frequencies[] = {"edt_start_freq", "edt_stop_freq", "edt_cnt_freq", "edt_delta_freq"};
+    for (const auto& way : test_support::EmptyWays) {
+        SCOPED_TRACE(way.name);
+        OpenModel(false);
+        auto* tree = Find<QTreeWidget>("TreeViewMode");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+        std::map<std::string, QString> before;
+        for (const char* name : frequencies)
+            before[name] = Text(name);
+        test_support::EmptyAndLeave(*Find<QLineEdit>("edt_stop_freq"), way.erase, way.leave);
+        for (const char* name : frequencies)
+            EXPECT_EQ(Text(name), before[name]) << name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+}
+
+// A field's refusal box belongs to the field's window: a child of it, shown over it; closing the
+// window closes the box.
+TEST_F(TfmPowMesAndGenTest, ARefusalBoxGoesWithItsWindow)
+{
+    components::QtMessageService boxes;
+    components::IMessageService* scripted = components::SetMessageService(&boxes);
+    Open();
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    auto* stop = Find<components::TZlvSpinEdit>("edt_stop_freq");
+    bool shown = false;
+    test_support::ModalDialogs dialogs({[&](QDialog& box) {
+        shown = true;
+        EXPECT_EQ(box.parentWidget(), window);
+        EXPECT_TRUE(window->frameGeometry().contains(box.geometry().center()));
+        test_support::SaveScreenshot(box, "power_meter_refusal_box");
+        window->close();
+        EXPECT_FALSE(box.isVisible());
+    }});
+    test_support::TypeAndLeave(*stop, "4001", test_support::Leave::Tab, *stop);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return dialogs.Done(); }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    components::SetMessageService(scripted);
 }
 
 } // namespace
