@@ -169,24 +169,25 @@ void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>&
     // The edits rewrote one another as the profile set them, each held within its bounds: the
     // profile's start, stop and step decide, and the edits coupled to them follow.
     FrequencyEdits edits = ReadFrequencyEdits();
-    std::string beyondModel;
+    const windows::FittedFrequencies fitted = FitToModel(range);
     if (range) {
-        std::vector<double> taken = range->profile;
-        if (const auto sweep = ModelRange("edt_start_freq")) {
-            windows::FittedFrequencies fitted =
-                windows::FitProfileFrequencies({*range}, *sweep, ModelName(instrument.info.model), instrument.info);
-            if (fitted.taken[0])
-                taken = *fitted.taken[0];
-            beyondModel = fitted.message;
-        }
+        const std::vector<double>& taken = fitted.taken[0] ? *fitted.taken[0] : range->profile;
         edits.start = taken[0];
         edits.stop = taken[1];
     }
     edits.step = step.value_or(edits.step);
     WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq", "edt_step_freq"});
     OnRangeEdited();
-    if (!beyondModel.empty())
-        components::ShowMessage(beyondModel, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    if (!fitted.message.empty())
+        components::ShowMessage(fitted.message, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+}
+
+windows::FittedFrequencies PowMesAndGenLogic::FitToModel(const std::optional<windows::ProfileFrequencies>& range) const
+{
+    const auto sweep = ModelRange("edt_start_freq");
+    if (!range || !sweep)
+        return {{std::nullopt}, {}};
+    return windows::FitProfileFrequencies({*range}, *sweep, ModelName(instrument.info.model), instrument.info);
 }
 
 void PowMesAndGenLogic::OnRangeEdited()

@@ -188,6 +188,8 @@ private:
     void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
                              std::initializer_list<const char*> outputs);
     FrequencyEdits ReadFrequencyEdits();
+    // A profile's start and stop fitted to the model's range (taken as they are without either).
+    windows::FittedFrequencies FitToModel(const std::optional<windows::ProfileFrequencies>& range) const;
     void RepostIfRunning();
 
     IPowMesAndGenView& view;
