@@ -214,7 +214,7 @@ std::string ChartWindow::FitProfileFrequencies(const std::vector<ProfileFrequenc
                                                         : "оставлены значения окна ";
         lines += "\n\"" + controls.Text(f.group) + "\": " + beyond + " — " + outcome + FrequenciesText(taken) + ".";
     }
-    return lines.empty() ? lines : "Частоты профиля вне диапазона прибора " + ModelRangeText(modelName, info) + ":" + lines;
+    return lines.empty() ? lines : BeyondModelHead("профиля", modelName, info) + lines;
 }
 
 ChartWindow::~ChartWindow()
@@ -551,6 +551,21 @@ void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
     ChannelAndModeIndicator& indicator = side == 0 ? *leftIndicator : *rightIndicator;
     indicator.SetInput(input);
     indicator.SetMode(mode);
+}
+
+bool ChartWindow::TakesCalibration(double start, double stop) const
+{
+    const std::optional<ValueRange> within = CalibrationBandWithin(start, stop, info);
+    if (within && within->min == start && within->max == stop)
+        return true;
+    const auto band = [](double from, double to) {
+        return FrequenciesText(from == to ? std::vector<double>{from} : std::vector<double>{from, to});
+    };
+    const std::string outcome = within ? "учитывается в полосе " + band(within->min, within->max) : "не загружена";
+    components::ShowMessage(BeyondModelHead("калибровки", modelName, info) + "\nкалибровка " + band(start, stop) +
+                                " — " + outcome + ".",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    return within.has_value();
 }
 
 void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)
