@@ -524,6 +524,21 @@ void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
     indicator.SetMode(mode);
 }
 
+bool ChartWindow::TakesCalibration(double start, double stop) const
+{
+    const std::optional<ValueRange> within = CalibrationBandWithin(start, stop, info);
+    if (within && within->min == start && within->max == stop)
+        return true;
+    const auto band = [](double from, double to) {
+        return FrequenciesText(from == to ? std::vector<double>{from} : std::vector<double>{from, to});
+    };
+    const std::string outcome = within ? "учитывается в полосе " + band(within->min, within->max) : "не загружена";
+    components::ShowMessage(BeyondModelHead("калибровки", modelName, info) + "\nкалибровка " + band(start, stop) +
+                                " — " + outcome + ".",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    return within.has_value();
+}
+
 void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)
 {
     const int side = GetCalibChannel();

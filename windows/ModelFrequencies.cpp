@@ -42,6 +42,22 @@ std::string ModelRangeText(const std::string& modelName, const sDeviceInfo& info
     return modelName + " " + FrequenciesText({LowestFrequencyMHz, double(info.upperFrequency)});
 }
 
+std::string BeyondModelHead(const std::string& what, const std::string& modelName, const sDeviceInfo& info)
+{
+    return "Частоты " + what + " вне диапазона прибора " + ModelRangeText(modelName, info) + ":";
+}
+
+std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const sDeviceInfo& info)
+{
+    const std::optional<ValueRange> model = ModelFrequencyRange(info, false);
+    if (!model || (Within(start, *model) && Within(stop, *model)))
+        return ValueRange{start, stop};
+    const ValueRange within{std::max(start, model->min), std::min(stop, model->max)};
+    if (within.min < within.max)
+        return within;
+    return std::nullopt;
+}
+
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {
@@ -123,7 +139,7 @@ FittedFrequencies FitProfileFrequencies(const std::vector<ProfileFrequencies>& r
         fitted.taken.emplace_back(taken);
     }
     if (!lines.empty())
-        fitted.message = "Частоты профиля вне диапазона прибора " + ModelRangeText(modelName, info) + ":" + lines;
+        fitted.message = BeyondModelHead("профиля", modelName, info) + lines;
     return fitted;
 }
 

@@ -30,6 +30,15 @@ std::string FrequenciesText(const std::vector<double>& values);
 // The identified model and its range: "К5Т-04 10…4000 МГц".
 std::string ModelRangeText(const std::string& modelName, const sDeviceInfo& info);
 
+// The head of what the user is told of the frequencies of `what` (a profile, a calibration)
+// beyond the identified model: "Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:".
+std::string BeyondModelHead(const std::string& what, const std::string& modelName, const sDeviceInfo& info);
+
+// What a calibration over start…stop MHz loaded on the identified model can still calibrate: its
+// whole band within the model's range (or for an instrument not identified), the part of it
+// within the range while some span is left, none otherwise.
+std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const sDeviceInfo& info);
+
 // What the user is told of a value beyond `range` typed into the edit captioned `caption`.
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info);
