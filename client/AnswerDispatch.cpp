@@ -67,8 +67,15 @@ public:
         const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
         return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
     }
+    // A field with the keyboard focus keeps the text the user may be about to type over; when
+    // the answer says otherwise, it no longer looks current.
     void Set(std::string_view name, const std::string& text) const
     {
+        if (view.HasFocus(name) && view.Text(name) != text) {
+            if (!kept.contains(name))
+                view.SetCurrent(name, false);
+            return;
+        }
         if (Fill(name))
             view.SetText(name, text);
     }

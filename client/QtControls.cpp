@@ -259,24 +259,37 @@ void QtControls::SetCurrent(std::string_view name, bool current)
     w.setPalette(palette);
 }
 
+bool QtControls::HasFocus(std::string_view name) const
+{
+    return At(name).hasFocus();
+}
+
 void QtControls::ShowMessage(const std::string& text)
 {
+    if (closed_)
+        return;
     components::ShowMessage(text, FromQt(form_.windowTitle()));
 }
 
 void QtControls::ShowError(const std::string& text)
 {
+    if (closed_)
+        return;
     components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::Ok, components::Icon::Error);
 }
 
 void QtControls::ShowLastErrorBox(int error)
 {
+    if (closed_)
+        return;
     components::ShowMessage(std::system_category().message(error), "GetLastError", components::Buttons::Ok,
                             components::Icon::Error);
 }
 
 std::string QtControls::AskSaveFileName(const std::string& proposed)
 {
+    if (closed_)
+        return {};
     components::FileDialogRequest request;
     request.save = true;
     request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
@@ -288,6 +301,8 @@ std::string QtControls::AskSaveFileName(const std::string& proposed)
 
 std::string QtControls::AskOpenFileName(const std::string& filter, const std::string& suffix)
 {
+    if (closed_)
+        return {};
     components::FileDialogRequest request;
     request.filter = filter;
     request.folder = std::string("."); // GCC 12 sees a false overlap (-Wrestrict) in assigning the literal
@@ -297,6 +312,8 @@ std::string QtControls::AskOpenFileName(const std::string& filter, const std::st
 
 bool QtControls::AskYesNo(const std::string& text)
 {
+    if (closed_)
+        return false;
     return components::AskYesNo(text, FromQt(form_.windowTitle()));
 }
 
@@ -341,6 +358,8 @@ void QtControls::ShowSeries2(const Series& series, bool visible)
 
 bool QtControls::AskOkCancel(const std::string& text)
 {
+    if (closed_)
+        return false;
     return components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::OkCancel,
                                    components::Icon::Warning) == components::Answer::Ok;
 }
