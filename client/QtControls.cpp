@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -210,7 +211,19 @@ bool QtControls::Enabled(std::string_view name) const
 
 void QtControls::SetEnabled(std::string_view name, bool enabled)
 {
-    At(name).setEnabled(enabled);
+    QWidget& w = At(name);
+    if (!enabled)
+        TakeFocusFrom(w);
+    w.setEnabled(enabled);
+}
+
+// The keyboard focus on `w` or within it goes to the window: Qt would pass it on to the next
+// control, a field the user never chose to type in, and answers leave a field with the focus.
+void QtControls::TakeFocusFrom(QWidget& w)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == &w || w.isAncestorOf(focused)))
+        form_.setFocus(Qt::OtherFocusReason);
 }
 
 bool QtControls::Visible(std::string_view name) const
@@ -228,6 +241,8 @@ void QtControls::SetVisible(std::string_view name, bool visible)
         pages_.setTabVisible(tab, visible);
         return;
     }
+    if (!visible)
+        TakeFocusFrom(w);
     w.setVisible(visible);
     // An edit's label goes with it.
     auto* form = w.parentWidget() ? qobject_cast<QFormLayout*>(w.parentWidget()->layout()) : nullptr;

@@ -65,6 +65,7 @@ public:
 
 private:
     QWidget& At(std::string_view name) const;
+    void TakeFocusFrom(QWidget& w);
 
     QWidget& form_;
     QTabWidget& pages_;
