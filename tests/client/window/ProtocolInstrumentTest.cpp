@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -985,12 +986,13 @@ TEST_F(ProtocolInstrumentTest, AnAnswerNeverReplacesTheTextOfTheFieldWithTheKeyb
     EXPECT_EQ(Text("edMinFreq"), "10");
     EXPECT_EQ(maxFreq->text(), before);
     EXPECT_FALSE(LooksCurrent("edMaxFreq"));
+    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(maxFreq);
+    test_support::SaveScreenshot(form, "client_tuner_limits_read_focused");
     Click("btGetParams");
     EXPECT_FALSE(maxFreq->hasFocus());
     EXPECT_EQ(Text("edMaxFreq"), "20000");
     EXPECT_TRUE(LooksCurrent("edMaxFreq"));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    test_support::SaveScreenshot(form, "client_tuner_limits_read");
 }
 
 // A developer-page read of a later part of the calibration frequency list, before a first part
