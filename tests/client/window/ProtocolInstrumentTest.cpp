@@ -969,29 +969,53 @@ TEST_F(ProtocolInstrumentTest, AnEchoOfAWriteNoLongerKeptNeverShowsItsValueAfter
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
 }
 
-// The user clicks into a limit's field while the limits' read is on its way, about to type
-// there: the answer fills the other fields and leaves that one as it was, greyed as not
-// confirmed; once the focus has left it, the next read fills it.
+// The user clicks into a field while a read that fills it is on its way, about to type there:
+// the answer fills the other fields, the power set on the other pages too, and leaves that one
+// as it was, greyed as not confirmed; once the focus has left it, the next read fills it.
 TEST_F(ProtocolInstrumentTest, AnAnswerNeverReplacesTheTextOfTheFieldWithTheKeyboardFocus)
 {
+    const std::string point = QLocale::system().decimalPoint().toStdString();
+    struct Case {
+        const char* page;
+        const char* radio; // the developer page's parameter, or nothing
+        const char* button;
+        std::uint16_t parameter;
+        const char* focused;
+        std::string read; // what the read shows there once the focus has left
+        const char* other; // another field the read fills
+        std::string otherRead;
+    };
+    const Case cases[] = {
+        {"tsTuner", nullptr, "btGetParams", P_MINMAX, "edMaxFreq", "20000", "edMinFreq", "10"},
+        {"tsDeveloper", "rbP_RF_OUT", "btXR_GET", P_RF_OUT, "edRF_OUT_power", "-10" + point + "5", "edSetPower",
+         "-10" + point + "5"},
+    };
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ShowPage("tsTuner");
-    auto* maxFreq = Control<QLineEdit>(form, "edMaxFreq");
-    const QString before = maxFreq->text();
-    instrument.DelayNext(P_MINMAX, 300);
-    QTimer::singleShot(100, &form, [maxFreq] { QTest::mouseClick(maxFreq, Qt::LeftButton); });
-    Click("btGetParams");
-    EXPECT_TRUE(maxFreq->hasFocus());
-    EXPECT_EQ(Text("edMinFreq"), "10");
-    EXPECT_EQ(maxFreq->text(), before);
-    EXPECT_FALSE(LooksCurrent("edMaxFreq"));
-    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(maxFreq);
-    test_support::SaveScreenshot(form, "client_tuner_limits_read_focused");
-    Click("btGetParams");
-    EXPECT_FALSE(maxFreq->hasFocus());
-    EXPECT_EQ(Text("edMaxFreq"), "20000");
-    EXPECT_TRUE(LooksCurrent("edMaxFreq"));
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        ShowPage(c.page);
+        if (c.radio)
+            Control<QRadioButton>(form, c.radio)->click();
+        auto* field = Control<QLineEdit>(form, c.focused);
+        const QString before = field->text();
+        instrument.DelayNext(c.parameter, 300);
+        QTimer::singleShot(100, &form, [field] { QTest::mouseClick(field, Qt::LeftButton); });
+        Click(c.button);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(Text(c.other), c.otherRead);
+        EXPECT_EQ(field->text(), before);
+        EXPECT_FALSE(LooksCurrent(c.focused));
+        if (c.radio == nullptr) {
+            Control<QScrollArea>(form, c.page)->ensureWidgetVisible(field);
+            test_support::SaveScreenshot(form, "client_tuner_limits_read_focused");
+        }
+        Click(c.button);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(Text(c.focused), c.read);
+        EXPECT_TRUE(LooksCurrent(c.focused));
+    }
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
 }
 
