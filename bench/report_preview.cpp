@@ -9,22 +9,27 @@
 // A step is the zoom and the preview's paint at the new zoom, then what follows on the event
 // loop. Counters: "ratio" our mean step / the reference's; "worst_ratio" the largest of a step's
 // median / the reference's median at that step, "worst_zoom_pct" that step's zoom (aim: both
-// ratios 1 or less); "slowest_ms", "reference_slowest_ms" the slowest step of each; "drawn_here"
+// ratios 1 or less); "first_ms", "reference_first_ms" the median of the first step of a new
+// preview of each; "slowest_ms", "reference_slowest_ms" the slowest step of each; "drawn_here"
 // the page pictures our preview drew on its window's thread in a round, its first at 10 %
 // among them; "drawn_scaled" the draws of its page in a round that scaled a picture to the zoom
 // instead of drawing the step's own picture pixel for pixel (each step draws the page twice).
 // Each step's medians are printed on the error output.
 // ReportPreviewMemory: the process's resident memory after `Previews` previews of each side, each
 // zoomed in step by step from 10 % to 411 % at a user's pace (our pictures all made), then closed
-// and destroyed, against before them: first Qt's preview of the report's page as it comes (once
-// more before, to load what any preview loads), then ours (the heap's free memory that ours gives
-// back on closing holds what the reference's previews left there too). Counters: "added_mb", our
-// previews' growth; "reference_added_mb", the reference's; "ratio" (our memory after / before) /
-// (the reference's after / before) (aim: 1.05 or less).
+// and destroyed, the next opened straight after, and all of them left closed for a while (as long
+// as ours waits before the heap's free memory goes back), against before them: first ours, then
+// Qt's preview of the report's page as it comes (once before both, to load what any preview
+// loads). Each side begins from a heap whose free memory has gone back to the system, so neither
+// is measured with what the other freed. Counters: "added_mb", our previews' growth;
+// "reference_added_mb", the reference's; "ratio" (our memory after / before) / (the reference's
+// after / before) (aim: 1.05 or less); "cpu_s", "reference_cpu_s" the processor time of a preview
+// of each, all threads (its wait for its pictures among it).
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
 #include "components/qt/ReportPage.h"
+#include "platform/HeapMemory.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/ResidentBytes.h"
 
@@ -41,6 +46,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -213,6 +219,8 @@ void ReportPreviewZoom(benchmark::State& state, int pause)
             std::max(referenceSlowest, *std::max_element(referenceSteps[s].begin(), referenceSteps[s].end()));
     }
     state.counters["reference_ms"] = 1e3 * referenceTotal / static_cast<double>(state.iterations());
+    state.counters["first_ms"] = 1e3 * Median(oursSteps[0]);
+    state.counters["reference_first_ms"] = 1e3 * Median(referenceSteps[0]);
     state.counters["ratio"] = oursTotal / referenceTotal;
     state.counters["worst_ratio"] = worst;
     state.counters["worst_zoom_pct"] = worstZoom;
@@ -248,14 +256,27 @@ void PreviewAndClose(const ReportPageContent& content, bool cached)
     QCoreApplication::processEvents();
 }
 
-// The process's resident memory grown over `Previews` previews of one side.
-double AddedBytes(const ReportPageContent& content, bool cached)
+struct Previewed {
+    double before = 0; // resident bytes
+    double added = 0;
+    double cpu = 0; // seconds a preview
+};
+
+// `Previews` previews of one side from a heap whose free memory has gone back to the system:
+// the process's resident memory before them, and grown once they have been closed a while.
+Previewed PreviewsOf(const ReportPageContent& content, bool cached)
 {
     constexpr int Previews = 4;
-    const long long before = ResidentBytes();
+    platform::ReturnFreeMemory();
+    Previewed previewed;
+    previewed.before = static_cast<double>(ResidentBytes());
+    const std::clock_t start = std::clock();
     for (int i = 0; i < Previews; ++i)
         PreviewAndClose(content, cached);
-    return static_cast<double>(ResidentBytes() - before);
+    previewed.cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / Previews;
+    Pause(static_cast<int>(std::chrono::milliseconds(kPreviewMemoryWait).count()) + 1000);
+    previewed.added = static_cast<double>(ResidentBytes()) - previewed.before;
+    return previewed;
 }
 
 void ReportPreviewMemory(benchmark::State& state)
@@ -266,19 +287,19 @@ void ReportPreviewMemory(benchmark::State& state)
     FillChart(chart);
     const ReportPageContent content = Content(&chart);
     PreviewAndClose(content, false);
-    double before = 0, added = 0, referenceBefore = 0, referenceAdded = 0;
+    Previewed ours, reference;
     for (auto _ : state) {
-        referenceBefore = static_cast<double>(ResidentBytes());
-        referenceAdded = AddedBytes(content, false);
-        before = static_cast<double>(ResidentBytes());
-        added = AddedBytes(content, true);
+        ours = PreviewsOf(content, true);
+        reference = PreviewsOf(content, false);
     }
     constexpr double Mb = 1 << 20;
-    state.counters["before_mb"] = before / Mb;
-    state.counters["added_mb"] = added / Mb;
-    state.counters["reference_added_mb"] = referenceAdded / Mb;
-    state.counters["ratio"] =
-        ((before + added) / before) / ((referenceBefore + referenceAdded) / referenceBefore);
+    state.counters["before_mb"] = ours.before / Mb;
+    state.counters["added_mb"] = ours.added / Mb;
+    state.counters["reference_added_mb"] = reference.added / Mb;
+    state.counters["ratio"] = ((ours.before + ours.added) / ours.before) /
+                              ((reference.before + reference.added) / reference.before);
+    state.counters["cpu_s"] = ours.cpu;
+    state.counters["reference_cpu_s"] = reference.cpu;
     state.SetLabel("aim: ratio 1.05 or less");
 }
 

@@ -156,6 +156,55 @@ struct Pieces {
     }
 };
 
+// The heap's free memory that the previews leave goes back to the system once none has been open
+// for a while (and none opened meanwhile): a preview opened again soon finds its memory still
+// in place instead of the system's handing each page of it out anew.
+class HeapReturn : public QObject {
+public:
+    static HeapReturn& Instance();
+    void Opened()
+    {
+        ++open_;
+        due_.stop();
+    }
+    void Closed()
+    {
+        --open_;
+        Due();
+    }
+    // A preview closed or went: the return is due `wait` from now, unless one is open.
+    void Due()
+    {
+        if (open_ == 0)
+            due_.start();
+    }
+    void Set(std::function<void()> giveBack, std::chrono::milliseconds wait)
+    {
+        giveBack_ = std::move(giveBack);
+        due_.setInterval(wait); // a return that is due waits anew
+    }
+
+private:
+    explicit HeapReturn(QObject& application) : QObject(&application)
+    {
+        due_.setSingleShot(true);
+        due_.setInterval(kPreviewMemoryWait);
+        connect(&due_, &QTimer::timeout, this, [this] { giveBack_(); });
+    }
+
+    int open_ = 0;
+    QTimer due_;
+    std::function<void()> giveBack_ = platform::ReturnFreeMemory;
+};
+
+HeapReturn& HeapReturn::Instance()
+{
+    static QPointer<HeapReturn> instance;
+    if (!instance)
+        instance = new HeapReturn(*QCoreApplication::instance());
+    return *instance;
+}
+
 class PagePicture;
 
 // The pictures of one preview's pages; the pages drawn longest ago give theirs up first.
@@ -163,24 +212,23 @@ class PagePictures : public QObject {
 public:
     explicit PagePictures(QPrintPreviewWidget& preview);
     // What goes with the preview after its pictures (its pages' recordings, the font caches of
-    // the threads that made pictures) goes back to the system once events are processed again.
+    // the threads that made pictures) is in the heap's free memory when it goes back.
     ~PagePictures() override
     {
         Close();
-        if (auto* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, &platform::ReturnFreeMemory,
-                                      Qt::QueuedConnection);
+        HeapReturn::Instance().Due();
     }
     void Attach(QGraphicsScene& scene);
     // The preview closes or goes: the pages' pictures and those asked for are given up, those
     // being made are waited for (they draw text, which must not outlive the application's fonts)
-    // and the heap's free memory goes back to the system.
+    // and the heap's free memory is due to go back to the system.
     void Close();
-    // Makes a picture on another thread; `page` hears of it on this thread when it is made. While
-    // none is being made, the picture waits until this thread waits for events, or kIdleWait while
-    // events keep coming: made at once, it would slow the draws of the zoom step that asked for it.
-    // While others are being made (the user clicking on), it is begun at once.
-    void MakeAhead(std::function<void()> make, QPointer<PagePicture> page);
+    // Makes a picture on another thread (`make` false when the picture was no longer wanted);
+    // `page` hears of it on this thread when it is made. While none is being made, the picture
+    // waits until this thread waits for events, or kIdleWait while events keep coming: made at
+    // once, it would slow the draws of the zoom step that asked for it. While others are being
+    // made (the user clicking on), it is begun at once.
+    void MakeAhead(std::function<bool()> make, QPointer<PagePicture> page);
     void Made(const PagePicture& page);
     void DrawnHere() { ++work_.drawnHere; }
     void DrawnScaled() { ++work_.drawnScaled; }
@@ -191,15 +239,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The preview shows: the heap's free memory stays until it closes.
+    void Open();
     // Begins the pictures asked for.
     void StartMaking();
 
     std::vector<QPointer<PagePicture>> pages_;
     quint64 clock_ = 0;
     PreviewPictureWork work_;
-    std::vector<std::pair<std::function<void()>, QPointer<PagePicture>>> asked_; // not begun yet
+    std::vector<std::pair<std::function<bool()>, QPointer<PagePicture>>> asked_; // not begun yet
     QTimer idle_;
     std::atomic<int> beingMade_ = 0;
+    std::atomic<int> givenUp_ = 0;
+    bool open_ = false;
     QThreadPool ahead_;
 };
 
@@ -346,11 +398,17 @@ void PagePicture::Make(Pieces<Key>& pieces, const Key& key, const QRectF& area, 
     pieces.Unmake(key);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     auto make = std::make_shared<std::packaged_task<QImage()>>(
-        [recording = recording_, area, scale, hints = hints_, dropped] {
-            return dropped->load() ? QImage() : Render(recording, area, scale, hints);
-        });
+        [recording = recording_, area, scale, hints = hints_] { return Render(recording, area, scale, hints); });
     pieces.making[key] = {area, scale, make->get_future().share(), dropped};
-    pictures_->MakeAhead([make] { (*make)(); }, this);
+    // A picture given up is not made: its entry went with the flag, so none waits for it.
+    pictures_->MakeAhead(
+        [make, dropped] {
+            if (dropped->load())
+                return false;
+            (*make)();
+            return true;
+        },
+        this);
 }
 
 const Piece* PagePicture::Nearest(double scale, const QRectF& visible) const
@@ -514,6 +572,8 @@ void PagePictures::Attach(QGraphicsScene& scene)
 PagePictures::PagePictures(QPrintPreviewWidget& preview) : QObject(&preview)
 {
     preview.installEventFilter(this);
+    if (preview.isVisible())
+        Open();
     idle_.setSingleShot(true);
     idle_.setInterval(kIdleWait);
     connect(&idle_, &QTimer::timeout, this, &PagePictures::StartMaking);
@@ -521,7 +581,15 @@ PagePictures::PagePictures(QPrintPreviewWidget& preview) : QObject(&preview)
         connect(events, &QAbstractEventDispatcher::aboutToBlock, this, &PagePictures::StartMaking);
 }
 
-void PagePictures::MakeAhead(std::function<void()> make, QPointer<PagePicture> page)
+void PagePictures::Open()
+{
+    if (open_)
+        return;
+    open_ = true;
+    HeapReturn::Instance().Opened();
+}
+
+void PagePictures::MakeAhead(std::function<bool()> make, QPointer<PagePicture> page)
 {
     const bool making = beingMade_.load() > static_cast<int>(asked_.size());
     ++beingMade_;
@@ -537,7 +605,8 @@ void PagePictures::StartMaking()
     idle_.stop();
     for (auto& [make, page] : std::exchange(asked_, {}))
         ahead_.start([this, make = std::move(make), page = std::move(page)] {
-            make();
+            if (!make())
+                ++givenUp_;
             QMetaObject::invokeMethod(
                 this, [page] { if (page) page->Arrived(); }, Qt::QueuedConnection);
             --beingMade_;
@@ -553,14 +622,20 @@ void PagePictures::Close()
     beingMade_ -= static_cast<int>(asked_.size());
     asked_.clear();
     ahead_.waitForDone();
-    platform::ReturnFreeMemory();
+    if (open_) {
+        open_ = false;
+        HeapReturn::Instance().Closed();
+    }
 }
 
 bool PagePictures::eventFilter(QObject* watched, QEvent* event)
 {
-    // A hide the window system sends (the window minimised) does not close the preview.
+    // A hide or show the window system sends (the window minimised or restored) neither closes
+    // nor opens the preview.
     if (event->type() == QEvent::Hide && !event->spontaneous())
         Close();
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        Open();
     return QObject::eventFilter(watched, event);
 }
 
@@ -568,6 +643,7 @@ PreviewPictureWork PagePictures::Work() const
 {
     PreviewPictureWork work = work_;
     work.beingMade = beingMade_.load();
+    work.givenUp = givenUp_.load();
     for (const QPointer<PagePicture>& page : pages_)
         if (page)
             work.bytesKept += page->Bytes();
@@ -606,6 +682,11 @@ void CachePreviewPages(QPrintPreviewWidget& preview)
     auto* pictures = new PagePictures(preview);
     QObject::connect(&preview, &QPrintPreviewWidget::previewChanged, pictures,
                      [pictures, scene = view->scene()] { pictures->Attach(*scene); });
+}
+
+void SetPreviewMemoryReturn(std::function<void()> giveBack, std::chrono::milliseconds wait)
+{
+    HeapReturn::Instance().Set(std::move(giveBack), wait);
 }
 
 PreviewPictureWork PreviewPicturesWork(const QPrintPreviewWidget& preview)

@@ -2,6 +2,7 @@
 #include "components/core/ReportFolder.h"
 #include "components/qt/ChartMarkers.h"
 #include "components/qt/PreviewPageCache.h"
+#include "platform/HeapMemory.h"
 #include "support/Environment.h"
 #include "support/ScriptedMessageService.h"
 
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <string_view>
 
 using namespace components;
@@ -149,14 +152,19 @@ struct PreviewDialog {
     {
     }
     bool Found() const { return pages && view && tools; }
-    // Types the zoom into the tool bar's zoom box and presses Enter.
+    // Types the zoom into the tool bar's zoom box and presses Enter, then lets the preview draw it.
     void TypeZoom(const char* text)
+    {
+        TypeZoomOnly(text);
+        QApplication::processEvents();
+    }
+    // Types the zoom and presses Enter, the events left waiting.
+    void TypeZoomOnly(const char* text)
     {
         QLineEdit* box = tools->findChild<QComboBox*>()->lineEdit();
         box->selectAll();
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
     }
     void Click(const char* text)
     {
@@ -257,6 +265,33 @@ void ScrollToTheChart(PreviewDialog& preview)
     const QRectF page = preview.view->scene()->itemsBoundingRect();
     preview.view->centerOn(page.center().x(), page.top() + page.height() / 4);
 }
+
+// Typed to 800 % and scrolled to the chart, settled, then scrolled a little, out of the zoom
+// step's picture: the page is drawn scaled again and the pictures of the scales next to 800 %
+// are made.
+void SettleFarIn(PreviewDialog& preview)
+{
+    preview.TypeZoom("800%");
+    ScrollToTheChart(preview);
+    EXPECT_TRUE(preview.Steady());
+    QScrollBar* across = preview.view->horizontalScrollBar();
+    across->setValue(across->value() + 40);
+    EXPECT_TRUE(preview.Steady());
+}
+
+// The heap's free memory goes back through a count for the life of the object, an hour after the
+// previews closed unless Due() makes it due at once.
+struct HeapReturns {
+    int count = 0;
+    HeapReturns() { Wait(std::chrono::hours(1)); }
+    ~HeapReturns() { SetPreviewMemoryReturn(platform::ReturnFreeMemory, kPreviewMemoryWait); }
+    void Wait(std::chrono::milliseconds wait)
+    {
+        SetPreviewMemoryReturn([this] { ++count; }, wait);
+    }
+    // From now on the return comes at the next events once it is due.
+    void Due() { Wait(std::chrono::milliseconds(0)); }
+};
 
 } // namespace
 
@@ -518,34 +553,50 @@ struct Paints : QObject {
     }
 };
 
-// Typed from the page's fit, 300 % lies above the largest page picture, where no picture of the
-// part in view has been made ahead: the preview draws it from a kept picture at once and again,
-// of its own accord, when the picture of its zoom is made; then it shows the page as drawn there.
+// Typed to a zoom above the largest page picture, where no picture of the part in view has been
+// made ahead, the preview draws it from a kept picture at once and again, of its own accord, when
+// the pictures of its zoom are made; then it shows the page as drawn there. The picture standing
+// in is the whole page's below the zoom (typed from the page's fit to 300 %: the first draw is
+// less sharp) or one of the part in view above it (settled at 800 %, then typed to 400 %).
 TEST(ReportManagerForm, ThePreviewDrawsAZoomAgainWhenItsPictureIsMade)
 {
-    ReportForm f;
-    f.RedFirstTrace();
-    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
-        FreshPreview fresh(f, preview);
-        preview.Click("Fit page");
-        EXPECT_TRUE(preview.Settled());
-        preview.TypeZoom("300%");
-        ScrollToTheChart(preview);
-        preview.view->viewport()->repaint();
-        const QImage first = preview.view->viewport()->grab().toImage();
-        Paints paints;
-        preview.view->viewport()->installEventFilter(&paints);
-        EXPECT_TRUE(preview.Settled());
-        EXPECT_TRUE(test_support::WaitUntil([&] { return paints.count > 0; }, 10000));
-        preview.view->viewport()->removeEventFilter(&paints);
-        EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnHere, 1);
-        const QImage drawn = fresh.Drawn(preview);
-        const QImage shown = preview.view->viewport()->grab().toImage();
-        ExpectAsDrawn(shown, drawn, "300%");
-        test_support::SaveScreenshot(*preview.pages, "report_preview_300_percent");
-        const QRect trace = BoxOf(drawn, Red); // the first was drawn from a smaller picture
-        EXPECT_GT(MeanDifference(first, drawn, trace), MeanDifference(shown, drawn, trace));
-    }));
+    struct Case {
+        bool fromFarIn;
+        const char* zoom;
+        const char* screenshot;
+    };
+    for (const Case& c : {Case{false, "300%", "report_preview_300_percent"},
+                          Case{true, "400%", "report_preview_400_percent_from_800"}}) {
+        ReportForm f;
+        f.RedFirstTrace();
+        EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+            FreshPreview fresh(f, preview);
+            preview.Click("Fit page");
+            EXPECT_TRUE(preview.Settled());
+            if (c.fromFarIn)
+                SettleFarIn(preview);
+            const int drawnHere = PreviewPicturesWork(*preview.pages).drawnHere;
+            preview.TypeZoom(c.zoom);
+            ScrollToTheChart(preview);
+            preview.view->viewport()->repaint();
+            const QImage first = preview.view->viewport()->grab().toImage();
+            EXPECT_GT(PreviewPicturesWork(*preview.pages).beingMade, 0) << c.zoom;
+            Paints paints;
+            preview.view->viewport()->installEventFilter(&paints);
+            EXPECT_TRUE(preview.Settled()) << c.zoom;
+            EXPECT_TRUE(test_support::WaitUntil([&] { return paints.count > 0; }, 10000)) << c.zoom;
+            preview.view->viewport()->removeEventFilter(&paints);
+            EXPECT_EQ(PreviewPicturesWork(*preview.pages).drawnHere, drawnHere) << c.zoom;
+            const QImage drawn = fresh.Drawn(preview);
+            const QImage shown = preview.view->viewport()->grab().toImage();
+            ExpectAsDrawn(shown, drawn, c.zoom);
+            test_support::SaveScreenshot(*preview.pages, c.screenshot);
+            const QRect trace = BoxOf(drawn, Red);
+            if (!c.fromFarIn) { // the first was drawn from a smaller picture
+                EXPECT_GT(MeanDifference(first, drawn, trace), MeanDifference(shown, drawn, trace));
+            }
+        }));
+    }
 }
 
 // Zooming in and back out, further in, and then far in with the zoom box, the preview shows at
@@ -615,14 +666,7 @@ TEST(ReportManagerForm, WhileAZoomsPictureIsMadeTheNearestLargerOneStandsIn)
         FreshPreview fresh(f, preview);
         preview.Click("Fit page");
         EXPECT_TRUE(preview.Settled());
-        preview.TypeZoom("800%");
-        ScrollToTheChart(preview);
-        EXPECT_TRUE(preview.Steady());
-        // Scrolled a little, out of the zoom step's picture: the page is drawn scaled again and
-        // the pictures of the scales next to 800 % are made.
-        QScrollBar* across = preview.view->horizontalScrollBar();
-        across->setValue(across->value() + 40);
-        EXPECT_TRUE(preview.Steady());
+        SettleFarIn(preview);
         preview.TypeZoom("400%");
         ScrollToTheChart(preview);
         preview.view->viewport()->repaint();
@@ -695,4 +739,47 @@ TEST(ReportManagerForm, ThePreviewGivesUpThePicturesOfZoomsItHasLeft)
         const long long picture = 4LL * view.width() * view.height();
         EXPECT_LE(PreviewPicturesWork(*preview.pages).bytesKept, before + 2 * picture);
     }));
+}
+
+// Typed from the page's fit to 200 % and straight on to 800 %, before the window's thread has
+// waited for events and so begun the pictures asked for at 200 %: the pictures of the zoom steps
+// next to 200 %, far from 800 %, are given up unmade.
+TEST(ReportManagerForm, ThePicturesAskedForAZoomLeftAreGivenUpUnmade)
+{
+    ReportForm f;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        preview.Click("Fit page");
+        EXPECT_TRUE(preview.Steady());
+        const int givenUp = PreviewPicturesWork(*preview.pages).givenUp;
+        preview.TypeZoomOnly("200%");
+        preview.view->viewport()->repaint();
+        const int asked = PreviewPicturesWork(*preview.pages).beingMade;
+        preview.TypeZoomOnly("800%");
+        preview.view->viewport()->repaint();
+        EXPECT_TRUE(preview.Settled());
+        EXPECT_GE(asked, 3);
+        EXPECT_GE(PreviewPicturesWork(*preview.pages).givenUp - givenUp, 3);
+    }));
+}
+
+// Closed, the preview leaves the heap's free memory where it is for a while: a preview opened
+// meanwhile holds the return off until it closes in turn.
+TEST(ReportManagerForm, TheHeapsFreeMemoryGoesBackOnceNoPreviewHasBeenOpenForAWhile)
+{
+    ReportForm f;
+    HeapReturns returns;
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        preview.Click("Zoom in");
+        EXPECT_TRUE(preview.Settled());
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(returns.count, 0);
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& preview) {
+        returns.Due();
+        preview.Click("Zoom in");
+        EXPECT_TRUE(preview.Settled());
+        EXPECT_EQ(returns.count, 0);
+    }));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return returns.count > 0; }));
+    EXPECT_EQ(returns.count, 1);
 }
