@@ -67,12 +67,6 @@ int TruncToInt(double v)
     return static_cast<int>(std::clamp<std::int64_t>(TruncToInt64(v), INT32_MIN, INT32_MAX));
 }
 
-// MHz to Hz, rounded half up.
-std::int64_t ToHz(double mhz)
-{
-    return TruncToInt64(mhz * 1e6 + 0.5);
-}
-
 // A level in dBm × 256, truncated, as 16 bits of two's complement.
 std::uint16_t LevelBits(double dbm)
 {
@@ -165,6 +159,11 @@ private:
 };
 
 } // namespace
+
+std::int64_t K5THardWare::ToHz(double mhz)
+{
+    return TruncToInt64(mhz * 1e6 + 0.5);
+}
 
 K5THardWare::K5THardWare(CommandExchanger* exchanger)
     : exchanger(exchanger),

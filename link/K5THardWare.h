@@ -44,7 +44,10 @@ public:
     // SendResetCommand and SetFrequencySweep as one batch: the plan goes out behind the reset
     // without waiting for its reply (one round trip between the portions of a sweep).
     int ResetAndSetFrequencySweep(double* stopMHz, double* startMHz, int* points);
+    // Points = (stop − start) / step + 1 in whole Hz, truncated (one point for a step of 0 Hz).
     int SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz);
+    // A frequency in MHz as every write sends it: whole Hz, rounded half up.
+    static std::int64_t ToHz(double mhz);
     // Refuses with ERR_FREQUENCY_RANGE, sending nothing, a plan whose values the frequency
     // field cannot hold or whose top lies beyond the identified model's upper frequency.
     int WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points);

@@ -13,10 +13,13 @@ struct FrequencyEdits {
     double points = 1;
 };
 
-// Start, stop or step changed: centre, span and the points (whole part of span / step + 1, at
-// least 1) follow. Start above stop gives a negative span.
+// Start, stop or step changed: centre, span and the points follow. The points are those the
+// instrument sweeps: the whole part of (stop − start) / step + 1, each taken in whole Hz as it
+// takes them, at least 1. Start above stop gives a negative span.
 std::optional<FrequencyEdits> CoupleToRange(FrequencyEdits edits);
-// The points changed: the step spreads them over the range.
+// The points changed: the step spreads them over the range, in whole Hz and never above the
+// range / (points − 1), so that the instrument sweeps that count. Over a range too narrow for
+// any whole-Hz step to make the count, the step sweeps the nearest count above it.
 std::optional<FrequencyEdits> CoupleToPoints(FrequencyEdits edits);
 // Centre or span changed: start and stop follow, and the points as for a range.
 std::optional<FrequencyEdits> CoupleToCentre(FrequencyEdits edits);

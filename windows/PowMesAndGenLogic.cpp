@@ -203,6 +203,12 @@ void PowMesAndGenLogic::OnPointsEdited()
         WriteFrequencyEdits(CoupleToPoints(ReadFrequencyEdits()), {"edt_step_freq"});
 }
 
+void PowMesAndGenLogic::OnPointsValidated()
+{
+    WriteFrequencyEdits(CoupleToRange(ReadFrequencyEdits()), {"edt_points_number"});
+    OnValidate();
+}
+
 void PowMesAndGenLogic::OnCentreEdited()
 {
     if (!updating)

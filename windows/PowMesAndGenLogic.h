@@ -129,6 +129,9 @@ public:
     void OnModeChanged();
     void OnRangeEdited();  // start, stop or step
     void OnPointsEdited();
+    // The points were committed: where no step of whole Hz makes their count over the range,
+    // they show the count the step sweeps; then as any validation.
+    void OnPointsValidated();
     void OnCentreEdited(); // centre or span
     // The centre or the span was committed: the span narrows about the centre to keep the
     // sweep within the model's range; then as any validation.

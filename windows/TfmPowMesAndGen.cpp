@@ -108,6 +108,18 @@ const Binding TypingBindings[] = {
     {"edt_delta_freq", &PowMesAndGenLogic::OnCentreEdited},
 };
 
+// Committing an edit takes an undo snapshot; a centre or span committed also keeps the range
+// within the model, and points committed show the count their step sweeps.
+using Handler = void (PowMesAndGenLogic::*)();
+Handler ValidationHandler(std::string_view edit)
+{
+    if (edit == "edt_cnt_freq" || edit == "edt_delta_freq")
+        return &PowMesAndGenLogic::OnCentreSpanValidated;
+    if (edit == "edt_points_number")
+        return &PowMesAndGenLogic::OnPointsValidated;
+    return &PowMesAndGenLogic::OnValidate;
+}
+
 const Binding CommandBindings[] = {
     {"ActionStart", &PowMesAndGenLogic::OnStart},
     {"ActionStop", &PowMesAndGenLogic::OnStop},
@@ -440,10 +452,7 @@ void TfmPowMesAndGen::BindControls()
     for (const Binding& binding : ButtonBindings)
         connect(Control<QPushButton>(binding.control), &QPushButton::clicked, this, run(binding));
     for (const auto& spec : Spins) {
-        const std::string_view name = spec.name;
-        const Binding validate{spec.name, name == "edt_cnt_freq" || name == "edt_delta_freq"
-                                              ? &PowMesAndGenLogic::OnCentreSpanValidated
-                                              : &PowMesAndGenLogic::OnValidate};
+        const Binding validate{spec.name, ValidationHandler(spec.name)};
         connect(Control<TZlvSpinEdit>(spec.name), &TZlvSpinEdit::OnValidate, this, run(validate));
     }
     for (const char* name : PowMesAndGenLogic::ModelRangeFields()) {

@@ -1,7 +1,9 @@
 // The window's plain parts: coupling of the frequency edits, the presets file and the undo list.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <string>
 #include <optional>
 #include <stdexcept>
 
@@ -53,6 +55,34 @@ TEST(FrequencyCoupling, PointsSpreadTheStepAndCentreSpanMoveTheEnds)
     EXPECT_DOUBLE_EQ(centre->start, 900);
     EXPECT_DOUBLE_EQ(centre->stop, 1100);
     EXPECT_DOUBLE_EQ(centre->points, 201); // the points the range holds at its step
+}
+
+// The instrument sweeps (stop − start) / step + 1 points, each in whole Hz, truncated: the points
+// typed give a step of whole Hz that makes them, whether they divide the range or not, over a
+// narrow range or the whole of a К5Т-18; the points shown for a step are the points it sweeps.
+TEST(FrequencyCoupling, PointsAreCountedAsTheInstrumentCountsThem)
+{
+    const auto hz = [](double mhz) { return std::llround(mhz * 1e6); };
+    struct Case {
+        double start, stop, points, step;
+    };
+    for (const Case& c : {Case{10, 110, 7, 16.666666}, Case{10, 4000, 1999, 1.996996}, Case{10, 4000, 40, 102.307692},
+                          Case{1000, 1100, 11, 10}, Case{10, 20000, 5001, 3.998}, Case{10, 20000, 4999, 3.999599},
+                          Case{10, 11, 5001, 0.0002}, Case{10, 10.7, 8, 0.1}, Case{10, 10.000005, 6, 0.000001}}) {
+        SCOPED_TRACE(std::to_string(c.start) + "…" + std::to_string(c.stop) + ", " + std::to_string(c.points));
+        const auto typed = CoupleToPoints({c.start, c.stop, 0, 0, 100, c.points});
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(hz(typed->step), hz(c.step));
+        EXPECT_EQ((hz(c.stop) - hz(c.start)) / hz(typed->step) + 1, c.points);
+        const auto shown = CoupleToRange({c.start, c.stop, 0, 0, c.step, 1});
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->points, c.points);
+    }
+    // No step of whole Hz makes 3001 points over 1 MHz: the step makes the nearest count above.
+    const auto narrow = CoupleToPoints({10, 11, 0, 0, 100, 3001});
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(hz(narrow->step), 333);
+    EXPECT_EQ(CoupleToRange(*narrow)->points, 3004);
 }
 
 TEST(FreqSetFile, LineOfElevenDigitsInFieldsOfFifteen)

@@ -659,6 +659,46 @@ TEST_F(TfmPowMesAndGenTest, ThePointsShownAreThePointsSweptWhenCentreOrSpanMoveT
     test_support::SaveScreenshot(*window, "power_meter_points_follow_span");
 }
 
+// On a К5Т-04 the points typed in "Число точек" are the points swept, whether they divide the range
+// or not, over a narrow range or the whole one: the step shown is one the instrument takes (whole
+// Hz) that makes that count, and F5 sweeps it. A count no whole-Hz step makes over a narrow range
+// shows, once committed, the count its step sweeps; so does a step typed.
+TEST_F(TfmPowMesAndGenTest, ThePointsTypedAreThePointsSwept)
+{
+    struct Case {
+        const char *start, *stop, *edit, *text;
+        test_support::Leave leave;
+        double step, swept;
+    };
+    const Case cases[] = {
+        {"10", "110", "edt_points_number", "7", test_support::Leave::Return, 16.666666, 7},
+        {"10", "4000", "edt_points_number", "1999", test_support::Leave::Tab, 1.996996, 1999},
+        {"1000", "1100", "edt_points_number", "11", test_support::Leave::Return, 10, 11},
+        {"10", "4000", "edt_points_number", "3001", test_support::Leave::Tab, 1.33, 3001},
+        {"10", "11", "edt_points_number", "3001", test_support::Leave::Tab, 0.000333, 3004},
+        {"10", "10.7", "edt_step_freq", "0.1", test_support::Leave::Return, 0.1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "…" + c.stop + ", " + c.edit + " " + c.text);
+        OpenModel(false);
+        ChooseMode(2);
+        Type("edt_start_freq", c.start);
+        Type("edt_stop_freq", c.stop);
+        test_support::TypeAndLeave(*Find<components::TZlvSpinEdit>(c.edit), c.text, c.leave,
+                                   *Find<QWidget>("edt_cnt_freq"));
+        EXPECT_EQ(Value("edt_step_freq"), c.step);
+        EXPECT_EQ(Value("edt_points_number"), c.swept);
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Running());
+        EXPECT_TRUE(Settled());
+        EXPECT_EQ(EmulatorPoints(), c.swept);
+        EXPECT_EQ(Value("edt_points_number"), c.swept);
+        EXPECT_EQ(Value("edt_step_freq"), c.step);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+    test_support::SaveScreenshot(*window, "power_meter_points_typed");
+}
+
 // The emulator comes back as the other model under an open window (its model switched with its
 // own control, its connections dropped as a restart drops them): the window names both models,
 // stops, and the instrument gets none of the window's plan, then or at the next start.
