@@ -22,6 +22,7 @@ public:
     virtual void SetAxisTitleColor(Axis axis, TColor color) = 0;
     virtual double AxisMin(Axis axis) const = 0;
     virtual double AxisMax(Axis axis) const = 0;
+    // Sets the range and asks for a redraw, which shows it.
     virtual void SetAxisRange(Axis axis, double min, double max) = 0;
     // Asks for one redraw once the current call has returned (several asks, one redraw).
     virtual void Repaint() = 0;

@@ -121,12 +121,12 @@ double QtChartPanel::AxisMax(Axis axis) const { return AxisOf(plot, axis)->range
 void QtChartPanel::SetAxisRange(Axis axis, double min, double max)
 {
     switch (axis) {
-    case Axis::Left: return plot.SetMinMaxLeft(min, max);
-    case Axis::Right: return plot.SetMinMaxRight(min, max);
-    case Axis::Top: return plot.SetMinMaxTop(min, max);
-    case Axis::Bottom: break;
+    case Axis::Left: plot.SetMinMaxLeft(min, max); break;
+    case Axis::Right: plot.SetMinMaxRight(min, max); break;
+    case Axis::Top: plot.SetMinMaxTop(min, max); break;
+    case Axis::Bottom: plot.SetMinMaxBottom(min, max); break;
     }
-    plot.SetMinMaxBottom(min, max);
+    Repaint();
 }
 
 void QtChartPanel::UpdateMarkers() { plot.GetMarkers()->Update(); }

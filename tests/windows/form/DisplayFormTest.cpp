@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 using namespace windows;
 
@@ -35,6 +37,40 @@ protected:
     ChartWindow& Window() { return controller->Window(); }
     void ShowPage(int index) { Find<QTabWidget>("tcParams")->setCurrentIndex(index); }
     QCPRange Range(QCPAxis* axis) { return axis->range(); }
+    // What the chart drew at its last replot of each axis: shown or not, its range and its grid.
+    struct DrawnAxis {
+        bool visible = false;
+        QCPRange range;
+        bool grid = false;
+        bool operator==(const DrawnAxis&) const = default;
+    };
+    static DrawnAxis AsSet(QCPAxis* axis) { return {axis->visible(), axis->range(), axis->grid()->visible()}; }
+    std::map<QCPAxis*, DrawnAxis> drawn;
+    void FollowDrawing()
+    {
+        QObject::connect(Plot(), &QCustomPlot::afterReplot, Plot(), [this] {
+            for (QCPAxis* axis : Plot()->axisRect()->axes())
+                drawn[axis] = AsSet(axis);
+        });
+    }
+    // Waits until the chart has drawn every axis as it now stands, as a grab must show it.
+    bool DrawnAsSet()
+    {
+        return test_support::WaitUntil([&] {
+            for (QCPAxis* axis : Plot()->axisRect()->axes())
+                if (!drawn.contains(axis) || !(drawn[axis] == AsSet(axis)))
+                    return false;
+            return true;
+        });
+    }
+    // Waits until the chart has drawn the axis so; until then the user sees it as it was.
+    bool Draws(QCPAxis* axis, bool visible, QCPRange range)
+    {
+        return test_support::WaitUntil([&] {
+            const auto it = drawn.find(axis);
+            return it != drawn.end() && it->second.visible == visible && it->second.range == range;
+        });
+    }
     // A drag with the right (panning) button over the chart, then its release.
     void PanBy(QPoint by)
     {
@@ -244,6 +280,7 @@ TEST_F(DisplayForm, EachGridCheckBoxShowsItsGridAsTheBoxStandsAfterAClickOrSpace
 {
     Open(SwrAndGfc);
     ShowPage(1);
+    FollowDrawing();
     Click("chb_use_top_axis");
     struct Case {
         const char* box;
@@ -270,6 +307,7 @@ TEST_F(DisplayForm, EachGridCheckBoxShowsItsGridAsTheBoxStandsAfterAClickOrSpace
         }
     }
     Click("chb_top_axis_grid_enabled");
+    ASSERT_TRUE(DrawnAsSet());
     EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_top_axis_grid"));
 }
 
@@ -294,6 +332,44 @@ TEST_F(DisplayForm, TopAxisInOffsetModeMovesOnlyWithItsOwnControls)
     Click("rbt_top_axis_limits");
     EXPECT_TRUE(Spin("edt_top_axis_max")->isEnabled());
     EXPECT_EQ(Range(Plot()->xAxis2), QCPRange(Spin("edt_top_axis_min")->GetValue(), Spin("edt_top_axis_max")->GetValue()));
+}
+
+// Each change of an axis is drawn at once: the steps wait for the chart to draw it, with nothing
+// else (a sweep, a resize) asking the chart for a redraw meanwhile.
+TEST_F(DisplayForm, TheChartDrawsEachAxisChangeAsTheControlsSetIt)
+{
+    Open(SwrAndGfc);
+    ShowPage(1);
+    FollowDrawing();
+    const double start = Spin("edtMinFreq")->GetValue();
+    const double stop = Spin("edtMaxFreq")->GetValue();
+    QCPAxis* top = Plot()->xAxis2;
+    ASSERT_TRUE(Draws(top, false, QCPRange(10, 4000)));
+    const double leftMin = Spin("edtMinL")->GetValue();
+    const double rightMax = Spin("edtMaxR")->GetValue();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QCPAxis* axis;
+        bool visible;
+        QCPRange range;
+    } const steps[] = {
+        {"use the top axis", [&] { Click("chb_use_top_axis"); }, top, true, QCPRange(10, 4000)},
+        {"offset 100", [&] { Type("edt_top_axis_offset", "100"); }, top, true, QCPRange(start + 100, stop + 100)},
+        {"own limits", [&] { Click("rbt_top_axis_limits"); }, top, true, QCPRange(10, 4000)},
+        {"upper limit 3000", [&] { Type("edt_top_axis_max", "3000"); }, top, true, QCPRange(10, 3000)},
+        {"lower limit 500", [&] { Type("edt_top_axis_min", "500"); }, top, true, QCPRange(500, 3000)},
+        {"back to the offset", [&] { Click("rbt_top_axis_offset"); }, top, true, QCPRange(start + 100, stop + 100)},
+        {"top axis unused", [&] { Click("chb_use_top_axis"); }, top, false, QCPRange(start + 100, stop + 100)},
+        {"left upper bound 10", [&] { Type("edtMaxL", "10"); }, Plot()->yAxis, true, QCPRange(leftMin, 10)},
+        {"right lower bound -40", [&] { Type("edtMinR", "-40"); }, Plot()->yAxis2, true, QCPRange(-40, rightMax)},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_TRUE(Draws(step.axis, step.visible, step.range))
+            << step.what << ": drawn " << (drawn[step.axis].visible ? "shown " : "hidden ")
+            << drawn[step.axis].range.lower << " .. " << drawn[step.axis].range.upper;
+    }
 }
 
 TEST_F(DisplayForm, CentreAndSpanMoveStartAndStopWithoutComingBack)
