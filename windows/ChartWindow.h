@@ -135,7 +135,8 @@ public:
     void ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text);
     // Whether a calibration over start…stop MHz is to be loaded on this instrument. One reaching
     // beyond the model's range is named in a box with what it still calibrates: the band of it
-    // within the range while some span is left (loaded), or nothing (not loaded).
+    // within the range while some span is left (loaded), or nothing (not loaded). A calibration
+    // at one frequency gives it as both start and stop.
     bool TakesCalibration(double start, double stop) const;
     void ShowPowerCalibConditions(const calib_data_container* data);
     void ShowExtInfo(double temperature1, double temperature2, bool rfButton);

@@ -416,6 +416,11 @@ void K5TGraphWithCalibrator::OnLoadCalibration()
             components::ShowError(ReadFailed);
             return;
         }
+        // A power sweep calibration holds one frequency: beyond the instrument's range it
+        // calibrates nothing, and the side keeps what it holds.
+        const double frequency = data->get_conditions()->frequency;
+        if (!window->TakesCalibration(frequency, frequency))
+            return;
         window->ShowCalibLoaded(*data->get_conditions(), "");
         if (side == 1)
             DynamicFilter()->SetRightCalibData(data.release());

@@ -478,3 +478,82 @@ TEST_F(ModelRange, AK5T18CalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillC
         EXPECT_EQ(left->isChecked(), c.shown != nullptr);
     }
 }
+
+// Power sweep calibrations made in a К5Т-18 window at one frequency each, saved, and loaded with
+// "Загрузить" on the left side of a К5Т-04 window: one at a frequency within the К5Т-04's range is
+// taken without a word; one beyond it is named and not loaded, so "Левый" cannot be ticked for it
+// and a calibration the side held stays with it, ticked. Start then measures without a box.
+TEST_F(ModelRange, AK5T18PowerSweepCalibrationBeyondAK5T04IsNamedAndNotLoaded)
+{
+    const int frequencies[] = {1000, 4000, 4001, 12000};
+    const test_support::TempFolder folder;
+    const auto file = [&](int frequency) { return (folder / std::to_string(frequency)).string(); };
+    const auto left = [&] { return Find<QCheckBox>("chbAccountLeftChanCalib"); };
+    // The state text of the side's calibration, whole even when its check box shows it cut.
+    const auto state = [&] { return (left()->toolTip().isEmpty() ? left()->text() : left()->toolTip()).toStdString(); };
+    const auto shows = [&](int frequency) { return state().rfind("Ч. " + std::to_string(frequency) + ",000 ", 0) == 0; };
+    SwitchModel(true);
+    Open(DynMeas);
+    for (const int frequency : frequencies) {
+        ClickTab("tsDeviceParams");
+        Type("edt_power_freq", std::to_string(frequency).c_str());
+        ClickTab("tsCalibrate");
+        ASSERT_TRUE(Calibrate());
+        ASSERT_TRUE(test_support::WaitUntil([&] { return shows(frequency); }, 5000)) << state();
+        messages.fileNames.push_back(file(frequency));
+        QTest::mouseClick(Find<QPushButton>("btSaveCalib"), Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::exists(file(frequency)));
+    }
+
+    struct Case {
+        const char* name;
+        int held;   // the frequency of a calibration loaded on the side before, or 0
+        int loaded;
+        std::string text; // the box at loading, or none
+        int shown;        // the frequency of the calibration the side holds afterwards, or 0
+    };
+    const std::string head = "Частоты калибровки вне диапазона прибора К5Т-04 10…4000 МГц:\nкалибровка ";
+    const Case cases[] = {
+        {"within", 0, 1000, "", 1000},
+        {"at the top of the range", 0, 4000, "", 4000},
+        {"just beyond", 0, 4001, head + "4001 МГц — не загружена.", 0},
+        {"beyond", 0, 12000, head + "12000 МГц — не загружена.", 0},
+        {"beyond, over one held", 1000, 12000, head + "12000 МГц — не загружена.", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        SwitchModel(false);
+        Open(DynMeas);
+        ClickTab("tsCalibrate");
+        if (c.held) {
+            messages.fileNames.push_back(file(c.held));
+            QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+            Click("chbAccountLeftChanCalib");
+            ASSERT_TRUE(left()->isChecked());
+        }
+        messages.shown.clear();
+        messages.fileNames.push_back(file(c.loaded));
+        QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+        EXPECT_EQ(Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        if (!c.held)
+            Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
+        EXPECT_EQ(left()->isChecked(), c.shown != 0);
+        EXPECT_EQ(left()->isEnabled(), c.shown != 0);
+        if (c.shown) {
+            EXPECT_TRUE(shows(c.shown)) << state();
+        }
+        EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_dm_k5t04_k5t18_calibration_") +
+                                                           std::to_string(&c - cases)));
+
+        const std::size_t told = messages.shown.size();
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
+        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
+        EXPECT_LE(Plan().start, 4000);
+        EXPECT_EQ(left()->isChecked(), c.shown != 0);
+    }
+}
