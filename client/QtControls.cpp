@@ -276,7 +276,8 @@ void QtControls::SetCurrent(std::string_view name, bool current)
 
 bool QtControls::HasFocus(std::string_view name) const
 {
-    return At(name).hasFocus();
+    const QWidget& w = At(name);
+    return w.hasFocus() && &w != entered_;
 }
 
 void QtControls::ShowMessage(const std::string& text)

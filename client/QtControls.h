@@ -6,6 +6,7 @@
 #include "client/Controls.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,9 @@ public:
     // The window has closed: no box or dialog comes up any more, a question is answered No
     // (Cancel) and a file dialog cancelled.
     void WindowClosed() { closed_ = true; }
+    // Enter pressed in `edit` (null: another key): the user ended typing there, so it keeps the
+    // focus but no longer counts as focused for the answers.
+    void EnterPressedIn(const QWidget* edit) { entered_ = edit; }
 
 private:
     QWidget& At(std::string_view name) const;
@@ -73,6 +77,7 @@ private:
     QHash<QString, QWidget*> widgets_;
     QCPItemStraightLine* mark_ = nullptr;
     bool closed_ = false;
+    QPointer<const QWidget> entered_;
 };
 
 } // namespace client

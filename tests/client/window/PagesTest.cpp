@@ -205,6 +205,42 @@ TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
+// Enter pressed in the register's data field reads the register there: the field keeps the
+// focus, yet it is the field the user asked to fill, so it shows the value read; once the user
+// types there again, a read leaves it.
+TEST_F(PagesTest, EnterInTheRegistersDataFieldShowsTheValueReadThere)
+{
+    const std::uint32_t register5 = client::kPldRegisters + 2 * 5;
+    Start({
+        ResetStep(1), ResetStep(2),
+        scripted::Answer(ToolRequest(XR_GET, 3, 2, 0x40, RamBody(register5, 2)),
+                         client_test::Answer(XR_GET, 3, 0, 2, 0x40, RamBody(register5, 2, Le(0x5A, 2)))),
+        ResetStep(4),
+        scripted::Answer(ToolRequest(XR_GET, 5, 2, 0x40, RamBody(register5, 2)),
+                         client_test::Answer(XR_GET, 5, 0, 2, 0x40, RamBody(register5, 2, Le(0x77, 2)))),
+    });
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShowPage("tsService");
+    TypeInto(Control<QLineEdit>(form, "edPLDAddressReceive"), "5");
+    auto* data = Control<QLineEdit>(form, "edPLDDataReceive");
+    Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(data);
+    QTest::mouseClick(data, Qt::LeftButton);
+    ASSERT_TRUE(data->hasFocus());
+    QTest::keyClick(data, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 3; }, kWaitMs));
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_EQ(Text("edPLDDataReceive"), "0x5A");
+    // Typing there again makes it the user's: the next read leaves it.
+    QTest::keyClick(data, Qt::Key_1);
+    Control<QPushButton>(form, "btPLDReceive")->click();
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 5; }, kWaitMs));
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_NE(Text("edPLDDataReceive"), "0x77");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
 // A wait of the service page that ends without its whole answer: clicked on the real button,
 // its one box names the request, and nothing of the click goes out after it.
 struct ServiceWait {
