@@ -55,14 +55,13 @@ void PacketExchange::ConnectionOpened()
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
-    // The Ids count again: a request of the last connection is answered by nobody. Those made
-    // while the connection opened again after the stream ended go out on it.
+    reopening_ = false;
+    // The Ids count again: a request of the last connection, or made before this one was there,
+    // is answered by nobody.
     for (auto request = Flight(); request != requests_.end(); request = Flight())
         End(request, WaitEnd::Lost);
     std::erase_if(requests_, [](const Request& request) { return request.end && !request.waited; });
-    if (!std::exchange(reopening_, false))
-        Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
-    SendMade();
+    Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
 }
 
 void PacketExchange::ConnectionLost()
@@ -143,6 +142,8 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     if (request->sent)
         request->due = request->waitEnd;
+    const int answerMs = std::min(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_, wholeAnswerMs_);
+    request->pause = std::chrono::milliseconds(ms == kNoAnswerLimit ? answerMs : std::min(ms, answerMs));
     CheckStream();
     const auto over = [&] { return request->end || (!request->sent && Clock::now() >= request->waitEnd); };
     const WaitEnd waited = WaitUntil(over, kNoAnswerLimit);
@@ -164,7 +165,7 @@ PacketExchange::Requests::iterator PacketExchange::Flight()
 }
 
 // Without a connection what is written goes nowhere, at once; while the connection opens again,
-// it waits for the new connection.
+// it waits, to be dropped by the new connection.
 void PacketExchange::SendMade()
 {
     const bool flying = Flight() != requests_.end();
@@ -265,9 +266,12 @@ void PacketExchange::CheckStream()
     Clock::time_point next = Clock::time_point::max();
     if (state_.Answer.InPart()) {
         const auto longest = partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_);
-        // A wait lets its answer pause within its answer time, as when a lost segment is sent
-        // again; at its end the answer received in part makes the request one answered short.
-        const auto stall = std::max(lastByte_ + gap, flight != requests_.end() && flight->waited ? flight->due : Clock::time_point{});
+        // A wait lets its answer pause within the answer time, as when a lost segment is sent
+        // again, and, once the wait's time has run out, for the answer gap: the answer received
+        // in part then makes the request one answered short.
+        auto stall = lastByte_ + gap;
+        if (flight != requests_.end() && flight->waited)
+            stall = std::min(lastByte_ + std::max<Clock::duration>(gap, flight->pause), std::max(stall, flight->due));
         if (flight == requests_.end() && now >= lastByte_ + gap) {
             view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
             state_.Answer.Reset();
@@ -369,7 +373,7 @@ void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,
         exchange_.view_.ShowSentBody(header, body);
     const std::uint64_t size = HEADER_SIZE + body.size();
     const RequestKey key{header.Command, ParameterOf(header.Command, body)};
-    exchange_.requests_.push_back(Request{header.Id, key, exchange_.madeBytes_ - size, exchange_.madeBytes_, false, {}, false, {}, std::nullopt});
+    exchange_.requests_.push_back(Request{header.Id, key, exchange_.madeBytes_ - size, exchange_.madeBytes_, false, {}, false, {}, std::chrono::milliseconds{0}, std::nullopt});
 }
 
 void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,

@@ -14,8 +14,8 @@
 // has a right signature and answers that request, with its Id, command and parameter. Its Id
 // then becomes LastAnswerId and the view handles it. Any other whole answer is logged and
 // dropped. The request in flight fails when its answer stops short (its bytes stalled for the
-// answer gap; while a wait runs for it, only once its answer time has run out too; or still
-// coming after the whole-answer time), when no answer began within its answer time, or when a
+// answer gap, or while a wait runs for it, for the answer time or the gap after the wait's time
+// ran out; or still coming after the whole-answer time), when no answer began within its answer time, or when a
 // header with a wrong signature comes: nothing that follows on that connection can be told
 // apart from the rest of its answer, so the stream ends there. The connection is closed and a
 // new one opened at once to the same instrument; the requests not sent yet are dropped and named
@@ -186,6 +186,7 @@ private:
         Clock::time_point due{};      // once sent: its answer time runs out
         bool waited = false;          // a wait runs for it
         Clock::time_point waitEnd{};  // while waited: the wait gives up
+        std::chrono::milliseconds pause{0}; // while waited: the longest pause of its answer
         std::optional<WaitEnd> end;   // set when it ended
     };
     using Requests = std::list<Request>;

@@ -155,14 +155,15 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
         {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
         {"no value", rf(0, {}), kConnectionLost},
-        // No answer within the check's 3 s.
-        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kConnectionLost},
+        // No answer within the check's 3 s: the connection is opened again, and the run's next
+        // request, made before the new connection was there, never goes out.
+        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kNotSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scripted::ScriptedInstrument instrument({
-            scripted::Answer(ResetRequest(1), {}),
-            scripted::Answer(ResetRequest(2), {}),
+            Echoed(ResetRequest(1)),
+            Echoed(ResetRequest(2)),
             {RfButtonRequest(3), c.reply, scripted::After::Close},
         });
         Tool tool;
@@ -194,15 +195,14 @@ TEST(CalibrationRunTest, ASweepReadOutSendsThePlanAndPutsTheEditsBackAfterAnyErr
 {
     const Bytes points = Le(100, 4) + Le(200, 4) + Le(300, 4) + Le(110, 4) + Le(210, 4) + Le(310, 4);
     scripted::ScriptedInstrument instrument({
-        scripted::Answer(ResetRequest(1), {}),
-        scripted::Answer(ResetRequest(2), {}),
-        scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x40,
-                                     Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(2, 4) + Le(500000, 4)),
-                         {}),
-        scripted::Answer(ToolRequest(XR_SET, 4, 1, 0x20, Le(P_MODE, 2) + Le(2, 2)), {}),
-        scripted::Answer(ToolRequest(XR_SET, 5, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0xF600, 2)), {}),
-        scripted::Answer(ToolRequest(XR_SET, 6, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{5, 0}), {}),
-        scripted::Answer(ToolRequest(XR_GET, 7, 0, 0x20, Le(P_TEMPERATURE, 2)), {}),
+        Echoed(ResetRequest(1)),
+        Echoed(ResetRequest(2)),
+        Echoed(ToolRequest(XR_SET, 3, 3, 0x40,
+                                     Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(2, 4) + Le(500000, 4))),
+        Echoed(ToolRequest(XR_SET, 4, 1, 0x20, Le(P_MODE, 2) + Le(2, 2))),
+        Echoed(ToolRequest(XR_SET, 5, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0xF600, 2))),
+        Echoed(ToolRequest(XR_SET, 6, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{5, 0})),
+        Echoed(ToolRequest(XR_GET, 7, 0, 0x20, Le(P_TEMPERATURE, 2))),
         scripted::Answer(ToolRequest(XR_RUN, 8, 0, 0x41), Answer(XR_RUN, 8, 0, 0, 0x41, points + Le(0, 2))),
     });
     ThrowingView view;

@@ -45,12 +45,11 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
-    ScriptedInstrument instrument({ResetStep(1), Step{client::CannedSequence(100), {}},
-                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3)});
+    ScriptedInstrument instrument({ResetStep(1), Echoed(client::CannedSequence(100)),
+                                   Echoed(ToolRequest(XR_RUN, 2, 0, 0x41)), ResetStep(3)});
     Tool tool;
     tool.Connect(instrument.Port());
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
-    tool.unit.Exchange().SetAnswerWaitMs(200);
     const std::size_t writes = tool.view.Lines("Memo1").size();
     tool.unit.Click("Button3");
     ASSERT_GT(tool.view.Lines("Memo1").size(), writes);
@@ -111,14 +110,12 @@ TEST(ServicePageTest, DirectLvdsWrites)
 {
     ScriptedInstrument instrument({
         ResetStep(1),
-        Step{ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xE8, 0x03, 7, 1}), {}}, // bSetRefFreq
+        Echoed(ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xE8, 0x03, 7, 1})), // bSetRefFreq
         ResetStep(2),
-        Step{ToolRequest(XR_SET, 3, 1, 0x10, Le(P_LVDS_ENABLE, 2) + Le(255, 2)), {}},             // cbLVDSStatus
+        Echoed(ToolRequest(XR_SET, 3, 1, 0x10, Le(P_LVDS_ENABLE, 2) + Le(255, 2))),             // cbLVDSStatus
     });
     Tool tool;
     tool.Connect(instrument.Port());
-    // The writes go unanswered: each holds the next for a short answer time.
-    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("eDACCode", "1000");
     tool.unit.Click("bSetRefFreq");
     tool.view.SetChecked("cbLVDSStatus", true);

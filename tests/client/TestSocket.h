@@ -118,6 +118,7 @@ public:
         if (pendingConnect_) {
             pendingConnect_ = false;
             connected_ = true;
+            ++connects;
             unit_->csClientConnect(true);
         }
         if (pendingDisconnect_) {
@@ -157,6 +158,7 @@ public:
 
     std::string opened;
     int reopened = 0; // connections opened again after an answer failed
+    int connects = 0; // connect events delivered
     std::vector<std::uint8_t> sent;
     bool terminating = false;
     // Runs at each turn of a wait, as the program's timers would.
