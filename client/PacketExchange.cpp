@@ -55,13 +55,14 @@ void PacketExchange::ConnectionOpened()
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
-    reopening_ = false;
-    // The Ids count again: a request of the last connection, or made before this one was there,
-    // is answered by nobody.
+    // The Ids count again: a request of the last connection is answered by nobody. Those made
+    // while the connection opened again after the stream ended go out on it, first.
     for (auto request = Flight(); request != requests_.end(); request = Flight())
         End(request, WaitEnd::Lost);
     std::erase_if(requests_, [](const Request& request) { return request.end && !request.waited; });
-    Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    if (!std::exchange(reopening_, false))
+        Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    SendMade();
 }
 
 void PacketExchange::ConnectionLost()
@@ -165,7 +166,7 @@ PacketExchange::Requests::iterator PacketExchange::Flight()
 }
 
 // Without a connection what is written goes nowhere, at once; while the connection opens again,
-// it waits, to be dropped by the new connection.
+// it waits for the new connection.
 void PacketExchange::SendMade()
 {
     const bool flying = Flight() != requests_.end();

@@ -155,8 +155,8 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
         {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
         {"no value", rf(0, {}), kConnectionLost},
-        // No answer within the check's 3 s: the connection is opened again, and the run's next
-        // request, made before the new connection was there, never goes out.
+        // No answer within the check's 3 s: the connection is opened again; the instrument takes
+        // no request on it, and the run ends with one that never went out.
         {"silence", {{{}, std::chrono::milliseconds(3500)}}, kNotSent},
     };
     for (const Case& c : cases) {
