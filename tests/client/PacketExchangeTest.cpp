@@ -1,6 +1,8 @@
 // The packet exchange against a scripted instrument: the bytes of each request, answers whole,
 // split, late, several at once, never, with a wrong signature, or a closed connection.
 #include "ClientFixtures.h"
+#include "ProtocolInstrument.h"
+#include "client/ProgramUpload.h"
 #include "support/Poll.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +475,120 @@ TEST(PacketExchangeTest, ARefusedConnectionEnablesTheWindowAndReportsTheError)
     EXPECT_TRUE(tool.view.Enabled("fK5T04"));
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Asynchronous socket error 10061"});
     EXPECT_FALSE(tool.unit.IsConnected());
+}
+
+} // namespace
+
+namespace {
+
+using Fault = ProtocolInstrument::Fault;
+
+// A tool connected to an instrument that answers as the protocol says, with short waits: 400 ms
+// for an answer.
+struct ProtocolTool {
+    ProtocolTool()
+    {
+        tool.Connect(instrument.Port());
+        EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+        tool.unit.Exchange().SetAnswerWaitMs(400);
+        tool.unit.SetWriteWaitMs(400);
+    }
+    // The tuner's "Установить" of the power, as typed.
+    void SetPower(const char* power)
+    {
+        tool.view.SetText("edSetPower", power);
+        tool.unit.Click("btSetPower");
+    }
+    // Every request made has ended, on the connection opened last.
+    bool Settled() { return tool.socket.ServeUntil([&] { return !tool.unit.Exchange().Sending() && AllAnswered(); }); }
+    bool AllAnswered()
+    {
+        const client::PacketState& state = tool.unit.Exchange().State();
+        return state.LastAnswerId == state.RequestHead.Id;
+    }
+    // Requests of `command` and `parameter` the instrument took in.
+    std::size_t Taken(std::uint16_t command, std::uint16_t parameter)
+    {
+        std::size_t count = 0;
+        for (const std::vector<std::uint8_t>& request : instrument.Requests())
+            count += request.size() >= HEADER_SIZE + 2 && request[2] == command &&
+                     (request[HEADER_SIZE] | request[HEADER_SIZE + 1] << 8) == parameter;
+        return count;
+    }
+    ProtocolInstrument instrument;
+    Tool tool;
+};
+
+// Power 3 set and echoed; a request in flight; five more clicks on "Установить" with 5; the
+// instrument closes the connection before answering. One box names every request that never went
+// out, the power field shows again what the instrument echoed, and after the user connects again
+// only the new connection's reset reaches the instrument.
+TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
+{
+    ProtocolTool t;
+    t.SetPower("3");
+    ASSERT_TRUE(t.Settled());
+    ASSERT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
+    t.instrument.SetFault(P_AVERAGING, Fault::Close);
+    t.tool.view.SetChecked("rbP_AVERAGING", true);
+    t.tool.unit.Exchange().SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    for (int click = 0; click < 5; ++click)
+        t.SetPower("5");
+    ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); }));
+    std::string named = "Запросы не отправлены в прибор: ";
+    for (int click = 0; click < 5; ++click)
+        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{named});
+    EXPECT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
+    const std::size_t taken = t.instrument.Requests().size();
+    t.tool.Connect(t.instrument.Port());
+    ASSERT_TRUE(t.tool.unit.Exchange().WaitForAnswer(1));
+    EXPECT_EQ(t.instrument.Requests().size(), taken + 1);
+    EXPECT_EQ(t.instrument.Writes(P_RF_OUT).size(), 1u);
+}
+
+// Five powers set that the instrument never answers, then "Считать" of the limits: the first
+// write's silence ends the stream within its answer time, and the limits' read, not sent, is told
+// at once, named, instead of waiting behind every write.
+TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
+{
+    ProtocolTool t;
+    t.instrument.SetFault(P_RF_OUT, Fault::Silent);
+    for (int click = 0; click < 5; ++click)
+        t.SetPower("5");
+    const auto click = std::chrono::steady_clock::now();
+    t.tool.unit.Click("btGetParams");
+    // The first write's answer time and a margin for a loaded machine; all five would take 2 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - click, 700ms);
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+    EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
+}
+
+// "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
+// unanswered, the upload's request, never sent, as not sent, and none of it ever reaches the
+// instrument.
+TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrument)
+{
+    ProtocolTool t;
+    TempFolder folder;
+    t.tool.view.openNames.push_back(folder.Write("keyboard.bin", std::string(300, 'k')).string());
+    t.tool.view.answers = {true};
+    t.instrument.SetFault(P_AVERAGING, Fault::Silent);
+    t.tool.view.SetChecked("rbP_AVERAGING", true);
+    bool clicked = false;
+    t.tool.socket.duringWait = [&] {
+        if (!std::exchange(clicked, true))
+            t.tool.unit.Click("btKeybUpdate");
+    };
+    t.tool.unit.Click("btXR_GET");
+    t.tool.socket.duringWait = nullptr;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(t.tool.view.messages, (std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET",
+                                                              "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM",
+                                                              client::kProgramIncomplete}));
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING"});
+    ASSERT_TRUE(t.Settled());
+    EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);
 }
 
 } // namespace
