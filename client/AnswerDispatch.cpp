@@ -67,8 +67,15 @@ public:
         const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
         return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
     }
+    // A field with the keyboard focus keeps the text the user may be about to type over; when
+    // the answer says otherwise, it no longer looks current.
     void Set(std::string_view name, const std::string& text) const
     {
+        if (view.HasFocus(name) && view.Text(name) != text) {
+            if (!kept.contains(name))
+                view.SetCurrent(name, false);
+            return;
+        }
         if (Fill(name))
             view.SetText(name, text);
     }
@@ -193,16 +200,16 @@ void RfOut(Context& c)
     for (int i = 0; i < 2 && mode >= 256; ++i)
         mode /= 256;
     a.Index("rgRF_OUT_mode", mode);
-    if (a.size == 2) {
-        a.Set("edRF_OUT_power", a.Number(SignedPower(a.d(2) / 256)));
-    } else {
-        a.Set("edRF_OUT_power", a.Number(SignedPower(a.d(2) / 65536)));
+    const std::string power = a.Number(SignedPower(a.d(2) / (a.size == 2 ? 256 : 65536)));
+    a.Set("edRF_OUT_power", power);
+    if (a.size != 2) {
         const std::int64_t count = a.v(3) >= 65536 ? a.v(3) / 65536 : a.v(3);
         a.Set("edRF_OUT_quantity", std::to_string(count));
         a.Set("edRF_OUT_powerstep", a.Number(a.d(4) / 65536));
     }
-    a.Set("edSetPower", a.view.Text("edRF_OUT_power"));
-    a.Set("edPower", a.view.Text("edRF_OUT_power"));
+    // The power the answer carries, whatever the developer page's field kept.
+    a.Set("edSetPower", power);
+    a.Set("edPower", power);
 }
 
 void Ethernet(Context& c)

@@ -22,7 +22,6 @@ constexpr std::array<std::string_view, 4> kSweepEdits = {"edBeginFreq", "edEndFr
 constexpr std::string_view kWindow = "fK5T04";
 constexpr std::uint16_t kListEnd = 0xFFFF; // the list index is a 16-bit field
 constexpr double kSecondSweepAboveMHz = 4000;
-constexpr int kRfButtonWaitMs = 3000;
 
 std::string DataFile(const char* name)
 {
@@ -136,7 +135,7 @@ void CalibrationPage::CurveWait(std::uint32_t id, std::string_view request)
 void CalibrationPage::WaitEnded(WaitEnd end, std::string_view request)
 {
     if (end != WaitEnd::Done)
-        throw std::runtime_error(WaitFailureMessage(end, request));
+        throw std::runtime_error(RequestFailureMessage(end, request));
 }
 
 // A negative status of the last answer ends a curve loop (the window tells the refusal).
@@ -149,7 +148,7 @@ void CalibrationPage::RfButtonCheck()
 {
     const auto id = ParameterBytes(P_RF_BUTTON);
     const std::uint32_t request = exchange_.SendCommand(XR_GET, 0, 2, 0, id, {});
-    if (!Answered(request, kRfButtonWaitMs))
+    if (!Answered(request, timing.rfButtonWaitMs))
         return;
     const PacketState& state = exchange_.State();
     if (RfButtonPressed(state.LastAnswerStatus, state.LastAnswerBody) == false)
@@ -177,7 +176,7 @@ void CalibrationPage::SetAveraging(const std::string& count, bool wait)
     view_.SetText("edAVERAGING", count);
     const std::uint32_t id = buttons_.PressXrSet();
     if (wait)
-        AnswerWait(id);
+        AnswerWait(id, "XR_SET P_AVERAGING");
 }
 
 // A curve from its file, as the developer page writes it: the Id of its request.
@@ -357,7 +356,7 @@ void CalibrationPage::PrepareCurves()
 void CalibrationPage::QuietOutput()
 {
     SetAveraging("6", true);
-    AnswerWait(SetRfOut("-100"));
+    AnswerWait(SetRfOut("-100"), "XR_SET P_RF_OUT");
 }
 
 // One curve at the frequency of `edRegulCurveFreq` from the hot table: "Добавить" has the
@@ -384,13 +383,14 @@ void CalibrationPage::OneCurve(bool add)
         if (add) {
             const ParameterRequest selection = RegulCurveSelectionSet(view_);
             AnswerWait(exchange_.SendCommand(XR_SET, selection.valueCount, selection.bytesPerValue,
-                                             selection.fractionBytes, ParameterBytes(selection.id), selection.data));
+                                             selection.fractionBytes, ParameterBytes(selection.id), selection.data),
+                       RequestName(XR_SET, selection.id));
             buttons_.PressXrReset();
         }
-        AnswerWait(buttons_.PressXrGet());
+        AnswerWait(buttons_.PressXrGet(), "XR_GET P_REGUL_CURVE");
         if (add) {
             Sleep(100);
-            AnswerWait(WriteCurve(names_.openDialog3));
+            AnswerWait(WriteCurve(names_.openDialog3), "XR_SET P_REGUL_CURVE");
             Sleep(1000);
             chart_.ReplaceSeries(view_, kept);
         }

@@ -51,6 +51,7 @@ public:
     // Waits the runs make beyond the answer timer, and their pauses.
     struct Timing {
         int curveWaitMs = kWriteAnswerWaitMs; // each curve read or written
+        int rfButtonWaitMs = 3000;            // the RF button's check, which goes on without it
         std::function<void(int ms)> sleep;    // the runs' pauses; empty: the thread sleeps
     };
 
@@ -89,8 +90,8 @@ private:
     // True when the answer to request `id` came within `ms`.
     bool Answered(std::uint32_t id, int ms);
     // Wait for the answer to request `id` (the answer time, or the curve wait); without a whole
-    // one they throw what happened, naming `request` when given.
-    void AnswerWait(std::uint32_t id, std::string_view request = {});
+    // one they throw what happened to the request `request` names.
+    void AnswerWait(std::uint32_t id, std::string_view request);
     void CurveWait(std::uint32_t id, std::string_view request);
     void WaitEnded(WaitEnd end, std::string_view request);
     bool CurveStatusBad();

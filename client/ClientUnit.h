@@ -157,7 +157,7 @@ private:
     void cbKeepConnectClick();
 
     void Run(std::string_view name) override;
-    void RunSweepAndWait() override { exchange_.WaitForAnswer(btXR_RUNClick()); }
+    WaitEnd RunSweepAndWait() override { return exchange_.WaitAnswerTo(btXR_RUNClick(), exchange_.AnswerWaitMs()); }
     ParameterWait WaitParameterAnswer(std::uint16_t id, int ms) override;
     const AnswerRecord* ParameterAnswer(std::uint16_t id) const override;
     void Pause(int ms) override;

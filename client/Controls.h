@@ -39,6 +39,8 @@ public:
     // that a later read did not confirm.
     virtual bool Current(std::string_view name) const = 0;
     virtual void SetCurrent(std::string_view name, bool current) = 0;
+    // The control has the keyboard focus: a user may be about to type there.
+    virtual bool HasFocus(std::string_view name) const = 0;
 };
 
 // What the window shows besides its controls: message boxes, the application's error box,

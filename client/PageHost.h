@@ -47,8 +47,9 @@ class IPageHost : public IToolHost {
 public:
     // Runs another handler as a click by code does; its errors leave to the caller.
     virtual void Run(std::string_view name) = 0;
-    // A sweep request that waits for its answer (the answer time of the exchange).
-    virtual void RunSweepAndWait() = 0;
+    // A sweep request that waits for its answer (the answer time of the exchange): how the wait
+    // ended.
+    virtual WaitEnd RunSweepAndWait() = 0;
     // Waits up to `ms` for the answer to the last XR_SET or XR_GET request of parameter `id`:
     // how the wait ended, and the answer when it came (whole or short).
     struct ParameterWait {

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -210,7 +211,19 @@ bool QtControls::Enabled(std::string_view name) const
 
 void QtControls::SetEnabled(std::string_view name, bool enabled)
 {
-    At(name).setEnabled(enabled);
+    QWidget& w = At(name);
+    if (!enabled)
+        TakeFocusFrom(w);
+    w.setEnabled(enabled);
+}
+
+// The keyboard focus on `w` or within it goes to the window: Qt would pass it on to the next
+// control, a field the user never chose to type in, and answers leave a field with the focus.
+void QtControls::TakeFocusFrom(QWidget& w)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == &w || w.isAncestorOf(focused)))
+        form_.setFocus(Qt::OtherFocusReason);
 }
 
 bool QtControls::Visible(std::string_view name) const
@@ -228,6 +241,8 @@ void QtControls::SetVisible(std::string_view name, bool visible)
         pages_.setTabVisible(tab, visible);
         return;
     }
+    if (!visible)
+        TakeFocusFrom(w);
     w.setVisible(visible);
     // An edit's label goes with it.
     auto* form = w.parentWidget() ? qobject_cast<QFormLayout*>(w.parentWidget()->layout()) : nullptr;
@@ -259,24 +274,37 @@ void QtControls::SetCurrent(std::string_view name, bool current)
     w.setPalette(palette);
 }
 
+bool QtControls::HasFocus(std::string_view name) const
+{
+    return At(name).hasFocus();
+}
+
 void QtControls::ShowMessage(const std::string& text)
 {
+    if (closed_)
+        return;
     components::ShowMessage(text, FromQt(form_.windowTitle()));
 }
 
 void QtControls::ShowError(const std::string& text)
 {
+    if (closed_)
+        return;
     components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::Ok, components::Icon::Error);
 }
 
 void QtControls::ShowLastErrorBox(int error)
 {
+    if (closed_)
+        return;
     components::ShowMessage(std::system_category().message(error), "GetLastError", components::Buttons::Ok,
                             components::Icon::Error);
 }
 
 std::string QtControls::AskSaveFileName(const std::string& proposed)
 {
+    if (closed_)
+        return {};
     components::FileDialogRequest request;
     request.save = true;
     request.filter = "Данные для АРМ (*.prn);;Все файлы (*)";
@@ -288,6 +316,8 @@ std::string QtControls::AskSaveFileName(const std::string& proposed)
 
 std::string QtControls::AskOpenFileName(const std::string& filter, const std::string& suffix)
 {
+    if (closed_)
+        return {};
     components::FileDialogRequest request;
     request.filter = filter;
     request.folder = std::string("."); // GCC 12 sees a false overlap (-Wrestrict) in assigning the literal
@@ -297,6 +327,8 @@ std::string QtControls::AskOpenFileName(const std::string& filter, const std::st
 
 bool QtControls::AskYesNo(const std::string& text)
 {
+    if (closed_)
+        return false;
     return components::AskYesNo(text, FromQt(form_.windowTitle()));
 }
 
@@ -341,6 +373,8 @@ void QtControls::ShowSeries2(const Series& series, bool visible)
 
 bool QtControls::AskOkCancel(const std::string& text)
 {
+    if (closed_)
+        return false;
     return components::ShowMessage(text, FromQt(form_.windowTitle()), components::Buttons::OkCancel,
                                    components::Icon::Warning) == components::Answer::Ok;
 }

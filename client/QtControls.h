@@ -39,6 +39,7 @@ public:
     void SetVisible(std::string_view name, bool visible) override;
     bool Current(std::string_view name) const override;
     void SetCurrent(std::string_view name, bool current) override;
+    bool HasFocus(std::string_view name) const override;
 
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
@@ -58,14 +59,20 @@ public:
     // Runs a check box's click handler when code changes its state.
     std::function<void(std::string_view name)> clicked;
 
+    // The window has closed: no box or dialog comes up any more, a question is answered No
+    // (Cancel) and a file dialog cancelled.
+    void WindowClosed() { closed_ = true; }
+
 private:
     QWidget& At(std::string_view name) const;
+    void TakeFocusFrom(QWidget& w);
 
     QWidget& form_;
     QTabWidget& pages_;
     QCustomPlot& chart_;
     QHash<QString, QWidget*> widgets_;
     QCPItemStraightLine* mark_ = nullptr;
+    bool closed_ = false;
 };
 
 } // namespace client

@@ -154,9 +154,19 @@ std::uint32_t ServicePage::SendSetRam(std::uint32_t address, std::span<const std
     return host_.Exchange().SendCommand(XR_SET, kRamFlagA, kRamValueSize, 0, id, data);
 }
 
-bool ServicePage::SetRam(std::uint32_t address, std::span<const std::uint16_t> words)
+void ServicePage::SetRam(std::uint32_t address, std::span<const std::uint16_t> words)
 {
-    return host_.Exchange().WaitForAnswer(SendSetRam(address, words));
+    Answered(SendSetRam(address, words), "XR_SET P_RAM");
+}
+
+// Waits for the answer to request `id`; without a whole one throws what happened to the
+// request `request` names.
+void ServicePage::Answered(std::uint32_t id, const std::string& request)
+{
+    PacketExchange& exchange = host_.Exchange();
+    const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(RequestFailureMessage(end, request));
 }
 
 // Sends the read and returns its Id; the caller waits.
@@ -166,10 +176,12 @@ std::uint32_t ServicePage::GetRam(std::uint32_t address, std::uint32_t count, st
     return host_.Exchange().SendCommand(XR_GET, kRamReadFlagA, kRamValueSize, 0, id, RamData(address, count, words));
 }
 
-// Waits for the answer to request `id` of the read of register `reg` and gives its body, which
-// holds at least `size` bytes; otherwise throws what happened: the connection lost, no answer
-// in time, the instrument's refusal (its status named) or an answer too short.
-const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, std::uint16_t reg, std::size_t size)
+// Waits for the answer to request `id` (`command` of P_RAM) of the read of register `reg` and
+// gives its body, which holds at least `size` bytes; otherwise throws what happened: the
+// connection lost, no answer in time, the instrument's refusal (its status named) or an answer
+// too short.
+const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, std::uint16_t command, std::uint16_t reg,
+                                                             std::size_t size)
 {
     PacketExchange& exchange = host_.Exchange();
     const PacketState& state = exchange.State();
@@ -178,7 +190,8 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
     // A short answer is told below with its sizes; one cut before its end brought no body.
     const bool came = end == WaitEnd::Done || (end == WaitEnd::Short && state.LastAnswerId == id);
     if (!came)
-        throw std::runtime_error(WaitFailureMessage(end, "чтения " + what));
+        throw std::runtime_error(RequestFailureMessage(
+            end, RequestName(command, P_RAM) + " (регистр " + std::to_string(reg) + " АЦП ПЛИС)"));
     if (state.LastAnswerStatus < 0)
         throw std::runtime_error("Прибор отказал в чтении " + what + ": " + std::string(StatusName(state.LastAnswerStatus)));
     if (state.LastAnswerBody.size() < size)
@@ -187,19 +200,19 @@ const std::vector<std::uint8_t>& ServicePage::RegisterAnswer(std::uint32_t id, s
     return state.LastAnswerBody;
 }
 
-bool ServicePage::WritePldRegister(std::uint16_t reg, std::uint16_t value)
+void ServicePage::WritePldRegister(std::uint16_t reg, std::uint16_t value)
 {
     Reset();
     SetRam(kAdcRegisterIndex, std::array{reg});
-    return SetRam(kAdcRegisterData, std::array{value});
+    SetRam(kAdcRegisterData, std::array{value});
 }
 
 std::uint16_t ServicePage::ReadPldRegister(std::uint16_t reg)
 {
     Reset();
-    RegisterAnswer(SendSetRam(kAdcRegisterIndex, std::array{reg}), reg, 0);
+    RegisterAnswer(SendSetRam(kAdcRegisterIndex, std::array{reg}), XR_SET, reg, 0);
     const std::uint32_t id = GetRam(kAdcRegisterData, 2, std::array<std::uint16_t, 1>{0});
-    const std::vector<std::uint8_t>& body = RegisterAnswer(id, reg, kPldAnswerSize);
+    const std::vector<std::uint8_t>& body = RegisterAnswer(id, XR_GET, reg, kPldAnswerSize);
     return static_cast<std::uint16_t>(body[kPldAnswerSize - 2] | body[kPldAnswerSize - 1] << 8);
 }
 
@@ -232,7 +245,7 @@ void ServicePage::btSendLVDSCommand()
     device += v.Checked("cbReadSend") ? 128 : 0;
     const std::uint8_t data[] = {static_cast<std::uint8_t>(lsb), static_cast<std::uint8_t>(msb),
                                  static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(device)};
-    host_.Exchange().SendCommandAndWait(XR_SET, 4, 1, 0, ParameterBytes(P_LVDS_COMMAND), data);
+    Answered(host_.Exchange().SendCommand(XR_SET, 4, 1, 0, ParameterBytes(P_LVDS_COMMAND), data), "XR_SET P_LVDS_COMMAND");
 }
 
 void ServicePage::btPLDSend()
@@ -250,15 +263,7 @@ void ServicePage::btPLDReceive()
     IClientView& v = host_.View();
     v.SetText("edPLDDataReceive", HexText(static_cast<std::uint32_t>(EditIntegerOr(v.Text("edPLDDataReceive"), 0)), 2));
     Reset();
-    ReadEnded(GetRam(kPldRegisters + 2 * address, 2));
-}
-
-// Waits for the answer to the memory read `id`; without a whole one throws what happened.
-void ServicePage::ReadEnded(std::uint32_t id)
-{
-    const WaitEnd end = host_.Exchange().WaitAnswerTo(id, host_.Exchange().AnswerWaitMs());
-    if (end != WaitEnd::Done)
-        throw std::runtime_error(RequestFailureMessage(end, "XR_GET P_RAM"));
+    Answered(GetRam(kPldRegisters + 2 * address, 2), "XR_GET P_RAM");
 }
 
 void ServicePage::btADC_PLDSend()
@@ -356,7 +361,7 @@ void ServicePage::btADCRead()
 {
     Reset();
     const int channel = std::max(0, host_.View().ItemIndex("rgADCChannel"));
-    ReadEnded(GetRam(kAdcRegisterIndex + 8 * static_cast<std::uint32_t>(channel), 8));
+    Answered(GetRam(kAdcRegisterIndex + 8 * static_cast<std::uint32_t>(channel), 8), "XR_GET P_RAM");
 }
 
 void ServicePage::btSetPGA()
@@ -380,11 +385,15 @@ void ServicePage::rgADS1256Commands()
     btADCWrite();
 }
 
+// The reset goes out whether the sweep was answered or not; then a sweep without its answer is
+// told.
 void ServicePage::SendCanned(std::uint8_t averaging)
 {
     host_.Exchange().WriteData(CannedSequence(averaging));
-    host_.RunSweepAndWait();
+    const WaitEnd end = host_.RunSweepAndWait();
     Reset();
+    if (end != WaitEnd::Done)
+        throw std::runtime_error(RequestFailureMessage(end, "XR_RUN"));
 }
 
 void ServicePage::bSetDAC()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
     // How the page's edits take keys.
     static std::span<const KeyRule> Keys();
 
-    // Selects a register of the ADC logic and writes it; true when the write was answered.
-    bool WritePldRegister(std::uint16_t reg, std::uint16_t value);
+    // Selects a register of the ADC logic and writes it. Without a whole answer to the select
+    // (then nothing more is sent) or the write it throws what happened, naming the request.
+    void WritePldRegister(std::uint16_t reg, std::uint16_t value);
     // Selects a register of the ADC logic and reads it. Without a full answer to the select and
     // the read it throws what happened (connection lost, no answer, refusal, short answer), so
     // no value of an older answer is ever taken.
@@ -51,7 +53,6 @@ private:
     void btSendLVDSCommand();
     void btPLDSend();
     void btPLDReceive();
-    void ReadEnded(std::uint32_t id);
     void btADC_PLDSend();
     void btADC_PLDReceive();
     void btSetIFFilter();
@@ -68,9 +69,11 @@ private:
     void bSetRefFreq();
     void btSaveMemoToFile();
     std::uint32_t SendSetRam(std::uint32_t address, std::span<const std::uint16_t> words);
-    bool SetRam(std::uint32_t address, std::span<const std::uint16_t> words);
+    void SetRam(std::uint32_t address, std::span<const std::uint16_t> words);
+    void Answered(std::uint32_t id, const std::string& request);
     std::uint32_t GetRam(std::uint32_t address, std::uint32_t count, std::span<const std::uint16_t> words = {});
-    const std::vector<std::uint8_t>& RegisterAnswer(std::uint32_t id, std::uint16_t reg, std::size_t size);
+    const std::vector<std::uint8_t>& RegisterAnswer(std::uint32_t id, std::uint16_t command, std::uint16_t reg,
+                                                    std::size_t size);
     std::uint32_t Rewrite(std::string_view edit, std::uint32_t high, std::uint32_t mask = 0xFFFFFFFF);
     std::uint16_t FilterValue(std::string_view edit);
 

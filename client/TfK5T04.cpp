@@ -286,6 +286,7 @@ void TfK5T04::Bind(QWidget* widget)
 
 void TfK5T04::closeEvent(QCloseEvent* event)
 {
+    controls_->WindowClosed();
     socket_.Detach();
     QWidget::closeEvent(event);
 }

@@ -36,7 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Closing the window ends the program: the connection closes and a wait in progress ends.
+    // Closing the window ends the program: the connection closes, a wait in progress ends and
+    // no box comes up any more.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,8 +1,6 @@
 #include "windows/ChartWindow.h"
 
 #include "components/core/MessageService.h"
-#include "components/core/SpinEditText.h"
-#include "components/core/XmlHelpers.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
 #include "platform/files.h"
@@ -63,13 +61,6 @@ const std::vector<FrequencyGroup> SweepFrequencies{
     {"gbFreqParams", {"edtMinFreq", "edtMaxFreq"}},
     {"gb_calib_freq_band", {"edt_min_calib_freq", "edt_max_calib_freq"}}};
 const std::vector<FrequencyGroup> DynamicFrequencies{{"gb_dyn_meas_params", {"edt_power_freq"}}};
-
-std::optional<double> ProfileFrequency(xmlNode* item, const char* field)
-{
-    xmlNode* text = select_single_node(item, "Item[@Name='" + std::string(field) + "']/@Text");
-    const std::optional<std::string> value = text ? node_value(text) : std::nullopt;
-    return value ? components::ReadNumberAnySeparator(*value, DecimalSeparator) : std::nullopt;
-}
 
 } // namespace
 
@@ -172,19 +163,15 @@ void ChartWindow::OnRangeRefused(const std::string& name)
     components::ShowError(ModelRangeRefusal(controls.Text("lb_" + name), *range, modelName, info));
 }
 
-std::vector<ChartWindow::ProfileFrequencies> ChartWindow::ReadProfileFrequencies(xmlNode* item) const
+std::vector<ProfileFrequencies> ChartWindow::ReadProfileFrequencies(xmlNode* item) const
 {
     std::vector<ProfileFrequencies> read;
-    for (const FrequencyGroup& group : kind == DynMeas ? DynamicFrequencies : SweepFrequencies) {
-        ProfileFrequencies frequencies{group.group, group.fields, {}, {}};
-        for (const char* field : group.fields)
-            if (const std::optional<double> value = ProfileFrequency(item, field)) {
-                frequencies.profile.push_back(*value);
-                frequencies.own.push_back(controls.Value(field));
-            }
-        if (frequencies.profile.size() == group.fields.size())
-            read.push_back(std::move(frequencies));
-    }
+    for (const FrequencyGroup& group : kind == DynMeas ? DynamicFrequencies : SweepFrequencies)
+        if (auto frequencies = windows::ReadProfileFrequencies(
+                item, controls.Text(group.group), {group.fields.begin(), group.fields.end()},
+                [this](const std::string& field) { return controls.Text("lb_" + field); },
+                [this](const std::string& field) { return controls.Value(field); }))
+            read.push_back(std::move(*frequencies));
     return read;
 }
 
@@ -193,28 +180,12 @@ std::string ChartWindow::FitProfileFrequencies(const std::vector<ProfileFrequenc
     const std::optional<ValueRange> model = ModelRange("edtMinFreq");
     if (!model)
         return {};
-    std::string lines;
-    for (const ProfileFrequencies& f : read) {
-        std::string beyond;
-        std::vector<double> clipped;
-        for (std::size_t i = 0; i < f.fields.size(); ++i) {
-            if (!Within(f.profile[i], *model))
-                beyond += (beyond.empty() ? "" : ", ") + std::string("поле ввода \"") +
-                          controls.Text(std::string("lb_") + f.fields[i]) + "\" " + FrequenciesText({f.profile[i]});
-            clipped.push_back(std::clamp(f.profile[i], model->min, model->max));
-        }
-        if (beyond.empty())
-            continue;
-        const bool span = clipped.size() == 2 && clipped[0] < clipped[1];
-        const std::vector<double>& taken = span ? clipped : f.own;
-        for (std::size_t i = 0; i < f.fields.size(); ++i)
-            controls.SetValue(f.fields[i], taken[i]);
-        const std::string outcome = span                ? "значения ограничены диапазоном прибора: "
-                                    : taken.size() == 1 ? "оставлено значение окна "
-                                                        : "оставлены значения окна ";
-        lines += "\n\"" + controls.Text(f.group) + "\": " + beyond + " — " + outcome + FrequenciesText(taken) + ".";
-    }
-    return lines.empty() ? lines : "Частоты профиля вне диапазона прибора " + ModelRangeText(modelName, info) + ":" + lines;
+    const FittedFrequencies fitted = windows::FitProfileFrequencies(read, *model, modelName, info);
+    for (std::size_t group = 0; group < read.size(); ++group)
+        if (const auto& taken = fitted.taken[group])
+            for (std::size_t i = 0; i < taken->size(); ++i)
+                controls.SetValue(read[group].fields[i], (*taken)[i]);
+    return fitted.message;
 }
 
 ChartWindow::~ChartWindow()
@@ -551,6 +522,21 @@ void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
     ChannelAndModeIndicator& indicator = side == 0 ? *leftIndicator : *rightIndicator;
     indicator.SetInput(input);
     indicator.SetMode(mode);
+}
+
+bool ChartWindow::TakesCalibration(double start, double stop) const
+{
+    const std::optional<ValueRange> within = CalibrationBandWithin(start, stop, info);
+    if (within && within->min == start && within->max == stop)
+        return true;
+    const auto band = [](double from, double to) {
+        return FrequenciesText(from == to ? std::vector<double>{from} : std::vector<double>{from, to});
+    };
+    const std::string outcome = within ? "учитывается в полосе " + band(within->min, within->max) : "не загружена";
+    components::ShowMessage(BeyondModelHead("калибровки", modelName, info) + "\nкалибровка " + band(start, stop) +
+                                " — " + outcome + ".",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    return within.has_value();
 }
 
 void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)

@@ -16,6 +16,7 @@
 #include "windows/ChartParamsExchange.h"
 #include "windows/DisplayChannels.h"
 #include "windows/MinMaxHolder.h"
+#include "windows/ModelFrequencies.h"
 #include "windows/TraceMemories.h"
 #include "windows/UndoSnapshots.h"
 #include "windows/WindowCommands.h"
@@ -132,6 +133,10 @@ public:
                            double level, double start, double stop, int points);
     void SetChannelModeAndInput(int side, int mode, int input, double level);
     void ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text);
+    // Whether a calibration over start…stop MHz is to be loaded on this instrument. One reaching
+    // beyond the model's range is named in a box with what it still calibrates: the band of it
+    // within the range while some span is left (loaded), or nothing (not loaded).
+    bool TakesCalibration(double start, double stop) const;
     void ShowPowerCalibConditions(const calib_data_container* data);
     void ShowExtInfo(double temperature1, double temperature2, bool rfButton);
     void EnableLeftAttCalib() { controls.SetEnabled("chb_acc_lft_att_clb", true); }
@@ -197,25 +202,16 @@ public:
     const sCalibStateInfo& CalibState() const { return calibState; }
 
 private:
-    // A frequency the window's kind shows, or the start and stop of a range: the values a
-    // profile gives and the window's own from before the profile.
-    struct ProfileFrequencies {
-        const char* group; // the group box of the fields
-        std::vector<const char*> fields;
-        std::vector<double> profile;
-        std::vector<double> own;
-    };
-
     void BuildKind(const ChartWindowSetup& setup);
     // The frequency edits take the identified model's range, their values held within it.
     void ApplyModelRange();
-    // Read before the profile's controls are loaded; a frequency the profile lacks is left out.
+    // A frequency the window's kind shows, or the start and stop of a range, read before the
+    // profile's controls are loaded; a frequency the profile lacks is left out.
     std::vector<ProfileFrequencies> ReadProfileFrequencies(xmlNode* item) const;
     // After the profile's controls were loaded (and held within the model's range): a frequency
-    // the profile gives beyond the model's range is replaced. A range reaching beyond it is
-    // clipped to it while a span remains; otherwise, and for a single frequency, the window
-    // keeps its own values. Returns the text that names them and the range; empty when all lay
-    // within it.
+    // the profile gives beyond the model's range is replaced as FitProfileFrequencies of the
+    // model's frequencies says. Returns the text that names them and the range; empty when all
+    // lay within it.
     std::string FitProfileFrequencies(const std::vector<ProfileFrequencies>& read);
     void ApplyState(GuiRunState state);
     void ApplyControlStep(GuiRunState state, GuiRunState old);

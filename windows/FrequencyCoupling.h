@@ -18,5 +18,5 @@ struct FrequencyEdits {
 std::optional<FrequencyEdits> CoupleToRange(FrequencyEdits edits);
 // The points changed: the step spreads them over the range.
 std::optional<FrequencyEdits> CoupleToPoints(FrequencyEdits edits);
-// Centre or span changed: start and stop follow.
+// Centre or span changed: start and stop follow, and the points as for a range.
 std::optional<FrequencyEdits> CoupleToCentre(FrequencyEdits edits);

@@ -423,12 +423,23 @@ void K5TGraphWithCalibrator::OnLoadCalibration()
             DynamicFilter()->SetLeftCalibData(data.release());
         return;
     }
+    if (!CalibrationFitsInstrument(*path))
+        return;
     if (!(side == 1 ? frequencyCalibs->LoadRight(*path) : frequencyCalibs->LoadLeft(*path))) {
         components::ShowError(ReadFailed);
         return;
     }
     ShowCalibStates();
     ShowChannelModeAndInput(side);
+}
+
+// A calibration of another model's band is told before it is loaded, and one that calibrates
+// nothing of this instrument's range is not loaded: the side keeps what it holds. A file that
+// cannot be read is left to the manager's load, which tells it.
+bool K5TGraphWithCalibrator::CalibrationFitsInstrument(const std::string& path) const
+{
+    CalibData read;
+    return read.LoadFromFile(path) != 0 || window->TakesCalibration(read.start, read.stop);
 }
 
 void K5TGraphWithCalibrator::OnSaveCalibration()

@@ -95,6 +95,7 @@ private:
     void OnCalibrationFinished();
     void OnDynCalibFinished();
     void OnHaveStopped();
+    bool CalibrationFitsInstrument(const std::string& path) const;
     std::string Now() const;
     dyn_meas_filter* DynamicFilter() const;
 

@@ -1,8 +1,11 @@
 #include "windows/ModelFrequencies.h"
 
+#include "components/core/SpinEditText.h"
+#include "components/core/XmlHelpers.h"
 #include "platform/float_format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace windows {
 
@@ -39,6 +42,22 @@ std::string ModelRangeText(const std::string& modelName, const sDeviceInfo& info
     return modelName + " " + FrequenciesText({LowestFrequencyMHz, double(info.upperFrequency)});
 }
 
+std::string BeyondModelHead(const std::string& what, const std::string& modelName, const sDeviceInfo& info)
+{
+    return "Частоты " + what + " вне диапазона прибора " + ModelRangeText(modelName, info) + ":";
+}
+
+std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const sDeviceInfo& info)
+{
+    const std::optional<ValueRange> model = ModelFrequencyRange(info, false);
+    if (!model || (Within(start, *model) && Within(stop, *model)))
+        return ValueRange{start, stop};
+    const ValueRange within{std::max(start, model->min), std::min(stop, model->max)};
+    if (within.min < within.max)
+        return within;
+    return std::nullopt;
+}
+
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {
@@ -49,6 +68,79 @@ std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
 double HalfSpanWithin(double centre, double span, ValueRange limits)
 {
     return std::max(0.0, std::min({span / 2, centre - limits.min, limits.max - centre}));
+}
+
+std::optional<double> ProfileFrequency(xmlNode* item, const std::string& field)
+{
+    xmlNode* text = select_single_node(item, "Item[@Name='" + field + "']/@Text");
+    const std::optional<std::string> value = text ? node_value(text) : std::nullopt;
+    return value ? components::ReadNumberAnySeparator(*value, ',') : std::nullopt;
+}
+
+std::optional<ProfileFrequencies> ReadProfileFrequencies(xmlNode* item, const std::string& group,
+                                                         const std::vector<std::string>& fields,
+                                                         const std::function<std::string(const std::string&)>& caption,
+                                                         const std::function<double(const std::string&)>& value)
+{
+    ProfileFrequencies read{group, fields, {}, {}, {}};
+    for (const std::string& field : fields) {
+        const std::optional<double> profile = ProfileFrequency(item, field);
+        if (!profile)
+            return std::nullopt;
+        read.captions.push_back(caption(field));
+        read.profile.push_back(*profile);
+        read.own.push_back(value(field));
+    }
+    return read;
+}
+
+namespace {
+
+// The edits of a group whose profile values lie beyond `model`: "поле ввода "Начальная, МГц"
+// 12000 МГц", edits sharing a caption named once with their values together.
+std::string BeyondText(const ProfileFrequencies& f, ValueRange model)
+{
+    std::vector<std::pair<std::string, std::vector<double>>> named;
+    for (std::size_t i = 0; i < f.fields.size(); ++i) {
+        if (Within(f.profile[i], model))
+            continue;
+        if (named.empty() || named.back().first != f.captions[i])
+            named.push_back({f.captions[i], {}});
+        named.back().second.push_back(f.profile[i]);
+    }
+    std::string text;
+    for (const auto& [caption, values] : named)
+        text += (text.empty() ? "" : ", ") + std::string("поле ввода \"") + caption + "\" " + FrequenciesText(values);
+    return text;
+}
+
+} // namespace
+
+FittedFrequencies FitProfileFrequencies(const std::vector<ProfileFrequencies>& read, ValueRange model,
+                                        const std::string& modelName, const sDeviceInfo& info)
+{
+    FittedFrequencies fitted;
+    std::string lines;
+    for (const ProfileFrequencies& f : read) {
+        const std::string beyond = BeyondText(f, model);
+        if (beyond.empty()) {
+            fitted.taken.emplace_back();
+            continue;
+        }
+        std::vector<double> clipped;
+        for (double value : f.profile)
+            clipped.push_back(std::clamp(value, model.min, model.max));
+        const bool span = clipped.size() == 2 && clipped[0] < clipped[1];
+        const std::vector<double>& taken = span ? clipped : f.own;
+        const std::string outcome = span                ? "значения ограничены диапазоном прибора: "
+                                    : taken.size() == 1 ? "оставлено значение окна "
+                                                        : "оставлены значения окна ";
+        lines += "\n\"" + f.group + "\": " + beyond + " — " + outcome + FrequenciesText(taken) + ".";
+        fitted.taken.emplace_back(taken);
+    }
+    if (!lines.empty())
+        fitted.message = BeyondModelHead("профиля", modelName, info) + lines;
+    return fitted;
 }
 
 std::string InstrumentTitle(const std::string& text, const std::string& address,

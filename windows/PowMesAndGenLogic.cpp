@@ -158,25 +158,36 @@ void PowMesAndGenLogic::WriteFrequencyEdits(const std::optional<FrequencyEdits>&
     updating = false;
 }
 
-void PowMesAndGenLogic::HoldFrequenciesToModel()
+void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>& loadControls)
+{
+    const auto range = windows::ReadProfileFrequencies(
+        item, view.GroupCaption("edt_start_freq"), {"edt_start_freq", "edt_stop_freq"},
+        [this](const std::string& edit) { return view.Caption(edit); },
+        [this](const std::string& edit) { return view.Value(edit); });
+    const std::optional<double> step = windows::ProfileFrequency(item, "edt_step_freq");
+    loadControls();
+    // The edits rewrote one another as the profile set them, each held within its bounds: the
+    // profile's start, stop and step decide, and the edits coupled to them follow.
+    FrequencyEdits edits = ReadFrequencyEdits();
+    const windows::FittedFrequencies fitted = FitToModel(range);
+    if (range) {
+        const std::vector<double>& taken = fitted.taken[0] ? *fitted.taken[0] : range->profile;
+        edits.start = taken[0];
+        edits.stop = taken[1];
+    }
+    edits.step = step.value_or(edits.step);
+    WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq", "edt_step_freq"});
+    OnRangeEdited();
+    if (!fitted.message.empty())
+        components::ShowMessage(fitted.message, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+}
+
+windows::FittedFrequencies PowMesAndGenLogic::FitToModel(const std::optional<windows::ProfileFrequencies>& range) const
 {
     const auto sweep = ModelRange("edt_start_freq");
-    if (!sweep)
-        return;
-    FrequencyEdits edits = ReadFrequencyEdits();
-    const FrequencyEdits loaded = edits;
-    edits.start = std::clamp(edits.start, sweep->min, sweep->max);
-    edits.stop = std::clamp(edits.stop, sweep->min, sweep->max);
-    if (edits.start != loaded.start || edits.stop != loaded.stop) {
-        WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq"});
-        OnRangeEdited();
-        return;
-    }
-    // Centre and span, held by their edits while the profile was applied, follow start and
-    // stop; the points stay as saved.
-    edits.centre = (edits.stop + edits.start) / 2;
-    edits.span = edits.stop - edits.start;
-    WriteFrequencyEdits(edits, {"edt_cnt_freq", "edt_delta_freq"});
+    if (!range || !sweep)
+        return {{std::nullopt}, {}};
+    return windows::FitProfileFrequencies({*range}, *sweep, ModelName(instrument.info.model), instrument.info);
 }
 
 void PowMesAndGenLogic::OnRangeEdited()
@@ -195,7 +206,8 @@ void PowMesAndGenLogic::OnPointsEdited()
 void PowMesAndGenLogic::OnCentreEdited()
 {
     if (!updating)
-        WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()), {"edt_start_freq", "edt_stop_freq"});
+        WriteFrequencyEdits(CoupleToCentre(ReadFrequencyEdits()),
+                            {"edt_start_freq", "edt_stop_freq", "edt_points_number"});
 }
 
 void PowMesAndGenLogic::OnCentreSpanValidated()
@@ -206,9 +218,8 @@ void PowMesAndGenLogic::OnCentreSpanValidated()
         const double half = windows::HalfSpanWithin(edits.centre, edits.span, *sweep);
         if (half != edits.span / 2) {
             edits.span = 2 * half;
-            edits.start = edits.centre - half;
-            edits.stop = edits.centre + half;
-            WriteFrequencyEdits(edits, {"edt_delta_freq", "edt_start_freq", "edt_stop_freq"});
+            WriteFrequencyEdits(CoupleToCentre(edits),
+                                {"edt_delta_freq", "edt_start_freq", "edt_stop_freq", "edt_points_number"});
         }
     }
     OnValidate();
@@ -364,7 +375,6 @@ void PowMesAndGenLogic::LoadProfileFile(const std::filesystem::path& path,
 {
     try {
         host.LoadProfileFromFile(path);
-        HoldFrequenciesToModel();
     } catch (const WrongProfileClient&) {
         components::ShowError(errorPrefix + "Указанный файл не содержит профиль для окон данного типа");
     } catch (const std::exception& e) {

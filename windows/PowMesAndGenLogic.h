@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -40,8 +41,9 @@ public:
     virtual void SetValue(std::string_view edit, double value) = 0;
     // A spin edit's bounds; its value is held within them.
     virtual void SetRange(std::string_view edit, double min, double max) = 0;
-    // The caption of a spin edit's row.
+    // The caption of a spin edit's row, and that of the group it lies in.
     virtual std::string Caption(std::string_view edit) = 0;
+    virtual std::string GroupCaption(std::string_view edit) = 0;
     virtual void SetText(std::string_view control, const std::string& text) = 0;
     // Check boxes and checkable commands; setting runs no handler.
     virtual bool Checked(std::string_view control) = 0;
@@ -146,6 +148,10 @@ public:
     void OnUndo();
     void OnSaveProfile();
     void OnOpenProfile();
+    // A profile's item is applied: `loadControls` loads the controls it records. Its start and
+    // stop, read before, are fitted to the model's range as every window fits them, one box
+    // naming what lay beyond; its step is taken, and centre, span and points follow.
+    void ApplyProfile(xmlNode* item, const std::function<void()>& loadControls);
     // The close work: presets saved, the thread ended with the RF output off (serving its
     // calls meanwhile), the window counted out and, for the last one, the before-exit settings
     // saved. Runs once.
@@ -182,9 +188,8 @@ private:
     void WriteFrequencyEdits(const std::optional<FrequencyEdits>& edits,
                              std::initializer_list<const char*> outputs);
     FrequencyEdits ReadFrequencyEdits();
-    // After a profile was applied: start and stop, held to the model's range, decide, and the
-    // edits coupled to them follow.
-    void HoldFrequenciesToModel();
+    // A profile's start and stop fitted to the model's range (taken as they are without either).
+    windows::FittedFrequencies FitToModel(const std::optional<windows::ProfileFrequencies>& range) const;
     void RepostIfRunning();
 
     IPowMesAndGenView& view;

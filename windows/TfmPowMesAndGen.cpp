@@ -144,7 +144,6 @@ TZlvSpinEdit* MakeSpin(const char* name)
     spin->SetAllowStepChange(AllowsStepChange(name));
     spin->SetCommitOnExit(true);
     spin->SetValue(spec.initial);
-    spin->setMinimumWidth(120);
     return spin;
 }
 
@@ -523,6 +522,11 @@ std::string TfmPowMesAndGen::Caption(std::string_view edit)
     return qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget())->text().toStdString();
 }
 
+std::string TfmPowMesAndGen::GroupCaption(std::string_view edit)
+{
+    return qobject_cast<QGroupBox*>(Control<TZlvSpinEdit>(edit)->parentWidget())->title().toStdString();
+}
+
 void TfmPowMesAndGen::SetText(std::string_view control, const std::string& text)
 {
     Control<QLineEdit>(control)->setText(QString::fromStdString(text));
@@ -662,8 +666,10 @@ NewXmlNode TfmPowMesAndGen::write_profile()
 
 void TfmPowMesAndGen::read_profile(xmlNode* item)
 {
-    QtProfileControlOwner owner(this);
-    load_controls_from_profile(owner, ProfileControlNames, item);
+    logic->ApplyProfile(item, [this, item] {
+        QtProfileControlOwner owner(this);
+        load_controls_from_profile(owner, ProfileControlNames, item);
+    });
 }
 
 void TfmPowMesAndGen::ApplyProfile(profile& document)

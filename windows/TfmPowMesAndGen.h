@@ -65,6 +65,7 @@ private:
     void SetValue(std::string_view edit, double value) override;
     void SetRange(std::string_view edit, double min, double max) override;
     std::string Caption(std::string_view edit) override;
+    std::string GroupCaption(std::string_view edit) override;
     void SetText(std::string_view control, const std::string& text) override;
     bool Checked(std::string_view control) override;
     void SetChecked(std::string_view control, bool checked) override;

@@ -1,6 +1,7 @@
 #include "components/qt/ZlvSpinEdit.h"
 
 #include "components/core/UnitConvert.h"
+#include "components/qt/QtMessageService.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,7 +160,7 @@ void TZlvSpinEdit::Step(int n)
         SetText(logic_.Step(Text(), n));
         if (s_.EnableUnits)
             SelectDigits();
-        emit OnValidate();
+        Validated();
     }
     if (!s_.EnableUnits)
         selectAll();
@@ -290,7 +293,7 @@ bool TZlvSpinEdit::UnitsKeyDown(QKeyEvent* event)
                     .text);
         lastPrefixKey_ = character;
         SetValue(GetValue());
-        emit OnValidate();
+        Validated();
     }
     return true;
 }
@@ -332,19 +335,35 @@ bool TZlvSpinEdit::RefusedOutOfRange(bool queued)
         return false;
     setText(setText_);
     if (queued)
-        QMetaObject::invokeMethod(this, [this, value] { emit OnRangeRefused(value); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, value] { RangeRefused(value); }, Qt::QueuedConnection);
     else
-        emit OnRangeRefused(value);
+        RangeRefused(value);
     return true;
 }
 
-// Enter's work: the typed value refused, or re-clamped, re-formatted and validated.
+// Enter's work: the typed value refused, or re-clamped, re-formatted and validated. With commit on
+// exit a text that holds no value (an emptied one) gives way to the text last set.
 void TZlvSpinEdit::Commit(bool queued)
 {
-    if (!RefusedOutOfRange(queued)) {
+    if (commitOnExit_ && std::isnan(GetValue()))
+        setText(setText_);
+    else if (!RefusedOutOfRange(queued)) {
         SetValue(GetValue());
-        emit OnValidate();
+        Validated();
     }
+}
+
+// A box raised by the window's answer to the edit belongs to the edit's window.
+void TZlvSpinEdit::Validated()
+{
+    const MessageBoxOwner owner(this);
+    emit OnValidate();
+}
+
+void TZlvSpinEdit::RangeRefused(double typed)
+{
+    const MessageBoxOwner owner(this);
+    emit OnRangeRefused(typed);
 }
 
 void TZlvSpinEdit::CommitTyped()
@@ -400,6 +419,38 @@ void TZlvSpinEdit::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
     LayoutButton();
+}
+
+QSize TZlvSpinEdit::sizeHint() const
+{
+    const QSize hint = QLineEdit::sizeHint();
+    return {std::max(hint.width(), RangeTextWidth()), hint.height()};
+}
+
+QSize TZlvSpinEdit::minimumSizeHint() const
+{
+    const QSize hint = QLineEdit::minimumSizeHint();
+    return {std::max(hint.width(), RangeTextWidth()), hint.height()};
+}
+
+// The edit's width that shows the wider text of the range's ends whole, the caret after it; 0
+// without a range.
+int TZlvSpinEdit::RangeTextWidth() const
+{
+    if (s_.MinValue == s_.MaxValue || !s_.Values.empty())
+        return 0;
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    int text = 0;
+    for (double end : {s_.MinValue, s_.MaxValue})
+        text = std::max(text, metrics.horizontalAdvance(QString::fromStdString(logic_.TextOf(end))));
+    constexpr int innerMargin = 2; // the line edit's own margin inside its frame, each side
+    constexpr int caret = 1;
+    const QMargins margins = textMargins();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize contents(text + caret + 2 * innerMargin + margins.left() + margins.right(), QLineEdit::sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, this).width();
 }
 
 bool TZlvSpinEdit::ClipboardEditAllowed() const
@@ -522,7 +573,7 @@ void TSetStepForm::ValueListClick(QListWidgetItem* item)
     edit_->SetValue(logic.ListRowValue(item->text().toStdString()));
     hide();
     edit_->setFocus();
-    emit edit_->OnValidate();
+    edit_->Validated();
 }
 
 TValueListBox::TValueListBox(QWidget* parent, TZlvSpinEdit* edit) : QListWidget(parent), edit_(edit)

@@ -9,7 +9,8 @@
 // The value is never cached: Value() parses the text each time. Signals: OnValidate after a
 // committed change (Enter, a step, a prefix key, a pick from the list, and leaving the edit
 // after typing in it when it commits on exit), OnSetIncrement after the popup changed
-// Increment; QLineEdit::textChanged is the change signal. Refused actions sound the beep
+// Increment; QLineEdit::textChanged is the change signal. A box raised by what OnValidate or
+// OnRangeRefused runs belongs to the edit's window (MessageBoxOwner). Refused actions sound the beep
 // (SetSpinEditBeep replaces it, for tests). The decimal separator is the system locale's. GUI
 // thread only.
 #include "components/core/SpinEditText.h"
@@ -68,6 +69,7 @@ private:
 
 class TZlvSpinEdit : public QLineEdit {
     Q_OBJECT
+    friend class TSetStepForm;
     // For code that reads and writes controls by name (profiles).
     Q_PROPERTY(double Value READ GetValue WRITE SetValue)
 public:
@@ -86,15 +88,15 @@ public:
     double Increment() const { return s_.Increment; }
     void SetIncrement(double increment) { s_.Increment = increment; }
     double MinValue() const { return s_.MinValue; }
-    void SetMinValue(double value) { s_.MinValue = value; }
+    void SetMinValue(double value) { s_.MinValue = value; updateGeometry(); }
     double MaxValue() const { return s_.MaxValue; }
-    void SetMaxValue(double value) { s_.MaxValue = value; }
+    void SetMaxValue(double value) { s_.MaxValue = value; updateGeometry(); }
     platform::TFloatFormat Format() const { return s_.Format; }
-    void SetFormat(platform::TFloatFormat format) { s_.Format = format; }
+    void SetFormat(platform::TFloatFormat format) { s_.Format = format; updateGeometry(); }
     int Precision() const { return s_.Precision; }
-    void SetPrecision(int precision) { s_.Precision = precision; }
+    void SetPrecision(int precision) { s_.Precision = precision; updateGeometry(); }
     int Digits() const { return s_.Digits; }
-    void SetDigits(int digits) { s_.Digits = digits; }
+    void SetDigits(int digits) { s_.Digits = digits; updateGeometry(); }
     int Accuracy() const { return s_.Accuracy; }
     void SetAccuracy(int accuracy) { s_.Accuracy = accuracy; }
     bool EnableUnits() const { return s_.EnableUnits; }
@@ -113,6 +115,11 @@ public:
     TZlvSpinButton* Button() const { return button_; }
     const SpinEditSettings& Settings() const { return s_; }
 
+    // Wide enough, beside the button, for the text of either end of the range (while there is
+    // one) in the control's format and font: a layout never cuts a value the edit can hold.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Selects the leading number of the text (units mode).
     void SelectDigits();
     // With refusal on, a typed value beyond the range (while there is one) is refused instead of
@@ -120,8 +127,9 @@ public:
     // typed) and raises OnRangeRefused with the typed value in place of OnValidate.
     void SetRefuseOutOfRange(bool refuse) { refuseOutOfRange_ = refuse; }
     // With commit on exit, leaving the edit after typing in it (but for its own context menu
-    // and step popup) commits the typed text as Enter does, OnValidate included; otherwise
-    // leaving only holds the value to the range.
+    // and step popup) commits the typed text as Enter does, OnValidate included, and a text
+    // that holds no value (emptied), left or entered, puts back the text last set, with no
+    // OnValidate; otherwise leaving only holds the value to the range.
     void SetCommitOnExit(bool commit) { commitOnExit_ = commit; }
     // Commits text typed since the text was last set, as Enter does, when the edit commits on
     // exit; nothing otherwise.
@@ -154,9 +162,12 @@ private:
     bool ClipboardEditAllowed() const;
     bool RefusedOutOfRange(bool queued);
     void Commit(bool queued);
+    void Validated();
+    void RangeRefused(double typed);
     bool OwnPopupOpens(Qt::FocusReason reason) const;
     void SelectForFocus();
     void LayoutButton();
+    int RangeTextWidth() const;
     std::string Text() const;
     void SetText(const std::string& text);
 

@@ -14,8 +14,6 @@ using namespace client_test;
 
 namespace {
 
-constexpr std::string_view kTimeoutText = "Ошибка.\n\rТаймаут ответа прибора";
-
 TEST(CalibrationPlanTest, TheSweepStepIsTheWholePartOfTheSpanPerIntervalInHertz)
 {
     struct Case {
@@ -155,18 +153,14 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
         {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
         {"no value", rf(0, {}), kConnectionLost},
-        // No answer within the check's 3 s: the connection is opened again; the instrument takes
-        // no request on it, and the run ends with one that never went out.
-        {"silence", {{{}, std::chrono::milliseconds(3500)}}, kNotSent},
+        // No answer within the check's time.
+        {"silence", {{{}, std::chrono::milliseconds(500)}}, kConnectionLost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scripted::ScriptedInstrument instrument({
-            Echoed(ResetRequest(1)),
-            Echoed(ResetRequest(2)),
-            {RfButtonRequest(3), c.reply, scripted::After::Close},
-        });
+        scripted::ScriptedInstrument instrument({ResetStep(1), ResetStep(2), {RfButtonRequest(3), c.reply, scripted::After::Close}});
         Tool tool;
+        tool.unit.Calibration().timing.rfButtonWaitMs = 300;
         tool.Connect(instrument.Port());
         tool.view.SetText("edBeginFreq", "1234");
         tool.view.SetText("edRegulCurveFreq", "1000");
@@ -194,15 +188,20 @@ public:
 TEST(CalibrationRunTest, ASweepReadOutSendsThePlanAndPutsTheEditsBackAfterAnyError)
 {
     const Bytes points = Le(100, 4) + Le(200, 4) + Le(300, 4) + Le(110, 4) + Le(210, 4) + Le(310, 4);
+    // Each write answered with what it wrote.
+    const auto write = [](std::uint32_t id, std::uint8_t flagA, std::uint8_t flagB, const Bytes& body) {
+        return scripted::Answer(ToolRequest(XR_SET, id, flagA, flagB, body), Answer(XR_SET, id, 0, flagA, flagB, body));
+    };
+    const Bytes temperature = Le(P_TEMPERATURE, 2);
     scripted::ScriptedInstrument instrument({
-        Echoed(ResetRequest(1)),
-        Echoed(ResetRequest(2)),
-        Echoed(ToolRequest(XR_SET, 3, 3, 0x40,
-                                     Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(2, 4) + Le(500000, 4))),
-        Echoed(ToolRequest(XR_SET, 4, 1, 0x20, Le(P_MODE, 2) + Le(2, 2))),
-        Echoed(ToolRequest(XR_SET, 5, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0xF600, 2))),
-        Echoed(ToolRequest(XR_SET, 6, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{5, 0})),
-        Echoed(ToolRequest(XR_GET, 7, 0, 0x20, Le(P_TEMPERATURE, 2))),
+        ResetStep(1),
+        ResetStep(2),
+        write(3, 3, 0x40, Le(P_FREQUENCY, 2) + Le(1000000000, 4) + Le(2, 4) + Le(500000, 4)),
+        write(4, 1, 0x20, Le(P_MODE, 2) + Le(2, 2)),
+        write(5, 2, 0x21, Le(P_RF_OUT, 2) + Le(1, 2) + Le(0xF600, 2)),
+        write(6, 1, 0x10, Le(P_AVERAGING, 2) + Bytes{5, 0}),
+        scripted::Answer(ToolRequest(XR_GET, 7, 0, 0x20, temperature),
+                         Answer(XR_GET, 7, 0, 2, 0x20, temperature + Le(36, 2) + Le(41, 2))),
         scripted::Answer(ToolRequest(XR_RUN, 8, 0, 0x41), Answer(XR_RUN, 8, 0, 0, 0x41, points + Le(0, 2))),
     });
     ThrowingView view;
@@ -339,14 +338,14 @@ TEST_F(CalibrationScriptTest, AnErrorStatusEndsTheCurveReadAndTheSummaryCountsTh
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
-TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadWithTheTimeOut)
+TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadNamingIt)
 {
     const std::string list = File("list.prn", "0\t1000\r\n1\t2000\r\n");
     Start({Reset(2), scripted::Answer(CurveRequest(XR_GET, 3, 1000000000, 0), {})});
     tool.unit.Calibration().timing.curveWaitMs = 100;
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kTimeoutText)});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_REGUL_CURVE"});
     EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }

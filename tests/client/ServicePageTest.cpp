@@ -56,6 +56,8 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
     EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId == 3; }));
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    // The sweep left unanswered is told; the reset went out all the same.
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
 }
 
 TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
@@ -209,8 +211,12 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
         std::string message;
     };
     const std::uint32_t third = 2 + 3 * 2 + 2; // the read of register 13
+    const Bytes answer = client_test::Answer(XR_GET, third, 0, 5, 0x20, RamBody(kAdcData, 2, Le(7, 2)));
     const Case cases[] = {
-        {"silence", {}, After::Keep, client::kAnswerTimeout},
+        {"silence", {}, After::Keep, "Прибор не ответил на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)"},
+        // Nothing of its body came: the select's echo before it holds no value of the register.
+        {"an answer cut in its header", {Chunk{Bytes(answer.begin(), answer.begin() + 10)}}, After::Keep,
+         "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)"},
         {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, RamBody(kAdcData, 2))}}, After::Keep,
          "Неполный ответ прибора на чтение регистра 13 АЦП ПЛИС: 10 байт вместо 12"},
         {"an error status",

@@ -87,7 +87,8 @@ TEST(TunerPageTest, EveryButtonBeginsWithAReset)
         tool.view.answers = {true, true};
         const std::size_t before = tool.socket.sent.size();
         tool.unit.Click(button);
-        tool.Settle();
+        // The reset leaves once the connect's reset is answered.
+        tool.socket.ServeUntil([&] { return tool.socket.sent.size() >= before + 16; });
         const Bytes sent = Sent(tool, before);
         ASSERT_GE(sent.size(), 16u);
         EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 16), ResetRequest(2));

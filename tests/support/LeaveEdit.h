@@ -40,4 +40,26 @@ inline bool FocusStays(Leave leave)
     return leave == Leave::Return || leave == Leave::ClickOnStart || leave == Leave::F5;
 }
 
+// Empties `edit` as a user does (a click into it, Ctrl+A, then `erase`: Delete or Backspace) and
+// leaves or commits it with `leave` (Tab or Return).
+inline void EmptyAndLeave(QLineEdit& edit, Qt::Key erase, Qt::Key leave)
+{
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    EXPECT_TRUE(edit.hasFocus());
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, erase);
+    EXPECT_EQ(edit.text(), QString());
+    QTest::keyClick(&edit, leave);
+}
+
+// The ways of emptying an edit and leaving it.
+struct EmptyWay {
+    Qt::Key erase, leave;
+    const char* name;
+};
+inline constexpr EmptyWay EmptyWays[] = {{Qt::Key_Delete, Qt::Key_Tab, "Delete, Tab"},
+                                         {Qt::Key_Backspace, Qt::Key_Tab, "Backspace, Tab"},
+                                         {Qt::Key_Backspace, Qt::Key_Return, "Backspace, Return"},
+                                         {Qt::Key_Delete, Qt::Key_Return, "Delete, Return"}};
+
 } // namespace test_support

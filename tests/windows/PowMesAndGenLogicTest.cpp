@@ -52,6 +52,7 @@ public:
         SetValue(edit, Value(edit));
     }
     std::string Caption(std::string_view edit) override { return std::string(edit); }
+    std::string GroupCaption(std::string_view) override { return "frequencies"; }
     void SetText(std::string_view control, const std::string& text) override
     {
         texts[std::string(control)] = text;

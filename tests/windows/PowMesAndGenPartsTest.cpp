@@ -52,6 +52,7 @@ TEST(FrequencyCoupling, PointsSpreadTheStepAndCentreSpanMoveTheEnds)
     ASSERT_TRUE(centre);
     EXPECT_DOUBLE_EQ(centre->start, 900);
     EXPECT_DOUBLE_EQ(centre->stop, 1100);
+    EXPECT_DOUBLE_EQ(centre->points, 201); // the points the range holds at its step
 }
 
 TEST(FreqSetFile, LineOfElevenDigitsInFieldsOfFifteen)

@@ -177,21 +177,43 @@ TEST_F(CalibrationPageTest, NoToTheCalibrationModeLeavesTheBoxAsItWasAndSendsNot
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-TEST_F(CalibrationPageTest, ClosingTheWindowEndsASweepWait)
+// The window closed while a click of the page waits for an answer that never comes: the wait
+// ends, and no box comes up after the window has gone.
+struct ClosedDuring {
+    const char* what;
+    const char* button;
+    Bytes request; // the request left unanswered, after the click's reset (Id 2)
+};
+
+void PrintTo(const ClosedDuring& c, std::ostream* os)
 {
-    scripted::ScriptedInstrument instrument({
-        ResetStep(1),
-        ResetStep(2),
-        scripted::Answer(ToolRequest(XR_RUN, 3, 0, 0x41), {}),
-    });
+    *os << c.what;
+}
+
+class ClosingTheWindowTest : public CalibrationPageTest, public ::testing::WithParamInterface<ClosedDuring> {};
+
+TEST_P(ClosingTheWindowTest, EndsTheWaitAndNoBoxComesUp)
+{
+    const ClosedDuring& c = GetParam();
+    scripted::ScriptedInstrument instrument({ResetStep(1), ResetStep(2), scripted::Step{c.request, {}}});
     Connect(instrument.Port());
     Control<QCheckBox>(form, "cbOnlyRun")->setChecked(true);
+    auto* button = Control<QPushButton>(form, c.button);
+    button->show();
     QTimer::singleShot(300, &form, [this] { form.close(); });
-    QTest::mouseClick(Control<QPushButton>(form, "btMadeSweep"), Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, ClosingTheWindowTest,
+    ::testing::Values(ClosedDuring{"Sweep", "btMadeSweep", ToolRequest(XR_RUN, 3, 0, 0x41)},
+                      ClosedDuring{"FrequencyList", "btGetFreqList",
+                                   ToolRequest(XR_GET, 3, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0, 2) + Le(0, 4))}),
+    [](const ::testing::TestParamInfo<ClosedDuring>& info) { return std::string(info.param.what); });
 
 // The file name prefix typed on either page shows on the other.
 TEST_F(CalibrationPageTest, ThePrefixTypedOnEitherPageShowsOnTheOther)

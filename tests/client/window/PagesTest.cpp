@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -138,7 +141,7 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
 
     TypeInto(Control<QLineEdit>(form, "edADC_PLDAddressReceive"), "7");
     QTest::mouseClick(Control<QPushButton>(form, "btADC_PLDReceive"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{client::kAnswerTimeout});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"});
     EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
 
     QTest::mouseClick(Control<QPushButton>(form, "btGetResult"), Qt::LeftButton);
@@ -200,6 +203,117 @@ TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
     }
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+// A wait of the service page that ends without its whole answer: clicked on the real button,
+// its one box names the request, and nothing of the click goes out after it.
+struct ServiceWait {
+    const char* what;
+    const char* button;
+    std::vector<std::pair<const char*, const char*>> typed;
+    std::vector<Step> steps; // after the click's reset (Id 2); the last one answered as `last`
+    std::vector<Chunk> last;
+    std::string message;
+};
+
+void PrintTo(const ServiceWait& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ServiceWaitTest : public PagesTest, public ::testing::WithParamInterface<ServiceWait> {};
+
+TEST_P(ServiceWaitTest, AWaitWithoutItsAnswerIsToldNamingItsRequestAndEndsTheClick)
+{
+    const ServiceWait& c = GetParam();
+    std::vector<Step> script{ResetStep(1), ResetStep(2)};
+    script.insert(script.end(), c.steps.begin(), c.steps.end());
+    script.back().reply = c.last;
+    Start(std::move(script));
+    form.Unit().Exchange().SetAnswerWaitMs(200);
+    ShowPage("tsService");
+    for (const auto& [edit, text] : c.typed)
+        TypeInto(Control<QLineEdit>(form, edit), text);
+    auto* button = Control<QPushButton>(form, c.button);
+    Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+    // A register read cut before its body shows no value, neither the select's echo as one.
+    EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
+    EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+}
+
+const Bytes kSelect7 = RamBody(client::kAdcRegisterIndex, 2, Le(7, 2));
+const Bytes kRead7 = client_test::Answer(XR_GET, 4, 0, 5, 0x20, RamBody(client::kAdcRegisterData, 2, Le(0x1234, 2)));
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, ServiceWaitTest,
+    ::testing::Values(
+        ServiceWait{"PldWrite", "btPLDSend", {{"edPLDAddressSend", "10"}, {"edPLDDataSend", "255"}},
+                    {RamSetStep(3, RamBody(client::kPldRegisters + 20, 2, Le(255, 2)))}, {},
+                    "Прибор не ответил на запрос XR_SET P_RAM"},
+        // The value never goes to a register the select did not reach.
+        ServiceWait{"AdcPldSelect", "btADC_PLDSend", {{"edADC_PLDAddressSend", "7"}, {"edADC_PLDDataSend", "9"}},
+                    {RamSetStep(3, kSelect7)}, {}, "Прибор не ответил на запрос XR_SET P_RAM"},
+        ServiceWait{"AdcPldValue", "btADC_PLDSend", {{"edADC_PLDAddressSend", "7"}, {"edADC_PLDDataSend", "9"}},
+                    {RamSetStep(3, kSelect7), RamSetStep(4, RamBody(client::kAdcRegisterData, 2, Le(9, 2)))}, {},
+                    "Прибор не ответил на запрос XR_SET P_RAM"},
+        // The first register of the pair unanswered: the second is not written.
+        ServiceWait{"VideoFilter", "btSetVideoFilter", {{"edVideo_Filter", "4660"}},
+                    {RamSetStep(3, RamBody(client::kAdcRegisterIndex, 2, Le(2, 2))),
+                     RamSetStep(4, RamBody(client::kAdcRegisterData, 2, Le(0x1234, 2)))},
+                    {}, "Прибор не ответил на запрос XR_SET P_RAM"},
+        ServiceWait{"Lvds", "btSendLVDSCommand", {},
+                    {Step{ToolRequest(XR_SET, 3, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0, 0, 0, 0}), {}}}, {},
+                    "Прибор не ответил на запрос XR_SET P_LVDS_COMMAND"},
+        // The command bytes unanswered: the command is not started.
+        ServiceWait{"AdcCommand", "btSetPGA", {},
+                    {RamSetStep(3, RamBody(client::kAdcRegisterIndex, 8, Le(0, 6) + Le(82, 2)))}, {},
+                    "Прибор не ответил на запрос XR_SET P_RAM"},
+        ServiceWait{"AdcPldReadSelect", "btADC_PLDReceive", {{"edADC_PLDAddressReceive", "7"}},
+                    {RamSetStep(3, kSelect7)}, {}, "Прибор не ответил на запрос XR_SET P_RAM (регистр 7 АЦП ПЛИС)"},
+        ServiceWait{"AdcPldReadCutInItsHeader", "btADC_PLDReceive", {{"edADC_PLDAddressReceive", "7"}},
+                    {RamSetStep(3, kSelect7),
+                     Step{ToolRequest(XR_GET, 4, 2, 0x40, RamBody(client::kAdcRegisterData, 2, Le(0, 2))), {}}},
+                    {Chunk{Bytes(kRead7.begin(), kRead7.begin() + 10)}},
+                    "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"}),
+    [](const ::testing::TestParamInfo<ServiceWait>& info) { return std::string(info.param.what); });
+
+// A double click on a memo of the tuner or user page clears what it clears, and only that.
+TEST_F(PagesTest, ADoubleClickOnAMemoClearsItsTexts)
+{
+    struct Case {
+        const char* page;
+        const char* memo;
+        std::vector<const char*> cleared;
+    };
+    const Case cases[] = {
+        {"tsTuner", "mTuner_serial", {"mTuner_serial"}},
+        {"tsTuner", "mTuner_dates", {"mTuner_dates"}},
+        {"tsUser", "mUser_dates", {"mUser_dates", "mUser_serial", "edUser_ip", "edUser_port", "edUser_repair"}},
+    };
+    const char* filled[] = {"mTuner_serial", "mTuner_dates", "mUser_dates", "mUser_serial", "edUser_ip", "edUser_port",
+                            "edUser_repair"};
+    form.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memo);
+        for (const char* name : filled) {
+            if (auto* memo = form.findChild<QPlainTextEdit*>(name))
+                memo->setPlainText("Текст");
+            else
+                Control<QLineEdit>(form, name)->setText("Текст");
+        }
+        ShowPage(c.page);
+        auto* memo = Control<QPlainTextEdit>(form, c.memo);
+        Control<QScrollArea>(form, c.page)->ensureWidgetVisible(memo);
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+        for (const char* name : filled) {
+            auto* edit = form.findChild<QPlainTextEdit*>(name);
+            const QString text = edit ? edit->toPlainText() : Text(name);
+            const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), std::string_view(name)) != c.cleared.end();
+            EXPECT_EQ(text, cleared ? QString() : QString("Текст")) << name;
+        }
+    }
 }
 
 // Text that cannot go to the instrument, typed into the real fields: the button that would send

@@ -17,11 +17,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -937,6 +939,86 @@ TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
     test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
 }
 
+// Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
+// "Установить" and 255 frequency writes are clicked, so many that the first write is no longer
+// kept among the writes made: its echo, when it comes, still never shows 3 as the power set.
+TEST_F(ProtocolInstrumentTest, AnEchoOfAWriteNoLongerKeptNeverShowsItsValueAfterANewerWrite)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    TypeInto(power, "3");
+    instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
+    Click("btSetPower");
+    TypeInto(power, "5");
+    Click("btSetPower");
+    std::vector<QString> shown; // every text the power set shows from now on
+    const QObject listening;
+    QObject::connect(Control<QLineEdit>(form, "edRF_OUT_power"), &QLineEdit::textChanged, &listening,
+                     [&](const QString& text) { shown.push_back(text); });
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    for (int i = 0; i < 255; ++i)
+        Click("btSetFrequency");
+    ASSERT_EQ(instrument.LateSent(), 0); // the old echo comes after every click
+    AllAnswered();
+    EXPECT_EQ(instrument.LateSent(), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QString("3")), 0);
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 5);
+    EXPECT_NE(Log().find("пришёл после более новой записи"), std::string::npos);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
+// The user clicks into a field while a read that fills it is on its way, about to type there:
+// the answer fills the other fields, the power set on the other pages too, and leaves that one
+// as it was, greyed as not confirmed; once the focus has left it, the next read fills it.
+TEST_F(ProtocolInstrumentTest, AnAnswerNeverReplacesTheTextOfTheFieldWithTheKeyboardFocus)
+{
+    const std::string point = QLocale::system().decimalPoint().toStdString();
+    struct Case {
+        const char* page;
+        const char* radio; // the developer page's parameter, or nothing
+        const char* button;
+        std::uint16_t parameter;
+        const char* focused;
+        std::string read; // what the read shows there once the focus has left
+        const char* other; // another field the read fills
+        std::string otherRead;
+    };
+    const Case cases[] = {
+        {"tsTuner", nullptr, "btGetParams", P_MINMAX, "edMaxFreq", "20000", "edMinFreq", "10"},
+        {"tsDeveloper", "rbP_RF_OUT", "btXR_GET", P_RF_OUT, "edRF_OUT_power", "-10" + point + "5", "edSetPower",
+         "-10" + point + "5"},
+    };
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Control<QWidget>(form, "gbSendCommand")->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        ShowPage(c.page);
+        if (c.radio)
+            Control<QRadioButton>(form, c.radio)->click();
+        auto* field = Control<QLineEdit>(form, c.focused);
+        const QString before = field->text();
+        instrument.DelayNext(c.parameter, 300);
+        QTimer::singleShot(100, &form, [field] { QTest::mouseClick(field, Qt::LeftButton); });
+        Click(c.button);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(Text(c.other), c.otherRead);
+        EXPECT_EQ(field->text(), before);
+        EXPECT_FALSE(LooksCurrent(c.focused));
+        if (c.radio == nullptr) {
+            Control<QScrollArea>(form, c.page)->ensureWidgetVisible(field);
+            test_support::SaveScreenshot(form, "client_tuner_limits_read_focused");
+        }
+        Click(c.button);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(Text(c.focused), c.read);
+        EXPECT_TRUE(LooksCurrent(c.focused));
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
 // A developer-page read of a later part of the calibration frequency list, before a first part
 // chose the list's file: the box says the file is missing and which part is not written; no
 // file is made.
@@ -1027,8 +1109,8 @@ TEST_F(ProtocolInstrumentTest, ARefusedCurveReadIsToldOnce)
     EXPECT_EQ(instrument.Reads(P_REGUL_CURVE).size(), 1u);
 }
 
-// The calibration page's list and curve reads say how each ended, as the other pages do; only
-// silence is the time-out.
+// The calibration page's list and curve reads say how each ended, naming the request, as the
+// other pages do.
 TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
 {
     test_support::TempFolder folder;
@@ -1044,7 +1126,7 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
         {"btGetFreqList", P_CALIBR_FREQ, Fault::FewValues, "Прибор передал неполный ответ на запрос XR_GET P_CALIBR_FREQ"},
         {"btGetFreqList", P_CALIBR_FREQ, Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_CALIBR_FREQ другой командой"},
-        {"btGetFreqList", P_CALIBR_FREQ, Fault::Silent, client::kAnswerTimeout},
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::Silent, "Прибор не ответил на запрос XR_GET P_CALIBR_FREQ"},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::FewValues,
          "Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::OtherCommand,
@@ -1081,9 +1163,9 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", P_RUN_TIME, 9,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
         {"tsService", nullptr, "btADC_PLDReceive", P_RAM, 9,
-         "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
+         "Прибор ответил на запрос XR_SET P_RAM (регистр 0 АЦП ПЛИС) другой командой"},
         {"tsService", nullptr, "btADC_PLDReceive", P_RAM, XR_GET,
-         "Прибор ответил на запрос чтения регистра 0 АЦП ПЛИС другой командой"},
+         "Прибор ответил на запрос XR_SET P_RAM (регистр 0 АЦП ПЛИС) другой командой"},
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", P_RUN_TIME, 9,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
         {"tsTuner", nullptr, "btSaveRefDac", P_MINMAX, 9, "Прибор ответил на запрос XR_GET P_MINMAX другой командой"},

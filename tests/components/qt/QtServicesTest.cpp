@@ -12,9 +12,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 #include <atomic>
@@ -106,6 +109,57 @@ TEST(MessageService, ATestServiceAnswersAndIsRemovedAgain)
     }
     EXPECT_EQ(&MessageService(), qtService);
     EXPECT_EQ(SetMessageService(nullptr), &qt);
+}
+
+// A box raised while an owner lives belongs to the owner's window: a child of it, over it. The
+// window closed or gone closes the box, which answers as a closed box does; a window already
+// closed gets no box, and the log says so.
+TEST(MessageService, ABoxGoesWithTheWindowOfItsOwner)
+{
+    test_support::Application();
+    enum class Then { Answer, Close, Delete, ClosedBefore };
+    struct Case {
+        const char* name;
+        Then then;
+        Answer answer;
+        bool shown;
+    };
+    const Case cases[] = {{"answered", Then::Answer, Answer::Yes, true},
+                          {"the window closed", Then::Close, Answer::No, true},
+                          {"the window gone", Then::Delete, Answer::No, true},
+                          {"the window closed before", Then::ClosedBefore, Answer::No, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::LogRecorder log;
+        QPointer<QWidget> window = new QWidget;
+        auto* field = new QLineEdit(window);
+        window->setGeometry(100, 100, 400, 300);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (c.then == Then::ClosedBefore)
+            window->close();
+        test_support::ModalDialogs dialogs({[&](QDialog& box) {
+            EXPECT_EQ(box.parentWidget(), window);
+            EXPECT_TRUE(window->frameGeometry().contains(box.geometry().center()));
+            if (c.then == Then::Answer)
+                static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+            else if (c.then == Then::Close)
+                window->close();
+            else
+                delete window.data();
+        }});
+        Answer answer = Answer::Ok;
+        {
+            const MessageBoxOwner owner(field);
+            answer = QtMessageService().Show({"Сохранить изменения?", "Вопрос", Buttons::YesNo, Icon::Question});
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(dialogs.Done(), c.shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        const std::string closed = "Окно «Вопрос» закрыто без ответа: Сохранить изменения?";
+        EXPECT_EQ(log.Texts() == std::vector<std::string>{closed}, !c.shown);
+        delete window.data();
+    }
 }
 
 // A question box of the programs with Qt's translation as the programs install it at start, and

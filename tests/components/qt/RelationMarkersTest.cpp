@@ -386,6 +386,60 @@ TEST(RelationMarkers, CancellingTheMarkerDialogRestoresTheMarkerExactly)
     EXPECT_DOUBLE_EQ(marker.GetFreq(), freq);
 }
 
+// The marker dialog opened from the marker's menu, as the user opens it: "Отмена" puts the marker
+// back as the dialog found it and "OK" keeps the change, a frequency typed or a mode chosen.
+TEST(RelationMarkers, TheMarkerDialogsCancelPutsTheMarkerBackAndOkKeepsTheChange)
+{
+    struct Case {
+        const char* name;
+        const char* button;
+        bool mode; // a mode chosen, else a frequency typed
+        bool kept;
+    } const cases[] = {
+        {"Отмена after a frequency", "BitBtn1", false, false},
+        {"Отмена after a mode", "BitBtn1", true, false},
+        {"OK after a frequency", "BitBtnOK", false, true},
+        {"OK after a mode", "BitBtnOK", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RelationChart chart;
+        CMarker& marker = chart.Set().Marker(1);
+        const SMarkParams before = marker.GetParams();
+        const double freq = marker.GetFreq();
+        WithModalDialog(
+            [&] {
+                WithPopupMenu([&] { Click(chart.Knob(1), Qt::RightButton); },
+                              [](QMenu& menu) { Item(menu, "Свойства...")->trigger(); });
+            },
+            [&](QDialog& d) {
+                if (c.mode) { // a level mode takes a trace to search
+                    ClickTreeItem(Find<QTreeWidget>(d, "TreeViewMode"), "Уровень", "Максимум");
+                    auto* channel = Find<QComboBox>(d, "ComboBoxSeries1");
+                    channel->setFocus();
+                    QTest::keyClick(channel, Qt::Key_Down);
+                    QTest::keyClick(channel, Qt::Key_Down);
+                    ASSERT_EQ(channel->currentText(), "Правый");
+                } else {
+                    Retype(Find<QLineEdit>(d, "EditFrequency"), "450");
+                }
+                if (&c == &cases[0])
+                    test_support::SaveScreenshot(d, "marker_dialog_frequency_typed");
+                ClickButton(d, c.button);
+            });
+        if (!c.kept) {
+            EXPECT_EQ(marker.GetParams(), before);
+            EXPECT_DOUBLE_EQ(marker.GetFreq(), freq);
+        } else if (c.mode) {
+            EXPECT_EQ(marker.GetParams().action, maMaximum);
+            EXPECT_EQ(marker.GetParams().linkTrace, 2);
+        } else {
+            EXPECT_DOUBLE_EQ(marker.GetFreq(), 450);
+            EXPECT_EQ(marker.GetParams().action, maFree);
+        }
+    }
+}
+
 // A separator or a sign with no digit is no frequency: typed into the dialog's field key by key,
 // it leaves the marker where it was instead of moving it to 0.
 TEST(RelationMarkers, AFrequencyWithoutADigitLeavesTheMarkerWhereItWas)

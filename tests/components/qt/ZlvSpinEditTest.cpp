@@ -1,4 +1,6 @@
 #include "components/qt/ZlvSpinEdit.h"
+#include "support/EditView.h"
+#include "support/LeaveEdit.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -257,6 +259,63 @@ TEST(ZlvSpinEdit, CommitOnExitLeavesTheTypedTextToItsContextMenu)
     w.spin->SetCommitOnExit(true);
     w.Type("150");
     WithContextMenu(w.spin, [&](QMenu&) { EXPECT_EQ(w.validates, 0); });
+}
+
+// With commit on exit an emptied text holds no value to take: leaving the edit with Tab or
+// pressing Return puts back the value it showed, at once and with no OnValidate.
+TEST(ZlvSpinEdit, CommitOnExitPutsBackAnEmptiedText)
+{
+    for (const auto& way : test_support::EmptyWays) {
+        SCOPED_TRACE(way.name);
+        SpinWindow w;
+        w.spin->SetMinValue(0);
+        w.spin->SetMaxValue(100);
+        w.spin->SetValue(50);
+        w.spin->SetCommitOnExit(true);
+        test_support::EmptyAndLeave(*w.spin, way.erase, way.leave);
+        EXPECT_EQ(w.spin->hasFocus(), way.leave == Qt::Key_Return);
+        EXPECT_EQ(w.spin->text(), "50");
+        EXPECT_EQ(w.validates, 0);
+    }
+}
+
+// The edit is wide enough for either end of its range in its format and font beside its button:
+// in a window shrunk to its smallest, each end shows whole.
+TEST(ZlvSpinEdit, ASmallestLayoutShowsEitherEndOfTheRangeWhole)
+{
+    using platform::TFloatFormat;
+    struct Case {
+        const char* name;
+        TFloatFormat format;
+        int precision, digits;
+        double min, max;
+        bool stepButton;
+    };
+    const Case cases[] = {
+        {"a frequency with six places", TFloatFormat::ffFixed, 12, 6, 10, 20000, true},
+        {"a negative frequency", TFloatFormat::ffFixed, 15, 6, -20000, 0, false},
+        {"a level", TFloatFormat::ffFixed, 3, 1, -15, 15, true},
+        {"a general number", TFloatFormat::ffGeneral, 12, 12, 0.000123456789, 123456789, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinWindow w;
+        w.spin->SetFormat(c.format);
+        w.spin->SetPrecision(c.precision);
+        w.spin->SetDigits(c.digits);
+        w.spin->SetMinValue(c.min);
+        w.spin->SetMaxValue(c.max);
+        w.spin->SetAllowStepChange(c.stepButton);
+        w.window.resize(w.window.minimumSizeHint());
+        for (double end : {c.min, c.max}) {
+            w.spin->SetValue(end);
+            EXPECT_TRUE(test_support::ShowsWholeText(*w.spin)) << w.spin->text().toStdString() << " in "
+                                                               << w.spin->width() << " pixels";
+        }
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(w.window, "spin_edit_smallest"));
+        }
+    }
 }
 
 TEST(ZlvSpinEdit, CharacterFilterBeepsAndDropsLetters)

@@ -22,21 +22,6 @@ namespace {
 
 class BindingsForm : public windows_form_test::ChartForm {
 protected:
-    // Clicks a check box or radio button on its box, where a click toggles it.
-    void Click(const char* name)
-    {
-        auto* button = Find<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    }
-    void ClickTab(const char* page)
-    {
-        auto* pages = Find<QTabWidget>("tcParams");
-        const int index = pages->indexOf(Find<QWidget>(page));
-        ASSERT_GE(index, 0) << page;
-        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
-        ASSERT_EQ(pages->currentIndex(), index) << page;
-    }
     void StartSweeping()
     {
         Trigger("tbtStart");
@@ -53,12 +38,6 @@ protected:
         int instrumentPoints = 0;
         emulator->Run([&](emu::EmulatorServer& s) { instrumentPoints = static_cast<int>(s.Device().Instrument().Points()); });
         return taken && instrumentPoints == points;
-    }
-    bool Stopped() { return Find<QAction>("tbtStart")->isEnabled(); }
-    bool Calibrate()
-    {
-        QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
-        return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
     }
     std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
     // Calibrates the side the window starts with (the left): "Сохранить" then follows the side

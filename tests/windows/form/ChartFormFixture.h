@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -110,6 +111,28 @@ protected:
         for (int step = 0; step < combo->count() && combo->currentIndex() != target; ++step)
             QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
         ASSERT_EQ(combo->currentIndex(), target) << name;
+    }
+    // Clicks a check box or radio button on its box, where a click toggles it.
+    void Click(const char* name)
+    {
+        auto* button = Find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void ClickTab(const char* page)
+    {
+        auto* pages = Find<QTabWidget>("tcParams");
+        const int index = pages->indexOf(Find<QWidget>(page));
+        ASSERT_GE(index, 0) << page;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+        ASSERT_EQ(pages->currentIndex(), index) << page;
+    }
+    bool Stopped() { return Find<QAction>("tbtStart")->isEnabled(); }
+    // Runs the calibration of the side chosen with its "Старт" and waits for its end.
+    bool Calibrate()
+    {
+        QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
+        return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
     }
     int Points(int graph) { return Plot()->graph(graph)->data()->size(); }
     bool Running() { return Find<QAction>("tbtStop")->isEnabled(); }

@@ -3,7 +3,10 @@
 #include "ChartFormFixture.h"
 #include "engine/FilterData.h"
 #include "platform/cp1251.h"
+#include "components/qt/QtMessageService.h"
 #include "support/Files.h"
+#include "support/LeaveEdit.h"
+#include "support/LogRecorder.h"
 #include "support/LoopbackCable.h"
 #include "support/ReportFormDriver.h"
 #include "support/WidgetEvents.h"
@@ -22,7 +25,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 K5T_QT_LEAK_SUPPRESSIONS
 
@@ -227,6 +232,95 @@ TEST_F(ChartForm, ClosingTheSubWindowReleasesTheDeviceAfterTheCloseEvent)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return area->subWindowList().isEmpty();
     }));
+}
+
+// An emptied "Конечная", left with Tab or committed with Return, shows its value again at once with
+// no box; centre and span keep theirs, and Start sweeps the range shown.
+TEST_F(ChartForm, AnEmptiedFrequencyShowsItsValueAgainAtOnce)
+{
+    const char* const frequencies[] = {"edtMinFreq", "edtMaxFreq", "edt_cnt_freq", "edt_delta_freq"};
+    for (const auto& way : test_support::EmptyWays) {
+        SCOPED_TRACE(way.name);
+        controller.reset();
+        Open(SwrAndGfc);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        std::map<std::string, QString> before;
+        for (const char* name : frequencies)
+            before[name] = Spin(name)->text();
+        test_support::EmptyAndLeave(*Spin("edtMaxFreq"), way.erase, way.leave);
+        for (const char* name : frequencies)
+            EXPECT_EQ(Spin(name)->text(), before[name]) << name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+    double start = 0, stop = 0;
+    emulator->Run([&](emu::EmulatorServer& s) {
+        start = s.Device().Instrument().StartFrequencyMHz();
+        stop = s.Device().Instrument().StopFrequencyMHz();
+    });
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(stop, 4000);
+}
+
+// A field's refusal box belongs to the field's window. Raised after the user went on to another
+// window, it shows over its own, which comes to the front; closing the main window closes it. A
+// refusal that comes once the main window has closed shows no box.
+TEST_F(ChartForm, ARefusalBoxBelongsToTheFieldsWindowAndGoesWithIt)
+{
+    components::QtMessageService boxes;
+    components::IMessageService* scripted = components::SetMessageService(&boxes);
+    test_support::LogRecorder log;
+    Open(SwrAndGfc);
+    form_sub()->showNormal();
+    QMdiSubWindow* other = area->addSubWindow(new QLineEdit);
+    other->setObjectName("Other");
+    other->setGeometry(600, 0, 300, 100);
+    other->show();
+    area->setActiveSubWindow(form_sub());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    components::TZlvSpinEdit* stop = Spin("edtMaxFreq");
+    bool shown = false;
+    test_support::ModalDialogs dialogs({[&](QDialog& box) {
+        shown = true;
+        EXPECT_EQ(box.parentWidget(), form_sub());
+        EXPECT_EQ(area->activeSubWindow(), form_sub());
+        const QRect window(form_sub()->mapToGlobal(QPoint(0, 0)), form_sub()->size());
+        EXPECT_TRUE(window.contains(box.geometry().center()));
+        EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_refusal_owner"));
+        EXPECT_TRUE(test_support::SaveScreenshot(box, "measurement_window_refusal_box"));
+        main.close();
+        EXPECT_FALSE(box.isVisible());
+    }});
+    test_support::TypeAndLeave(*stop, "4001", test_support::Leave::ClickOnAnotherEdit, *other->widget());
+    EXPECT_TRUE(test_support::WaitUntil([&] { return dialogs.Done(); }));
+    EXPECT_TRUE(shown);
+
+    // Typed, and the main window closed with the focus still in the edit: the refusal comes after.
+    const auto refusals = [&log] {
+        const auto texts = log.Texts();
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& text) { return text.starts_with("Окно «Ошибка»"); });
+    };
+    ASSERT_EQ(refusals(), 1);
+    main.show();
+    area->setActiveSubWindow(form_sub());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    stop->selectAll();
+    QTest::keyClicks(stop, "4001");
+    test_support::ModalDialogs none({});
+    main.close();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return refusals() == 2; }));
+    const auto texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.starts_with("Окно «Ошибка» закрыто без ответа: Значение поля ввода \"Конечная, МГц\"");
+    })) << texts.back();
+    EXPECT_TRUE(none.Done());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    components::SetMessageService(scripted);
 }
 
 TEST_F(ChartForm, EveryRegisteredControlGoesIntoTheProfileAndComesBack)

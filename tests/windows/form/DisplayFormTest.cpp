@@ -34,13 +34,6 @@ class DisplayForm : public windows_form_test::ChartForm {
 protected:
     ChartWindow& Window() { return controller->Window(); }
     void ShowPage(int index) { Find<QTabWidget>("tcParams")->setCurrentIndex(index); }
-    // Clicks a check box or radio button on its box, where a click toggles it.
-    void Click(const char* name)
-    {
-        auto* button = Find<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    }
     QCPRange Range(QCPAxis* axis) { return axis->range(); }
     // A drag with the right (panning) button over the chart, then its release.
     void PanBy(QPoint by)
@@ -243,6 +236,41 @@ TEST_F(DisplayForm, LimitsFixedGridAutoscaleAndGridsChangeTheChart)
     EXPECT_DOUBLE_EQ(Plot()->yAxis->range().lower, values.lower - margin);
     EXPECT_DOUBLE_EQ(Plot()->yAxis->range().upper, values.upper + margin);
     EXPECT_NEAR(Spin("edtMinL")->GetValue(), values.lower - margin, 0.01);
+}
+
+// Each grid check box shows its axis's grid as the box stands after a click or after the space
+// key: the left and right value grids and, with the top axis in use, the top axis's grid.
+TEST_F(DisplayForm, EachGridCheckBoxShowsItsGridAsTheBoxStandsAfterAClickOrSpace)
+{
+    Open(SwrAndGfc);
+    ShowPage(1);
+    Click("chb_use_top_axis");
+    struct Case {
+        const char* box;
+        QCPAxis* axis;
+    } const cases[] = {
+        {"chb_left_grid_enabled", Plot()->yAxis},
+        {"chb_right_grid_enabled", Plot()->yAxis2},
+        {"chb_top_axis_grid_enabled", Plot()->xAxis2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = Find<QCheckBox>(c.box);
+        ASSERT_TRUE(box->isEnabled());
+        for (const bool space : {false, false, true, true}) {
+            const bool was = box->isChecked();
+            if (space) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Space);
+            } else {
+                Click(c.box);
+            }
+            ASSERT_NE(box->isChecked(), was) << (space ? "space" : "click");
+            EXPECT_EQ(c.axis->grid()->visible(), box->isChecked()) << (space ? "space" : "click");
+        }
+    }
+    Click("chb_top_axis_grid_enabled");
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_top_axis_grid"));
 }
 
 TEST_F(DisplayForm, TopAxisInOffsetModeMovesOnlyWithItsOwnControls)

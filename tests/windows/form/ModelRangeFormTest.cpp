@@ -8,6 +8,7 @@
 #include "support/LeaveEdit.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 #include <QMenu>
 
 #include <atomic>
@@ -387,4 +388,93 @@ TEST_F(ModelRange, AK5T18DynamicProfileInAK5T04WindowKeepsTheWindowsFrequency)
     EXPECT_TRUE(test_support::WaitUntil([&] { return Plan().start == 1000 && Plan().points > 1; }, 20000))
         << Plan().start << " " << Plan().points;
     EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+}
+
+// Calibrations made in a К5Т-18 window, saved, and loaded with "Загрузить" on the left side of a
+// К5Т-04 window: one within the К5Т-04's range is taken without a word; one partly beyond it is
+// named with the band it still calibrates and is taken; one wholly beyond it, or meeting it at one
+// frequency only, is named and not loaded, so "Левый" cannot be ticked for it and a calibration
+// the side held stays with it.
+// Start then sweeps within the К5Т-04's range without an instrument's error.
+TEST_F(ModelRange, AK5T18CalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillCalibrates)
+{
+    struct Band {
+        int start, stop;
+    };
+    const Band bands[] = {{1000, 3000}, {2000, 6000}, {12000, 18000}, {4000, 18000}};
+    const test_support::TempFolder folder;
+    const auto file = [&](const Band& b) { return (folder / (std::to_string(b.start) + "_" + std::to_string(b.stop))).string(); };
+    const auto range = [](const Band& b) {
+        return std::to_string(b.start) + ",000МГц - " + std::to_string(b.stop) + ",000МГц;21-точек";
+    };
+    SwitchModel(true);
+    Open(SwrAndGfc);
+    ClickTab("tsCalibrate");
+    for (const Band& b : bands) {
+        Type("edt_min_calib_freq", std::to_string(b.start).c_str());
+        Type("edt_max_calib_freq", std::to_string(b.stop).c_str());
+        Type("edt_calib_points_num", "21");
+        ASSERT_TRUE(Calibrate());
+        ASSERT_EQ(Find<QLabel>("lb_left_chan_range")->text().toStdString(), range(b));
+        messages.fileNames.push_back(file(b));
+        QTest::mouseClick(Find<QPushButton>("btSaveCalib"), Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::exists(file(b)));
+    }
+
+    struct Case {
+        const char* name;
+        const Band* held; // loaded on the side before, or none
+        const Band& loaded;
+        std::string text;   // the box at loading, or none
+        const Band* shown;  // the calibration the side shows afterwards, or none
+    };
+    const std::string head = "Частоты калибровки вне диапазона прибора К5Т-04 10…4000 МГц:\nкалибровка ";
+    const Case cases[] = {
+        {"within", nullptr, bands[0], "", &bands[0]},
+        {"partly beyond", nullptr, bands[1], head + "2000…6000 МГц — учитывается в полосе 2000…4000 МГц.", &bands[1]},
+        {"wholly beyond", nullptr, bands[2], head + "12000…18000 МГц — не загружена.", nullptr},
+        {"wholly beyond, over one held", &bands[0], bands[2], head + "12000…18000 МГц — не загружена.", &bands[0]},
+        {"beyond but for its first frequency", nullptr, bands[3], head + "4000…18000 МГц — не загружена.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        SwitchModel(false);
+        Open(SwrAndGfc);
+        ClickTab("tsCalibrate");
+        auto* left = Find<QCheckBox>("chbAccountLeftChanCalib");
+        if (c.held) {
+            messages.fileNames.push_back(file(*c.held));
+            QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+            Click("chbAccountLeftChanCalib");
+            ASSERT_TRUE(left->isChecked());
+        }
+        messages.shown.clear();
+        messages.fileNames.push_back(file(c.loaded));
+        QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+        EXPECT_EQ(Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        if (!c.held)
+            Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
+        EXPECT_EQ(left->isChecked(), c.shown != nullptr);
+        EXPECT_EQ(left->isEnabled(), c.shown != nullptr);
+        if (c.shown) {
+            EXPECT_EQ(Find<QLabel>("lb_left_chan_range")->text().toStdString(), range(*c.shown));
+        } else {
+            EXPECT_EQ(Find<QLabel>("lbLeftFileNameAndPowerLevel")->text().toStdString(), "Некалиброванный");
+        }
+        EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_calibration_") +
+                                                           std::to_string(&c - cases)));
+
+        const std::size_t told = messages.shown.size();
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
+        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
+        const EmulatorPlan plan = Plan();
+        EXPECT_GE(plan.start, 10);
+        EXPECT_LE(plan.stop, 4000);
+        EXPECT_EQ(left->isChecked(), c.shown != nullptr);
+    }
 }

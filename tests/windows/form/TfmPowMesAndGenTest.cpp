@@ -24,14 +24,17 @@
 
 #include "windows/PowerMeterTestSupport.h"
 #include "components/qt/QtGuiInvoker.h"
+#include "components/qt/QtMessageService.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
 #include "link/EthernetInterface.h"
+#include "support/EditView.h"
 #include "support/Environment.h"
 #include "support/HeldClock.h"
 #include "support/LeaveEdit.h"
 #include "support/LoopbackCable.h"
+#include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "app/ModeWindow.h"
@@ -130,12 +133,17 @@ protected:
     }
     void Press(Qt::Key key) { QTest::keyClick(window, key); }
     bool Running() { return Find<QAction>("ActionStop")->isEnabled(); }
+    // A click on the node of the mode tree at `row` ("Сканирование по частоте" at 2).
+    void ChooseMode(int row)
+    {
+        auto* tree = Find<QTreeWidget>("TreeViewMode");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(row)).center());
+    }
     // The frequency sweep chosen on the mode tree and started with F5; true once the window
     // shows the plan the instrument took.
     bool SweepByFrequency()
     {
-        auto* tree = Find<QTreeWidget>("TreeViewMode");
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+        ChooseMode(2);
         Press(Qt::Key_F5);
         return Settled();
     }
@@ -509,8 +517,9 @@ TEST_F(TfmPowMesAndGenTest, AK5T18WindowTakesItsRangeAndKeepsCentreAndSpanWithin
 }
 
 // Profiles and presets are shared by the windows of every model: a profile a К5Т-18 window
-// saved opens in a К5Т-04 window held to its range, centre and span following start and stop,
-// and sweeps with no box; a preset beyond the К5Т-04 is named and not applied.
+// saved opens in a К5Т-04 window clipped to its range with one box, centre, span and points
+// following start and stop, and sweeps with no other box; a preset beyond the К5Т-04 is named
+// and not applied.
 TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange)
 {
     OpenModel(true);
@@ -530,13 +539,19 @@ TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     tree = Find<QTreeWidget>("TreeViewMode");
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
-    const std::pair<const char*, double> held[] = {
-        {"edt_start_freq", 1000}, {"edt_stop_freq", 4000}, {"edt_cnt_freq", 2500}, {"edt_delta_freq", 3000}};
+    const std::pair<const char*, double> held[] = {{"edt_start_freq", 1000}, {"edt_stop_freq", 4000},
+                                                   {"edt_cnt_freq", 2500},   {"edt_delta_freq", 3000},
+                                                   {"edt_points_number", 31}};
     for (const auto& [name, value] : held)
         EXPECT_EQ(Value(name), value) << name;
+    const std::string clipped = "Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n\"Параметры частоты\": "
+                                "поле ввода \"Диапазон, МГц\" 15000 МГц — значения ограничены диапазоном прибора: "
+                                "1000…4000 МГц.";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{clipped});
     Press(Qt::Key_F5);
     EXPECT_TRUE(Settled());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(EmulatorPoints(), 31u);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{clipped});
 
     Press(Qt::Key_F5);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
@@ -545,9 +560,103 @@ TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange
     ASSERT_EQ(presets->topLevelItemCount(), 1);
     QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualItemRect(presets->topLevelItem(0)).center());
     QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Частота предустановки 15000 МГц вне диапазона прибора "
-                                                         "К5Т-04 10…4000 МГц: оставлены частота и мощность окна."});
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{clipped, "Частота предустановки 15000 МГц вне диапазона "
+                                                                   "прибора К5Т-04 10…4000 МГц: оставлены частота и "
+                                                                   "мощность окна."}));
     EXPECT_EQ(Value("edt_start_freq"), start);
+}
+
+// A profile a К5Т-18 window saved (Ctrl+S) opened in a К5Т-04 window (Ctrl+O): a range within the
+// К5Т-04 is taken without a word; one reaching beyond it is clipped to it while a span remains,
+// and one wholly beyond it leaves the window's own range; one box names the profile's values
+// beyond and what the fields took. Centre, span and points follow, and F5 sweeps what they show.
+TEST_F(TfmPowMesAndGenTest, AK5T18ProfileOnAK5T04IsFittedToItsRangeNamedAndSweptAsShown)
+{
+    struct Case {
+        const char* name;
+        const char *start, *stop; // typed in the К5Т-18 window
+        double shownStart, shownStop, points;
+        std::string text;
+    };
+    const std::string head = "Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n"
+                             "\"Параметры частоты\": поле ввода \"Диапазон, МГц\" ";
+    const Case cases[] = {
+        {"wholly beyond", "12000", "18000", 500, 1500, 11,
+         head + "12000…18000 МГц — оставлены значения окна 500…1500 МГц."},
+        {"partly beyond", "2000", "6000", 2000, 4000, 21,
+         head + "6000 МГц — значения ограничены диапазоном прибора: 2000…4000 МГц."},
+        {"within", "1000", "3000", 1000, 3000, 21, ""},
+    };
+    const auto profile = folder.path() / "k5t18.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenModel(true);
+        ChooseMode(2);
+        Type("edt_start_freq", c.start);
+        Type("edt_stop_freq", c.stop);
+        messages.fileNames.push_back(profile.string());
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(std::filesystem::exists(profile));
+
+        OpenModel(false);
+        ChooseMode(2);
+        Type("edt_start_freq", "500");
+        Type("edt_stop_freq", "1500");
+        messages.fileNames.push_back(profile.string());
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(messages.Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+            test_support::SaveScreenshot(*window, "power_meter_k5t18_profile_on_k5t04");
+        }
+        const std::pair<const char*, double> shown[] = {
+            {"edt_start_freq", c.shownStart}, {"edt_stop_freq", c.shownStop},
+            {"edt_cnt_freq", (c.shownStart + c.shownStop) / 2}, {"edt_delta_freq", c.shownStop - c.shownStart},
+            {"edt_step_freq", 100}, {"edt_points_number", c.points}};
+        for (const auto& [name, value] : shown)
+            EXPECT_EQ(Value(name), value) << name;
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Running());
+        EXPECT_TRUE(Settled());
+        EXPECT_EQ(EmulatorPoints(), c.points);
+        EXPECT_EQ(Value("edt_points_number"), c.points);
+        EXPECT_EQ(messages.shown.size(), c.text.empty() ? 0u : 1u);
+    }
+}
+
+// On a К5Т-04 the points shown are the points swept, whatever moved the range: a span typed moves
+// start and stop about the centre, a centre left with Tab narrows the span to the model's edge, and
+// F5 sweeps as many points as "Число точек" shows.
+TEST_F(TfmPowMesAndGenTest, ThePointsShownAreThePointsSweptWhenCentreOrSpanMoveTheRange)
+{
+    struct Case {
+        const char* edit;
+        const char* text;
+        test_support::Leave leave;
+        double start, stop, points;
+    };
+    const Case cases[] = {
+        {"edt_cnt_freq", "3900", test_support::Leave::Tab, 3800, 4000, 3},
+        {"edt_delta_freq", "1000", test_support::Leave::Return, 1505, 2505, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        OpenModel(false);
+        ChooseMode(2);
+        test_support::TypeAndLeave(*Find<components::TZlvSpinEdit>(c.edit), c.text, c.leave,
+                                   *Find<QWidget>("edt_points_number"));
+        EXPECT_EQ(Value("edt_start_freq"), c.start);
+        EXPECT_EQ(Value("edt_stop_freq"), c.stop);
+        EXPECT_EQ(Value("edt_step_freq"), 100);
+        EXPECT_EQ(Value("edt_points_number"), c.points);
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Running());
+        EXPECT_TRUE(Settled());
+        EXPECT_EQ(EmulatorPoints(), c.points);
+        EXPECT_EQ(Value("edt_points_number"), c.points);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+    test_support::SaveScreenshot(*window, "power_meter_points_follow_span");
 }
 
 // The emulator comes back as the other model under an open window (its model switched with its
@@ -867,6 +976,76 @@ TEST_F(TfmPowMesAndGenTest, ProfilesAreSavedAndOpenedAndUndoGoesBack)
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Во время загрузки профиля возникла следующая ошибка: "
                                        "Указанный файл не содержит профиль для окон данного типа"});
+}
+
+// On a К5Т-18 the frequency fields show the model's values whole: the window at its size at
+// opening and at its smallest.
+TEST_F(TfmPowMesAndGenTest, AK5T18sFrequencyFieldsShowTheirValuesWhole)
+{
+    OpenModel(true);
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    const QString places = QChar(components::SystemDecimalSeparator()) + QStringLiteral("000000");
+    const std::pair<const char*, QString> fields[] = {{"edt_start_freq", "10" + places},
+                                                      {"edt_stop_freq", "20000" + places},
+                                                      {"edt_cnt_freq", "10005" + places},
+                                                      {"edt_delta_freq", "19990" + places}};
+    for (const QSize size : {window->sizeHint(), window->minimumSizeHint()}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        for (const auto& [name, text] : fields) {
+            auto* field = Find<QLineEdit>(name);
+            EXPECT_EQ(field->text(), text) << name;
+            EXPECT_TRUE(test_support::ShowsWholeText(*field)) << name << " in " << field->width() << " pixels";
+        }
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(*window, "power_meter_k5t18_smallest"));
+}
+
+// An emptied frequency field, left with Tab or committed with Return, shows its value again at
+// once with no box, and the other fields keep theirs.
+TEST_F(TfmPowMesAndGenTest, AnEmptiedFieldShowsItsValueAgainAtOnce)
+{
+    const char* const frequencies[] = {"edt_start_freq", "edt_stop_freq", "edt_cnt_freq", "edt_delta_freq"};
+    for (const auto& way : test_support::EmptyWays) {
+        SCOPED_TRACE(way.name);
+        OpenModel(false);
+        auto* tree = Find<QTreeWidget>("TreeViewMode");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+        std::map<std::string, QString> before;
+        for (const char* name : frequencies)
+            before[name] = Text(name);
+        test_support::EmptyAndLeave(*Find<QLineEdit>("edt_stop_freq"), way.erase, way.leave);
+        for (const char* name : frequencies)
+            EXPECT_EQ(Text(name), before[name]) << name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+}
+
+// A field's refusal box belongs to the field's window: a child of it, shown over it; closing the
+// window closes the box.
+TEST_F(TfmPowMesAndGenTest, ARefusalBoxGoesWithItsWindow)
+{
+    components::QtMessageService boxes;
+    components::IMessageService* scripted = components::SetMessageService(&boxes);
+    Open();
+    auto* tree = Find<QTreeWidget>("TreeViewMode");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+    auto* stop = Find<components::TZlvSpinEdit>("edt_stop_freq");
+    bool shown = false;
+    test_support::ModalDialogs dialogs({[&](QDialog& box) {
+        shown = true;
+        EXPECT_EQ(box.parentWidget(), window);
+        EXPECT_TRUE(window->frameGeometry().contains(box.geometry().center()));
+        test_support::SaveScreenshot(box, "power_meter_refusal_box");
+        window->close();
+        EXPECT_FALSE(box.isVisible());
+    }});
+    test_support::TypeAndLeave(*stop, "4001", test_support::Leave::Tab, *stop);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return dialogs.Done(); }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    components::SetMessageService(scripted);
 }
 
 } // namespace
