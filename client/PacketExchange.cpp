@@ -175,6 +175,8 @@ void PacketExchange::SendMade()
                               (Flight() != requests_.end() || state_.Answer.InPart()));
     };
     while (!made_.empty() && !held()) {
+        if (made_.front().begins && TakeOutExpired())
+            continue;
         const Write write = std::move(made_.front());
         made_.pop_front();
         view_.Log("Запись " + std::to_string(write.bytes.size()) + " байт данных");
@@ -190,6 +192,19 @@ void PacketExchange::SendMade()
     }
     if (!flying && Flight() != requests_.end())
         CheckStream();
+}
+
+bool PacketExchange::TakeOutExpired()
+{
+    const std::uint64_t upTo = made_.front().upTo;
+    const auto next = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+        return !r.sent && !r.end && r.madeFrom < upTo && upTo <= r.madeUpTo;
+    });
+    if (next == requests_.end() || !next->waited || Clock::now() < next->waitEnd)
+        return false;
+    next->end = WaitEnd::NotSent;
+    TakeOut(*next);
+    return true;
 }
 
 void PacketExchange::TakeOut(const Request& request)

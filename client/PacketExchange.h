@@ -225,6 +225,8 @@ private:
     Requests::iterator Flight();
     // Sends the writes made as far as the request in flight lets them.
     void SendMade();
+    // The next request to go out is one whose wait gave up: it is taken out, never sent.
+    bool TakeOutExpired();
     // Takes the unsent bytes of `request` out of the writes made.
     void TakeOut(const Request& request);
     // Takes a whole answer with a right signature: the request in flight, or the log says why

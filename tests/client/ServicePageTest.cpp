@@ -45,16 +45,19 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
+    // The sweep's silence ends the connection: the reset made after it goes out first on the new
+    // one, before that connection's own.
     ScriptedInstrument instrument({ResetStep(1), Echoed(client::CannedSequence(100)),
-                                   Echoed(ToolRequest(XR_RUN, 2, 0, 0x41)), ResetStep(3)});
+                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3), ResetStep(1)});
     Tool tool;
     tool.Connect(instrument.Port());
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+    tool.unit.Exchange().SetAnswerWaitMs(200);
     const std::size_t writes = tool.view.Lines("Memo1").size();
     tool.unit.Click("Button3");
     ASSERT_GT(tool.view.Lines("Memo1").size(), writes);
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
-    EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId == 3; }));
+    EXPECT_TRUE(tool.Reopened());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     // The sweep left unanswered is told; the reset went out all the same.
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
