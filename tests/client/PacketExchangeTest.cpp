@@ -341,6 +341,37 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// A read whose answer begins and then stalls ends as answered short, not as unanswered, also
+// when its first bytes come in the last answer gap of its wait's time; the connection is opened
+// again.
+TEST(PacketExchangeTest, AnAnswerThatStallsEndsAsCutAlsoInTheLastGapOfItsTime)
+{
+    const Bytes runTime = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4));
+    const Bytes part(runTime.begin(), runTime.begin() + 10);
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds after; // the part comes this long after the request
+    };
+    const Case cases[] = {{"at once", 0ms}, {"in the wait's last answer gap", 250ms}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInstrument instrument({
+            scripted::Answer(ResetRequest(), kResetAnswer),
+            Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), {Chunk{part, c.after}}},
+            scripted::Answer(ResetRequest(), kResetAnswer),
+        });
+        Tool tool;
+        tool.Connect(instrument.Port());
+        auto& exchange = tool.unit.Exchange();
+        ASSERT_TRUE(exchange.WaitForAnswer(1));
+        exchange.SetAnswerGapMs(100);
+        const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+        EXPECT_EQ(exchange.WaitAnswerTo(read, 300), client::WaitEnd::Short);
+        EXPECT_TRUE(tool.Reopened());
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+    }
+}
+
 // A memory read's own answer whose data holds that read's very header, where a read of the
 // socket begins, is its data: the answer is taken whole.
 TEST(PacketExchangeTest, AnAnswersDataHoldingItsOwnHeaderIsTakenWhole)
