@@ -757,7 +757,6 @@ void ClientUnit::ClearLog()
 // The log pane keeps its last lines: when full, the later half stays, after a line saying so.
 void ClientUnit::Log(const std::string& line)
 {
-    if (getenv("C79DEBUG")) fprintf(stderr, "LOG %s\n", line.c_str());
     if (logLines_ >= kLogLines) {
         std::vector<std::string> lines = view_.Lines("Memo1");
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(std::min(lines.size(), kLogLines / 2)));
