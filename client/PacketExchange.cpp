@@ -160,6 +160,12 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     return end;
 }
 
+bool PacketExchange::Idle() const
+{
+    const auto flying = [](const Request& r) { return r.sent && !r.end; };
+    return !reopening_ && made_.empty() && !state_.Answer.InPart() && std::none_of(requests_.begin(), requests_.end(), flying);
+}
+
 PacketExchange::Requests::iterator PacketExchange::Flight()
 {
     return std::find_if(requests_.begin(), requests_.end(), [](const Request& r) { return r.sent && !r.end; });

@@ -119,6 +119,9 @@ public:
     PacketExchange(IClientSocket& socket, IPacketView& view);
 
     PacketState& State() { return state_; }
+    // Nothing is in flight, waits to go out, or is on its way in, and no connection is opening
+    // again after the stream ended.
+    bool Idle() const;
     const PacketState& State() const { return state_; }
 
     // A new connection: both streams start with a new packet, Ids count from 0 again; what was

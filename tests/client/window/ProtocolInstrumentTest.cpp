@@ -87,11 +87,11 @@ public:
             Click(button);
         });
     }
-    // Every request made has been answered or has ended.
+    // Every request made has been answered or has ended, and no connection is opening again.
     void AllAnswered()
     {
-        const client::PacketState& state = form.Unit().Exchange().State();
-        EXPECT_TRUE(WaitUntil([&] { return state.LastAnswerId == state.RequestHead.Id; }, kWaitMs));
+        const client::PacketExchange& exchange = form.Unit().Exchange();
+        EXPECT_TRUE(WaitUntil([&] { return exchange.Idle(); }, kWaitMs));
     }
     // The boxes shown that ask nothing.
     std::vector<std::string> Told()
@@ -199,6 +199,8 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePa
         EXPECT_EQ(Text(fields[i]), before[i]) << fields[i];
 
     instrument.SetFault(P_ETHERNET, Fault::None);
+    // The user reads again once the connection has opened again.
+    AllAnswered();
     Click("btUserGetParams");
     ASSERT_TRUE(WaitUntil([&] { return Text("edUser_total") == "1166"; }, kWaitMs)) << Text("edUser_total");
     EXPECT_EQ(Text("edUser_ip"), "192.168.0.7");
@@ -1166,6 +1168,8 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
     ShowPage("tsCalibr");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
+        // The user clicks once the connection the last failure ended has opened again.
+        AllAnswered();
         messages.shown.clear();
         form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
         instrument.SetFault(c.id, c.fault);
