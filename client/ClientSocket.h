@@ -1,6 +1,7 @@
 #pragma once
 // The service tool's connection to its instrument as the packet exchange sees it: bytes in and
-// out, and a way to let the program's events go on while a request waits for its answer. The
+// out, a new connection to the same instrument, a timer for the moment the request in flight may
+// fail, and a way to let the program's events go on while a request waits for its answer. The
 // Qt socket implements it in the program, a plain socket in the tests.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@ public:
     // Opens the connection (non-blocking: the window hears of the result by its events).
     virtual void Open(const std::string& address, const std::string& host, int port) = 0;
     virtual void Close() = 0;
+    // Closes the connection without the disconnect event and opens a new one to the address and
+    // port last opened: the window hears of it by the connect event, or of a failure by the
+    // error event and then the disconnect event.
+    virtual void Reopen() = 0;
+    // The window's read handler runs once, `ms` from now (a later call sets it anew).
+    virtual void ReadAfter(int ms) = 0;
     virtual bool IsConnected() const = 0;
     // Bytes received and not read yet.
     virtual std::size_t BytesAvailable() = 0;

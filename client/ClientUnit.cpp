@@ -51,12 +51,25 @@ constexpr std::size_t kKeptWrites = 256;
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
 
-bool InParameterGroup(std::string_view name)
+const ControlSpec* FindControl(std::string_view name)
 {
     for (const ControlSpec& spec : ControlList())
         if (spec.name == name)
-            return spec.parent == "gbParameter";
-    return false;
+            return &spec;
+    return nullptr;
+}
+
+bool InParameterGroup(std::string_view name)
+{
+    const ControlSpec* spec = FindControl(name);
+    return spec && spec->parent == "gbParameter";
+}
+
+// The kind of a control of the form (an edit when unknown).
+ControlKind KindOf(std::string_view name)
+{
+    const ControlSpec* spec = FindControl(name);
+    return spec ? spec->kind : ControlKind::Edit;
 }
 
 template <class List>
@@ -285,7 +298,7 @@ void ClientUnit::EnableRequestControls(bool enabled)
 void ClientUnit::csClientConnect(bool fromSocket)
 {
     connected_ = true;
-    exchange_.ConnectionOpened();
+    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened();
     writes_.clear();
     newestWrite_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
@@ -299,6 +312,8 @@ void ClientUnit::csClientConnect(bool fromSocket)
     EnableRequestControls(true);
     Click("btXR_RESET");
     cbKeepConnectClick();
+    if (!dropped.empty())
+        NotSent(dropped);
 }
 
 void ClientUnit::csClientDisconnect(bool fromSocket)
@@ -431,9 +446,10 @@ void ClientUnit::SetBusy(bool busy)
     cbKeepConnectClick();
 }
 
+// While a new connection opens, its connect event does this.
 void ClientUnit::Restart()
 {
-    if (connected_)
+    if (connected_ && socket_.IsConnected())
         csClientConnect(false);
 }
 
@@ -673,32 +689,65 @@ KeptControls ClientUnit::EditedSince(const std::optional<Write>& write) const
     return kept;
 }
 
-void ClientUnit::Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter)
+void ClientUnit::Unanswered(const RequestKey& request)
 {
-    if (command == XR_GET && parameter)
-        MarkNotCurrent(*parameter);
+    if (request.command == XR_GET && request.parameter)
+        MarkNotCurrent(*request.parameter);
 }
 
-// A write whose answer stopped short may not have been done whole: the user is told.
-void ClientUnit::AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter)
+// A write whose answer stopped short or never came may not have been done: the user is told.
+void ClientUnit::Failed(const RequestKey& request, WaitEnd end)
 {
-    Unanswered(command, parameter);
-    if (command == XR_SET && parameter)
-        view_.ShowMessage(RequestFailureMessage(WaitEnd::Short, RequestName(XR_SET, parameter)));
+    Unanswered(request);
+    if (request.command == XR_SET && request.parameter)
+        view_.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, request.parameter)));
+}
+
+// The controls a dropped write would have filled show again what the instrument last sent.
+void ClientUnit::NotSent(std::span<const RequestKey> requests)
+{
+    std::vector<std::string> names;
+    for (const RequestKey& request : requests) {
+        names.push_back(RequestName(request.command, request.parameter));
+        if (request.command == XR_SET && request.parameter)
+            for (const auto& [control, shown] : filledBy_[*request.parameter])
+                Restore(control, shown);
+    }
+    view_.ShowMessage(NotSentMessage(names));
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)
 {
     for (const std::string& control : controls) {
-        filledBy_[parameter].insert(control);
+        filledBy_[parameter].insert_or_assign(control, Snapshot(control));
         view_.SetCurrent(control, true);
     }
 }
 
 void ClientUnit::MarkNotCurrent(std::uint16_t parameter)
 {
-    for (const std::string& control : filledBy_[parameter])
+    for (const auto& [control, shown] : filledBy_[parameter])
         view_.SetCurrent(control, false);
+}
+
+ClientUnit::Shown ClientUnit::Snapshot(std::string_view control) const
+{
+    switch (KindOf(control)) {
+    case ControlKind::Edit: return {{view_.Text(control)}};
+    case ControlKind::Memo: return {view_.Lines(control)};
+    case ControlKind::CheckBox: return {{}, view_.Checked(control)};
+    default: return {{}, false, view_.ItemIndex(control)};
+    }
+}
+
+void ClientUnit::Restore(std::string_view control, const Shown& shown)
+{
+    switch (KindOf(control)) {
+    case ControlKind::Edit: return view_.SetText(control, shown.lines.front());
+    case ControlKind::Memo: return view_.SetLines(control, shown.lines);
+    case ControlKind::CheckBox: return view_.SetChecked(control, shown.checked);
+    default: return view_.SetItemIndex(control, shown.index);
+    }
 }
 
 void ClientUnit::ClearLog()

@@ -98,8 +98,9 @@ private:
     void ShowAnswerHead(const CommandHeader& header) override;
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
-    void Unanswered(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
-    void AnswerCut(std::uint16_t command, std::optional<std::uint16_t> parameter) override;
+    void Unanswered(const RequestKey& request) override;
+    void Failed(const RequestKey& request, WaitEnd end) override;
+    void NotSent(std::span<const RequestKey> requests) override;
     // An answer with a negative status, its parameter when its body names one: logged, and told
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
@@ -198,7 +199,15 @@ private:
     std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
     int writeWaitMs_ = kWriteAnswerWaitMs;
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
-    std::map<std::uint16_t, std::set<std::string>> filledBy_; // controls the answers filled, by parameter
+    // What an answer left in a control.
+    struct Shown {
+        std::vector<std::string> lines; // an edit's text, a memo's lines
+        bool checked = false;
+        int index = -1;
+    };
+    Shown Snapshot(std::string_view control) const;
+    void Restore(std::string_view control, const Shown& shown);
+    std::map<std::uint16_t, std::map<std::string, Shown>> filledBy_; // controls the answers filled, by parameter
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id

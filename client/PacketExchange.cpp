@@ -49,28 +49,30 @@ PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
 {
 }
 
-void PacketExchange::ConnectionOpened()
+std::vector<RequestKey> PacketExchange::ConnectionOpened()
 {
     state_.Answer.Reset();
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
-    stallSeen_ = false;
-    // The Ids count again: the requests of the last connection are answered by nobody, and
-    // those not sent yet go nowhere.
-    made_.clear();
-    sentBytes_ = madeBytes_;
-    unanswered_.clear();
-    std::erase_if(requests_, [](const Request& request) { return !request.waited; });
-    for (Request& request : requests_)
-        if (!request.sent)
-            request.end = WaitEnd::Lost;
+    // The Ids count again: a request of the last connection is answered by nobody. Those made
+    // while the connection opened again carry the old stream's Ids: nothing goes out before the
+    // new connection's reset, so they are dropped and named.
+    for (auto request = Flight(); request != requests_.end(); request = Flight())
+        End(request, WaitEnd::Lost);
+    std::erase_if(requests_, [](const Request& request) { return request.end && !request.waited; });
+    reopening_ = false;
+    return DropUnsent();
 }
 
 void PacketExchange::ConnectionLost()
 {
+    reopening_ = false;
+    if (const auto flight = Flight(); flight != requests_.end())
+        End(flight, WaitEnd::Lost);
     state_.Answer.FreeBody();
     state_.Echo.FreeBody();
+    Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
 }
 
 std::uint32_t PacketExchange::SendCommand(std::uint16_t command, std::uint16_t valueCount,
@@ -129,7 +131,7 @@ WaitEnd PacketExchange::WaitAnswerTo(std::uint32_t id, int ms)
 
 WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 {
-    return WaitFor(LastRequest([&](const Request& request) { return request.parameter == parameter; }), ms);
+    return WaitFor(LastRequest([&](const Request& request) { return request.key.parameter == parameter; }), ms);
 }
 
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
@@ -138,197 +140,178 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     if (request == requests_.end())
         return WaitEnd::TimedOut;
     request->waited = true;
-    // It goes out once the requests before it have ended. Within another wait, whose request
-    // may be the one before it, it waits at most its own time.
-    const int outMs = Waiting() ? ms : kNoAnswerLimit;
-    if (const WaitEnd out = WaitUntil([&] { return request->sent || request->end; }, outMs);
-        out != WaitEnd::Done || !request->sent) {
-        const Request ended = *request;
-        requests_.erase(request);
-        view_.Unanswered(ended.command, ended.parameter);
-        return out == WaitEnd::Done ? *ended.end : out;
-    }
-    request->due = ms == kNoAnswerLimit ? Clock::time_point::max()
-                                        : std::max(request->due, Clock::now() + std::chrono::milliseconds(ms));
-    // Its answer may pause for the answer time, within the wait's own time.
+    request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+    if (request->sent)
+        request->due = request->waitEnd;
     const int answerMs = std::min(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_, wholeAnswerMs_);
     request->pause = std::chrono::milliseconds(ms == kNoAnswerLimit ? answerMs : std::min(ms, answerMs));
-    const auto answered = [&] { return request->end.has_value(); };
-    WaitEnd end = WaitUntil(answered, ms);
-    // Answers come in order: while they keep coming in, the one waited for may follow.
-    const auto longest = Clock::now() + std::chrono::milliseconds(wholeAnswerMs_);
-    while (end == WaitEnd::TimedOut && AnswerFlowing() && Clock::now() < longest)
-        end = WaitUntil(answered, answerGapMs_);
-    // Its answer received in part may have stalled just as the wait's time ran out: it ends cut,
-    // not unanswered.
-    if (end == WaitEnd::TimedOut) {
-        ReadFromSocket();
-        if (answered())
-            end = WaitEnd::Done;
-    }
+    CheckStream();
+    const auto over = [&] { return request->end || (!request->sent && Clock::now() >= request->waitEnd); };
+    const WaitEnd waited = WaitUntil(over, kNoAnswerLimit);
     const Request ended = *request;
     requests_.erase(request);
-    if (!ended.end)
-        NoteUnanswered(ended);
-    if (end != WaitEnd::Done || *ended.end != WaitEnd::Done)
-        view_.Unanswered(ended.command, ended.parameter);
-    return end == WaitEnd::Done ? *ended.end : end;
+    WaitEnd end = ended.end.value_or(waited);
+    if (!ended.sent && !ended.end) {
+        TakeOut(ended);
+        end = WaitEnd::NotSent;
+    }
+    if (end != WaitEnd::Done)
+        view_.Unanswered(ended.key);
+    return end;
 }
 
-void PacketExchange::NoteUnanswered(const Request& request)
+bool PacketExchange::Idle() const
 {
-    unanswered_.emplace_back(request.id, request.command);
-    if (unanswered_.size() > kUnansweredKept)
-        unanswered_.pop_front();
-}
-
-bool PacketExchange::BeginsLateAnswer(std::span<const std::uint8_t> bytes) const
-{
-    if (bytes.size() < HEADER_SIZE)
-        return false;
-    const CommandHeader head = DecodeHeader(bytes.first<HEADER_SIZE>());
-    const std::pair<std::uint32_t, std::uint16_t> late{head.Id, head.Command};
-    return head.Signature == PACKET_SIGNATURE && std::find(unanswered_.begin(), unanswered_.end(), late) != unanswered_.end();
-}
-
-void PacketExchange::DropExpired()
-{
-    const auto now = Clock::now();
-    std::erase_if(requests_, [&](const Request& request) {
-        const bool expired = request.sent && !request.waited && request.due < now;
-        if (expired)
-            NoteUnanswered(request);
-        return expired;
-    });
+    const auto flying = [](const Request& r) { return r.sent && !r.end; };
+    return !reopening_ && made_.empty() && !state_.Answer.InPart() && std::none_of(requests_.begin(), requests_.end(), flying);
 }
 
 PacketExchange::Requests::iterator PacketExchange::Flight()
 {
-    const auto now = Clock::now();
-    const auto flying = [&](const Request& request) {
-        return request.sent && !request.end && (request.waited || request.due >= now);
-    };
-    return std::find_if(requests_.begin(), requests_.end(), flying);
+    return std::find_if(requests_.begin(), requests_.end(), [](const Request& r) { return r.sent && !r.end; });
 }
 
-// Without a connection nothing is in flight: what is written goes nowhere.
+// Without a connection what is written goes nowhere, at once; while the connection opens again,
+// it waits for the new connection.
 void PacketExchange::SendMade()
 {
-    const auto held = [&] { return made_.front().begins && socket_.IsConnected() && Flight() != requests_.end(); };
+    const bool flying = Flight() != requests_.end();
+    const auto held = [&] {
+        return reopening_ || (socket_.IsConnected() && made_.front().begins &&
+                              (Flight() != requests_.end() || state_.Answer.InPart()));
+    };
     while (!made_.empty() && !held()) {
+        if (made_.front().begins && TakeOutExpired())
+            continue;
         const Write write = std::move(made_.front());
         made_.pop_front();
         view_.Log("Запись " + std::to_string(write.bytes.size()) + " байт данных");
         socket_.Send(write.bytes);
-        sentBytes_ += write.bytes.size();
-        const auto due = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+        const auto due = answerWaitMs_ == kNoAnswerLimit ? Clock::time_point::max()
+                                                         : Clock::now() + std::chrono::milliseconds(answerWaitMs_);
         for (Request& request : requests_)
-            if (!request.sent && request.madeUpTo <= sentBytes_) {
+            if (!request.sent && request.madeUpTo <= write.upTo) {
                 request.sent = true;
-                request.due = due;
+                request.due = request.waited ? request.waitEnd : due;
             }
         view_.AfterWrite();
     }
+    if (!flying && Flight() != requests_.end())
+        CheckStream();
 }
 
-void PacketExchange::HoldAnswerTimes(Clock::duration flowing)
+bool PacketExchange::TakeOutExpired()
 {
-    for (Request& request : requests_)
-        if (request.sent && !request.waited)
-            request.due += flowing;
-}
-
-void PacketExchange::NoteStall()
-{
-    if (state_.Answer.InPart() && Clock::now() - lastByte_ >= QuietLimit() && socket_.BytesAvailable() == 0)
-        stallSeen_ = true;
-}
-
-std::chrono::milliseconds PacketExchange::QuietLimit()
-{
-    const std::chrono::milliseconds gap(answerGapMs_);
-    const auto flight = Flight();
-    if (flight == requests_.end() || !flight->waited || !state_.Answer.InPart() || !PartAnswers(*flight))
-        return gap;
-    return std::max(gap, flight->pause);
-}
-
-bool PacketExchange::AnswerFlowing()
-{
-    return !stallSeen_ && Clock::now() - lastByte_ < QuietLimit();
-}
-
-bool PacketExchange::AnswersTo(std::span<const std::uint8_t> head, const Request& request)
-{
-    CommandHeader expected;
-    expected.Signature = PACKET_SIGNATURE;
-    expected.Command = request.command;
-    expected.Id = request.id;
-    const HeaderBytes bytes = EncodeHeader(expected);
-    // The signature and the command lead the header, the Id ends it.
-    constexpr std::size_t kCommandEnd = 4;
-    constexpr std::size_t kIdBegin = HEADER_SIZE - 4;
-    for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), HEADER_SIZE); ++i)
-        if ((i < kCommandEnd || i >= kIdBegin) && head[i] != bytes[i])
-            return false;
+    const std::uint64_t upTo = made_.front().upTo;
+    const auto next = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+        return !r.sent && !r.end && r.madeFrom < upTo && upTo <= r.madeUpTo;
+    });
+    if (next == requests_.end() || !next->waited || Clock::now() < next->waitEnd)
+        return false;
+    next->end = WaitEnd::NotSent;
+    TakeOut(*next);
     return true;
 }
 
-bool PacketExchange::PartAnswers(const Request& request, std::span<const std::uint8_t> more) const
+void PacketExchange::TakeOut(const Request& request)
 {
-    const std::span<const std::uint8_t> held = state_.Answer.PartialHeadBytes();
-    std::vector<std::uint8_t> head(held.begin(), held.end());
-    head.insert(head.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(more.size(), HEADER_SIZE - head.size())));
-    return AnswersTo(head, request);
+    std::erase_if(made_, [&](const Write& write) { return write.upTo > request.madeFrom && write.upTo <= request.madeUpTo; });
 }
 
-std::optional<std::size_t> PacketExchange::FlightAnswerIn(std::span<const std::uint8_t> piece)
+std::optional<RequestKey> PacketExchange::End(Requests::iterator request, WaitEnd end)
 {
-    const auto flight = Flight();
-    if (state_.Answer.Seeking() || flight == requests_.end() || PartAnswers(*flight, piece))
-        return std::nullopt;
-    // The bytes that would complete the answer, as far as its header tells; a header with a
-    // wrong signature tells nothing.
-    const std::span<const std::uint8_t> held = state_.Answer.PartialHeadBytes();
-    std::size_t missing = piece.size();
-    if (const std::optional<CommandHeader> head = state_.Answer.PartialHead()) {
-        missing = head->Length - state_.Answer.PartialBody().size();
-    } else if (held.size() + piece.size() >= HEADER_SIZE) {
-        HeaderBytes bytes{};
-        std::copy(held.begin(), held.end(), bytes.begin());
-        std::copy_n(piece.begin(), HEADER_SIZE - held.size(), bytes.begin() + static_cast<std::ptrdiff_t>(held.size()));
-        const CommandHeader head = DecodeHeader(bytes);
-        if (head.Signature == PACKET_SIGNATURE)
-            missing = HEADER_SIZE - held.size() + head.Length;
-    }
-    // A header that begins the piece where no answer is received in part is the answer itself.
-    for (std::size_t at = held.empty() ? 1 : 0; at < missing && at + HEADER_SIZE <= piece.size(); ++at)
-        if (AnswersTo(piece.subspan(at, HEADER_SIZE), *flight))
-            return at;
-    return std::nullopt;
-}
-
-void PacketExchange::DropPartial(bool mayBeFlights)
-{
-    stallSeen_ = false;
-    const auto request = Flight();
-    const bool flights = mayBeFlights && request != requests_.end() && PartAnswers(*request);
-    const std::uint32_t dropped = state_.Answer.DropPartial();
-    view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(dropped) + " байт отброшено");
-    if (!flights)
-        return;
-    // A wait tells of it itself.
-    request->end = WaitEnd::Short;
+    request->end = end;
     if (request->waited)
+        return std::nullopt;
+    const RequestKey key = request->key;
+    // The last few ended are kept for a wait that begins after their end.
+    std::size_t kept = 0;
+    for (auto ended = requests_.end(); ended != requests_.begin();) {
+        --ended;
+        if (ended->end && !ended->waited && ++kept > kEndedKept)
+            ended = requests_.erase(ended);
+    }
+    if (end != WaitEnd::Short && end != WaitEnd::TimedOut)
+        return std::nullopt;
+    return key;
+}
+
+std::vector<RequestKey> PacketExchange::DropUnsent()
+{
+    std::vector<RequestKey> dropped;
+    for (auto request = requests_.begin(); request != requests_.end();) {
+        if (request->sent || request->end) {
+            ++request;
+        } else if (request->waited) {
+            request->end = WaitEnd::NotSent;
+            ++request;
+        } else {
+            dropped.push_back(request->key);
+            request = requests_.erase(request);
+        }
+    }
+    made_.clear();
+    return dropped;
+}
+
+void PacketExchange::Tell(std::optional<RequestKey> failed, WaitEnd end, const std::vector<RequestKey>& unsent)
+{
+    if (failed)
+        view_.Failed(*failed, end);
+    if (!unsent.empty())
+        view_.NotSent(unsent);
+}
+
+// Everything of the old stream is settled before anything is told: a box runs the events, the
+// new connection's among them.
+void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end)
+{
+    if (state_.Answer.InPart())
+        view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
+    state_.Answer.Reset();
+    const std::optional<RequestKey> told = failed == requests_.end() ? std::nullopt : End(failed, end);
+    const std::vector<RequestKey> unsent = DropUnsent();
+    view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
+    reopening_ = true;
+    socket_.Reopen();
+    Tell(told, end, unsent);
+}
+
+void PacketExchange::CheckStream()
+{
+    // Bytes not read yet may go on with the answer; without a connection nothing comes.
+    if (!socket_.IsConnected() || socket_.BytesAvailable() > 0)
         return;
-    const Request cut = *request;
-    requests_.erase(request);
-    view_.AnswerCut(cut.command, cut.parameter);
+    const auto now = Clock::now();
+    const auto flight = Flight();
+    const auto gap = std::chrono::milliseconds(answerGapMs_);
+    Clock::time_point next = Clock::time_point::max();
+    if (state_.Answer.InPart()) {
+        const auto longest = partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_);
+        // A wait lets its answer pause within the answer time, as when a lost segment is sent
+        // again, and, once the wait's time has run out, for the answer gap: the answer received
+        // in part then makes the request one answered short.
+        auto stall = lastByte_ + gap;
+        if (flight != requests_.end() && flight->waited)
+            stall = std::min(lastByte_ + std::max<Clock::duration>(gap, flight->pause), std::max(stall, flight->due));
+        if (flight == requests_.end() && now >= lastByte_ + gap) {
+            view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
+            return SendMade();
+        }
+        if (now >= std::min(stall, longest))
+            return EndStream(flight, WaitEnd::Short);
+        next = std::min(stall, longest);
+    } else if (flight != requests_.end()) {
+        if (now >= flight->due)
+            return EndStream(flight, WaitEnd::TimedOut);
+        next = flight->due;
+    }
+    if (next != Clock::time_point::max())
+        socket_.ReadAfter(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
 }
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     ++waits_;
     struct Done {
@@ -336,7 +319,7 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
         ~Done() { --count; }
     } leave{waits_};
     while (true) {
-        if (socket_.Terminating() || !socket_.IsConnected())
+        if (socket_.Terminating() || !(socket_.IsConnected() || reopening_))
             return WaitEnd::Lost;
         ReadFromSocket();
         if (done())
@@ -355,7 +338,7 @@ void PacketExchange::WriteData(std::span<const std::uint8_t> bytes)
         return;
     const bool begins = !state_.Echo.InPart();
     madeBytes_ += bytes.size();
-    made_.push_back({{bytes.begin(), bytes.end()}, begins});
+    made_.push_back({{bytes.begin(), bytes.end()}, begins, madeBytes_});
     state_.Echo.Feed(bytes, echo_);
     SendMade();
 }
@@ -371,7 +354,6 @@ void PacketExchange::ReadFromSocket()
     } done{reading_};
     std::array<std::uint8_t, kReadChunk> buffer;
     std::size_t available = 0;
-    bool inStep = true;
     while ((available = socket_.BytesAvailable()) > 0) {
         if (available > buffer.size())
             view_.Log("'");
@@ -379,51 +361,29 @@ void PacketExchange::ReadFromSocket()
         view_.Log("Чтение " + std::to_string(count) + " байт данных");
         if (count == 0)
             return;
-        if (!inStep)
-            continue;
-        const auto now = Clock::now();
-        const auto piece = std::span(buffer).first(count);
-        // Bytes after a stall or beyond the whole-answer time are not the rest of the answer.
-        if (state_.Answer.InPart() && (stallSeen_ || now - partialBegan_ > std::chrono::milliseconds(wholeAnswerMs_)))
-            DropPartial();
-        if (now - lastByte_ < std::chrono::milliseconds(answerGapMs_))
-            HoldAnswerTimes(now - lastByte_);
-        lastByte_ = now;
-        const bool partBefore = state_.Answer.InPart();
-        const std::uint64_t takenBefore = answersTaken_;
-        inStep = OnReadData(piece);
-        if (state_.Answer.InPart() && (!partBefore || answersTaken_ != takenBefore))
-            partialBegan_ = now;
-        if (!inStep)
-            view_.Log("Неправильная сигнатура: принятые байты отброшены");
+        if (!OnReadData(std::span(buffer).first(count)))
+            return;
     }
-    NoteStall();
-    if (stallSeen_)
-        DropPartial();
+    CheckStream();
     SendMade();
 }
 
-// A header or a packet at a time: a late answer ends where the answer of the request in flight
-// begins.
 bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
 {
-    bool inStep = true;
-    // An answer received in part goes on with its own bytes, but a read that begins with the
-    // header of a late answer is not its rest.
-    if (state_.Answer.InPart() && BeginsLateAnswer(bytes))
-        DropPartial();
-    while (inStep && !bytes.empty()) {
-        if (const std::optional<std::size_t> at = FlightAnswerIn(bytes)) {
-            state_.Answer.Feed(bytes.first(*at), answer_);
-            DropPartial(false);
-            bytes = bytes.subspan(*at);
-        }
-        const std::size_t step = std::min(bytes.size(), state_.Answer.Needed());
-        inStep = state_.Answer.Feed(bytes.first(step), answer_);
-        bytes = bytes.subspan(step);
+    const auto now = Clock::now();
+    lastByte_ = now;
+    const bool partBefore = state_.Answer.InPart();
+    const std::uint64_t takenBefore = answersTaken_;
+    const bool inStep = state_.Answer.Feed(bytes, answer_);
+    if (state_.Answer.InPart() && (!partBefore || answersTaken_ != takenBefore))
+        partialBegan_ = now;
+    if (!inStep) {
+        view_.Log("Неправильная сигнатура: принятые байты отброшены");
+        EndStream(Flight(), WaitEnd::TimedOut);
+        return false;
     }
     SendMade();
-    return inStep;
+    return true;
 }
 
 // Every request made is kept for its answer.
@@ -432,9 +392,9 @@ void PacketExchange::EchoHandler::PacketComplete(const CommandHeader& header,
 {
     if (!body.empty())
         exchange_.view_.ShowSentBody(header, body);
-    exchange_.DropExpired();
-    const Request request{header.Id, header.Command, ParameterOf(header.Command, body), exchange_.madeBytes_, false, {}, false, std::nullopt, {}};
-    exchange_.requests_.push_back(request);
+    const std::uint64_t size = HEADER_SIZE + body.size();
+    const RequestKey key{header.Command, ParameterOf(header.Command, body)};
+    exchange_.requests_.push_back(Request{header.Id, key, exchange_.madeBytes_ - size, exchange_.madeBytes_, false, {}, false, {}, std::chrono::milliseconds{0}, std::nullopt});
 }
 
 void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
@@ -448,44 +408,22 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
         exchange_.TakeAnswer(header, body);
 }
 
-bool PacketExchange::AnswerHandler::Plausible(const CommandHeader& header)
-{
-    const auto kept = [&](const Request& request) { return request.sent && request.id == header.Id && !request.end; };
-    return header.Command <= XR_RUN && std::any_of(exchange_.requests_.begin(), exchange_.requests_.end(), kept);
-}
-
-void PacketExchange::AnswerHandler::Skipped(std::size_t count)
-{
-    exchange_.view_.Log(std::to_string(count) + " байт пропущено до начала следующего ответа");
-}
-
-PacketExchange::Requests::iterator PacketExchange::Answered(const CommandHeader& header,
-                                                            std::optional<std::uint16_t> parameter)
-{
-    return std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
-        return r.sent && r.id == header.Id && !r.end && r.command == header.Command &&
-               (!parameter || !r.parameter || r.parameter == parameter);
-    });
-}
-
 void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
-    DropExpired();
     const std::optional<std::uint16_t> parameter = ParameterOf(header.Command, body);
-    const auto open = [&](const Request& request) { return request.sent && request.id == header.Id && !request.end; };
-    auto request = Answered(header, parameter);
+    const auto request = Flight();
     const std::string answer = "ответ на запрос " + std::to_string(header.Id);
-    if (request == requests_.end()) {
-        // An answer with the Id of a parameter request but another command (whichever) or
-        // parameter is that request's wrong answer; anything else comes after its wait.
-        request = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) { return open(r) && r.parameter; });
-        if (request == requests_.end()) {
-            view_.Log(answer + " пришёл после ожидания: отброшен");
-            return;
-        }
+    if (request == requests_.end() || request->id != header.Id) {
+        view_.Log(answer + " не ответ на отправленный запрос: отброшен");
+        return;
+    }
+    const RequestKey& asked = request->key;
+    if (header.Command != asked.command || (parameter && asked.parameter && parameter != asked.parameter)) {
+        // An answer with the Id of the request but another command or parameter is its wrong
+        // answer.
         view_.Log(answer + ": " + RequestText(header.Command, parameter) + " вместо " +
-                  RequestText(request->command, request->parameter) + ": отброшен");
-        request->end = WaitEnd::Other;
+                  RequestText(asked.command, asked.parameter) + ": отброшен");
+        End(request, WaitEnd::Other);
         return;
     }
     state_.LastAnswerId = header.Id;
@@ -496,10 +434,10 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);
         state_.BootRomReadBackCount = count;
     }
-    request->end = WaitEnd::Done;
     // The answer is the request's before its handling can throw.
-    if (!body.empty() && !view_.AnswerComplete(header, body))
-        request->end = WaitEnd::Short;
+    request->end = WaitEnd::Done;
+    const bool complete = body.empty() || view_.AnswerComplete(header, body);
+    End(request, complete ? WaitEnd::Done : WaitEnd::Short);
 }
 
 } // namespace client

@@ -4,6 +4,9 @@
 #include "platform/winsock_errors.h"
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
+
+#include <utility>
 
 namespace client {
 
@@ -13,11 +16,16 @@ QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
     connectTimer_.setInterval(kConnectTimeoutMs);
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         socket_.abort();
+        ConnectFailed(WSAETIMEDOUT);
+    });
+    readTimer_.setSingleShot(true);
+    connect(&readTimer_, &QTimer::timeout, this, [this] {
         if (unit_)
-            unit_->csClientError(WSAETIMEDOUT);
+            unit_->csClientRead();
     });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         connectTimer_.stop();
+        reopening_ = false;
         // A request leaves in several writes (header, identifier, data): none may wait for an ACK.
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (unit_)
@@ -46,6 +54,7 @@ void QtClientSocket::Detach()
     terminating_ = true;
     unit_ = nullptr;
     connectTimer_.stop();
+    readTimer_.stop();
     socket_.abort();
 }
 
@@ -75,22 +84,55 @@ void QtClientSocket::OnError(QAbstractSocket::SocketError error)
     // The instrument closing the connection is its disconnect event, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError || !unit_)
         return;
-    unit_->csClientError(WinSockError(error));
+    ConnectFailed(WinSockError(error));
+}
+
+void QtClientSocket::ConnectFailed(int error)
+{
+    if (!unit_)
+        return;
+    unit_->csClientError(error);
+    if (std::exchange(reopening_, false))
+        unit_->csClientDisconnect(true);
 }
 
 void QtClientSocket::Open(const std::string& address, const std::string& host, int port)
 {
+    address_ = QString::fromStdString(address.empty() ? host : address);
+    port_ = static_cast<quint16>(port);
     socket_.abort();
     connectTimer_.start();
-    socket_.connectToHost(QString::fromStdString(address.empty() ? host : address), static_cast<quint16>(port));
+    socket_.connectToHost(address_, port_);
 }
 
+// The old connection goes without its disconnect event: the window stays connected meanwhile.
+void QtClientSocket::Reopen()
+{
+    {
+        const QSignalBlocker quiet(socket_);
+        socket_.abort();
+    }
+    reopening_ = true;
+    connectTimer_.start();
+    socket_.connectToHost(address_, port_);
+}
+
+void QtClientSocket::ReadAfter(int ms)
+{
+    readTimer_.start(ms);
+}
+
+// Closing while a new connection opens after an answer failed ends the connected state.
 void QtClientSocket::Close()
 {
-    if (socket_.state() == QAbstractSocket::ConnectedState)
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
         socket_.disconnectFromHost();
-    else
-        socket_.abort();
+        return;
+    }
+    socket_.abort();
+    connectTimer_.stop();
+    if (std::exchange(reopening_, false) && unit_)
+        unit_->csClientDisconnect(true);
 }
 
 bool QtClientSocket::IsConnected() const

@@ -2,7 +2,8 @@
 // The service tool's connection over QTcpSocket: socket events go to the window's logic as its
 // connect, disconnect, error and read handlers; errors carry their WinSock numbers; a connect
 // that is not done within 20 s fails as timed out. A wait for an answer reads the socket
-// directly, so answers are taken in also while a handler (or a message box) runs.
+// directly, so answers are taken in also while a handler (or a message box) runs. A single-shot
+// timer runs the read handler at the moment the exchange asks for.
 #include "client/ClientSocket.h"
 
 #include <QTcpSocket>
@@ -27,6 +28,8 @@ public:
 
     void Open(const std::string& address, const std::string& host, int port) override;
     void Close() override;
+    void Reopen() override;
+    void ReadAfter(int ms) override;
     bool IsConnected() const override;
     std::size_t BytesAvailable() override;
     std::size_t Receive(std::span<std::uint8_t> into) override;
@@ -40,11 +43,18 @@ public:
 
 private:
     void OnError(QAbstractSocket::SocketError error);
+    // A connect failed with `error`: a new connection opened after an answer failed ends the
+    // connected state too.
+    void ConnectFailed(int error);
 
     QTcpSocket socket_;
     QTimer connectTimer_;
+    QTimer readTimer_;
     ClientUnit* unit_ = nullptr;
     bool terminating_ = false;
+    bool reopening_ = false;
+    QString address_;
+    quint16 port_ = 0;
 };
 
 } // namespace client

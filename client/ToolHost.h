@@ -6,6 +6,7 @@
 #include "client/Controls.h"
 #include "client/PacketExchange.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,18 @@ inline std::string NoAnswerMessage(std::string_view request)
     return "Прибор не ответил на запрос " + std::string(request);
 }
 
+// The message for requests that never went out, named in the order made.
+inline std::string NotSentMessage(std::span<const std::string> requests)
+{
+    std::string text = requests.size() == 1 ? "Запрос не отправлен в прибор: " : "Запросы не отправлены в прибор: ";
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        text.append(i == 0 ? "" : ", ").append(requests[i]);
+    return text;
+}
+
 inline constexpr const char* kOtherAnswer = "Прибор ответил на запрос другой командой";
 inline constexpr const char* kShortAnswer = "Прибор передал неполный ответ";
+inline constexpr const char* kNotSent = "Запрос не отправлен в прибор";
 
 // The message for a wait that did not end with its whole answer.
 inline const char* WaitFailureMessage(WaitEnd end)
@@ -58,6 +69,7 @@ inline const char* WaitFailureMessage(WaitEnd end)
     case WaitEnd::Lost: return kConnectionLost;
     case WaitEnd::Other: return kOtherAnswer;
     case WaitEnd::Short: return kShortAnswer;
+    case WaitEnd::NotSent: return kNotSent;
     default: return kAnswerTimeout;
     }
 }
@@ -70,6 +82,10 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
     switch (end) {
     case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
     case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
+    case WaitEnd::NotSent: {
+        const std::string name(request);
+        return NotSentMessage(std::span(&name, 1));
+    }
     default: return WaitFailureMessage(end);
     }
 }

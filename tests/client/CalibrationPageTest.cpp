@@ -153,8 +153,9 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
         {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
         {"no value", rf(0, {}), kConnectionLost},
-        // No answer within the check's time.
-        {"silence", {{{}, std::chrono::milliseconds(500)}}, kConnectionLost},
+        // No answer within the check's time: the connection is opened again, the instrument takes
+        // nothing on it, and the run ends with a write that never went out.
+        {"silence", {{{}, std::chrono::milliseconds(500)}}, "Запрос не отправлен в прибор: XR_SET P_AVERAGING"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -60,6 +60,15 @@ inline void ReceiveAnswers(client::ClientUnit& unit, const Bytes& answers)
     }
 }
 
+// Requests answered at once, each with its own header, status 0, and body: a write's echo.
+inline scripted::Step Echoed(Bytes requests)
+{
+    Bytes answers = requests;
+    for (std::size_t at = 0; at + HEADER_SIZE <= answers.size(); at += HEADER_SIZE + (answers[at + 6] | answers[at + 7] << 8))
+        answers[at + 4] = answers[at + 5] = 0;
+    return scripted::Answer(std::move(requests), std::move(answers));
+}
+
 // The reset that every connection starts with.
 inline Bytes ResetRequest(std::uint32_t id = 1)
 {
@@ -125,6 +134,13 @@ struct Tool {
                 return !unit.Exchange().Sending();
             },
             ms);
+    }
+    // Serves events until the connection has been opened `connects` times in all (again after
+    // answers failed) and the answer to the last connection's reset is in.
+    bool Reopened(int connects = 2)
+    {
+        return socket.ServeUntil([&] { return socket.connects >= connects; }) &&
+               unit.Exchange().WaitAnswerTo(1, 3000) == client::WaitEnd::Done;
     }
     client::ControlModel view;
     TestSocket socket;

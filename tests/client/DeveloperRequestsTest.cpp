@@ -487,7 +487,7 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             SCOPED_TRACE(std::string(read.button) + " " + outcome.name);
             std::vector<Step> script = {scripted::Answer(ResetRequest(), Answer(XR_RESET, 1, 0, 1, 0x20))};
             if (read.id == 2)
-                script.push_back(Step{ToolRequest(XR_RESET, 2, 1, 0x20), {}});
+                script.push_back(Echoed(ToolRequest(XR_RESET, 2, 1, 0x20)));
             std::vector<std::string> messages;
             // Every read refused: one box at the click's end names them all.
             std::string refused = "Критическая ошибка в ответе -32766 на запросы ";

@@ -99,8 +99,9 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         tool.view.SetChecked("rbP_EPROM", true);
         tool.view.openNames.push_back(f.folder.Write("eprom.prn", Prn(1000, 0.5)).string());
         tool.unit.Click("btXR_SET");
+        // After silence the reset goes out on a new connection.
         if (c.resetAfter) {
-            EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+            EXPECT_TRUE(tool.socket.ServeUntil([&] { return f.instrument.StepsDone() == script.size(); }));
         }
         EXPECT_EQ(tool.view.messages, c.messages);
         EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "996");
@@ -157,10 +158,10 @@ TEST(MemoryWritesTest, TablesGoOutAsOneRequestEach)
 {
     ConnectedTool f({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_SET, 2, 1, 0x20, Le(P_CALIBR, 2) + Le(6, 2) + Le(0xFE80, 2) + Le(0xFE80, 2) + Le(0xFE80, 2)), {}},
-        Step{ToolRequest(XR_SET, 3, 0, 0x21, Le(P_RF_OUT_LIST, 2) + Le(256, 2) + Le(256, 2)), {}},
+        Echoed(ToolRequest(XR_SET, 2, 1, 0x20, Le(P_CALIBR, 2) + Le(6, 2) + Le(0xFE80, 2) + Le(0xFE80, 2) + Le(0xFE80, 2))),
+        Echoed(ToolRequest(XR_SET, 3, 0, 0x21, Le(P_RF_OUT_LIST, 2) + Le(256, 2) + Le(256, 2))),
         // No file: the curve of the page's frequency and table is selected.
-        Step{ToolRequest(XR_SET, 4, 1, 0x20, Le(P_REGUL_CURVE, 2) + Le(0x2A05F200, 4) + Le(1, 2) + Le(1, 2)), {}},
+        Echoed(ToolRequest(XR_SET, 4, 1, 0x20, Le(P_REGUL_CURVE, 2) + Le(0x2A05F200, 4) + Le(1, 2) + Le(1, 2))),
         // A file chosen by its caller: no dialog, no question.
         // Its answer shows that the instrument has taken everything before it.
         scripted::Answer(ToolRequest(XR_SET, 5, 1, 0x20, Le(P_REGUL_CURVE, 2) + Le(512, 2)),

@@ -1,6 +1,8 @@
 // The packet exchange against a scripted instrument: the bytes of each request, answers whole,
 // split, late, several at once, never, with a wrong signature, or a closed connection.
 #include "ClientFixtures.h"
+#include "ProtocolInstrument.h"
+#include "client/ProgramUpload.h"
 #include "support/Poll.h"
 
 #include <gtest/gtest.h>
@@ -73,30 +75,19 @@ TEST(PacketExchangeTest, AnOddBodyIsPaddedWithZeroAndTheIdsCountOn)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-TEST(PacketExchangeTest, AnswersSplitOrTogetherAreAllTaken)
+TEST(PacketExchangeTest, AnAnswerSplitOverReadsIsTaken)
 {
-    const Bytes answer2 = Answer(XR_TEST, 2, 0, 1, 0x20);
-    const Bytes answer3 = Answer(XR_INIT, 3, 0, 1, 0x20);
-    const Bytes frequency = Answer(XR_GET, 4, 0, 3, 0x40, Le(0, 2) + Le(1000000000, 4) + Le(11, 4) + Le(1000000, 4));
+    const Bytes frequency = Answer(XR_GET, 2, 0, 3, 0x40, Le(0, 2) + Le(1000000000, 4) + Le(11, 4) + Le(1000000, 4));
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
-        // Both answers in one piece: the first after its answer time.
-        scripted::Answer(ToolRequest(XR_INIT, 3, 1, 0x20), answer2 + answer3),
         // 10 bytes, then the rest late.
-        Step{ToolRequest(XR_GET, 4, 0, 0x20, Le(0, 2)),
+        Step{ToolRequest(XR_GET, 2, 0, 0x20, Le(0, 2)),
              {Chunk{Bytes(frequency.begin(), frequency.begin() + 10)},
               Chunk{Bytes(frequency.begin() + 10, frequency.end()), 100ms}}},
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
-    exchange.SetAnswerWaitMs(200);
-    tool.unit.Click("btXR_TEST");
-    EXPECT_TRUE(exchange.SendCommandAndWait(XR_INIT, 1, 2, 0, {}, {}));
-    exchange.SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
-    EXPECT_EQ(exchange.State().LastAnswerId, 3u);
-    EXPECT_EQ(tool.view.Cell("sgReadHead", 0), "2");
     const auto id = client::ParameterBytes(P_FREQUENCY);
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 0, 2, 0, id, {}));
     EXPECT_EQ(tool.view.Text("edFREQUENCY_FreqQuantity"), "11");
@@ -108,9 +99,11 @@ TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
 {
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        // An older answer does not end the wait for Id 2, and the awaited one comes too late.
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 1000ms}}},
-        Step{ToolRequest(XR_TEST, 3, 1, 0x20), {}},
+        // An older answer does not end the wait for Id 2, and the awaited one comes too late: the
+        // connection is opened again.
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 600ms}}},
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
     });
     Tool tool;
     tool.Connect(instrument.Port());
@@ -121,6 +114,7 @@ TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
     exchange.SetAnswerGapMs(100);
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
     EXPECT_EQ(exchange.State().LastAnswerId, 1u);
+    ASSERT_TRUE(tool.Reopened());
     // Never answered.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
@@ -174,7 +168,8 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
         scripted::Answer(ToolRequest(XR_GET, 2, 1, 0x10, Le(P_AVERAGING, 2)), Frame(bad, averaging, 0x5504) + averaging),
-        scripted::Answer(ToolRequest(XR_GET, 3, 1, 0x10, Le(P_AVERAGING, 2)), Answer(XR_GET, 3, 0, 1, 0x10, averaging)),
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 1, 0x10, Le(P_AVERAGING, 2)), Answer(XR_GET, 2, 0, 1, 0x10, averaging)),
     });
     Tool tool;
     tool.Connect(instrument.Port());
@@ -185,16 +180,17 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     EXPECT_TRUE(tool.view.Lines("mReadBody").empty());
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "0");
     EXPECT_FALSE(tool.unit.ParameterAnswerSeen());
-    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Неправильная сигнатура: принятые байты отброшены");
-
+    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Соединение закрыто после ошибки ответа и открывается заново");
+    EXPECT_EQ(tool.view.Lines("Memo1").end()[-2], "Неправильная сигнатура: принятые байты отброшены");
+    ASSERT_TRUE(tool.Reopened());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "9");
     EXPECT_EQ(tool.view.messages.size(), 1u);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// An answer that stops short of its length is dropped when its wait ends: the next answer
-// starts a packet of its own and is taken whole.
+// An answer that stops short of its length is dropped when its wait ends, and the connection is
+// opened again: the next answer starts a packet of its own and is taken whole.
 TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
@@ -202,15 +198,17 @@ TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
         scripted::Answer(ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), Bytes(cut.begin(), cut.end() - 5)),
-        scripted::Answer(ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), Answer(XR_GET, 3, 0, 2, 0x40, runTime)),
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), Answer(XR_GET, 2, 0, 2, 0x40, runTime)),
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
-    EXPECT_EQ(tool.view.Lines("Memo1").back(), "Ответ прибора не пришёл целиком: 21 байт отброшено");
+    EXPECT_EQ(tool.view.Lines("Memo1").end()[-2], "Ответ прибора не пришёл целиком: 21 байт отброшено");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "0");
+    ASSERT_TRUE(tool.Reopened());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
@@ -235,7 +233,6 @@ TEST(PacketExchangeTest, RequestsMadeWhileOneIsInFlightGoOutOneAtATime)
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
-    exchange.SetAnswerWaitMs(300);
     tool.view.SetLines("Memo1", {});
     exchange.SendCommand(XR_TEST, 1, 2, 0, {}, {});
     exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
@@ -259,10 +256,10 @@ TEST(PacketExchangeTest, RequestsMadeWhileOneIsInFlightGoOutOneAtATime)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// An answer that stops for longer than the answer time has stalled: it is dropped and its wait
-// ends as not whole. What comes of it later, with the next answer, is skipped without a box up to
-// that answer's header, and the next answer is taken.
-TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnswer)
+// An answer that stops for longer than the answer time has stalled: its wait ends as not whole
+// and the connection is opened again. What the instrument sends of it later, holding headers of
+// its own, never reaches the tool; the next read is answered on the new connection.
+TEST(PacketExchangeTest, AStalledAnswerEndsTheConnectionAndItsRestNeverComes)
 {
     // Memory data that holds a signature with an unknown command and one with an Id nobody sent.
     Bytes data(600);
@@ -278,10 +275,10 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     const auto at = [&](std::size_t offset) { return memory.begin() + static_cast<std::ptrdiff_t>(offset); };
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RAM, 2) + range), {Chunk{Bytes(memory.begin(), at(200))}}},
-        Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)),
-             {Chunk{Bytes(at(200), at(450))}, Chunk{Bytes(at(450), memory.end()), 50ms},
-              Chunk{Answer(XR_GET, 3, 0, 2, 0x40, runTime), 50ms}}},
+        Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RAM, 2) + range),
+             {Chunk{Bytes(memory.begin(), at(200))}, Chunk{Bytes(at(200), memory.end()), 900ms}}},
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), Answer(XR_GET, 2, 0, 2, 0x40, runTime)),
     });
     Tool tool;
     tool.Connect(instrument.Port());
@@ -292,25 +289,21 @@ TEST(PacketExchangeTest, AStalledAnswerIsDroppedAndItsRestSkippedUpToTheNextAnsw
     const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RAM), range);
     EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Short);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    ASSERT_TRUE(tool.Reopened());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
     EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "0");
     EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
-    std::vector<std::string> told;
-    for (const std::string& line : tool.view.Lines("Memo1"))
-        if (line.find("целиком") != std::string::npos || line.find("пропущено") != std::string::npos ||
-            line.find("сигнатура") != std::string::npos)
-            told.push_back(line);
-    EXPECT_EQ(told, (std::vector<std::string>{"Ответ прибора не пришёл целиком: 200 байт отброшено",
-                                              std::to_string(memory.size() - 200) + " байт пропущено до начала следующего ответа"}));
+    EXPECT_EQ(tool.socket.reopened, 1);
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// A request goes out at once once the answer before it is in. While an answer is received in
-// part (one cut short) the next request made waits, and the click that made it returns at once:
-// the cut answer is dropped when the socket has been quiet for the answer gap, its request told
-// as cut, and only then the request goes out, so no byte of its own answer can join the cut one.
-TEST(PacketExchangeTest, ARequestMadeWhileAnAnswerIsReceivedInPartGoesOutOnceItIsDropped)
+// A request goes out at once once the answer before it is in. An answer cut short that no wait
+// runs for ends the connection's stream once the socket has been quiet for the answer gap, by
+// the exchange's own timer (the window's one-second poll never runs here): the request made
+// meanwhile is named as not sent, the connection is opened again at once, and a read made then
+// is answered on it.
+TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheRequestMadeMeanwhile)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
     const Bytes cut = Answer(XR_GET, 3, 0, 2, 0x40, runTime);
@@ -319,15 +312,14 @@ TEST(PacketExchangeTest, ARequestMadeWhileAnAnswerIsReceivedInPartGoesOutOnceItI
         scripted::Answer(ResetRequest(), kResetAnswer),
         scripted::Answer(read(2), Answer(XR_GET, 2, 0, 2, 0x40, runTime)),
         scripted::Answer(read(3), Bytes(cut.begin(), cut.end() - 5)),
-        scripted::Answer(read(4), Answer(XR_GET, 4, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(80000, 4) + Le(6000, 4))),
+        scripted::Answer(ResetRequest(), kResetAnswer),
+        scripted::Answer(read(2), Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(80000, 4) + Le(6000, 4))),
     });
     Tool tool;
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
     exchange.SetAnswerGapMs(100);
-    int turns = 0;
-    tool.socket.duringWait = [&] { ++turns; };
     const auto id = client::ParameterBytes(P_RUN_TIME);
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().LastAnswerId == 2; }));
@@ -335,92 +327,47 @@ TEST(PacketExchangeTest, ARequestMadeWhileAnAnswerIsReceivedInPartGoesOutOnceItI
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     EXPECT_GT(tool.socket.sent.size(), sent);
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().Answer.InPart(); }));
-    tool.view.SetLines("Memo1", {});
+    const auto cutIn = std::chrono::steady_clock::now();
     const std::size_t beforeCut = tool.socket.sent.size();
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
-    EXPECT_EQ(turns, 0);
     EXPECT_EQ(tool.socket.sent.size(), beforeCut);
-    EXPECT_TRUE(exchange.WaitForAnswer(4));
-    const auto log = tool.view.Lines("Memo1");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "Ответ прибора не пришёл целиком: 21 байт отброшено");
+    ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.reopened == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - cutIn, 600ms);
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
+    ASSERT_TRUE(tool.Reopened());
+    EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, id, {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// A read whose wait ended without its answer, then the next read; the instrument sends the late
-// answer, cut or whole and split, right before the next one. Only the header of the read in
-// flight (its signature, command and Id) begins its answer within the bytes that would complete
-// the late one: the next read's answer is taken whole, also right after a header cut short, and
-// a header-shaped run that differs in any of the three is the late answer's own data.
-TEST(PacketExchangeTest, ALateAnswerEndsOnlyWhereTheAnswerInFlightBegins)
+// A read whose answer begins and then stalls ends as answered short, not as unanswered, also
+// when its first bytes come in the last answer gap of its wait's time; the connection is opened
+// again.
+TEST(PacketExchangeTest, AnAnswerThatStallsEndsAsCutAlsoInTheLastGapOfItsTime)
 {
-    const Bytes runTime = Le(P_RUN_TIME, 2) + Le(80000, 4) + Le(6000, 4);
-    const Bytes next = Answer(XR_GET, 3, 0, 2, 0x40, runTime);
-    // A header-shaped run in a late serial number's text.
-    const auto serialHolding = [](std::uint16_t signature, std::uint16_t command, std::uint32_t id) {
-        CommandHeader head;
-        head.Signature = signature;
-        head.Command = command;
-        head.FlagA = 2;
-        head.FlagB = 0x40;
-        head.Id = id;
-        head.Length = 10;
-        const HeaderBytes run = EncodeHeader(head);
-        return Answer(XR_GET, 2, 0, 0, 0x10, Le(P_SER_NUM, 2) + Bytes(8, 'a') + Bytes(run.begin(), run.end()) + Bytes(8, 0));
-    };
-    const Bytes lateRunTime = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(1, 4) + Le(2, 4));
-    const auto first = [](const Bytes& bytes, std::size_t count) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count)); };
-    const auto from = [](const Bytes& bytes, std::size_t at) { return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()); };
+    const Bytes runTime = Answer(XR_GET, 2, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4));
+    const Bytes part(runTime.begin(), runTime.begin() + 10);
     struct Case {
         const char* what;
-        std::uint16_t late; // the parameter the first read asks
-        std::vector<Chunk> reply;
-        bool lateWhole;     // the late answer comes whole
+        std::chrono::milliseconds after; // the part comes this long after the request
     };
-    const Bytes otherId = serialHolding(PACKET_SIGNATURE, XR_GET, 99);
-    const Bytes otherSignature = serialHolding(0x1234, XR_GET, 3);
-    const Bytes otherCommand = serialHolding(PACKET_SIGNATURE, XR_SET, 3);
-    const Case cases[] = {
-        {"cut in its body, the next answer in the same read", P_RUN_TIME,
-         {Chunk{first(lateRunTime, lateRunTime.size() - 5) + next}}, false},
-        {"cut in its header, the next answer in the same read", P_RUN_TIME, {Chunk{first(lateRunTime, 10) + next}}, false},
-        {"cut in its header, the next answer in the next read", P_RUN_TIME,
-         {Chunk{first(lateRunTime, 10)}, Chunk{next, 30ms}}, false},
-        {"whole, holding a header of another Id", P_SER_NUM, {Chunk{first(otherId, 20)}, Chunk{from(otherId, 20) + next, 30ms}}, true},
-        {"whole, holding a header of another signature", P_SER_NUM,
-         {Chunk{first(otherSignature, 20)}, Chunk{from(otherSignature, 20) + next, 30ms}}, true},
-        {"whole, holding a header of another command", P_SER_NUM,
-         {Chunk{first(otherCommand, 20)}, Chunk{from(otherCommand, 20) + next, 30ms}}, true},
-    };
+    const Case cases[] = {{"at once", 0ms}, {"in the wait's last answer gap", 250ms}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedInstrument instrument({
             scripted::Answer(ResetRequest(), kResetAnswer),
-            Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(c.late, 2)), {}},
-            Step{ToolRequest(XR_GET, 3, 2, 0x40, Le(P_RUN_TIME, 2)), c.reply},
+            Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), {Chunk{part, c.after}}},
+            scripted::Answer(ResetRequest(), kResetAnswer),
         });
         Tool tool;
         tool.Connect(instrument.Port());
         auto& exchange = tool.unit.Exchange();
         ASSERT_TRUE(exchange.WaitForAnswer(1));
         exchange.SetAnswerGapMs(100);
-        const std::uint32_t late = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(c.late), {});
-        EXPECT_EQ(exchange.WaitAnswerTo(late, 100), client::WaitEnd::TimedOut);
         const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
-        EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Done);
-        EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
-        EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
-        const std::string log = [&] {
-            std::string all;
-            for (const std::string& line : tool.view.Lines("Memo1"))
-                all += line + "\n";
-            return all;
-        }();
-        EXPECT_EQ(log.find("сигнатура"), std::string::npos) << log;
-        EXPECT_EQ(log.find("не пришёл целиком") == std::string::npos, c.lateWhole) << log;
-        EXPECT_EQ(log.find("ответ на запрос 2 пришёл после ожидания") != std::string::npos, c.lateWhole) << log;
+        EXPECT_EQ(exchange.WaitAnswerTo(read, 300), client::WaitEnd::Short);
+        EXPECT_TRUE(tool.Reopened());
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
 }
@@ -559,6 +506,120 @@ TEST(PacketExchangeTest, ARefusedConnectionEnablesTheWindowAndReportsTheError)
     EXPECT_TRUE(tool.view.Enabled("fK5T04"));
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Asynchronous socket error 10061"});
     EXPECT_FALSE(tool.unit.IsConnected());
+}
+
+} // namespace
+
+namespace {
+
+using Fault = ProtocolInstrument::Fault;
+
+// A tool connected to an instrument that answers as the protocol says, with short waits: 400 ms
+// for an answer.
+struct ProtocolTool {
+    ProtocolTool()
+    {
+        tool.Connect(instrument.Port());
+        EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+        tool.unit.Exchange().SetAnswerWaitMs(400);
+        tool.unit.SetWriteWaitMs(400);
+    }
+    // The tuner's "Установить" of the power, as typed.
+    void SetPower(const char* power)
+    {
+        tool.view.SetText("edSetPower", power);
+        tool.unit.Click("btSetPower");
+    }
+    // Every request made has ended, on the connection opened last.
+    bool Settled() { return tool.socket.ServeUntil([&] { return !tool.unit.Exchange().Sending() && AllAnswered(); }); }
+    bool AllAnswered()
+    {
+        const client::PacketState& state = tool.unit.Exchange().State();
+        return state.LastAnswerId == state.RequestHead.Id;
+    }
+    // Requests of `command` and `parameter` the instrument took in.
+    std::size_t Taken(std::uint16_t command, std::uint16_t parameter)
+    {
+        std::size_t count = 0;
+        for (const std::vector<std::uint8_t>& request : instrument.Requests())
+            count += request.size() >= HEADER_SIZE + 2 && request[2] == command &&
+                     (request[HEADER_SIZE] | request[HEADER_SIZE + 1] << 8) == parameter;
+        return count;
+    }
+    ProtocolInstrument instrument;
+    Tool tool;
+};
+
+// Power 3 set and echoed; a request in flight; five more clicks on "Установить" with 5; the
+// instrument closes the connection before answering. One box names every request that never went
+// out, the power field shows again what the instrument echoed, and after the user connects again
+// only the new connection's reset reaches the instrument.
+TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
+{
+    ProtocolTool t;
+    t.SetPower("3");
+    ASSERT_TRUE(t.Settled());
+    ASSERT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
+    t.instrument.SetFault(P_AVERAGING, Fault::Close);
+    t.tool.view.SetChecked("rbP_AVERAGING", true);
+    t.tool.unit.Exchange().SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    for (int click = 0; click < 5; ++click)
+        t.SetPower("5");
+    ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); }));
+    std::string named = "Запросы не отправлены в прибор: ";
+    for (int click = 0; click < 5; ++click)
+        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{named});
+    EXPECT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
+    const std::size_t taken = t.instrument.Requests().size();
+    t.tool.Connect(t.instrument.Port());
+    ASSERT_TRUE(t.tool.unit.Exchange().WaitForAnswer(1));
+    EXPECT_EQ(t.instrument.Requests().size(), taken + 1);
+    EXPECT_EQ(t.instrument.Writes(P_RF_OUT).size(), 1u);
+}
+
+// Five powers set that the instrument never answers, then "Считать" of the limits: the first
+// write's silence ends the stream within its answer time, and the limits' read, not sent, is told
+// at once, named, instead of waiting behind every write.
+TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
+{
+    ProtocolTool t;
+    t.instrument.SetFault(P_RF_OUT, Fault::Silent);
+    for (int click = 0; click < 5; ++click)
+        t.SetPower("5");
+    const auto click = std::chrono::steady_clock::now();
+    t.tool.unit.Click("btGetParams");
+    // The first write's answer time and a margin for a loaded machine; all five would take 2 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - click, 700ms);
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+    EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
+}
+
+// "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
+// unanswered, the upload's request, never sent, as not sent, and none of it ever reaches the
+// instrument.
+TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrument)
+{
+    ProtocolTool t;
+    TempFolder folder;
+    t.tool.view.openNames.push_back(folder.Write("keyboard.bin", std::string(300, 'k')).string());
+    t.tool.view.answers = {true};
+    t.instrument.SetFault(P_AVERAGING, Fault::Silent);
+    t.tool.view.SetChecked("rbP_AVERAGING", true);
+    bool clicked = false;
+    t.tool.socket.duringWait = [&] {
+        if (!std::exchange(clicked, true))
+            t.tool.unit.Click("btKeybUpdate");
+    };
+    t.tool.unit.Click("btXR_GET");
+    t.tool.socket.duringWait = nullptr;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(t.tool.view.messages, (std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET",
+                                                              "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM",
+                                                              client::kProgramIncomplete}));
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING"});
+    ASSERT_TRUE(t.Settled());
+    EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);
 }
 
 } // namespace

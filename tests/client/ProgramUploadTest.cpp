@@ -100,8 +100,9 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         tool.socket.duringWait = [&] { enabledWhileWaiting = enabledWhileWaiting || tool.view.Enabled("btKeybUpdate"); };
         tool.unit.Click("btDSPUpdate");
         tool.socket.duringWait = nullptr;
+        // After silence the reset goes out on a new connection.
         if (c.connected) {
-            EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
+            EXPECT_TRUE(tool.socket.ServeUntil([&] { return f.instrument.StepsDone() == script.size(); }));
         }
         EXPECT_EQ(tool.view.questions,
                   std::vector<std::string>{"Записать в прибор программу DSP из файла " + file + " (1001 байт)?"});

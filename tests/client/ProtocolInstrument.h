@@ -11,7 +11,8 @@
 // of an answer; a body cut to a given size, any command code, a curve of its own. A fault may
 // hold for the next answer of its parameter only. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
-// do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread.
+// do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread;
+// what it held back for a connection goes with it.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -211,6 +212,10 @@ private:
                     ::close(client_);
                 client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 pending.clear();
+                // What was held back for the last connection went with it.
+                std::lock_guard lock(mutex_);
+                late_.clear();
+                reversed_.clear();
                 continue;
             }
             if (client_ < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))

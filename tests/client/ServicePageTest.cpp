@@ -45,8 +45,10 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
-    ScriptedInstrument instrument({ResetStep(1), Step{client::CannedSequence(100), {}},
-                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3)});
+    // The sweep's silence ends the connection: the reset made after it, while the connection opens
+    // again, never goes out (nothing goes before the new connection's own reset) and is named.
+    ScriptedInstrument instrument({ResetStep(1), Echoed(client::CannedSequence(100)),
+                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(1)});
     Tool tool;
     tool.Connect(instrument.Port());
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
@@ -55,10 +57,11 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     tool.unit.Click("Button3");
     ASSERT_GT(tool.view.Lines("Memo1").size(), writes);
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
-    EXPECT_TRUE(tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId == 3; }));
+    EXPECT_TRUE(tool.Reopened());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    // The sweep left unanswered is told; the reset went out all the same.
+    // The sweep left unanswered is told, and the reset that could not go out.
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET"});
 }
 
 TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)
@@ -113,14 +116,12 @@ TEST(ServicePageTest, DirectLvdsWrites)
 {
     ScriptedInstrument instrument({
         ResetStep(1),
-        Step{ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xE8, 0x03, 7, 1}), {}}, // bSetRefFreq
+        Echoed(ToolRequest(XR_SET, 1, 4, 0x10, Le(P_LVDS_COMMAND, 2) + Bytes{0xE8, 0x03, 7, 1})), // bSetRefFreq
         ResetStep(2),
-        Step{ToolRequest(XR_SET, 3, 1, 0x10, Le(P_LVDS_ENABLE, 2) + Le(255, 2)), {}},             // cbLVDSStatus
+        Echoed(ToolRequest(XR_SET, 3, 1, 0x10, Le(P_LVDS_ENABLE, 2) + Le(255, 2))),             // cbLVDSStatus
     });
     Tool tool;
     tool.Connect(instrument.Port());
-    // The writes go unanswered: each holds the next for a short answer time.
-    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("eDACCode", "1000");
     tool.unit.Click("bSetRefFreq");
     tool.view.SetChecked("cbLVDSStatus", true);

@@ -1,7 +1,7 @@
 #pragma once
 // The service tool's socket for tests: a plain loopback TCP socket that connects at once and
-// delivers the window's socket events (connected, read, disconnected) when the test or a wait
-// lets time pass, as the program's event loop does.
+// delivers the window's socket events (connected, read, disconnected) and its read timer when the
+// test or a wait lets time pass, as the program's event loop does.
 #include "client/ClientSocket.h"
 #include "client/ClientUnit.h"
 
@@ -13,7 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <functional>
 
 namespace client_test {
@@ -27,6 +29,8 @@ public:
 
     void Open(const std::string& address, const std::string&, int port) override
     {
+        address_ = address;
+        port_ = port;
         opened = address + ":" + std::to_string(port);
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in to{};
@@ -54,6 +58,17 @@ public:
             pendingDisconnect_ = true;
         }
     }
+    void Reopen() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        connected_ = false;
+        ++reopened;
+        Open(address_, {}, port_);
+        lostOnError_ = pendingError_;
+    }
+    void ReadAfter(int ms) override { readAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
     bool IsConnected() const override { return connected_; }
     std::size_t BytesAvailable() override
     {
@@ -97,22 +112,30 @@ public:
         if (pendingError_) {
             pendingError_ = false;
             unit_->csClientError(10061);
+            if (std::exchange(lostOnError_, false))
+                unit_->csClientDisconnect(true);
         }
         if (pendingConnect_) {
             pendingConnect_ = false;
             connected_ = true;
+            ++connects;
             unit_->csClientConnect(true);
         }
         if (pendingDisconnect_) {
             pendingDisconnect_ = false;
             unit_->csClientDisconnect(true);
         }
+        if (TimerDue())
+            return;
         if (fd_ < 0) {
             return;
         }
+        const auto timer = std::chrono::ceil<std::chrono::milliseconds>(readAt_ - std::chrono::steady_clock::now()).count();
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) != 1)
+        if (poll(&p, 1, static_cast<int>(std::clamp<long long>(timer, 0, ms))) != 1) {
+            TimerDue();
             return;
+        }
         if (BytesAvailable() > 0) {
             unit_->csClientRead();
             return;
@@ -134,13 +157,29 @@ public:
     }
 
     std::string opened;
+    int reopened = 0; // connections opened again after an answer failed
+    int connects = 0; // connect events delivered
     std::vector<std::uint8_t> sent;
     bool terminating = false;
     // Runs at each turn of a wait, as the program's timers would.
     std::function<void()> duringWait;
 
 private:
+    // Runs the read handler when its timer is due.
+    bool TimerDue()
+    {
+        if (readAt_ > std::chrono::steady_clock::now())
+            return false;
+        readAt_ = std::chrono::steady_clock::time_point::max();
+        unit_->csClientRead();
+        return true;
+    }
+
     client::ClientUnit* unit_ = nullptr;
+    std::string address_;
+    int port_ = 0;
+    bool lostOnError_ = false;
+    std::chrono::steady_clock::time_point readAt_ = std::chrono::steady_clock::time_point::max();
     int fd_ = -1;
     bool connected_ = false;
     bool pendingConnect_ = false;

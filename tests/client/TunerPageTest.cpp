@@ -214,14 +214,12 @@ TEST(TunerPageTest, SaveRefDacKeepsTheUsersValueOverTheRead)
         ResetStep(1), ResetStep(2), ResetStep(3),
         scripted::Answer(ToolRequest(XR_GET, 3, 1, 0x20, kMinMaxId), client_test::Answer(XR_GET, 3, 0, 12, 0x20, read)),
         ResetStep(4),
-        Step{ToolRequest(XR_SET, 4, 1, 0x20, kMinMaxId + LimitWords(1234)), {}},
+        Echoed(ToolRequest(XR_SET, 4, 1, 0x20, kMinMaxId + LimitWords(1234))),
         ResetStep(5),
-        Step{ToolRequest(XR_SET, 6, 2, 0x21, rfOut), {}},
+        Echoed(ToolRequest(XR_SET, 6, 2, 0x21, rfOut)),
     });
     Tool tool;
     tool.Connect(instrument.Port());
-    // The writes go unanswered: each holds the next for a short answer time.
-    tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.SetText("edRefDac", "1234");
     tool.view.answers = {true};
     tool.unit.Click("btSaveRefDac");

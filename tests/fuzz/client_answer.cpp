@@ -14,12 +14,14 @@
 
 namespace {
 
-// A socket that is never connected: nothing goes anywhere.
+// A connection that takes every byte sent and brings none.
 class NoSocket : public client::IClientSocket {
 public:
     void Open(const std::string&, const std::string&, int) override {}
     void Close() override {}
-    bool IsConnected() const override { return false; }
+    void Reopen() override {}
+    void ReadAfter(int) override {}
+    bool IsConnected() const override { return true; }
     std::size_t BytesAvailable() override { return 0; }
     std::size_t Receive(std::span<std::uint8_t>) override { return 0; }
     void Send(std::span<const std::uint8_t>) override {}
