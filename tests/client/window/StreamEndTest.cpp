@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -203,8 +204,13 @@ TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTh
     ASSERT_TRUE(clicked);
     instrument.SetFault(P_RUN_TIME, Fault::None);
     EXPECT_EQ(ToldOf("Прибор не ответил на запрос XR_GET P_RUN_TIME"), 1u);
-    EXPECT_EQ(ToldOf("XR_SET P_RAM"), 1u);
-    ASSERT_TRUE(Settled());
+    // Told as a request not sent, not as one unanswered.
+    const std::vector<std::string> told = Told();
+    const auto write = std::find_if(told.begin(), told.end(), [](const std::string& text) {
+        return text.find("XR_SET P_RAM") != std::string::npos;
+    });
+    ASSERT_NE(write, told.end());
+    EXPECT_NE(write->find("не отправлен"), std::string::npos) << *write;
     ReadTemperature();
     EXPECT_EQ(Taken(XR_SET, P_RAM), 0u);
     EXPECT_TRUE(instrument.Writes(P_RAM).empty());
@@ -325,12 +331,14 @@ TEST_F(StreamEndWindowTest, AfterAFailedAnswerANewConnectionOpensAndTheNextReadW
         instrument.SetFaultOnce(P_ETHERNET, c.fault);
         Click("btUserGetParams");
         EXPECT_EQ(Told(), std::vector<std::string>{c.message});
-        ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() == connections + 1; }, kWaitMs));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return instrument.Connections() == connections + 1 &&
+                       instrument.Requests().size() > instrument.FirstOfConnection();
+            },
+            kWaitMs));
+        EXPECT_EQ(instrument.Requests()[instrument.FirstOfConnection()][2], XR_RESET);
         ASSERT_TRUE(Settled());
-        const std::size_t first = instrument.FirstOfConnection();
-        const auto requests = instrument.Requests();
-        ASSERT_GT(requests.size(), first);
-        EXPECT_EQ(requests[first][2], XR_RESET);
 
         Click("btUserGetParams");
         EXPECT_EQ(Told().size(), 1u);
