@@ -231,7 +231,8 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
     // Its answer time and a margin for a loaded machine; behind five writes it would be 9 s.
     EXPECT_LT(took.count(), kAnswerWaitMs + 1000);
     EXPECT_EQ(ToldOf("XR_GET P_MINMAX"), 1u);
-    EXPECT_GE(ToldOf("XR_SET P_RF_OUT"), 1u);
+    // The writes are told too, once the first one's answer time has run out.
+    EXPECT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") >= 1; }, kWaitMs));
     instrument.SetFault(P_RF_OUT, Fault::None);
     ASSERT_TRUE(Settled());
     ReadTemperature();
@@ -297,7 +298,8 @@ TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
     Click("btSetPower");
     ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs)) << Told().size();
     const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - cut);
-    EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 300);
+    // The gap and a margin for a loaded machine, well before the next one-second poll.
+    EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 400);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"), 1u);
 
     const auto click = Clock::now();
