@@ -350,4 +350,47 @@ TEST_F(StreamEndWindowTest, AfterAFailedAnswerANewConnectionOpensAndTheNextReadW
     }
 }
 
+// "Считать параметры" left unanswered, then clicked again at once, while the connection opens
+// again: nothing goes out on the new connection before its own reset (Id 1), the click's answer
+// whole fills the page; cut, it is told, and no box names a request the user never made; every
+// request made ends.
+// Disabled until a connection opened again after a failed answer sends its own reset before
+// anything made meanwhile: the click's requests go out first, with the old numbering, the opening
+// reset is then dropped and named in a box when the click's answer is cut, and the Ids never
+// settle.
+TEST_F(StreamEndWindowTest, DISABLED_AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTheNewConnectionsReset)
+{
+    struct Case {
+        Fault next; // how the instrument answers the click made at once
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {Fault::None, {"Прибор не ответил на запрос «Считать параметры»"}},
+        {Fault::Short,
+         {"Прибор не ответил на запрос «Считать параметры»", "Прибор передал неполный ответ на запрос «Считать параметры»"}},
+    };
+    ShowPage("tsUser");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.size());
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        instrument.SetFaultOnce(P_ETHERNET, Fault::Silent);
+        Click("btUserGetParams");
+        instrument.SetFaultOnce(P_ETHERNET, c.next);
+        Click("btUserGetParams");
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() >= connections + 1; }, kWaitMs));
+        EXPECT_EQ(Told(), c.told);
+        if (c.next == Fault::None) {
+            EXPECT_EQ(Text("edUser_port"), "8888");
+            EXPECT_EQ(Text("edUser_total"), "1166");
+        }
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Requests().size() > instrument.FirstOfConnection(); }, kWaitMs));
+        const std::vector<std::uint8_t> first = instrument.Requests()[instrument.FirstOfConnection()];
+        const CommandHeader head = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(first.data(), HEADER_SIZE));
+        EXPECT_EQ(head.Command, XR_RESET);
+        EXPECT_EQ(head.Id, 1u);
+        EXPECT_TRUE(Settled());
+    }
+}
+
 } // namespace
