@@ -298,7 +298,7 @@ void ClientUnit::EnableRequestControls(bool enabled)
 void ClientUnit::csClientConnect(bool fromSocket)
 {
     connected_ = true;
-    exchange_.ConnectionOpened();
+    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened();
     writes_.clear();
     newestWrite_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
@@ -312,6 +312,8 @@ void ClientUnit::csClientConnect(bool fromSocket)
     EnableRequestControls(true);
     Click("btXR_RESET");
     cbKeepConnectClick();
+    if (!dropped.empty())
+        NotSent(dropped);
 }
 
 void ClientUnit::csClientDisconnect(bool fromSocket)

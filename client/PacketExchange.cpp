@@ -49,20 +49,20 @@ PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
 {
 }
 
-void PacketExchange::ConnectionOpened()
+std::vector<RequestKey> PacketExchange::ConnectionOpened()
 {
     state_.Answer.Reset();
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
     state_.LastAnswerId = 0;
     // The Ids count again: a request of the last connection is answered by nobody. Those made
-    // while the connection opened again after the stream ended go out on it, first.
+    // while the connection opened again carry the old stream's Ids: nothing goes out before the
+    // new connection's reset, so they are dropped and named.
     for (auto request = Flight(); request != requests_.end(); request = Flight())
         End(request, WaitEnd::Lost);
     std::erase_if(requests_, [](const Request& request) { return request.end && !request.waited; });
-    if (!std::exchange(reopening_, false))
-        Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
-    SendMade();
+    reopening_ = false;
+    return DropUnsent();
 }
 
 void PacketExchange::ConnectionLost()

@@ -122,8 +122,9 @@ public:
     const PacketState& State() const { return state_; }
 
     // A new connection: both streams start with a new packet, Ids count from 0 again; what was
-    // made before it is dropped unsent.
-    void ConnectionOpened();
+    // made before it is dropped unsent and returned, to be named once the connection's reset is
+    // made (nothing goes out before it).
+    std::vector<RequestKey> ConnectionOpened();
     // A lost connection: the request in flight ends, those not sent are dropped and the kept
     // bodies freed.
     void ConnectionLost();

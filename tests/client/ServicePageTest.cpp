@@ -45,10 +45,10 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
-    // The sweep's silence ends the connection: the reset made after it goes out first on the new
-    // one, before that connection's own.
+    // The sweep's silence ends the connection: the reset made after it, while the connection opens
+    // again, never goes out (nothing goes before the new connection's own reset) and is named.
     ScriptedInstrument instrument({ResetStep(1), Echoed(client::CannedSequence(100)),
-                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(3), ResetStep(1)});
+                                   Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(1)});
     Tool tool;
     tool.Connect(instrument.Port());
     ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
@@ -59,8 +59,9 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
     EXPECT_TRUE(tool.Reopened());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    // The sweep left unanswered is told; the reset went out all the same.
+    // The sweep left unanswered is told, and the reset that could not go out.
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET"});
 }
 
 TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)

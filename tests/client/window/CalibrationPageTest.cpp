@@ -99,7 +99,7 @@ TEST_F(CalibrationPageTest, AColdCalibrationReadsTheListAndTheCurvesAndWritesThe
     const auto listRead = [](std::uint32_t id, std::uint16_t index) {
         return ToolRequest(XR_GET, id, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(index, 2) + Le(0, 4));
     };
-    const auto reset = [](std::uint32_t id) { return scripted::Answer(ResetRequest(id), {}); };
+    const auto reset = [](std::uint32_t id) { return ResetStep(id); };
     scripted::ScriptedInstrument instrument({
         reset(1),
         // Calibration mode: the detector table from the data folder.

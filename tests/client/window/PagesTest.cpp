@@ -61,7 +61,7 @@ TEST_F(PagesTest, TunerSetsTheFrequencyWritesAndReadsTheLimits)
     Start({
         ResetStep(1), ResetStep(2),
         scripted::Answer(ToolRequest(XR_SET, 3, 3, 0x60, frequency), client_test::Answer(XR_SET, 3, 0, 3, 0x60, frequency)),
-        ResetStep(4), Step{ToolRequest(XR_SET, 4, 1, 0x20, minMax), {}},
+        ResetStep(4), Echoed(ToolRequest(XR_SET, 4, 1, 0x20, minMax)),
         ResetStep(5), scripted::Answer(ToolRequest(XR_GET, 5, 1, 0x20, Le(P_MINMAX, 2)),
                                        client_test::Answer(XR_GET, 5, 0, 12, 0x20, minMax)),
         ResetStep(6), scripted::Answer(ToolRequest(XR_GET, 6, 1, 0x10, temperatureId),
@@ -118,15 +118,17 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
     // The logic register 10 written twice with the value 255, then read back.
     const Bytes pld = RamBody(0xFE0000 + 2 * 10, 2, Le(255, 2));
     add({ResetStep(2), RamSetStep(3, pld), ResetStep(4), RamSetStep(5, pld)});
-    // A register of the ADC logic that does not answer.
+    // A register of the ADC logic that does not answer: its silence ends the connection, and the
+    // new one begins with its reset, the Ids counting anew.
     add(PldReadSteps(6, 7, {}));
+    add({ResetStep(1)});
     // The result registers 15 .. 8.
     const std::uint16_t result[] = {0, 0, 0, 0, 0, 1, 0, 0};
     for (std::uint32_t i = 0; i < 8; ++i)
-        add(PldReadSteps(9 + 3 * i, static_cast<std::uint16_t>(15 - i), PldValue(11 + 3 * i, result[i])));
+        add(PldReadSteps(2 + 3 * i, static_cast<std::uint16_t>(15 - i), PldValue(4 + 3 * i, result[i])));
     // SELFCAL to the three channels.
-    add({ResetStep(33), RamSetStep(34, RamBody(0xFE0020, 8, Le(0, 6) + Le(240, 2))),
-         RamSetStep(35, RamBody(0xFE0038, 8, Le(1, 2) + Le(7, 2) + Le(0, 4)))});
+    add({ResetStep(26), RamSetStep(27, RamBody(0xFE0020, 8, Le(0, 6) + Le(240, 2))),
+         RamSetStep(28, RamBody(0xFE0038, 8, Le(1, 2) + Le(7, 2) + Le(0, 4)))});
     Start(std::move(script));
     form.Unit().Exchange().SetAnswerWaitMs(300);
     ShowPage("tsService");
@@ -143,6 +145,8 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
     QTest::mouseClick(Control<QPushButton>(form, "btADC_PLDReceive"), Qt::LeftButton);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"});
     EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
+    // The user goes on once the new connection's reset is answered.
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));
 
     QTest::mouseClick(Control<QPushButton>(form, "btGetResult"), Qt::LeftButton);
     EXPECT_EQ(Text("edResult"), "65536");
@@ -154,7 +158,7 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
     Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(selfcal);
     // On its indicator: a radio button takes clicks there and on its text only.
     QTest::mouseClick(selfcal, Qt::LeftButton, {}, QPoint(8, selfcal->height() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 35; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 28; }, kWaitMs));
     EXPECT_EQ(Text("edADCWrite4byte"), "0xF0");
     EXPECT_EQ(messages.shown.size(), 1u);
     Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(Control<QWidget>(form, "gbLVDS"));

@@ -38,6 +38,13 @@ constexpr int kWaitMs = 20000;
 // How long the tool waits for an answer here: silence costs this much.
 constexpr int kAnswerWaitMs = 1500;
 
+// The network settings the user types before "Сохранить".
+const std::pair<const char*, const char*> kTypedSettings[] = {{"edUser_ip", "127.0.0.7"},
+                                                              {"edUser_mask", "255.0.0.0"},
+                                                              {"edUser_port", "8888"},
+                                                              {"edUser_mac", "0.17.34.51.68.85"},
+                                                              {"edUser_gateway", "0.0.0.0"}};
+
 class ProtocolInstrumentTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -55,6 +62,8 @@ public:
     void Read(const char* radio)
     {
         Control<QRadioButton>(form, radio)->click();
+        // A connection opened again after a failed answer counts its Ids anew once its reset is in.
+        AllAnswered();
         const std::uint32_t next = form.Unit().Exchange().State().RequestHead.Id + 1;
         Click("btXR_GET");
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId >= next; }, kWaitMs));
@@ -92,6 +101,24 @@ public:
             if (shown.buttons == components::Buttons::Ok)
                 told.push_back(shown.text);
         return told;
+    }
+    // "Считать параметры" clicked after "Сохранить", whose answer comes cut (`failure`): clicked
+    // before the connection opened again, its requests never went out and are named after the
+    // failure, the page shows nothing new, and the user reads again; clicked after, it is read.
+    void ReadUserPageAfter(const std::string& failure)
+    {
+        Click("btUserGetParams");
+        const std::vector<std::string> dropped{failure, "Запрос не отправлен в прибор: XR_RESET",
+                                               "Запрос не отправлен в прибор: «Считать параметры»"};
+        if (Told() == dropped) {
+            for (const auto& [edit, text] : kTypedSettings)
+                EXPECT_EQ(Text(edit), text) << edit;
+            AllAnswered();
+            Click("btUserGetParams");
+            EXPECT_EQ(Told(), dropped);
+        } else {
+            EXPECT_EQ(Told(), std::vector<std::string>{failure});
+        }
     }
     // A field shown as current has the text colour of an enabled field, not the grey of a
     // disabled one.
@@ -470,8 +497,9 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextA
     EXPECT_EQ(Text("edSetFrequency"), "1500");
 }
 
-// An answer that comes after its wait ended, or with an Id no request carries, fills no field:
-// the value the user typed since stays, and the log says the answer was dropped.
+// A read whose answer comes after its wait ended, or with an Id no request carries, is told
+// unanswered and ends the connection: nothing of it fills a field, the value the user typed since
+// stays, and the next read on the new connection takes in only its own answer.
 TEST_F(ProtocolInstrumentTest, AnAnswerAfterItsWaitFillsNoField)
 {
     struct Case {
@@ -495,7 +523,6 @@ TEST_F(ProtocolInstrumentTest, AnAnswerAfterItsWaitFillsNoField)
          "Прибор не ответил на запрос XR_GET P_RF_OUT"},
     };
     Control<QWidget>(form, "gbSendCommand")->show();
-    int late = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         messages.shown.clear();
@@ -505,16 +532,13 @@ TEST_F(ProtocolInstrumentTest, AnAnswerAfterItsWaitFillsNoField)
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
         instrument.SetFault(c.id, Fault::None);
         TypeInto(Control<QLineEdit>(form, c.field), c.typed);
-        if (c.fault == Fault::Late) {
-            ASSERT_TRUE(WaitUntil([&] { return instrument.LateSent() == late + 1; }, kWaitMs));
-        }
-        late = instrument.LateSent();
-        // Another read takes in whatever came before its own answer.
+        // The silence ended the connection: the late answer goes with it, and the read after
+        // the new connection's reset takes in only its own answer.
+        AllAnswered();
         ClickRead("tsTuner", nullptr, "btGetTemperature");
         EXPECT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(Text(c.field), c.typed);
     }
-    EXPECT_NE(Log().find("пришёл после ожидания: отброшен"), std::string::npos);
 }
 
 // An answer with fewer values than its header announces fills nothing of its parameter; the
@@ -630,13 +654,6 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
     EXPECT_EQ(Text("edRUN_TIME_total"), "0");
 }
 
-// The network settings the user types before "Сохранить".
-const std::pair<const char*, const char*> kTypedSettings[] = {{"edUser_ip", "127.0.0.7"},
-                                                              {"edUser_mask", "255.0.0.0"},
-                                                              {"edUser_port", "8888"},
-                                                              {"edUser_mac", "0.17.34.51.68.85"},
-                                                              {"edUser_gateway", "0.0.0.0"}};
-
 // "Сохранить" on the user page, whose answer the instrument cuts after half its body, then
 // "Считать параметры" at any pace, straight after too, at the tool's real answer times: the page
 // shows the settings the instrument holds, nothing is said of a signature or a status the
@@ -656,13 +673,12 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
         Click("btUserSetEthernet");
         const std::vector<double> stored = NextWrite(P_ETHERNET, writes);
         Pause(paceMs);
-        Click("btUserGetParams");
+        ReadUserPageAfter("Прибор передал неполный ответ на запрос XR_SET P_ETHERNET");
         for (const auto& [edit, text] : kTypedSettings)
             EXPECT_EQ(Text(edit), text) << edit;
         EXPECT_EQ(Text("edUser_total"), "1166");
         Click("btUserSetEthernet");
         EXPECT_EQ(NextWrite(P_ETHERNET, writes + 1), stored);
-        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_ETHERNET"});
     }
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
     test_support::SaveScreenshot(form, "client_user_after_cut_write");
@@ -670,7 +686,8 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
 
 // An answer cut short on the tuner, manual and developer pages, then the next request at any
 // pace, a double-click's second click too: no field shows, and no request sends, a value the
-// instrument did not send whole; the next answer is taken; a write whose answer was cut is told.
+// instrument did not send whole; a click made before the connection opened again is named as not
+// sent, and made again after it, its answer is taken; a write whose answer was cut is told.
 TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 {
     struct Case {
@@ -773,11 +790,21 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
             ASSERT_TRUE(WaitUntil([&] { return instrument.Requests().size() > received; }, kWaitMs));
             Pause(paceMs);
             c.next(*this);
+            // Clicked before the cut answer ended the connection's stream, or while the connection
+            // opened again, the next click's requests were never sent and are named: the user
+            // clicks again on the new connection.
+            const auto notSent = [](const std::string& text) {
+                return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
+            };
+            if (std::ranges::any_of(Told(), notSent)) {
+                AllAnswered();
+                c.next(*this);
+            }
             c.check(*this);
-            // Every answer is in.
-            const client::PacketState& state = form.Unit().Exchange().State();
-            EXPECT_TRUE(WaitUntil([&] { return state.LastAnswerId == state.RequestHead.Id; }, kWaitMs));
-            EXPECT_EQ(Told(), c.told);
+            AllAnswered();
+            std::vector<std::string> told = Told();
+            std::erase_if(told, notSent);
+            EXPECT_EQ(told, c.told);
         }
     }
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
@@ -821,9 +848,10 @@ TEST_F(ProtocolInstrumentTest, ASlowOrPausingLargeMemoryAnswerIsTakenWhole)
 }
 
 // A read whose answer comes late (its wait told "не ответил"), then the tuner's "Считать" of the
-// limits, whose answer the instrument cuts; the late answer comes 150 to 250 ms after the cut
-// one. Its header begins an answer of its own: no field shows a value made of both, the cut read
-// is told as such, nothing of a signature, and the next "Считать" shows the limits whole.
+// limits, whose answer the instrument cuts, clicked 150 to 250 ms before the late answer would
+// come: the late answer went with the connection its silence ended, no field shows a value made
+// of both, the cut read is told as such, nothing of a signature, and the next "Считать" shows the
+// limits whole.
 TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
 {
     const char* fields[] = {"edMaxFreq", "edMinPower", "edRefDac", "edUnlevel420Dac"};
@@ -836,7 +864,6 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
     for (const int afterMs : {150, 200, 250}) {
         SCOPED_TRACE(afterMs);
         messages.shown.clear();
-        const int late = instrument.LateSent();
         instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
         const auto sent = std::chrono::steady_clock::now();
         ClickRead("tsDeveloper", "rbP_RF_OUT", "btXR_GET");
@@ -845,9 +872,8 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
         const auto click = sent + std::chrono::milliseconds(ProtocolInstrument::LateMs() - afterMs);
         WaitUntil([&] { return std::chrono::steady_clock::now() >= click; }, kWaitMs);
         ClickRead("tsTuner", nullptr, "btGetParams");
-        // A slow machine (a thread checker) may end the click by the answer gap before the late
-        // answer goes out; it still goes out, and nothing may come of it.
-        ASSERT_TRUE(WaitUntil([&] { return instrument.LateSent() == late + 1; }, kWaitMs));
+        // The late answer would come now: it went with the connection its silence ended.
+        AllAnswered();
         EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RF_OUT",
                                                     "Прибор передал неполный ответ на запрос XR_GET P_MINMAX"}));
         for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -908,35 +934,34 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-// Four powers typed and set 120 ms apart, their echoes held back and coming back last first:
-// each write goes out once the one before is past its answer time, the older echoes come late,
-// and the page ends showing the power the instrument holds, the newest; the next "Установить"
-// sends it.
-TEST_F(ProtocolInstrumentTest, EchoesInReverseOrderLeaveTheNewestPowerShown)
+// Power 3 set and echoed; the frequency "Установить", whose echo never comes, then four power
+// "Установить" with 5 at once, queued behind it: the silence ends the connection's stream, the
+// frequency is told unanswered and the powers' requests, never sent, are named in one box; the
+// instrument takes none of them and the power field shows again the 3 it echoed.
+TEST_F(ProtocolInstrumentTest, WritesQueuedBehindAnUnansweredWriteAreNamedInOneBoxAndNeverSent)
 {
     form.Unit().Exchange().SetAnswerWaitMs(300);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
-    instrument.SetFault(P_RF_OUT, Fault::Reversed);
-    instrument.SetReversed(4);
-    for (const char* typed : {"-3", "0", "2", "5"}) {
-        TypeInto(power, typed);
-        Click("btSetPower");
-        Pause(120);
-    }
-    // The last write's echo comes first, the first write's last, in the same piece.
-    const std::uint32_t last = form.Unit().Exchange().State().RequestHead.Id;
-    ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == last; }, kWaitMs));
-    EXPECT_EQ(instrument.Values(P_RF_OUT), (std::vector<double>{1.0 / 256, 5}));
-    EXPECT_EQ(Text("edSetPower"), "5");
-    EXPECT_EQ(Text("edRF_OUT_power"), "5");
-    EXPECT_EQ(Text("edPower"), "5");
-    instrument.SetFault(P_RF_OUT, Fault::None);
+    TypeInto(power, "3");
     Click("btSetPower");
-    EXPECT_EQ(NextWrite(P_RF_OUT, 4), (std::vector<double>{1.0 / 256, 5}));
-    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    EXPECT_NE(Log().find("пришёл после ожидания: отброшен"), std::string::npos) << Log();
-    test_support::SaveScreenshot(form, "client_tuner_after_reversed_echoes");
+    AllAnswered();
+    ASSERT_EQ(Text("edRF_OUT_power"), "3");
+    instrument.SetFault(P_FREQUENCY, Fault::Silent);
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    Click("btSetFrequency");
+    TypeInto(power, "5");
+    for (int click = 0; click < 4; ++click)
+        Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs));
+    std::string named = "Запросы не отправлены в прибор: ";
+    for (int click = 0; click < 4; ++click)
+        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+    EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_FREQUENCY", named}));
+    AllAnswered();
+    EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
+    EXPECT_EQ(Text("edRF_OUT_power"), "3");
+    test_support::SaveScreenshot(form, "client_tuner_after_dropped_writes");
 }
 
 // Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
@@ -1217,11 +1242,10 @@ TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedB
             messages.shown.clear();
             Click("btUserSetEthernet");
             Pause(paceMs);
-            Click("btUserGetParams");
+            ReadUserPageAfter("Прибор передал неполный ответ на запрос XR_SET P_ETHERNET");
             for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;
             EXPECT_EQ(Text("edUser_total"), "1166");
-            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_ETHERNET"});
             const std::vector<double> stored = NextWrite(P_ETHERNET, writes);
             Click("btUserSetEthernet");
             EXPECT_EQ(NextWrite(P_ETHERNET, writes + 1), stored);
@@ -1233,8 +1257,8 @@ TEST_F(ProtocolInstrumentTest, AWriteAnsweredLateAndCutNeverJoinsTheReadClickedB
 }
 
 // The tuner's frequency "Установить", echoed 200 ms later and cut, then the power "Установить"
-// 50 or 150 ms after it, several times each: the point count shown is the one the instrument
-// holds, and the next frequency goes out with it.
+// 50 or 150 ms after it, several times each: the power, never sent, is named, the point count
+// shown is the one the instrument holds, and the next frequency goes out with it.
 TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTheTuner)
 {
     form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
@@ -1251,8 +1275,10 @@ TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTh
             Pause(paceMs);
             Click("btSetPower");
             AllAnswered();
-            EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
-            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"});
+            // The power's requests, made behind the cut echo, never went out: they are named.
+            EXPECT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs));
+            EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY",
+                                                        "Запросы не отправлены в прибор: XR_RESET, XR_SET P_RF_OUT"}));
             const std::vector<double> held = instrument.Values(P_FREQUENCY);
             ASSERT_EQ(held.size(), 3u);
             EXPECT_EQ(Text("edFREQUENCY_FreqQuantity"), std::to_string(static_cast<long long>(held[1])));
