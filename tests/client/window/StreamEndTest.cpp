@@ -37,6 +37,12 @@ constexpr int kAnswerWaitMs = 1500;
 // The user page's network fields.
 const char* const kUserFields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway"};
 
+// A box naming requests that never went out.
+bool NotSentBox(const std::string& text)
+{
+    return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
+}
+
 class StreamEndWindowTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -89,6 +95,19 @@ public:
             },
             kWaitMs);
     }
+    // Clicks `button` straight after a failure was told. Made while the connection opens again,
+    // its requests are dropped and named once the new connection's reset is made, never sent:
+    // the user then clicks again.
+    void ClickAfterAFailure(const char* button)
+    {
+        const std::size_t before = Told().size();
+        Click(button);
+        if (!Settled())
+            return;
+        const std::vector<std::string> told = Told();
+        if (std::any_of(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), NotSentBox))
+            Click(button);
+    }
     // A read that works, clicked after everything made before it: whatever was still queued has
     // gone out once it is answered.
     void ReadTemperature()
@@ -123,14 +142,14 @@ TEST_F(StreamEndWindowTest, ACutAnswerJoinedByTheKeptBackOneShowsAndSavesNothing
     instrument.SetFaultOnce(P_ETHERNET, Fault::KeptBack);
     Click("btUserGetParams");
     instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
-    Click("btUserGetParams");
+    ClickAfterAFailure("btUserGetParams");
     EXPECT_EQ(ToldOf("Прибор не ответил на запрос «Считать параметры»"), 1u);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос «Считать параметры»"), 1u);
     for (std::size_t i = 0; i < std::size(kUserFields); ++i)
         EXPECT_EQ(Text(kUserFields[i]), read[i]) << kUserFields[i];
     test_support::SaveScreenshot(form, "client_user_after_kept_back_and_cut_answers");
 
-    Click("btUserSetEthernet");
+    ClickAfterAFailure("btUserSetEthernet");
     ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_ETHERNET).size() == 1; }, kWaitMs));
     ASSERT_TRUE(Settled());
     // What the instrument holds now is what it held: a whole read shows the same settings.
@@ -173,11 +192,11 @@ TEST_F(StreamEndWindowTest, ALateMemoryAnswerHoldingTheNextReadsHeadNeverAnswers
 
         TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
         TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "32");
-        Click("btXR_GET");
-        EXPECT_EQ(instrument.Reads(P_RAM).size(), reads + 2);
+        ClickAfterAFailure("btXR_GET");
         EXPECT_NE(Text("edROM_RAM_address"), "0x00001000");
-        const bool taken = Text("edROM_RAM_address") == "0x00002000" && Text("edROM_RAM_size") == "0x00000020";
-        EXPECT_TRUE(taken || ToldOf("XR_GET P_RAM") == 2) << Text("edROM_RAM_address") << " " << Text("edROM_RAM_size");
+        const bool taken = Text("edROM_RAM_address") == "0x00002000" && Text("edROM_RAM_size") == "0x00000020" &&
+                           instrument.Reads(P_RAM).size() == reads + 2;
+        EXPECT_TRUE(taken || ToldOf("XR_GET P_RAM") >= 2) << Text("edROM_RAM_address") << " " << Text("edROM_RAM_size");
         EXPECT_EQ(ToldOf("сигнатур"), 0u);
         ASSERT_TRUE(Settled());
     }
@@ -351,14 +370,10 @@ TEST_F(StreamEndWindowTest, AfterAFailedAnswerANewConnectionOpensAndTheNextReadW
 }
 
 // "Считать параметры" left unanswered, then clicked again at once, while the connection opens
-// again: nothing goes out on the new connection before its own reset (Id 1), the click's answer
-// whole fills the page; cut, it is told, and no box names a request the user never made; every
-// request made ends.
-// Disabled until a connection opened again after a failed answer sends its own reset before
-// anything made meanwhile: the click's requests go out first, with the old numbering, the opening
-// reset is then dropped and named in a box when the click's answer is cut, and the Ids never
-// settle.
-TEST_F(StreamEndWindowTest, DISABLED_AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTheNewConnectionsReset)
+// again: nothing goes out on the new connection before its own reset (Id 1); the click, or the
+// user's click again after it was named as not sent, fills the page with an answer whole, or is
+// told cut; every request made ends.
+TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTheNewConnectionsReset)
 {
     struct Case {
         Fault next; // how the instrument answers the click made at once
@@ -377,9 +392,11 @@ TEST_F(StreamEndWindowTest, DISABLED_AClickMadeWhileTheConnectionOpensAgainGoesO
         instrument.SetFaultOnce(P_ETHERNET, Fault::Silent);
         Click("btUserGetParams");
         instrument.SetFaultOnce(P_ETHERNET, c.next);
-        Click("btUserGetParams");
+        ClickAfterAFailure("btUserGetParams");
         ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() >= connections + 1; }, kWaitMs));
-        EXPECT_EQ(Told(), c.told);
+        std::vector<std::string> told = Told();
+        std::erase_if(told, NotSentBox);
+        EXPECT_EQ(told, c.told);
         if (c.next == Fault::None) {
             EXPECT_EQ(Text("edUser_port"), "8888");
             EXPECT_EQ(Text("edUser_total"), "1166");
