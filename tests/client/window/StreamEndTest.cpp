@@ -303,7 +303,7 @@ TEST_F(StreamEndWindowTest, WritesQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeve
 
 // A frequency write whose echo the instrument cuts, the power "Установить" clicked 50 ms after
 // the cut: once the echo has stalled for the answer gap, not at a later poll, the cut is told
-// and the power, not sent, too; the power clicked after that box goes out at once.
+// and the power, not sent, too; the power clicked after those boxes goes out at once.
 TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
 {
     ShowPage("tsTuner");
@@ -321,6 +321,8 @@ TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
     EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 400);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"), 1u);
 
+    // The user has read the boxes; the new connection's reset is in.
+    ASSERT_TRUE(Settled());
     const auto click = Clock::now();
     Click("btSetPower");
     ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 1; }, kWaitMs));
