@@ -290,7 +290,6 @@ void PacketExchange::CheckStream()
             stall = std::min(lastByte_ + std::max<Clock::duration>(gap, flight->pause), std::max(stall, flight->due));
         if (flight == requests_.end() && now >= lastByte_ + gap) {
             view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
-            state_.Answer.Reset();
             return SendMade();
         }
         if (now >= std::min(stall, longest))

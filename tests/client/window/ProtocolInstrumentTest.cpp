@@ -684,6 +684,19 @@ TEST_F(ProtocolInstrumentTest, ACutWriteAnswerNeverJoinsTheNextReadAtAUsersPace)
     test_support::SaveScreenshot(form, "client_user_after_cut_write");
 }
 
+// The manual page's read of the frequency, typed whole, with the Id `id`, and sent.
+void TypeFrequencyRead(ProtocolInstrumentTest& t, const char* id)
+{
+    auto* grid = Control<QTableWidget>(t.form, "sgWriteHead");
+    const std::pair<int, const char*> head[] = {{0, "4"}, {2, "2"}, {3, "3"}, {4, "64"}, {7, id}};
+    for (const auto& [row, text] : head)
+        TypeCell(grid, row, text);
+    auto* body = Control<QPlainTextEdit>(t.form, "mWriteBody");
+    body->clear();
+    QTest::keyClicks(body, "0");
+    t.Click("btSend");
+}
+
 // An answer cut short on the tuner, manual and developer pages, then the next request at any
 // pace, a double-click's second click too: no field shows, and no request sends, a value the
 // instrument did not send whole; a click made before the connection opened again is named as not
@@ -741,20 +754,11 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
          [](ProtocolInstrumentTest& t) {
              t.instrument.SetValues(P_FREQUENCY, {1000000000, 201, 5000000});
              t.ShowPage("tsManual");
-             auto* grid = Control<QTableWidget>(t.form, "sgWriteHead");
-             const std::pair<int, const char*> head[] = {{0, "4"}, {2, "2"}, {3, "3"}, {4, "64"}, {7, "50"}};
-             for (const auto& [row, text] : head)
-                 TypeCell(grid, row, text);
-             auto* body = Control<QPlainTextEdit>(t.form, "mWriteBody");
-             body->clear();
-             QTest::keyClicks(body, "0");
-             t.Click("btSend");
+             TypeFrequencyRead(t, "50");
          },
-         [](ProtocolInstrumentTest& t) {
-             // The same read again, with the next Id; the echo left its body in place.
-             TypeCell(Control<QTableWidget>(t.form, "sgWriteHead"), 7, "51");
-             t.Click("btSend");
-         },
+         // The same read again, with the next Id, typed whole: the cut answer ended the
+         // connection, and the new connection's reset is the request the page shows.
+         [](ProtocolInstrumentTest& t) { TypeFrequencyRead(t, "51"); },
          [](ProtocolInstrumentTest& t) {
              EXPECT_TRUE(WaitUntil([&] { return t.Cell("sgReadHead", 7) == "51"; }, 3000));
              EXPECT_EQ(t.Cell("sgReadHead", 2), "* 14"); // the request's Length was 2
@@ -793,6 +797,7 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
             // Clicked before the cut answer ended the connection's stream, or while the connection
             // opened again, the next click's requests were never sent and are named: the user
             // clicks again on the new connection.
+            AllAnswered();
             const auto notSent = [](const std::string& text) {
                 return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
             };
