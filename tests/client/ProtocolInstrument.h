@@ -12,7 +12,10 @@
 // hold for the next answer of its parameter only. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
 // do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread;
-// what it held back for a connection goes with it.
+// what it held back for a connection goes with it. An answer may also be kept back until the
+// next answer of its parameter goes out, and follow it in the same write; and a held answer may
+// carry, inside its body, the head of the answer to the request taken in last, as memory that
+// holds a copy of an earlier exchange does.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -61,6 +64,8 @@ public:
         Reversed,    // held back until SetReversed's count of such answers is held, then sent
                      // all at once, the last first
         HeadCut,     // the first 10 bytes of the header and nothing more
+        KeptBack,    // held back until the next answer of the parameter goes out, then sent
+                     // right after it in the same write
     };
     using Clock = std::chrono::steady_clock;
 
@@ -100,6 +105,15 @@ public:
     // The late answers sent so far.
     int LateSent() const { return lateSent_; }
 
+    // The connections accepted so far.
+    int Connections() const { return connections_; }
+    // Where the requests of the connection accepted last begin in Requests().
+    std::size_t FirstOfConnection()
+    {
+        std::lock_guard lock(mutex_);
+        return firstOfConnection_;
+    }
+
     // Closes the connection, as an instrument that goes away does.
     void DropConnection() { dropping_ = true; }
 
@@ -128,6 +142,14 @@ public:
     {
         std::lock_guard lock(mutex_);
         delays_[id] = ms;
+    }
+    // The next answer of the parameter held back (late or delayed) carries at byte `at` of its
+    // frame the head of the answer to the request taken in last when it goes out (status 0,
+    // length `length`), and `body` right after that head.
+    void PlantInNextAnswer(std::uint16_t id, std::size_t at, std::uint16_t length, std::vector<std::uint8_t> body)
+    {
+        std::lock_guard lock(mutex_);
+        plants_[id] = Plant{at, length, std::move(body)};
     }
     // Reversed answers are sent in groups of `count`.
     void SetReversed(std::size_t count)
@@ -216,6 +238,9 @@ private:
                 std::lock_guard lock(mutex_);
                 late_.clear();
                 reversed_.clear();
+                keptBack_.clear();
+                firstOfConnection_ = requests_.size();
+                ++connections_;
                 continue;
             }
             if (client_ < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -255,9 +280,11 @@ private:
     void Answer(CommandHeader head, const Bytes& body)
     {
         head.Status = XR_NO_ERROR;
+        answering_ = 0;
         if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2)
             return Send(head, {}, Fault::None);
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
+        answering_ = id;
         std::lock_guard lock(mutex_);
         const Fault fault = faults_[id];
         if (once_.erase(id) > 0)
@@ -398,8 +425,17 @@ private:
             frame.resize(10);
         if (fault == Fault::Long)
             frame.insert(frame.end(), {0, 0});
+        if (fault == Fault::KeptBack) {
+            keptBack_[answering_] = frame;
+            return;
+        }
+        // An answer kept back goes right after the next one of its parameter.
+        if (const auto kept = keptBack_.find(answering_); kept != keptBack_.end()) {
+            frame.insert(frame.end(), kept->second.begin(), kept->second.end());
+            keptBack_.erase(kept);
+        }
         if (fault == Fault::Late) {
-            late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame, true});
+            late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame, true, TakePlant()});
             return;
         }
         if (fault == Fault::Slow)
@@ -408,7 +444,7 @@ private:
             return SendReversed(frame);
         const auto at = std::max(Clock::now() + std::chrono::milliseconds(delayMs), InOrderAfter());
         if (at > Clock::now()) {
-            late_.push_back({at, frame, false});
+            late_.push_back({at, frame, false, TakePlant()});
             return;
         }
         if (client_ >= 0)
@@ -466,6 +502,8 @@ private:
                 ++held;
                 continue;
             }
+            if (held->plant)
+                PlantIn(held->bytes, *held->plant);
             due.insert(due.end(), held->bytes.begin(), held->bytes.end());
             late += held->late ? 1 : 0;
             held = late_.erase(held);
@@ -473,6 +511,36 @@ private:
         if (!due.empty() && client_ >= 0)
             ::send(client_, due.data(), due.size(), MSG_NOSIGNAL);
         lateSent_ += late;
+    }
+
+    struct Plant {
+        std::size_t at;
+        std::uint16_t length;
+        Bytes body;
+    };
+    std::optional<Plant> TakePlant()
+    {
+        const auto plant = plants_.find(answering_);
+        if (plant == plants_.end())
+            return std::nullopt;
+        const Plant taken = plant->second;
+        plants_.erase(plant);
+        return taken;
+    }
+    // Writes into `frame` the head of the answer to the request taken in last, then the plant's
+    // body.
+    void PlantIn(Bytes& frame, const Plant& plant) const
+    {
+        if (requests_.empty())
+            return;
+        CommandHeader head = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(requests_.back().data(), HEADER_SIZE));
+        head.Status = XR_NO_ERROR;
+        head.Length = plant.length;
+        const HeaderBytes h = EncodeHeader(head);
+        Bytes planted(h.begin(), h.end());
+        planted.insert(planted.end(), plant.body.begin(), plant.body.end());
+        for (std::size_t i = 0; i < planted.size() && plant.at + i < frame.size(); ++i)
+            frame[plant.at + i] = planted[i];
     }
 
     int listener_ = -1;
@@ -497,6 +565,7 @@ private:
         Clock::time_point at;
         Bytes bytes;
         bool late; // a late answer, not a piece of a slow one
+        std::optional<Plant> plant{}; // a head written into it as it goes out
     };
     std::vector<Held> late_;
     std::vector<Bytes> reversed_; // reversed answers held
@@ -504,6 +573,11 @@ private:
     int slowMs_ = 0;
     std::size_t slowPiece_ = 1024;
     std::atomic<int> lateSent_{0};
+    std::uint16_t answering_ = 0; // the parameter of the answer being sent
+    std::map<std::uint16_t, Bytes> keptBack_; // answers kept back, by parameter
+    std::map<std::uint16_t, Plant> plants_;   // heads to plant in the next held answer
+    std::atomic<int> connections_{0};
+    std::size_t firstOfConnection_ = 0;
 };
 
 } // namespace client_test

@@ -1,0 +1,415 @@
+// The service tool's window when an answer fails: kept back past its answer time, cut, joined
+// with a late one in one write, never sent, or the link closed with requests queued. Nothing of
+// the old stream reaches a field or the instrument, every request not sent is told, and the
+// next click goes out at once on a fresh connection. The user clicks the real buttons.
+#include "FormControls.h"
+#include "client/ProtocolInstrument.h"
+#include "client/TfK5T04.h"
+#include "support/QtTestSupport.h"
+#include "support/ScriptedMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace client_test;
+using test_support::WaitUntil;
+using Fault = ProtocolInstrument::Fault;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Long enough for a loaded machine; a passing test does not wait it out.
+constexpr int kWaitMs = 20000;
+// How long the tool waits for an answer here.
+constexpr int kAnswerWaitMs = 1500;
+
+// The user page's network fields.
+const char* const kUserFields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway"};
+
+// A box naming requests that never went out.
+bool NotSentBox(const std::string& text)
+{
+    return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
+}
+
+class StreamEndWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        form.Unit().SetEcho(std::make_unique<SilentEcho>());
+        form.show();
+        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument.Port()));
+        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
+        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+    }
+    void ShowPage(const char* name) { client_test::ShowPage(form, name); }
+    void Click(const char* button) { QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton); }
+    std::string Text(const char* edit) { return Control<QLineEdit>(form, edit)->text().toStdString(); }
+    // The boxes shown that ask nothing.
+    std::vector<std::string> Told()
+    {
+        std::vector<std::string> told;
+        for (const auto& shown : messages.shown)
+            if (shown.buttons == components::Buttons::Ok)
+                told.push_back(shown.text);
+        return told;
+    }
+    // The boxes told that hold `text`.
+    std::size_t ToldOf(const std::string& text)
+    {
+        std::size_t count = 0;
+        for (const std::string& told : Told())
+            count += told.find(text) != std::string::npos;
+        return count;
+    }
+    // Requests of `command` and `parameter` the instrument took in.
+    std::size_t Taken(std::uint16_t command, std::uint16_t parameter)
+    {
+        std::size_t count = 0;
+        for (const std::vector<std::uint8_t>& request : instrument.Requests())
+            count += request.size() >= HEADER_SIZE + 2 && request[2] == command &&
+                     (request[HEADER_SIZE] | request[HEADER_SIZE + 1] << 8) == parameter;
+        return count;
+    }
+    // Every request made has been answered or has ended, on a connection open.
+    bool Settled()
+    {
+        const client::PacketState& state = form.Unit().Exchange().State();
+        return WaitUntil(
+            [&] {
+                return form.Unit().IsConnected() && !form.Unit().Exchange().Sending() &&
+                       state.LastAnswerId == state.RequestHead.Id;
+            },
+            kWaitMs);
+    }
+    // Clicks `button` straight after a failure was told. Made while the connection opens again,
+    // its requests are dropped and named once the new connection's reset is made, never sent:
+    // the user then clicks again.
+    void ClickAfterAFailure(const char* button)
+    {
+        const std::size_t before = Told().size();
+        Click(button);
+        if (!Settled())
+            return;
+        const std::vector<std::string> told = Told();
+        if (std::any_of(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), NotSentBox))
+            Click(button);
+    }
+    // A read that works, clicked after everything made before it: whatever was still queued has
+    // gone out once it is answered.
+    void ReadTemperature()
+    {
+        const std::size_t reads = instrument.Reads(P_TEMPERATURE).size();
+        const std::size_t told = Told().size();
+        ShowPage("tsTuner");
+        Click("btGetTemperature");
+        EXPECT_EQ(instrument.Reads(P_TEMPERATURE).size(), reads + 1);
+        EXPECT_EQ(Told().size(), told) << Told().back();
+    }
+
+    QApplication& application = test_support::Application();
+    test_support::ScriptedMessageService messages;
+    ProtocolInstrument instrument;
+    client::TfK5T04 form;
+};
+
+// "Считать параметры" whose Ethernet answer the instrument keeps back past the answer time, then
+// "Считать параметры" again, answered cut with the kept-back answer right after it in one write:
+// the page keeps the settings read whole before, and "Сохранить" writes exactly those; nothing
+// is said of a signature.
+TEST_F(StreamEndWindowTest, ACutAnswerJoinedByTheKeptBackOneShowsAndSavesNothingInvented)
+{
+    Click("btUserGetParams");
+    ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    std::vector<std::string> read;
+    for (const char* field : kUserFields)
+        read.push_back(Text(field));
+    ASSERT_EQ(read[2], "8888");
+
+    instrument.SetFaultOnce(P_ETHERNET, Fault::KeptBack);
+    Click("btUserGetParams");
+    instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
+    ClickAfterAFailure("btUserGetParams");
+    EXPECT_EQ(ToldOf("Прибор не ответил на запрос «Считать параметры»"), 1u);
+    EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос «Считать параметры»"), 1u);
+    for (std::size_t i = 0; i < std::size(kUserFields); ++i)
+        EXPECT_EQ(Text(kUserFields[i]), read[i]) << kUserFields[i];
+    test_support::SaveScreenshot(form, "client_user_after_kept_back_and_cut_answers");
+
+    ClickAfterAFailure("btUserSetEthernet");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_ETHERNET).size() == 1; }, kWaitMs));
+    ASSERT_TRUE(Settled());
+    // What the instrument holds now is what it held: a whole read shows the same settings.
+    Click("btUserGetParams");
+    for (std::size_t i = 0; i < std::size(kUserFields); ++i)
+        EXPECT_EQ(Text(kUserFields[i]), read[i]) << kUserFields[i];
+    EXPECT_EQ(ToldOf("сигнатур"), 0u);
+}
+
+// The head of a memory answer: the identifier, the address and the byte count.
+std::vector<std::uint8_t> RamHead(std::uint32_t address, std::uint32_t count)
+{
+    std::vector<std::uint8_t> head = {static_cast<std::uint8_t>(P_RAM), static_cast<std::uint8_t>(P_RAM >> 8)};
+    for (const std::uint32_t value : {address, count})
+        for (int i = 0; i < 4; ++i)
+            head.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return head;
+}
+
+// A memory read answered after its answer time, a second read clicked at once; the late answer
+// comes in one write with the second read's real answer and holds, at byte 200 or 1 030, the
+// head of an answer to the second read (address 0x1000, 16 bytes). The second read never ends
+// with the planted values: its real answer is taken, or its failure told.
+TEST_F(StreamEndWindowTest, ALateMemoryAnswerHoldingTheNextReadsHeadNeverAnswersIt)
+{
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Control<QRadioButton>(form, "rbP_RAM")->click();
+    for (const std::size_t at : {200u, 1030u}) {
+        SCOPED_TRACE(at);
+        messages.shown.clear();
+        TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
+        TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "2048");
+        const std::size_t reads = instrument.Reads(P_RAM).size();
+        // The answer after the answer time; the next answer follows it in the same write.
+        instrument.DelayNext(P_RAM, kAnswerWaitMs + 1000);
+        instrument.PlantInNextAnswer(P_RAM, at, 2 + 8 + 16, RamHead(0x1000, 16));
+        Click("btXR_GET");
+        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
+
+        TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
+        TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "32");
+        ClickAfterAFailure("btXR_GET");
+        EXPECT_NE(Text("edROM_RAM_address"), "0x00001000");
+        const bool taken = Text("edROM_RAM_address") == "0x00002000" && Text("edROM_RAM_size") == "0x00000020" &&
+                           instrument.Reads(P_RAM).size() == reads + 2;
+        EXPECT_TRUE(taken || ToldOf("XR_GET P_RAM") >= 2) << Text("edROM_RAM_address") << " " << Text("edROM_RAM_size");
+        EXPECT_EQ(ToldOf("сигнатур"), 0u);
+        ASSERT_TRUE(Settled());
+    }
+}
+
+// A PLD write of the service page clicked while a read waits for an answer that never comes:
+// the write is told as not sent, and nothing of it ever reaches the instrument.
+TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTheInstrument)
+{
+    ShowPage("tsService");
+    TypeInto(Control<QLineEdit>(form, "edPLDAddressSend"), "5");
+    TypeInto(Control<QLineEdit>(form, "edPLDDataSend"), "4660");
+    ShowPage("tsDeveloper");
+    Control<QWidget>(form, "gbSendCommand")->show();
+    Control<QRadioButton>(form, "rbP_RUN_TIME")->click();
+    instrument.SetFault(P_RUN_TIME, Fault::Silent);
+    bool clicked = false;
+    QTimer::singleShot(100, &form, [&] {
+        clicked = true;
+        ShowPage("tsService");
+        Click("btPLDSend");
+    });
+    Click("btXR_GET");
+    ASSERT_TRUE(clicked);
+    instrument.SetFault(P_RUN_TIME, Fault::None);
+    EXPECT_EQ(ToldOf("Прибор не ответил на запрос XR_GET P_RUN_TIME"), 1u);
+    // Told as a request not sent, not as one unanswered.
+    const std::vector<std::string> told = Told();
+    const auto write = std::find_if(told.begin(), told.end(), [](const std::string& text) {
+        return text.find("XR_SET P_RAM") != std::string::npos;
+    });
+    ASSERT_NE(write, told.end());
+    EXPECT_NE(write->find("не отправлен"), std::string::npos) << *write;
+    ReadTemperature();
+    EXPECT_EQ(Taken(XR_SET, P_RAM), 0u);
+    EXPECT_TRUE(instrument.Writes(P_RAM).empty());
+}
+
+// "Считать" of the limits clicked behind five power writes the instrument never answers: the
+// click ends within its answer time, the limits' read is told, the writes too.
+TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
+{
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.SetFault(P_RF_OUT, Fault::Silent);
+    for (int click = 0; click < 5; ++click)
+        Click("btSetPower");
+    const auto click = Clock::now();
+    Click("btGetParams");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
+    // Its answer time and a margin for a loaded machine; behind five writes it would be 9 s.
+    EXPECT_LT(took.count(), kAnswerWaitMs + 1000);
+    EXPECT_EQ(ToldOf("XR_GET P_MINMAX"), 1u);
+    // The writes are told too, once the first one's answer time has run out.
+    EXPECT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") >= 1; }, kWaitMs));
+    instrument.SetFault(P_RF_OUT, Fault::None);
+    ASSERT_TRUE(Settled());
+    ReadTemperature();
+    // The read told was never sent: only this one reaches the instrument.
+    messages.shown.clear();
+    ShowPage("tsTuner");
+    Click("btGetParams");
+    EXPECT_TRUE(Told().empty()) << Told().front();
+    EXPECT_EQ(Taken(XR_GET, P_MINMAX), 1u);
+}
+
+// Power 3 set and echoed; a frequency write whose echo the instrument holds, five power writes
+// queued behind it; the instrument closes the link. One box names every request not sent, the
+// power set shows again the 3 the instrument echoed, and after the user opens the connection
+// again nothing of the queue reaches the instrument.
+TEST_F(StreamEndWindowTest, WritesQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
+{
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    TypeInto(power, "3");
+    Click("btSetPower");
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(Text("edRF_OUT_power"), "3");
+
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    instrument.DelayNext(P_FREQUENCY, kWaitMs);
+    Click("btSetFrequency");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_FREQUENCY).size() == 1; }, kWaitMs));
+    TypeInto(power, "5");
+    for (int click = 0; click < 5; ++click)
+        Click("btSetPower");
+    instrument.DropConnection();
+    ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+    std::string named = "Запросы не отправлены в прибор: ";
+    for (int click = 0; click < 5; ++click)
+        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+    EXPECT_EQ(ToldOf("P_RF_OUT"), 1u);
+    EXPECT_EQ(ToldOf(named), 1u) << (Told().empty() ? std::string() : Told().back());
+    EXPECT_EQ(Text("edRF_OUT_power"), "3");
+    test_support::SaveScreenshot(form, "client_tuner_after_link_closed");
+
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() == 2; }, kWaitMs));
+    ASSERT_TRUE(Settled());
+    ReadTemperature();
+    EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
+    EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 3);
+}
+
+// A frequency write whose echo the instrument cuts, the power "Установить" clicked 50 ms after
+// the cut: once the echo has stalled for the answer gap, not at a later poll, the cut is told
+// and the power, not sent, too; the power clicked after those boxes goes out at once.
+TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
+{
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.SetFaultOnce(P_FREQUENCY, Fault::Short);
+    Click("btSetFrequency");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_FREQUENCY).size() == 1; }, kWaitMs));
+    const auto cut = Clock::now();
+    QTest::qWait(50); // the user's pace
+    Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs)) << Told().size();
+    const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - cut);
+    // The gap and a margin for a loaded machine, well before the next one-second poll.
+    EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 400);
+    EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"), 1u);
+
+    // The user has read the boxes; the new connection's reset is in.
+    ASSERT_TRUE(Settled());
+    const auto click = Clock::now();
+    Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 1; }, kWaitMs));
+    const auto sent = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
+    EXPECT_LT(sent.count(), client::PacketExchange::kAnswerGapMs);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Text("edRF_OUT_power"), "5");
+}
+
+// A read that fails (no answer, an answer cut in its body or in its header): the tool opens a new
+// connection whose first request is its reset, and the next "Считать параметры" fills the page
+// with nothing more told.
+TEST_F(StreamEndWindowTest, AfterAFailedAnswerANewConnectionOpensAndTheNextReadWorks)
+{
+    struct Case {
+        Fault fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Fault::Silent, "Прибор не ответил на запрос «Считать параметры»"},
+        {Fault::Short, "Прибор передал неполный ответ на запрос «Считать параметры»"},
+        {Fault::HeadCut, "Прибор передал неполный ответ на запрос «Считать параметры»"},
+    };
+    ShowPage("tsUser");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        instrument.SetFaultOnce(P_ETHERNET, c.fault);
+        Click("btUserGetParams");
+        EXPECT_EQ(Told(), std::vector<std::string>{c.message});
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return instrument.Connections() == connections + 1 &&
+                       instrument.Requests().size() > instrument.FirstOfConnection();
+            },
+            kWaitMs));
+        EXPECT_EQ(instrument.Requests()[instrument.FirstOfConnection()][2], XR_RESET);
+        ASSERT_TRUE(Settled());
+
+        Click("btUserGetParams");
+        EXPECT_EQ(Told().size(), 1u);
+        EXPECT_EQ(Text("edUser_port"), "8888");
+        EXPECT_EQ(Text("edUser_mac"), "0.17.34.51.68.85");
+        EXPECT_EQ(Text("edUser_total"), "1166");
+    }
+}
+
+// "Считать параметры" left unanswered, then clicked again at once, while the connection opens
+// again: nothing goes out on the new connection before its own reset (Id 1); the click, or the
+// user's click again after it was named as not sent, fills the page with an answer whole, or is
+// told cut; every request made ends.
+TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTheNewConnectionsReset)
+{
+    struct Case {
+        Fault next; // how the instrument answers the click made at once
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {Fault::None, {"Прибор не ответил на запрос «Считать параметры»"}},
+        {Fault::Short,
+         {"Прибор не ответил на запрос «Считать параметры»", "Прибор передал неполный ответ на запрос «Считать параметры»"}},
+    };
+    ShowPage("tsUser");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.size());
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        instrument.SetFaultOnce(P_ETHERNET, Fault::Silent);
+        Click("btUserGetParams");
+        instrument.SetFaultOnce(P_ETHERNET, c.next);
+        ClickAfterAFailure("btUserGetParams");
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() >= connections + 1; }, kWaitMs));
+        std::vector<std::string> told = Told();
+        std::erase_if(told, NotSentBox);
+        EXPECT_EQ(told, c.told);
+        if (c.next == Fault::None) {
+            EXPECT_EQ(Text("edUser_port"), "8888");
+            EXPECT_EQ(Text("edUser_total"), "1166");
+        }
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Requests().size() > instrument.FirstOfConnection(); }, kWaitMs));
+        const std::vector<std::uint8_t> first = instrument.Requests()[instrument.FirstOfConnection()];
+        const CommandHeader head = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(first.data(), HEADER_SIZE));
+        EXPECT_EQ(head.Command, XR_RESET);
+        EXPECT_EQ(head.Id, 1u);
+        EXPECT_TRUE(Settled());
+    }
+}
+
+} // namespace
