@@ -60,9 +60,7 @@ protected:
     void Connect(int port)
     {
         form.show();
-        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
-        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(port));
-        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        OpenConnection(form, port);
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().IsConnected(); }, kWaitMs));
         auto* pages = Control<QTabWidget>(form, "PageControl1");
         auto* page = Control<QWidget>(form, "tsCalibr");

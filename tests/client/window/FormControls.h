@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -44,6 +45,15 @@ inline void TypeInto(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// Types the loopback address and `port` into the window and clicks "Открыть соединение", as a
+// user connects.
+inline void OpenConnection(QWidget& form, int port)
+{
+    TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
+    TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(port));
+    QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
 }
 
 // Types a value into a cell of a header grid as a user does: select it, F2, type, Enter.

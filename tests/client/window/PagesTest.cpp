@@ -37,9 +37,7 @@ protected:
     {
         instrument = std::make_unique<ScriptedInstrument>(std::move(script));
         form.show();
-        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
-        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument->Port()));
-        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        OpenConnection(form, instrument->Port());
         ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));
     }
     void ShowPage(const char* name) { client_test::ShowPage(form, name); }

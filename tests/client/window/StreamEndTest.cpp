@@ -49,9 +49,7 @@ public:
     {
         form.Unit().SetEcho(std::make_unique<SilentEcho>());
         form.show();
-        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
-        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(instrument.Port()));
-        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        OpenConnection(form, instrument.Port());
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
         form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
     }

@@ -52,9 +52,7 @@ protected:
 
     void Connect()
     {
-        TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
-        TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(emulator.Port()));
-        QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+        client_test::OpenConnection(form, emulator.Port());
         ASSERT_TRUE(WaitUntil([&] { return Cell(form, "sgReadHead", 7) == "1"; }, kWaitMs));
     }
 
