@@ -199,6 +199,15 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // Requests of `command` and `parameter` taken in.
+    std::size_t Taken(std::uint16_t command, std::uint16_t parameter)
+    {
+        std::size_t count = 0;
+        for (const std::vector<std::uint8_t>& request : Requests())
+            count += request.size() >= HEADER_SIZE + 2 && request[2] == command &&
+                     (request[HEADER_SIZE] | request[HEADER_SIZE + 1] << 8) == parameter;
+        return count;
+    }
     // The header of the last request taken in; none before the first.
     std::optional<CommandHeader> LastRequest()
     {

@@ -73,15 +73,7 @@ public:
             count += told.find(text) != std::string::npos;
         return count;
     }
-    // Requests of `command` and `parameter` the instrument took in.
-    std::size_t Taken(std::uint16_t command, std::uint16_t parameter)
-    {
-        std::size_t count = 0;
-        for (const std::vector<std::uint8_t>& request : instrument.Requests())
-            count += request.size() >= HEADER_SIZE + 2 && request[2] == command &&
-                     (request[HEADER_SIZE] | request[HEADER_SIZE + 1] << 8) == parameter;
-        return count;
-    }
+    std::size_t Taken(std::uint16_t command, std::uint16_t parameter) { return instrument.Taken(command, parameter); }
     // Every request made has been answered or has ended, on a connection open.
     bool Settled()
     {

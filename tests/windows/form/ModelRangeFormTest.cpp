@@ -47,6 +47,27 @@ protected:
         ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
     }
     std::vector<std::string> Texts() const { return messages.Texts(); }
+    // On the open window's calibration page: loads `held` (when not empty) into the left side and
+    // ticks it, then loads `loaded` with the real "Загрузить"; its box is `text` (none when empty),
+    // a warning. A calibration loaded on an empty side is ticked then, as a user would.
+    void LoadLeftCalibration(const std::string& held, const std::string& loaded, const std::string& text)
+    {
+        if (!held.empty()) {
+            messages.fileNames.push_back(held);
+            QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+            Click("chbAccountLeftChanCalib");
+            ASSERT_TRUE(Find<QCheckBox>("chbAccountLeftChanCalib")->isChecked());
+        }
+        messages.shown.clear();
+        messages.fileNames.push_back(loaded);
+        QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
+        EXPECT_EQ(Texts(), text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        if (held.empty())
+            Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
+    }
     // Waits until the emulator has served `count` more requests (the sweeps go on).
     bool ServesMore(int count)
     {
@@ -443,21 +464,7 @@ TEST_F(ModelRange, AK5T18CalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillC
         Open(SwrAndGfc);
         ClickTab("tsCalibrate");
         auto* left = Find<QCheckBox>("chbAccountLeftChanCalib");
-        if (c.held) {
-            messages.fileNames.push_back(file(*c.held));
-            QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
-            Click("chbAccountLeftChanCalib");
-            ASSERT_TRUE(left->isChecked());
-        }
-        messages.shown.clear();
-        messages.fileNames.push_back(file(c.loaded));
-        QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
-        EXPECT_EQ(Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
-        if (!messages.shown.empty()) {
-            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
-        }
-        if (!c.held)
-            Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
+        LoadLeftCalibration(c.held ? file(*c.held) : std::string(), file(c.loaded), c.text);
         EXPECT_EQ(left->isChecked(), c.shown != nullptr);
         EXPECT_EQ(left->isEnabled(), c.shown != nullptr);
         if (c.shown) {
@@ -526,21 +533,7 @@ TEST_F(ModelRange, AK5T18PowerSweepCalibrationBeyondAK5T04IsNamedAndNotLoaded)
         SwitchModel(false);
         Open(DynMeas);
         ClickTab("tsCalibrate");
-        if (c.held) {
-            messages.fileNames.push_back(file(c.held));
-            QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
-            Click("chbAccountLeftChanCalib");
-            ASSERT_TRUE(left()->isChecked());
-        }
-        messages.shown.clear();
-        messages.fileNames.push_back(file(c.loaded));
-        QTest::mouseClick(Find<QPushButton>("btLoadCalib"), Qt::LeftButton);
-        EXPECT_EQ(Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
-        if (!messages.shown.empty()) {
-            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
-        }
-        if (!c.held)
-            Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
+        LoadLeftCalibration(c.held ? file(c.held) : std::string(), file(c.loaded), c.text);
         EXPECT_EQ(left()->isChecked(), c.shown != 0);
         EXPECT_EQ(left()->isEnabled(), c.shown != 0);
         if (c.shown) {
