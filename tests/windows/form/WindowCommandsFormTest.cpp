@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace app_test;
 using test_support::ModalDialogs;
 using test_support::WaitUntil;
@@ -318,6 +320,67 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
     Chart().replot();
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(test_support::SaveScreenshot(*main, "window_commands_sg"));
+}
+
+// A Touchstone file reaching beyond the К5Т-04 of the window is named with its band and the model's
+// before any memory is replaced: one wholly beyond is not imported and the traces are not asked
+// for, the memories keeping what they held; of one partly beyond, the points within are imported
+// into the memories chosen.
+TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIsReplaced)
+{
+    Open({"sg"});
+    const auto write = [&](const std::string& name, const std::vector<long long>& megahertz) {
+        std::ofstream file(Data(name));
+        file << "# HZ S DB R 50\n";
+        for (const long long f : megahertz)
+            file << f * 1000000 << " -1 0 -2 0 0 0 0 0\n";
+    };
+    write("within.s2p", {1000, 2000, 3000});
+    write("beyond.s2p", {12000, 15000, 18000});
+    write("partly.s2p", {2000, 3000, 4000, 5000, 6000});
+    const auto keys = [&](int graph) {
+        std::vector<double> found;
+        for (const auto& point : *Chart().graph(graph)->data())
+            found.push_back(point.key);
+        return found;
+    };
+    // Imports `name` with the real command; the selector, when it shows, takes "Память3" for S11
+    // and "Память1" for S21. True when it showed.
+    const auto import = [&](const std::string& name) {
+        boxes.fileNames.push_back(Data(name));
+        ModalDialogs selector({[](QDialog& dialog) {
+                                  dialog.findChild<QListWidget*>("lb_s11_line")->setCurrentRow(2);
+                                  dialog.findChild<QListWidget*>("lb_s21_line")->setCurrentRow(0);
+                                  QTest::mouseClick(dialog.findChild<QPushButton*>("bt_save"), Qt::LeftButton);
+                              }},
+                              "frm_to_s2p_save_lines_selector");
+        QTest::mouseClick(Find<QPushButton>("but_load_s2p_data"), Qt::LeftButton);
+        return selector.Done();
+    };
+    ASSERT_TRUE(import("within.s2p"));
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    ASSERT_EQ(keys(8), (std::vector<double>{1000, 2000, 3000}));
+
+    const std::string head = "Частоты файла Touchstone вне диапазона прибора К5Т-04 10…4000 МГц:\nфайл ";
+    struct Case {
+        const char* file;
+        std::string text;
+        bool selector;
+        std::vector<double> memories; // the frequencies "Память1" and "Память3" hold afterwards
+    };
+    const Case cases[] = {
+        {"beyond.s2p", head + "12000…18000 МГц — не импортирован.", false, {1000, 2000, 3000}},
+        {"partly.s2p", head + "2000…6000 МГц — импортируется в полосе 2000…4000 МГц.", true, {2000, 3000, 4000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.shown.clear();
+        EXPECT_EQ(import(c.file), c.selector);
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+        EXPECT_EQ(keys(8), c.memories);
+        EXPECT_EQ(keys(6), c.memories);
+    }
 }
 
 TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDialogsOpen)
