@@ -68,6 +68,16 @@ protected:
         if (held.empty())
             Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
     }
+    // Старт after a calibration was loaded: the window measures without a further box. The plan
+    // the instrument holds then.
+    EmulatorPlan SweepsWithoutABox()
+    {
+        const std::size_t told = messages.shown.size();
+        Trigger("tbtStart");
+        EXPECT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
+        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
+        return Plan();
+    }
     // Waits until the emulator has served `count` more requests (the sweeps go on).
     bool ServesMore(int count)
     {
@@ -475,11 +485,7 @@ TEST_F(ModelRange, AK5T18CalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillC
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const std::size_t told = messages.shown.size();
-        Trigger("tbtStart");
-        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
-        const EmulatorPlan plan = Plan();
+        const EmulatorPlan plan = SweepsWithoutABox();
         EXPECT_GE(plan.start, 10);
         EXPECT_LE(plan.stop, 4000);
         EXPECT_EQ(left->isChecked(), c.shown != nullptr);
@@ -542,11 +548,7 @@ TEST_F(ModelRange, AK5T18PowerSweepCalibrationBeyondAK5T04IsNamedAndNotLoaded)
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_dm_k5t04_k5t18_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const std::size_t told = messages.shown.size();
-        Trigger("tbtStart");
-        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
-        EXPECT_LE(Plan().start, 4000);
+        EXPECT_LE(SweepsWithoutABox().start, 4000);
         EXPECT_EQ(left()->isChecked(), c.shown != 0);
     }
 }
@@ -661,11 +663,7 @@ TEST_F(PowerCalibrationModelRange, AK5T18PowerCalibrationInAK5T04WindowIsNamedAn
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_power_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const std::size_t told = messages.shown.size();
-        Trigger("tbtStart");
-        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
-        const EmulatorPlan plan = Plan();
+        const EmulatorPlan plan = SweepsWithoutABox();
         EXPECT_EQ(plan.start, c.swept.start);
         EXPECT_EQ(plan.stop, c.swept.stop);
     }
