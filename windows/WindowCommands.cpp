@@ -178,9 +178,12 @@ void WindowCommands::OnLoadS2P()
     window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
 }
 
-// A file of another model's band is told before any memory is replaced.
+// A file of another model's band is told before any memory is replaced. The power sweep
+// window's traces run over power, which no model's range bounds.
 std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(double first, double last) const
 {
+    if (window.GetWindowKind() == DynMeas)
+        return std::pair{first, last};
     const std::optional<ValueRange> taken =
         window.TakesBand({"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last);
     if (!taken)

@@ -68,7 +68,8 @@ private:
     // The index-th titled series' chart index, or -1.
     int TitledSeries(int index) const;
     void BuildHotProfilesMenu();
-    // What of a Touchstone file's band first…last MHz the window's model takes (lowest, highest).
+    // What of a Touchstone file's band first…last the window takes (lowest, highest): of one in
+    // MHz, what the model's range takes.
     std::optional<std::pair<double, double>> TakesTouchstoneBand(double first, double last) const;
 
     ChartWindow& window;
