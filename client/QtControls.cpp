@@ -91,9 +91,13 @@ std::string QtControls::Text(std::string_view name) const
 void QtControls::SetText(std::string_view name, const std::string& text)
 {
     QWidget& w = At(name);
-    if (auto* edit = qobject_cast<QLineEdit*>(&w))
+    if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
+        // The user in the field keeps the cursor where it was.
+        const int cursor = edit->cursorPosition();
         edit->setText(Q(text));
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+        if (edit->hasFocus())
+            edit->setCursorPosition(cursor);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
         memo->setPlainText(Q(text));
     else if (auto* label = qobject_cast<QLabel*>(&w))
         label->setText(Q(text));
@@ -272,12 +276,6 @@ void QtControls::SetCurrent(std::string_view name, bool current)
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, role, palette.color(QPalette::Disabled, role));
     w.setPalette(palette);
-}
-
-bool QtControls::HasFocus(std::string_view name) const
-{
-    const QWidget& w = At(name);
-    return w.hasFocus() && &w != entered_;
 }
 
 void QtControls::ShowMessage(const std::string& text)

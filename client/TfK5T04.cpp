@@ -334,8 +334,6 @@ bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        if (edit)
-            controls_->EnterPressedIn(enter ? edit : nullptr);
         if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
         char key = enter ? '\r' : keyEvent->text().at(0).toLatin1();
