@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -136,8 +137,12 @@ void QtControls::SetLines(std::string_view name, const std::vector<std::string>&
 void QtControls::AddLine(std::string_view name, const std::string& line)
 {
     QWidget& w = At(name);
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
+        // A line the tool adds is no change of the user's: it leaves no step to undo.
+        memo->document()->setUndoRedoEnabled(false);
         memo->appendPlainText(Q(line));
+        memo->document()->setUndoRedoEnabled(true);
+    }
     else if (auto* list = qobject_cast<QListWidget*>(&w))
         list->addItem(Q(line));
     else

@@ -1111,6 +1111,49 @@ TEST_F(ProtocolInstrumentTest, AFieldOnlyClickedIntoDuringAReadTakesItsAnswer)
                                                           "Записать в прибор МинМакс параметры?"}));
 }
 
+// "Считать" of the serial number; while its answer is on its way the user clicks into the
+// tuner's serial number memo and types a line there: the answer fills the other pages' memos
+// and leaves the typed one, greyed as not what the instrument holds. Clicked into only, the
+// memo takes the answer.
+TEST_F(ProtocolInstrumentTest, AMemoTypedIntoDuringAReadKeepsTheUsersText)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool current;
+    };
+    const Case cases[] = {{"N18", "K5T-04 N17N18", false}, {"", "K5T-04 N17", true}};
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ShowPage("tsTuner");
+    auto* memo = Control<QPlainTextEdit>(form, "mTuner_serial");
+    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(memo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Click("btGetSerial");
+        ASSERT_EQ(memo->toPlainText().toStdString(), "K5T-04 N17");
+        instrument.DelayNext(P_SER_NUM, kAnswerWaitMs / 2);
+        const std::size_t taken = instrument.Taken(XR_GET, P_SER_NUM);
+        bool answerOnItsWay = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (instrument.Taken(XR_GET, P_SER_NUM) == taken)
+                return;
+            user.stop();
+            answerOnItsWay = !form.Unit().Exchange().Idle();
+            QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->viewport()->rect().center());
+            QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(memo, c.typed);
+        });
+        user.start(1);
+        Click("btGetSerial");
+        ASSERT_TRUE(answerOnItsWay);
+        EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText().toStdString(), "K5T-04 N17");
+        EXPECT_EQ(memo->toPlainText().toStdString(), c.shown);
+        EXPECT_EQ(LooksCurrent("mTuner_serial"), c.current);
+    }
+}
+
 // A developer-page read of a later part of the calibration frequency list, before a first part
 // chose the list's file: the box says the file is missing and which part is not written; no
 // file is made.
