@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 using namespace client_test;
@@ -125,6 +126,37 @@ public:
     {
         const QPalette palette = Control<QWidget>(form, name)->palette();
         return palette.color(QPalette::Active, QPalette::Text) != palette.color(QPalette::Disabled, QPalette::Text);
+    }
+    // The window active, as for a user's clicks and keys, and the tuner's control `name` in sight.
+    template <class T>
+    T* OnTheTuner(const char* name)
+    {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        ShowPage("tsTuner");
+        T* control = Control<T>(form, name);
+        Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(control);
+        return control;
+    }
+    // Clicks `button`, whose read of `parameter` the instrument answers half an answer time
+    // late; once the instrument has the read, the user does `act`: true when the answer was
+    // still on its way then.
+    bool ActWhileTheReadIsOnItsWay(const char* button, std::uint16_t parameter, const std::function<void()>& act)
+    {
+        instrument.DelayNext(parameter, kAnswerWaitMs / 2);
+        const std::size_t taken = instrument.Taken(XR_GET, parameter);
+        bool onItsWay = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (instrument.Taken(XR_GET, parameter) == taken)
+                return;
+            user.stop();
+            onItsWay = !form.Unit().Exchange().Idle();
+            act();
+        });
+        user.start(1);
+        Click(button);
+        return onItsWay;
     }
     void ClickRead(const char* page, const char* radio, const char* button)
     {
@@ -1055,38 +1087,22 @@ TEST_F(ProtocolInstrumentTest, AFieldOnlyClickedIntoDuringAReadTakesItsAnswer)
     std::vector<double> limits18GHz = limits20GHz;
     for (int w = 0; w < 3; ++w)
         limits18GHz[static_cast<std::size_t>(3 + w)] = static_cast<double>(18000000000 >> (16 * w) & 0xFFFF);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ShowPage("tsTuner");
-    auto* field = Control<QLineEdit>(form, "edMaxFreq");
-    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(field);
+    auto* field = OnTheTuner<QLineEdit>("edMaxFreq");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         instrument.SetValues(P_MINMAX, limits20GHz);
         Click("btGetParams");
         ASSERT_EQ(Text("edMaxFreq"), "20000");
         instrument.SetValues(P_MINMAX, limits18GHz);
-        instrument.DelayNext(P_MINMAX, kAnswerWaitMs / 2);
-        // The user's click comes once the instrument has the read, its answer still on its way.
-        const std::size_t taken = instrument.Taken(XR_GET, P_MINMAX);
-        bool answerOnItsWay = false;
         int cursor = -1;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, &form, [&] {
-            if (instrument.Taken(XR_GET, P_MINMAX) == taken)
-                return;
-            user.stop();
-            answerOnItsWay = !form.Unit().Exchange().Idle();
+        ASSERT_TRUE(ActWhileTheReadIsOnItsWay("btGetParams", P_MINMAX, [&] {
             QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(1, field->height() / 2));
             if (*c.typed) {
                 QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(field, c.typed);
             }
             cursor = field->cursorPosition();
-        });
-        user.start(1);
-        Click("btGetParams");
-        ASSERT_TRUE(answerOnItsWay);
+        }));
         EXPECT_EQ(Text("edMinFreq"), "10");
         EXPECT_EQ(Text("edMaxFreq"), c.shown);
         EXPECT_EQ(LooksCurrent("edMaxFreq"), c.current);
@@ -1123,31 +1139,16 @@ TEST_F(ProtocolInstrumentTest, AMemoTypedIntoDuringAReadKeepsTheUsersText)
         bool current;
     };
     const Case cases[] = {{"N18", "K5T-04 N17N18", false}, {"", "K5T-04 N17", true}};
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ShowPage("tsTuner");
-    auto* memo = Control<QPlainTextEdit>(form, "mTuner_serial");
-    Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(memo);
+    auto* memo = OnTheTuner<QPlainTextEdit>("mTuner_serial");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         Click("btGetSerial");
         ASSERT_EQ(memo->toPlainText().toStdString(), "K5T-04 N17");
-        instrument.DelayNext(P_SER_NUM, kAnswerWaitMs / 2);
-        const std::size_t taken = instrument.Taken(XR_GET, P_SER_NUM);
-        bool answerOnItsWay = false;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, &form, [&] {
-            if (instrument.Taken(XR_GET, P_SER_NUM) == taken)
-                return;
-            user.stop();
-            answerOnItsWay = !form.Unit().Exchange().Idle();
+        ASSERT_TRUE(ActWhileTheReadIsOnItsWay("btGetSerial", P_SER_NUM, [&] {
             QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->viewport()->rect().center());
             QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(memo, c.typed);
-        });
-        user.start(1);
-        Click("btGetSerial");
-        ASSERT_TRUE(answerOnItsWay);
+        }));
         EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText().toStdString(), "K5T-04 N17");
         EXPECT_EQ(memo->toPlainText().toStdString(), c.shown);
         EXPECT_EQ(LooksCurrent("mTuner_serial"), c.current);
