@@ -19,13 +19,15 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -92,15 +94,21 @@ std::string QtControls::Text(std::string_view name) const
 void QtControls::SetText(std::string_view name, const std::string& text)
 {
     QWidget& w = At(name);
+    // The user in the field keeps the cursor where it was.
     if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
-        // The user in the field keeps the cursor where it was.
         const int cursor = edit->cursorPosition();
         edit->setText(Q(text));
         if (edit->hasFocus())
             edit->setCursorPosition(cursor);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
+        QTextCursor cursor = memo->textCursor();
+        const int at = cursor.position();
         memo->setPlainText(Q(text));
-    else if (auto* label = qobject_cast<QLabel*>(&w))
+        if (memo->hasFocus()) {
+            cursor.setPosition(std::min(at, static_cast<int>(memo->document()->characterCount()) - 1));
+            memo->setTextCursor(cursor);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(&w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(&w))
         button->setText(Q(text));

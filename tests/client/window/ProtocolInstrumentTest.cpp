@@ -1130,7 +1130,7 @@ TEST_F(ProtocolInstrumentTest, AFieldOnlyClickedIntoDuringAReadTakesItsAnswer)
 // "Считать" of the serial number; while its answer is on its way the user clicks into the
 // tuner's serial number memo and types a line there: the answer fills the other pages' memos
 // and leaves the typed one, greyed as not what the instrument holds. Clicked into only, the
-// memo takes the answer.
+// memo takes the answer, the focus and the cursor where they were.
 TEST_F(ProtocolInstrumentTest, AMemoTypedIntoDuringAReadKeepsTheUsersText)
 {
     struct Case {
@@ -1144,14 +1144,19 @@ TEST_F(ProtocolInstrumentTest, AMemoTypedIntoDuringAReadKeepsTheUsersText)
         SCOPED_TRACE(c.shown);
         Click("btGetSerial");
         ASSERT_EQ(memo->toPlainText().toStdString(), "K5T-04 N17");
+        int cursor = -1;
         ASSERT_TRUE(ActWhileTheReadIsOnItsWay("btGetSerial", P_SER_NUM, [&] {
             QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->viewport()->rect().center());
             QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(memo, c.typed);
+            cursor = memo->textCursor().position();
         }));
         EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText().toStdString(), "K5T-04 N17");
         EXPECT_EQ(memo->toPlainText().toStdString(), c.shown);
         EXPECT_EQ(LooksCurrent("mTuner_serial"), c.current);
+        EXPECT_TRUE(memo->hasFocus());
+        EXPECT_EQ(memo->textCursor().position(), cursor);
+        EXPECT_GT(cursor, 0);
     }
 }
 
