@@ -460,6 +460,10 @@ void TfmPowMesAndGen::BindControls()
         spin->SetRefuseOutOfRange(l->ModelRange(name).has_value());
         connect(spin, &TZlvSpinEdit::OnRangeRefused, this, [l, name] { l->OnRangeRefused(name); });
     }
+    // A step that would sweep more points than an instrument takes is refused, as is one beyond the largest.
+    auto* step = Control<TZlvSpinEdit>("edt_step_freq");
+    step->SetRefuseOutOfRange(true);
+    connect(step, &TZlvSpinEdit::OnRangeRefused, this, [l] { l->OnStepRefused(); });
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
     connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
