@@ -39,7 +39,7 @@ public:
     // the edit's change handler runs as after typing.
     virtual double Value(std::string_view edit) = 0;
     virtual void SetValue(std::string_view edit, double value) = 0;
-    // A spin edit's bounds; its value is held within them.
+    // A spin edit's bounds; its value is held within them, a value being typed once committed.
     virtual void SetRange(std::string_view edit, double min, double max) = 0;
     // The caption of a spin edit's row, and that of the group it lies in.
     virtual std::string Caption(std::string_view edit) = 0;

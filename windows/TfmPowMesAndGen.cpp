@@ -523,7 +523,9 @@ void TfmPowMesAndGen::SetRange(std::string_view edit, double min, double max)
     auto* spin = Control<TZlvSpinEdit>(edit);
     spin->SetMinValue(min);
     spin->SetMaxValue(max);
-    spin->SetValue(spin->GetValue());
+    // A value being typed (modified since last set) meets the bounds when it is committed.
+    if (!spin->isModified())
+        spin->SetValue(spin->GetValue());
 }
 
 std::string TfmPowMesAndGen::Caption(std::string_view edit)

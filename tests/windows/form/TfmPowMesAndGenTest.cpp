@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdlib>
@@ -796,6 +797,32 @@ TEST_F(TfmPowMesAndGenTest, AStepOfMorePointsThanTheInstrumentTakesIsRefusedAndS
         if (c.refused && c.model18)
             test_support::SaveScreenshot(*window, "power_meter_step_refused");
     }
+}
+
+// A step being typed meets its bounds when it is committed, not when another field commits
+// meanwhile (the wheel over the power field, the focus left in the step field): the refusal
+// comes then, and the step shown before stays.
+TEST_F(TfmPowMesAndGenTest, AStepBeingTypedIsRefusedWhenCommittedWhateverIsCommittedMeanwhile)
+{
+    OpenModel(false);
+    ChooseMode(2);
+    auto* step = Find<components::TZlvSpinEdit>("edt_step_freq");
+    QTest::mouseClick(step, Qt::LeftButton);
+    step->selectAll();
+    QTest::keyClicks(step, "0,5");
+    auto* power = Find<components::TZlvSpinEdit>("edt_power_level");
+    QWheelEvent wheel(QPointF(5, 5), power->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(power, &wheel);
+    ASSERT_EQ(Value("edt_power_level"), -9.5);
+    ASSERT_TRUE(step->hasFocus());
+    EXPECT_EQ(Value("edt_step_freq"), 0.5);
+    QTest::keyClick(step, Qt::Key_Tab);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Шаг, МГц\" должно быть от 0,797841 до "
+                                                         "20000 МГц: в диапазоне 10…4000 МГц не более 5001 точки."});
+    EXPECT_EQ(Value("edt_step_freq"), 100);
+    EXPECT_EQ(Value("edt_points_number"), 40);
 }
 
 // A range widened under a small step, by a start typed or a preset, raises the step to the
