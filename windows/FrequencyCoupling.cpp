@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace {
 
@@ -22,23 +22,34 @@ double SpanHz(const FrequencyEdits& e)
     return static_cast<double>(K5THardWare::ToHz(e.stop)) - static_cast<double>(K5THardWare::ToHz(e.start));
 }
 
+// The smallest step in whole Hz whose whole part of the span over it is below MostPoints.
+std::int64_t SmallestStepHz(std::int64_t spanHz)
+{
+    return spanHz > 0 ? spanHz / MostPoints + 1 : 1;
+}
+
 // The points the instrument sweeps over the range at the step: the whole part of the range over
-// the step, both in whole Hz, + 1, at least 1.
+// the step, both in whole Hz, + 1, at least 1; never more than MostPoints, the step raised to
+// the smallest that makes no more.
 std::optional<FrequencyEdits> WithPoints(FrequencyEdits e)
 {
     if (!IfFinite(e))
         return std::nullopt;
-    const double stepHz = static_cast<double>(K5THardWare::ToHz(e.step));
-    if (stepHz <= 0)
+    if (K5THardWare::ToHz(e.step) <= 0)
         return std::nullopt;
-    const double points = std::trunc(SpanHz(e) / stepHz) + 1;
-    if (points > std::numeric_limits<int>::max())
-        return std::nullopt;
+    e.step = std::max(e.step, SmallestStep(e.start, e.stop));
+    const double points = std::trunc(SpanHz(e) / static_cast<double>(K5THardWare::ToHz(e.step))) + 1;
     e.points = points < 1 ? 1 : points;
     return e;
 }
 
 } // namespace
+
+double SmallestStep(double start, double stop)
+{
+    // Divided, not multiplied: the value is the one its text "0.797841" reads as.
+    return static_cast<double>(SmallestStepHz(K5THardWare::ToHz(stop) - K5THardWare::ToHz(start))) / 1e6;
+}
 
 std::optional<FrequencyEdits> CoupleToRange(FrequencyEdits e)
 {

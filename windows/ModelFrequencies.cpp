@@ -58,6 +58,17 @@ std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const
     return std::nullopt;
 }
 
+namespace {
+
+// The head of a refusal: "Значение поля ввода "Шаг, МГц" должно быть от 1 до 2 МГц".
+std::string BoundsText(const std::string& caption, ValueRange range)
+{
+    return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
+           General(range.max) + " МГц";
+}
+
+} // namespace
+
 std::string BandBeyondModelText(const BandWords& words, double start, double stop,
                                 const std::optional<ValueRange>& within, const std::string& modelName,
                                 const sDeviceInfo& info)
@@ -74,8 +85,14 @@ std::string BandBeyondModelText(const BandWords& words, double start, double sto
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {
-    return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
-           General(range.max) + " МГц: диапазон прибора " + ModelRangeText(modelName, info) + ".";
+    return BoundsText(caption, range) + ": диапазон прибора " + ModelRangeText(modelName, info) + ".";
+}
+
+std::string StepRefusal(const std::string& caption, ValueRange steps, const std::vector<double>& range,
+                        int mostPoints)
+{
+    return BoundsText(caption, steps) + ": в диапазоне " + FrequenciesText(range) + " не более " +
+           std::to_string(mostPoints) + " точки.";
 }
 
 double HalfSpanWithin(double centre, double span, ValueRange limits)

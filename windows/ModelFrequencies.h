@@ -59,6 +59,11 @@ std::string BandBeyondModelText(const BandWords& words, double start, double sto
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info);
 
+// What the user is told of a step typed into the edit captioned `caption` beyond `steps`, whose
+// least sweeps `range` (start and stop) in `mostPoints` points.
+std::string StepRefusal(const std::string& caption, ValueRange steps, const std::vector<double>& range,
+                        int mostPoints);
+
 // The half span about `centre` that keeps centre ± half within `limits`: span / 2 when that fits,
 // never below 0.
 double HalfSpanWithin(double centre, double span, ValueRange limits);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +47,11 @@ const std::vector<const char*> RunFixedControls{
 constexpr const char* FrequencyFields[] = {"edt_start_freq", "edt_stop_freq", "edt_cnt_freq", "edt_delta_freq"};
 constexpr std::string_view SpanField = "edt_delta_freq";
 
+constexpr const char* StepField = "edt_step_freq";
+constexpr double LargestStep = 20000;
+// Values nearer than this are one value of the edits (a Hz is 1e-6 MHz).
+constexpr double SameValue = 1e-7;
+
 const std::array<const char*, 3> UnitLists{"ListBoxA", "ListBoxB", "ListBoxR"};
 const std::array<const char*, 3> Readings{"EditA", "EditB", "EditR"};
 
@@ -78,6 +84,7 @@ void PowMesAndGenLogic::Open()
             view.SetRange(field, range->min, range->max);
     view.SetValue("edt_stop_freq", instrument.info.upperFrequency);
     OnRangeEdited();
+    HoldStepToRange();
     LoadPresets();
     host.AddWindowOfKind(WindowKind);
     if (host.GetSaveSettingsOnExit()) {
@@ -110,6 +117,24 @@ void PowMesAndGenLogic::OnRangeRefused(std::string_view edit)
     if (const auto range = ModelRange(edit))
         components::ShowError(windows::ModelRangeRefusal(view.Caption(edit), *range,
                                                          ModelName(instrument.info.model), instrument.info));
+}
+
+windows::ValueRange PowMesAndGenLogic::StepRange()
+{
+    return {SmallestStep(view.Value("edt_start_freq"), view.Value("edt_stop_freq")), LargestStep};
+}
+
+void PowMesAndGenLogic::OnStepRefused()
+{
+    const std::vector<double> range{view.Value("edt_start_freq"), view.Value("edt_stop_freq")};
+    components::ShowError(windows::StepRefusal(view.Caption(StepField), StepRange(), range, MostPoints));
+}
+
+void PowMesAndGenLogic::HoldStepToRange()
+{
+    const windows::ValueRange steps = StepRange();
+    view.SetRange(StepField, steps.min, steps.max);
+    OnRangeEdited();
 }
 
 void PowMesAndGenLogic::OnModeChanged()
@@ -176,8 +201,11 @@ void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>&
         edits.stop = taken[1];
     }
     edits.step = step.value_or(edits.step);
-    WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq", "edt_step_freq"});
-    OnRangeEdited();
+    // The step's bounds are those of the range taken, or they would hold the step to the last one.
+    WriteFrequencyEdits(edits, {"edt_start_freq", "edt_stop_freq"});
+    HoldStepToRange();
+    WriteFrequencyEdits(edits, {"edt_step_freq"});
+    HoldStepToRange();
     if (!fitted.message.empty())
         components::ShowMessage(fitted.message, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
 }
@@ -266,6 +294,7 @@ void PowMesAndGenLogic::RepostIfRunning()
 
 void PowMesAndGenLogic::OnValidate()
 {
+    HoldStepToRange();
     TakeUndoSnapshot();
     RepostIfRunning();
 }
@@ -326,6 +355,7 @@ void PowMesAndGenLogic::OnApplyPreset()
     }
     view.SetText("edt_start_freq", rows[row].first);
     view.SetText("edt_power_level", rows[row].second);
+    HoldStepToRange();
     RepostIfRunning();
 }
 
@@ -456,7 +486,7 @@ void PowMesAndGenLogic::ProcessEvent(GraphEvent* event)
 
 PowerMeterControls PowMesAndGenLogic::ReadControls()
 {
-    PowerMeterControls c;
+    PowerMeterControls& c = sent;
     c.modeIndex = view.SelectedMode();
     c.amLevel1 = view.Value("EditAMPowerLevel1");
     c.amInterval1 = view.Value("EditAMInterval1");
@@ -480,20 +510,21 @@ PowerMeterControls PowMesAndGenLogic::ReadControls()
     return c;
 }
 
+// A value the instrument took as it was sent is not written back: the answer comes after the
+// request, and the user may have typed another value meanwhile.
 void PowMesAndGenLogic::ShowAccepted(const PowerMeterControls& accepted)
 {
-    view.SetValue("EditAMPowerLevel1", accepted.amLevel1);
-    view.SetValue("EditAMInterval1", accepted.amInterval1);
-    view.SetValue("EditAMPowerLevel2", accepted.amLevel2);
-    view.SetValue("EditAMInterval2", accepted.amInterval2);
-    view.SetValue("edt_start_freq", accepted.start);
-    view.SetValue("edt_stop_freq", accepted.stop);
-    view.SetValue("edt_step_freq", accepted.step);
-    view.SetValue("edt_power_level", accepted.power);
-    view.SetValue("edt_stop_power_level", accepted.stopPower);
-    view.SetValue("edt_step_power_level", accepted.powerStep);
-    view.SetValue("edt_dwell_time", accepted.dwell);
-    view.SetValue("EditIndFreq", accepted.correctionFrequency);
+    const std::pair<const char*, double PowerMeterControls::*> fields[] = {
+        {"EditAMPowerLevel1", &PowerMeterControls::amLevel1}, {"EditAMInterval1", &PowerMeterControls::amInterval1},
+        {"EditAMPowerLevel2", &PowerMeterControls::amLevel2}, {"EditAMInterval2", &PowerMeterControls::amInterval2},
+        {"edt_start_freq", &PowerMeterControls::start},       {"edt_stop_freq", &PowerMeterControls::stop},
+        {"edt_step_freq", &PowerMeterControls::step},         {"edt_power_level", &PowerMeterControls::power},
+        {"edt_stop_power_level", &PowerMeterControls::stopPower},
+        {"edt_step_power_level", &PowerMeterControls::powerStep},
+        {"edt_dwell_time", &PowerMeterControls::dwell},       {"EditIndFreq", &PowerMeterControls::correctionFrequency}};
+    for (const auto& [edit, field] : fields)
+        if (!(std::abs(accepted.*field - sent.*field) < SameValue))
+            view.SetValue(edit, accepted.*field);
 }
 
 void PowMesAndGenLogic::ShowSyncWait(bool waiting)

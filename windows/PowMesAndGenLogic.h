@@ -39,7 +39,7 @@ public:
     // the edit's change handler runs as after typing.
     virtual double Value(std::string_view edit) = 0;
     virtual void SetValue(std::string_view edit, double value) = 0;
-    // A spin edit's bounds; its value is held within them.
+    // A spin edit's bounds; its value is held within them, a value being typed once committed.
     virtual void SetRange(std::string_view edit, double min, double max) = 0;
     // The caption of a spin edit's row, and that of the group it lies in.
     virtual std::string Caption(std::string_view edit) = 0;
@@ -139,6 +139,10 @@ public:
     // A frequency edit refused a typed value beyond the model's range (the edit shows its value
     // from before): says so, naming the edit and the range.
     void OnRangeRefused(std::string_view edit);
+    // The step edit refused a typed step beyond its bounds, the smallest of which sweeps the
+    // range in MostPoints points (the edit shows its step from before): says so, naming the
+    // smallest step and the range.
+    void OnStepRefused();
     void OnStart();
     void OnStop();
     void OnIndicator(bool checked);
@@ -194,6 +198,11 @@ private:
     // A profile's start and stop fitted to the model's range (taken as they are without either).
     windows::FittedFrequencies FitToModel(const std::optional<windows::ProfileFrequencies>& range) const;
     void RepostIfRunning();
+    // The steps the step edit takes over the range the edits show.
+    windows::ValueRange StepRange();
+    // The step's bounds: from the smallest step that sweeps the range the edits show in
+    // MostPoints points. A step below it, whatever set it, gives way to it and the points follow.
+    void HoldStepToRange();
 
     IPowMesAndGenView& view;
     IPowMesAndGenHost& host;
@@ -207,4 +216,5 @@ private:
     bool loading = false;
     bool closed = false;
     std::unique_ptr<TPowerMeterThread> thread;
+    PowerMeterControls sent; // the controls as the thread read them last
 };

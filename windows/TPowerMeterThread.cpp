@@ -290,7 +290,7 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
             return r;
     }
     if (current.mode == PowerMeterFrequencySweep) {
-        if (const int r = Check(hardware->SetFrequencySweepByStep(&start, &stop, &step)))
+        if (const int r = SweepByStep())
             return r;
     } else if (const int r = ProgramSinglePoint()) {
         return r;
@@ -328,6 +328,18 @@ int TPowerMeterThread::ProgramAmplitudeModulation()
     double level1 = 0.0, level2 = 0.0;
     std::int16_t time1 = 1, time2 = 1;
     return Check(hardware->SetAmplitudeModulation(&off, &level1, &time1, &level2, &time2));
+}
+
+// The instrument sweeps whole steps from the start up to the window's stop, its last point at
+// most a step below it: the stop stays the user's. One it ends short of (a count it cut) is shown.
+int TPowerMeterThread::SweepByStep()
+{
+    const double windowStop = stop;
+    if (const int r = Check(hardware->SetFrequencySweepByStep(&start, &stop, &step)))
+        return r;
+    if (stop <= windowStop && windowStop - stop < step)
+        stop = windowStop;
+    return 0;
 }
 
 // One point at the start frequency; the window's stop frequency stays as it is.

@@ -137,6 +137,7 @@ private:
     int ProgramSweep(int instrumentMode);
     int ProgramSynchronisation();
     int ProgramAmplitudeModulation();
+    int SweepByStep();
     int ProgramSinglePoint();
     int StopGeneratorKeepingPower(int instrumentMode);
     // Rounds of sweeps until a request arrives; `evaluate` shows the inputs' mean powers.

@@ -460,6 +460,10 @@ void TfmPowMesAndGen::BindControls()
         spin->SetRefuseOutOfRange(l->ModelRange(name).has_value());
         connect(spin, &TZlvSpinEdit::OnRangeRefused, this, [l, name] { l->OnRangeRefused(name); });
     }
+    // A step that would sweep more points than an instrument takes is refused, as is one beyond the largest.
+    auto* step = Control<TZlvSpinEdit>("edt_step_freq");
+    step->SetRefuseOutOfRange(true);
+    connect(step, &TZlvSpinEdit::OnRangeRefused, this, [l] { l->OnStepRefused(); });
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
     connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,
@@ -519,7 +523,9 @@ void TfmPowMesAndGen::SetRange(std::string_view edit, double min, double max)
     auto* spin = Control<TZlvSpinEdit>(edit);
     spin->SetMinValue(min);
     spin->SetMaxValue(max);
-    spin->SetValue(spin->GetValue());
+    // A value being typed (modified since last set) meets the bounds when it is committed.
+    if (!spin->isModified())
+        spin->SetValue(spin->GetValue());
 }
 
 std::string TfmPowMesAndGen::Caption(std::string_view edit)

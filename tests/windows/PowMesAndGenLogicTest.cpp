@@ -307,6 +307,22 @@ TEST_F(PowMesAndGenLogicTest, DoubleClickOnAUnitSwitchesAllThreeAndReadingsFollo
     EXPECT_EQ(window->form.texts["EditR"], "-5.00");
 }
 
+// The instrument's answer comes after the request: a value it took as sent leaves its field to
+// what the user typed meanwhile; one it changed (a power beyond its own) is shown.
+TEST_F(PowMesAndGenLogicTest, TheInstrumentsAnswerRewritesOnlyWhatItChanged)
+{
+    auto window = OpenWindow();
+    auto& v = window->form.values;
+    PowerMeterControls accepted = window->logic->ReadControls();
+    window->form.SetValue("edt_start_freq", 1000);
+    window->form.SetValue("edt_power_level", -3);
+    accepted.power = 10;
+    window->logic->ShowAccepted(accepted);
+    EXPECT_EQ(v["edt_start_freq"], 1000);
+    EXPECT_EQ(v["edt_cnt_freq"], 2500);
+    EXPECT_EQ(v["edt_power_level"], 10);
+}
+
 TEST_F(PowMesAndGenLogicTest, PresetsAreAddedAppliedRemovedAndKeptAcrossWindows)
 {
     {

@@ -39,10 +39,38 @@ TEST(FrequencyCoupling, RangeGivesCentreSpanAndWholePoints)
 TEST(FrequencyCoupling, FailedArithmeticLeavesTheEditsAlone)
 {
     EXPECT_FALSE(CoupleToRange({10, 4000, 0, 0, 0, 40}));                // zero step
-    EXPECT_FALSE(CoupleToRange({10, 4000, 0, 0, 1e-300, 40}));           // points do not fit
+    EXPECT_FALSE(CoupleToRange({10, 4000, 0, 0, 1e-300, 40}));           // no whole Hz
     EXPECT_FALSE(CoupleToPoints({10, 4000, 2005, 3990, 100, 1}));        // one point keeps the step
     EXPECT_FALSE(CoupleToCentre({0, 0, 1.7e308, 1e308, 1, 1}));          // not finite
     EXPECT_FALSE(CoupleToRange({0, std::nan(""), 0, 0, 1, 1}));
+}
+
+// A sweep holds MostPoints points at most: a step that would give more over the range gives way
+// to the smallest of whole Hz that gives no more, whether the range or the step moved; one at or
+// above it stays. The smallest reads as its text does.
+TEST(FrequencyCoupling, AStepOfMorePointsThanASweepHoldsGivesWayToTheSmallestThatHoldsThem)
+{
+    struct Case {
+        double start, stop, step;
+        double taken, points;
+    };
+    for (const Case& c : {Case{10, 4000, 0.5, 0.797841, 5001}, Case{10, 4000, 0.000001, 0.797841, 5001},
+                          Case{10, 20000, 1, 3.997201, 5001}, Case{10, 4000, 0.797841, 0.797841, 5001},
+                          Case{10, 4000, 0.79784, 0.797841, 5001}, Case{10, 4000, 0.798, 0.798, 5001},
+                          Case{10, 10.005, 0.000001, 0.000001, 5001}, Case{10, 10.005001, 0.000001, 0.000002, 2501}}) {
+        SCOPED_TRACE(std::to_string(c.start) + "…" + std::to_string(c.stop) + ", " + std::to_string(c.step));
+        const auto range = CoupleToRange({c.start, c.stop, 0, 0, c.step, 1});
+        ASSERT_TRUE(range);
+        EXPECT_EQ(range->step, c.taken);
+        EXPECT_EQ(range->points, c.points);
+        const auto centre = CoupleToCentre({0, 0, (c.start + c.stop) / 2, c.stop - c.start, c.step, 1});
+        ASSERT_TRUE(centre);
+        EXPECT_EQ(centre->points, c.points);
+    }
+    EXPECT_EQ(SmallestStep(10, 4000), 0.797841);
+    EXPECT_EQ(SmallestStep(10, 20000), 3.997201);
+    EXPECT_EQ(SmallestStep(100, 100), 0.000001);
+    EXPECT_EQ(SmallestStep(300, 100), 0.000001);
 }
 
 TEST(FrequencyCoupling, PointsSpreadTheStepAndCentreSpanMoveTheEnds)

@@ -1,4 +1,6 @@
+#include "components/qt/QtMessageService.h"
 #include "components/qt/ZlvSpinEdit.h"
+#include "support/ModalDialogs.h"
 #include "support/EditView.h"
 #include "support/LeaveEdit.h"
 #include "support/QtTestSupport.h"
@@ -7,6 +9,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -434,6 +438,59 @@ TEST(ZlvSpinEdit, StepPopupListPicksAValue)
     w.spin->StepClick();
     list = TSetStepForm::Current()->findChild<QListWidget*>("ValueListBox");
     EXPECT_EQ(list->height() - 2 * list->frameWidth(), 16 * item);
+}
+
+// A box the window raises in its answer to the field's validation (a value it refuses) belongs to
+// the field's window, whether Enter, a step or a pick from the list committed the value: a child
+// of the window, modal to it, closed with it.
+TEST(ZlvSpinEdit, ABoxRaisedByTheValidationBelongsToTheFieldsWindow)
+{
+    struct Case {
+        const char* name;
+        void (*commit)(SpinWindow& w);
+    };
+    const Case cases[] = {
+        {"Enter", [](SpinWindow& w) {
+             w.Type("500");
+             QTest::keyClick(w.spin, Qt::Key_Return);
+         }},
+        {"a step", [](SpinWindow& w) {
+             w.spin->SetValue(100);
+             QTest::keyClick(w.spin, Qt::Key_Up);
+         }},
+        {"the list", [](SpinWindow& w) {
+             w.spin->SetValuesList("1 1000");
+             w.spin->StepClick();
+             auto* list = TSetStepForm::Current()->findChild<QListWidget*>("ValueListBox");
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+         }},
+    };
+    QtMessageService boxes;
+    IMessageService* before = SetMessageService(&boxes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinWindow w;
+        w.window.resize(400, 300);
+        QObject::connect(w.spin, &TZlvSpinEdit::OnValidate, [&w] {
+            if (w.spin->Value() > 100)
+                ShowError("Значение больше 100");
+        });
+        bool shown = false;
+        test_support::ModalDialogs dialogs({[&](QDialog& box) {
+            shown = true;
+            EXPECT_EQ(box.parentWidget(), &w.window);
+            EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+            w.window.close();
+            EXPECT_FALSE(box.isVisible());
+            if (box.isVisible())
+                box.reject();
+        }});
+        c.commit(w);
+        EXPECT_TRUE(test_support::WaitUntil([&] { return dialogs.Done(); }));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    SetMessageService(before);
 }
 
 TEST(ZlvSpinEdit, CutAndPasteRefusedWhileReadOnlyMenuToo)

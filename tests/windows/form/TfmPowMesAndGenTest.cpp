@@ -15,10 +15,12 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -28,6 +30,7 @@
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
 #include "app/K5TDevice.h"
+#include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
 #include "support/EditView.h"
 #include "support/Environment.h"
@@ -46,6 +49,36 @@
 using namespace power_meter_test;
 
 namespace {
+
+// A frequency plan as the program wrote it to the instrument.
+struct FrequencyPlan {
+    double startHz = 0, points = 0, stepHz = 0;
+    bool operator==(const FrequencyPlan&) const = default;
+};
+
+void PrintTo(const FrequencyPlan& p, std::ostream* out)
+{
+    *out << "from " << p.startHz << " Hz, " << p.points << " points by " << p.stepHz << " Hz";
+}
+
+// The frequency plans among the requests the program sent, in order.
+std::vector<FrequencyPlan> FrequencyPlansSent(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<FrequencyPlan> plans;
+    for (std::size_t at = 0; at + HEADER_SIZE <= bytes.size();) {
+        const CommandHeader header = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(bytes.data() + at, HEADER_SIZE));
+        const std::uint8_t* body = bytes.data() + at + HEADER_SIZE;
+        at += HEADER_SIZE + header.Length;
+        if (at > bytes.size() || header.Command != XR_SET || header.Length < 2 || (body[0] | body[1] << 8) != P_FREQUENCY)
+            continue;
+        const auto value = [&](int i) {
+            return ReadFixedPoint(body + 2 + i * FormatSize(header.FlagB), FormatSize(header.FlagB),
+                                  FormatFractional(header.FlagB));
+        };
+        plans.push_back({value(0), value(1), value(2)});
+    }
+    return plans;
+}
 
 // The emulator makes a core application when there is none: the widget application of this
 // program has to come first.
@@ -85,8 +118,9 @@ protected:
         StartEmulator(syncAllowed);
         OpenOn(emulator->Port(), {2000, 500, 2000, 500});
     }
-    // The same on an emulator switched to the model chosen, the window of any open before closed.
-    void OpenModel(bool model18)
+    // The same on an emulator switched to the model chosen, the window of any open before closed;
+    // through `cable`, which records what the program sends, when asked.
+    void OpenModel(bool model18, bool throughCable = false)
     {
         if (device)
             device->CloseWindows();
@@ -95,7 +129,8 @@ protected:
         messages.shown.clear();
         StartEmulator();
         emulator->Run([model18](emu::EmulatorServer& s) { s.SetModel18(model18); });
-        OpenOn(emulator->Port(), {2000, 500, 2000, 500});
+        cable = throughCable ? std::make_unique<test_support::LoopbackCable>(emulator->Port()) : nullptr;
+        OpenOn(cable ? cable->Port() : emulator->Port(), {2000, 500, 2000, 500});
     }
     // Starts the mode "gp" on a device object whose link goes to `port` with these time limits.
     void OpenOn(std::uint16_t port, const EthernetInterface::Timeouts& timeouts)
@@ -147,9 +182,9 @@ protected:
         Press(Qt::Key_F5);
         return Settled();
     }
-    // True once the instrument sweeps from the start the window shows to its stop: the window
-    // has shown the plan it took (the instrument keeps its frequencies in Hz). Edits typed
-    // earlier could meet the accepted values coming back.
+    // True once the instrument sweeps what the window shows: from its start, as many points as
+    // it shows, the last at most a step below its stop (the instrument keeps its frequencies in
+    // Hz and sweeps whole steps). Edits typed earlier could meet the accepted values coming back.
     bool Settled()
     {
         return test_support::WaitUntil([&] {
@@ -158,8 +193,17 @@ protected:
                 start = s.Device().Instrument().StartFrequencyMHz();
                 stop = s.Device().Instrument().StopFrequencyMHz();
             });
-            return std::abs(start - Value("edt_start_freq")) < 1e-6 && std::abs(stop - Value("edt_stop_freq")) < 1e-6;
+            const double shownStop = Value("edt_stop_freq");
+            return std::abs(start - Value("edt_start_freq")) < 1e-6 && EmulatorPoints() == Value("edt_points_number") &&
+                   stop <= shownStop + 1e-6 && shownStop - stop < Value("edt_step_freq") + 1e-6;
         });
+    }
+    // The plan the window sent last through `cable`, once the instrument sweeps what it shows.
+    FrequencyPlan SweptPlan()
+    {
+        EXPECT_TRUE(Settled());
+        const std::vector<FrequencyPlan> plans = FrequencyPlansSent(cable->Sent());
+        return plans.empty() ? FrequencyPlan{} : plans.back();
     }
     std::uint32_t EmulatorPoints()
     {
@@ -186,6 +230,7 @@ protected:
     test_support::HeldClock clock;
     std::filesystem::path detector;
     std::unique_ptr<emu::EmulatorThread> emulator;
+    std::unique_ptr<test_support::LoopbackCable> cable;
     test_support::ScriptedMessageService messages;
     components::QtGuiInvoker invoker;
     std::unique_ptr<K5TDevice> device;
@@ -504,7 +549,7 @@ TEST_F(TfmPowMesAndGenTest, AK5T18WindowTakesItsRangeAndKeepsCentreAndSpanWithin
     EXPECT_EQ(Value("edt_start_freq"), 10);
     EXPECT_EQ(Value("edt_stop_freq"), 7992);
     EXPECT_TRUE(Settled());
-    // The instrument took whole steps: the centre moved with the stop it gave back.
+    // The instrument sweeps whole steps up to the stop typed, which stays.
     const double centre = Value("edt_cnt_freq");
     Type("edt_delta_freq", "10000");
     EXPECT_EQ(Value("edt_delta_freq"), 2 * (centre - 10));
@@ -697,6 +742,153 @@ TEST_F(TfmPowMesAndGenTest, ThePointsTypedAreThePointsSwept)
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
     }
     test_support::SaveScreenshot(*window, "power_meter_points_typed");
+}
+
+// A step typed in "Шаг, МГц" that would sweep more points than the instrument takes is refused at
+// its field, once, naming the smallest step the range allows, and the field shows its step again;
+// the smallest is taken. Старт then sends what the fields show, start, points and step, and the
+// fields keep showing it: the user's stop stays, the instrument's last point within it.
+TEST_F(TfmPowMesAndGenTest, AStepOfMorePointsThanTheInstrumentTakesIsRefusedAndStartSendsWhatIsShown)
+{
+    using test_support::Leave;
+    struct Case {
+        bool model18;
+        const char* text;
+        Leave leave;
+        bool refused;
+        double step, points; // shown, then sent
+    };
+    const std::string head = "Значение поля ввода \"Шаг, МГц\" должно быть от ";
+    const std::string refused04 = head + "0,797841 до 20000 МГц: в диапазоне 10…4000 МГц не более 5001 точки.";
+    const std::string refused18 = head + "3,997201 до 20000 МГц: в диапазоне 10…20000 МГц не более 5001 точки.";
+    const Case cases[] = {
+        {false, "0,5", Leave::Tab, true, 100, 40},
+        {false, "0,01", Leave::Return, true, 100, 40},
+        {false, "0,000001", Leave::Tab, true, 100, 40},
+        {false, "0,797841", Leave::Tab, false, 0.797841, 5001},
+        {true, "1", Leave::Tab, true, 100, 200},
+        {true, "3,997201", Leave::Return, false, 3.997201, 5001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model18 ? "К5Т-18 " : "К5Т-04 ") + c.text);
+        OpenModel(c.model18, true);
+        ChooseMode(2);
+        const double stop = c.model18 ? 20000 : 4000;
+        test_support::TypeAndLeave(*Find<components::TZlvSpinEdit>("edt_step_freq"), c.text, c.leave,
+                                   *Find<QWidget>("edt_cnt_freq"));
+        const std::vector<std::string> told{c.refused ? (c.model18 ? refused18 : refused04) : std::string()};
+        if (c.refused) {
+            ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }));
+            EXPECT_EQ(messages.Texts(), told);
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+        }
+        EXPECT_EQ(Value("edt_step_freq"), c.step);
+        EXPECT_EQ(Value("edt_points_number"), c.points);
+
+        QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(SweptPlan(), (FrequencyPlan{10e6, c.points, std::round(c.step * 1e6)}));
+        const std::pair<const char*, double> shown[] = {{"edt_start_freq", 10}, {"edt_stop_freq", stop},
+                                                        {"edt_step_freq", c.step}, {"edt_points_number", c.points}};
+        for (const auto& [name, value] : shown)
+            EXPECT_EQ(Value(name), value) << name;
+        EXPECT_EQ(messages.shown.size(), c.refused ? 1u : 0u);
+        if (c.refused && c.model18)
+            test_support::SaveScreenshot(*window, "power_meter_step_refused");
+    }
+}
+
+// A step being typed meets its bounds when it is committed, not when another field commits
+// meanwhile (the wheel over the power field, the focus left in the step field): the refusal
+// comes then, and the step shown before stays.
+TEST_F(TfmPowMesAndGenTest, AStepBeingTypedIsRefusedWhenCommittedWhateverIsCommittedMeanwhile)
+{
+    OpenModel(false);
+    ChooseMode(2);
+    auto* step = Find<components::TZlvSpinEdit>("edt_step_freq");
+    QTest::mouseClick(step, Qt::LeftButton);
+    step->selectAll();
+    QTest::keyClicks(step, "0,5");
+    auto* power = Find<components::TZlvSpinEdit>("edt_power_level");
+    QWheelEvent wheel(QPointF(5, 5), power->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(power, &wheel);
+    ASSERT_EQ(Value("edt_power_level"), -9.5);
+    ASSERT_TRUE(step->hasFocus());
+    EXPECT_EQ(Value("edt_step_freq"), 0.5);
+    QTest::keyClick(step, Qt::Key_Tab);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Шаг, МГц\" должно быть от 0,797841 до "
+                                                         "20000 МГц: в диапазоне 10…4000 МГц не более 5001 точки."});
+    EXPECT_EQ(Value("edt_step_freq"), 100);
+    EXPECT_EQ(Value("edt_points_number"), 40);
+}
+
+// A range widened under a small step, by a start typed or a preset, raises the step to the
+// smallest the new range allows, as the points show, and Старт sends that.
+TEST_F(TfmPowMesAndGenTest, ARangeWidenedUnderASmallStepRaisesItToTheSmallestAllowed)
+{
+    OpenModel(true, true);
+    Type("edt_start_freq", "10");
+    QTest::mouseClick(Find<QPushButton>("BitBtnAdd"), Qt::LeftButton);
+    ChooseMode(2);
+    Type("edt_start_freq", "15000");
+    Type("edt_step_freq", "1");
+    ASSERT_EQ(Value("edt_points_number"), 5001);
+    test_support::TypeAndLeave(*Find<components::TZlvSpinEdit>("edt_start_freq"), "10000", test_support::Leave::Tab,
+                               *Find<QWidget>("edt_cnt_freq"));
+    EXPECT_EQ(Value("edt_step_freq"), 1.999601);
+    EXPECT_EQ(Value("edt_points_number"), 5001);
+
+    ChooseMode(0);
+    auto* presets = Find<QTreeWidget>("ListViewPreset");
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualItemRect(presets->topLevelItem(0)).center());
+    QTest::mouseClick(Find<QPushButton>("BitBtnApply"), Qt::LeftButton);
+    EXPECT_EQ(Value("edt_start_freq"), 10);
+    EXPECT_EQ(Value("edt_step_freq"), 3.997201);
+    EXPECT_EQ(Value("edt_points_number"), 5001);
+    ChooseMode(2);
+    Press(Qt::Key_F5);
+    EXPECT_EQ(SweptPlan(), (FrequencyPlan{10e6, 5001, 3997201}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+}
+
+// A profile whose step is not the one its start, stop and points make (edited by hand, or kept
+// by an older program) opens with its own step, the points following it, and Старт sends that.
+TEST_F(TfmPowMesAndGenTest, AProfilesStepIsTakenWhateverItsPointsSay)
+{
+    OpenModel(false, true);
+    ChooseMode(2);
+    Type("edt_start_freq", "10");
+    Type("edt_stop_freq", "110");
+    Type("edt_points_number", "7");
+    ASSERT_EQ(Value("edt_step_freq"), 16.666666);
+    const auto file = folder.path() / "step.xml";
+    messages.fileNames.push_back(file.string());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t item = text.find("Name=\"edt_step_freq\"");
+    ASSERT_NE(item, std::string::npos) << text;
+    const std::size_t value = text.find("Text=\"", item) + 6;
+    text.replace(value, text.find('"', value) - value, "3");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    OpenModel(false, true);
+    messages.fileNames.push_back(file.string());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    const std::pair<const char*, double> shown[] = {
+        {"edt_start_freq", 10}, {"edt_stop_freq", 110}, {"edt_step_freq", 3}, {"edt_points_number", 34}};
+    for (const auto& [name, v] : shown)
+        EXPECT_EQ(Value(name), v) << name;
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(SweptPlan(), (FrequencyPlan{10e6, 34, 3e6}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
 }
 
 // The emulator comes back as the other model under an open window (its model switched with its
