@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -34,8 +35,16 @@ public:
             values.push_back(RoundToInt64(i == 0 ? number : std::ldexp(number, 8 * fraction)));
         }
     }
-    // Value i, 0 beyond the lines read.
-    std::int64_t v(int i) const { return i >= 0 && i < lines ? values[i] : 0; }
+    // An answer of parameter `id` with every field there and every value 0 that changes no
+    // control: it names the controls an answer of the parameter fills.
+    Answer(IClientView& view, std::uint16_t id)
+        : view(view), kept(kNoneKept), body(kZeroBody), command(XR_SET), size(4), fraction(0),
+          separator(view.DecimalSeparator()), signedValues(false), namesOnly(true), lines(kMaxAnswerValues),
+          values{id}
+    {
+    }
+    // Value i, 0 beyond the values read.
+    std::int64_t v(int i) const { return i >= 0 && i < std::ssize(values) ? values[static_cast<std::size_t>(i)] : 0; }
     double d(int i) const { return static_cast<double>(v(i)); }
     std::string Decimal(int i) const { return std::to_string(v(i)); }
     std::string Number(double value) const { return NumberText(value, separator); }
@@ -67,17 +76,14 @@ public:
         const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
         return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
     }
-    // A field with the keyboard focus keeps the text the user may be about to type over; when
-    // the answer says otherwise, it no longer looks current.
+    // A field the user changed since the request was made keeps the user's text; when a read
+    // says otherwise, it no longer looks current.
     void Set(std::string_view name, const std::string& text) const
     {
-        if (view.HasFocus(name) && view.Text(name) != text) {
-            if (!kept.contains(name))
-                view.SetCurrent(name, false);
-            return;
-        }
         if (Fill(name))
             view.SetText(name, text);
+        else if (command == XR_GET && view.Text(name) != text)
+            view.SetCurrent(name, false);
     }
     void Check(std::string_view name, bool checked) const
     {
@@ -95,7 +101,7 @@ public:
         if (kept.contains(name))
             return false;
         filled.emplace_back(name);
-        return true;
+        return !namesOnly;
     }
 
     IClientView& view;
@@ -106,9 +112,15 @@ public:
     int fraction;
     char separator;
     bool signedValues;
+    bool namesOnly = false;
     int lines = 0;
     std::vector<std::int64_t> values;
     mutable std::vector<std::string> filled; // the controls the answer filled
+
+private:
+    static inline const KeptControls kNoneKept;
+    // A body long enough for every field a names-only answer looks at.
+    static constexpr std::array<std::uint8_t, 16> kZeroBody{};
 };
 
 struct Context {
@@ -446,7 +458,11 @@ void Dispatch(Context& c)
     case P_LVDS_COMMAND: LvdsCommand(c); break;
     case P_REGUL_CURVE: RegulCurve(c); break;
     case P_MINMAX: MinMax(c); break;
-    case P_CALIBR_FREQ: CalibrFreq(c); break;
+    case P_CALIBR_FREQ:
+        // A list goes into files, into no control.
+        if (!a.namesOnly)
+            CalibrFreq(c);
+        break;
     case P_GEN_SYNC:
         a.Set("edGEN_SYNC_1", a.Decimal(1));
         a.Set("edGEN_SYNC_0", a.Decimal(2));
@@ -484,6 +500,16 @@ std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& cha
         return {};
     }
     const Answer answer(view, body, flagB, command, kept);
+    Context context{answer, chart, names};
+    Dispatch(context);
+    return std::move(answer.filled);
+}
+
+std::vector<std::string> ParameterControls(IClientView& view, std::uint16_t id)
+{
+    const Answer answer(view, id);
+    SweepChart chart;
+    DialogNames names;
     Context context{answer, chart, names};
     Dispatch(context);
     return std::move(answer.filled);

@@ -41,13 +41,17 @@ inline std::string NoFrequencyListFileMessage(std::uint16_t index)
            " списка не записана (файл выбирают при чтении части 0)";
 }
 
-// Names of controls an answer leaves as they are.
+// Names of controls an answer leaves as they are: those the user changed since its request was
+// made.
 using KeptControls = std::set<std::string, std::less<>>;
 
 // Fills the controls from an answer, but those `kept`; the names of the controls filled.
 std::vector<std::string> EncodeSetCommandBody(IClientView& view, SweepChart& chart, DialogNames& names,
                                               std::span<const std::uint8_t> body, std::uint8_t flagB,
                                               std::uint16_t command, const KeptControls& kept = {});
+
+// The controls an answer of parameter `id` may fill; none is changed.
+std::vector<std::string> ParameterControls(IClientView& view, std::uint16_t id);
 
 // The body bytes of a whole XR_GET or XR_SET answer: identifier, then the values its FlagA
 // announces (a list of frequencies: only its head; a curve: its head and the values its length

@@ -45,7 +45,7 @@ constexpr std::string_view kAddressEdits[] = {"edClientAddress", "edUser_ip", "e
 // Edits of the calibration page in which a typed point or comma becomes the decimal separator.
 constexpr std::string_view kSeparatorEdits[] = {"edBeginFreq", "edEndFreq", "edPower", "edRegulCurveFreq"};
 
-// The writes kept for their echo: far more than can await one.
+// The writes and reads kept for their answer: far more than can await one.
 constexpr std::size_t kKeptWrites = 256;
 
 constexpr std::uint8_t kBareFlagA = 1;
@@ -568,6 +568,11 @@ void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::
         if (writes_.size() > kKeptWrites)
             writes_.erase(writes_.begin());
     }
+    if (header.Command == XR_GET) {
+        reads_.insert_or_assign(header.Id, edits_);
+        if (reads_.size() > kKeptWrites)
+            reads_.erase(reads_.begin());
+    }
     view_.SetLines(kWriteSide.body,
                    BodyLines(body, header.FlagB, header.Command, view_.Checked("cbSignedFigers"), view_.DecimalSeparator()));
 }
@@ -627,9 +632,9 @@ void ClientUnit::TellRefusals()
 // answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
 // ends as short. So does a write whose echo carries more than the identifier, but less than
 // what was written or a whole answer of its parameter holds. After either, the values an
-// earlier read of the parameter showed no longer look current. The echo of a write leaves the
-// edits the user changed since it went out, and all the controls once a newer write of the
-// parameter has been echoed.
+// earlier read of the parameter showed no longer look current. An answer leaves the edits the
+// user changed since its request was made (focus alone is no change); the echo of a write leaves
+// all the controls once a newer write of the parameter has been made.
 bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const std::vector<std::string> lines = view_.Lines(kReadSide.body);
@@ -650,6 +655,7 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
         parameterAnswers_[*id] = answer;
     parameterAnswerSeen_ = true;
     const std::optional<Write> write = header.Command == XR_SET ? TakeWrite(header.Id) : std::nullopt;
+    const std::optional<std::uint64_t> made = write ? std::optional(write->edits) : TakeRead(header.Id);
     const std::size_t whole = WholeAnswerBytes(header, body);
     const std::size_t due = write ? std::min(whole, write->bytes) : whole;
     // A refusal carries no values to be short of, nor a write acknowledged with its identifier.
@@ -661,7 +667,7 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
         MarkNotCurrent(*id);
     const bool fills = view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id;
     if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, write, header.Id)))
-        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(write)));
+        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(made)));
     return !shortAnswer;
 }
 
@@ -689,11 +695,21 @@ bool ClientUnit::EchoSuperseded(std::uint16_t parameter, const std::optional<Wri
     return true;
 }
 
-KeptControls ClientUnit::EditedSince(const std::optional<Write>& write) const
+std::optional<std::uint64_t> ClientUnit::TakeRead(std::uint32_t id)
+{
+    const auto found = reads_.find(id);
+    if (found == reads_.end())
+        return std::nullopt;
+    const std::uint64_t edits = found->second;
+    reads_.erase(found);
+    return edits;
+}
+
+KeptControls ClientUnit::EditedSince(std::optional<std::uint64_t> edits) const
 {
     KeptControls kept;
     for (const auto& [edit, at] : editedAt_)
-        if (write && at > write->edits)
+        if (edits && at > *edits)
             kept.insert(edit);
     return kept;
 }
@@ -718,8 +734,7 @@ std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> request
     for (const RequestKey& request : requests) {
         names.push_back(RequestName(request.command, request.parameter));
         if (request.command == XR_SET && request.parameter)
-            for (const auto& [control, shown] : filledBy_[*request.parameter])
-                Restore(control, shown);
+            ShowConfirmed(*request.parameter);
     }
     return names;
 }
@@ -746,6 +761,16 @@ void ClientUnit::TellStop()
 {
     if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt))
         view_.ShowMessage(*stop);
+}
+
+void ClientUnit::ShowConfirmed(std::uint16_t parameter)
+{
+    const std::map<std::string, Shown>& confirmed = filledBy_[parameter];
+    for (const auto& [control, shown] : confirmed)
+        Restore(control, shown);
+    for (const std::string& control : ParameterControls(view_, parameter))
+        if (!confirmed.contains(control))
+            view_.SetCurrent(control, false);
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

@@ -103,8 +103,8 @@ private:
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
     void Stopped(StreamFault fault, std::span<const RequestKey> unsent) override;
-    // The names of dropped requests; the controls a dropped write would have filled show again
-    // what the instrument last sent.
+    // The names of dropped requests; the controls of a dropped write show what the instrument
+    // last confirmed.
     std::vector<std::string> Dropped(std::span<const RequestKey> requests);
     // Tells why the tool stopped, when it did: the one box of the action that met it.
     void TellStop();
@@ -129,6 +129,9 @@ private:
     // The controls an answer of `parameter` filled look current, or no longer.
     void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
     void MarkNotCurrent(std::uint16_t parameter);
+    // The controls of `parameter` show what the instrument last sent; those it never sent are
+    // greyed.
+    void ShowConfirmed(std::uint16_t parameter);
     // A write sent: the user's change count then and the bytes of its body.
     struct Write {
         std::uint64_t edits;
@@ -147,8 +150,11 @@ private:
     // every one known.
     bool EchoSuperseded(std::uint16_t parameter, const std::optional<Write>& write,
                         std::uint32_t id);
-    // The edits the user changed since `write` went out: its echo leaves them.
-    KeptControls EditedSince(const std::optional<Write>& write) const;
+    // The user's change count when the read `id` was made (none when unknown or long forgotten).
+    std::optional<std::uint64_t> TakeRead(std::uint32_t id);
+    // The edits the user changed since the user's change count was `edits`: the answer to a
+    // request made then leaves them.
+    KeptControls EditedSince(std::optional<std::uint64_t> edits) const;
     void SetUserValue(std::string_view edit, const std::string& text);
     // Empties the log pane.
     void ClearLog();
@@ -218,6 +224,7 @@ private:
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
+    std::map<std::uint32_t, std::uint64_t> reads_;            // the reads sent: the change count then, by Id
     std::uint64_t writesSent_ = 0;                            // writes sent, counted
     std::map<std::uint16_t, Made> newestWrite_;               // the newest write made, by parameter
     std::size_t logLines_ = 0;                                // lines of the log pane

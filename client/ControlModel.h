@@ -37,7 +37,6 @@ public:
     void SetVisible(std::string_view name, bool visible) override;
     bool Current(std::string_view name) const override { return At(name).current; }
     void SetCurrent(std::string_view name, bool current) override { At(name).current = current; }
-    bool HasFocus(std::string_view name) const override { return focused == name; }
 
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void ShowError(const std::string& text) override { errors.push_back(text); }
@@ -76,7 +75,6 @@ public:
     int seriesRebuilds = 0;
     char separator = ',';
     std::function<void(std::string_view name)> clicked;
-    std::string focused; // the control with the keyboard focus; empty: none
     std::optional<ChartRange> zoom;
     std::optional<double> mark;
     Series shownSeries2;

@@ -39,9 +39,6 @@ public:
     // that a later read did not confirm.
     virtual bool Current(std::string_view name) const = 0;
     virtual void SetCurrent(std::string_view name, bool current) = 0;
-    // The control has the keyboard focus: a user may be about to type there. A field in which
-    // the user pressed Enter (and typed nothing since) asked for its answer: it does not count.
-    virtual bool HasFocus(std::string_view name) const = 0;
 };
 
 // What the window shows besides its controls: message boxes, the application's error box,

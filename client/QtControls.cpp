@@ -22,9 +22,12 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -91,11 +94,21 @@ std::string QtControls::Text(std::string_view name) const
 void QtControls::SetText(std::string_view name, const std::string& text)
 {
     QWidget& w = At(name);
-    if (auto* edit = qobject_cast<QLineEdit*>(&w))
+    // The user in the field keeps the cursor where it was.
+    if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
+        const int cursor = edit->cursorPosition();
         edit->setText(Q(text));
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+        if (edit->hasFocus())
+            edit->setCursorPosition(cursor);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
+        QTextCursor cursor = memo->textCursor();
+        const int at = cursor.position();
         memo->setPlainText(Q(text));
-    else if (auto* label = qobject_cast<QLabel*>(&w))
+        if (memo->hasFocus()) {
+            cursor.setPosition(std::min(at, static_cast<int>(memo->document()->characterCount()) - 1));
+            memo->setTextCursor(cursor);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(&w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(&w))
         button->setText(Q(text));
@@ -132,8 +145,12 @@ void QtControls::SetLines(std::string_view name, const std::vector<std::string>&
 void QtControls::AddLine(std::string_view name, const std::string& line)
 {
     QWidget& w = At(name);
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w))
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
+        // A line the tool adds is no change of the user's: it leaves no step to undo.
+        memo->document()->setUndoRedoEnabled(false);
         memo->appendPlainText(Q(line));
+        memo->document()->setUndoRedoEnabled(true);
+    }
     else if (auto* list = qobject_cast<QListWidget*>(&w))
         list->addItem(Q(line));
     else
@@ -272,12 +289,6 @@ void QtControls::SetCurrent(std::string_view name, bool current)
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, role, palette.color(QPalette::Disabled, role));
     w.setPalette(palette);
-}
-
-bool QtControls::HasFocus(std::string_view name) const
-{
-    const QWidget& w = At(name);
-    return w.hasFocus() && &w != entered_;
 }
 
 void QtControls::ShowMessage(const std::string& text)

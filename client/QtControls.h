@@ -6,7 +6,6 @@
 #include "client/Controls.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,7 +39,6 @@ public:
     void SetVisible(std::string_view name, bool visible) override;
     bool Current(std::string_view name) const override;
     void SetCurrent(std::string_view name, bool current) override;
-    bool HasFocus(std::string_view name) const override;
 
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
@@ -63,9 +61,6 @@ public:
     // The window has closed: no box or dialog comes up any more, a question is answered No
     // (Cancel) and a file dialog cancelled.
     void WindowClosed() { closed_ = true; }
-    // Enter pressed in `edit` (null: another key): the user ended typing there, so it keeps the
-    // focus but no longer counts as focused for the answers.
-    void EnterPressedIn(const QWidget* edit) { entered_ = edit; }
 
 private:
     QWidget& At(std::string_view name) const;
@@ -77,7 +72,6 @@ private:
     QHash<QString, QWidget*> widgets_;
     QCPItemStraightLine* mark_ = nullptr;
     bool closed_ = false;
-    QPointer<const QWidget> entered_;
 };
 
 } // namespace client

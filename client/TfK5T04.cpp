@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -280,8 +281,11 @@ void TfK5T04::Bind(QWidget* widget)
     }
     else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
         connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         memo->viewport()->installEventFilter(this);
+        // Only the user's changes leave a step to undo.
+        connect(memo->document(), &QTextDocument::undoCommandAdded, this, [this, name] { unit_->Edited(name); });
+    }
 }
 
 void TfK5T04::closeEvent(QCloseEvent* event)
@@ -334,8 +338,6 @@ bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const bool enter = keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter;
-        if (edit)
-            controls_->EnterPressedIn(enter ? edit : nullptr);
         if (!edit || (!enter && keyEvent->text() != "," && keyEvent->text() != "."))
             return false;
         char key = enter ? '\r' : keyEvent->text().at(0).toLatin1();

@@ -3,6 +3,8 @@
 #include "components/core/MessageService.h"
 #include "components/core/RememberedFolder.h"
 
+#include <vector>
+
 namespace {
 
 // The points of a file read before the traces they go to are chosen.
@@ -14,6 +16,12 @@ public:
     double Y(int index) const override { return points.at(static_cast<size_t>(index)).second; }
     void Clear() override { points.clear(); }
     void Add(double x, double y) override { points.emplace_back(x, y); }
+
+    // Keeps the points from `lowest` to `highest` MHz.
+    void Keep(double lowest, double highest)
+    {
+        std::erase_if(points, [&](const auto& point) { return point.first < lowest || point.first > highest; });
+    }
 
     void CopyTo(IS2PTrace& target) const
     {
@@ -76,7 +84,7 @@ bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTrace
 
 bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
                        IS2PTrace& s21Target, int& s11Index, int& s21Index,
-                       const S2PTraceChooser& choose)
+                       const S2PTraceChooser& choose, const S2PBandFit& fit)
 {
     const std::optional<std::string> file = AskTouchstoneFile(false);
     if (!file)
@@ -87,6 +95,14 @@ bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s
         components::ShowMessage("Не удалось прочитать данные из файла «" + *file + "»: " + reason + ".",
                                 "Ошибка", components::Buttons::Ok, components::Icon::Error);
         return false;
+    }
+    if (fit && s11.Count() > 0) {
+        // The rows' frequencies do not decrease: the first is the lowest.
+        const std::optional<std::pair<double, double>> band = fit(s11.X(0), s11.X(s11.Count() - 1));
+        if (!band)
+            return false;
+        s11.Keep(band->first, band->second);
+        s21.Keep(band->first, band->second);
     }
     const std::optional<std::pair<int, int>> chosen = choose(Titles(traces));
     if (!chosen)

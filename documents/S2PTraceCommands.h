@@ -20,8 +20,15 @@ using S2PTraceChooser =
 // (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
 // false).
 bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
+// What of a file's frequencies first…last MHz is imported, as (lowest, highest); the user is told
+// of what lies beyond. Nothing: none of it.
+using S2PBandFit = std::function<std::optional<std::pair<double, double>>(double first, double last)>;
+
 // The import command: an open-file dialog (cancelled: true), the file read (failed: the error
-// box "Не удалось прочитать данные из файла «…»: " with why and where, false), then the traces
-// (cancelled: false, the targets untouched); the chosen indexes go to s11Index and s21Index.
+// box "Не удалось прочитать данные из файла «…»: " with why and where, false), the file's band
+// fitted (none taken: false, the traces not asked for), then the traces (cancelled: false, the
+// targets untouched); the chosen indexes go to s11Index and s21Index, and the targets get the
+// file's points within the band taken. Without a fit the whole file is taken.
 bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s11Target,
-                       IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose);
+                       IS2PTrace& s21Target, int& s11Index, int& s21Index, const S2PTraceChooser& choose,
+                       const S2PBandFit& fit = {});

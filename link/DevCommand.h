@@ -163,6 +163,8 @@ inline constexpr ParameterLayout L_DATES{P_DATES, 100, 1, 0};            // zero
 inline constexpr ParameterLayout L_EXT_REF_GEN{P_EXT_REF_GEN, 1, 1, 0};  // 0 off, otherwise on
 inline constexpr ParameterLayout L_CONFIG{P_CONFIG, 1, 2, 0};            // config_bits
 inline constexpr ParameterLayout L_POWER_CALIBR{P_POWER_CALIBR, 3, 4, 0}; // Hz; code; dBm × 256 (low 16 bits)
+// The highest frequency of a power calibration point, in whole Hz: what its field holds.
+inline constexpr std::int64_t PowerCalibrationTopHz = (std::int64_t{1} << (8 * L_POWER_CALIBR.size)) - 1;
 inline constexpr ParameterLayout L_AM{P_AM, 3, 4, 0};                    // on; (time << 16) | dBm × 256, twice
 inline constexpr ParameterLayout L_RF_BUTTON{P_RF_BUTTON, 1, 2, 0};      // 0 off, otherwise on
 inline constexpr ParameterLayout L_GEN_SYNC{P_GEN_SYNC, 2, 4, 0};        // two values × 1000

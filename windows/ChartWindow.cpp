@@ -3,6 +3,7 @@
 #include "components/core/MessageService.h"
 #include "engine/CalibData.h"
 #include "link/GraphEvent.h"
+#include "link/K5THardWare.h"
 #include "platform/files.h"
 #include "platform/float_format.h"
 #include "platform/paths.h"
@@ -524,19 +525,37 @@ void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
     indicator.SetMode(mode);
 }
 
-bool ChartWindow::TakesCalibration(double start, double stop) const
+std::optional<ValueRange> ChartWindow::TakesBand(const BandWords& words, double start, double stop) const
 {
     const std::optional<ValueRange> within = CalibrationBandWithin(start, stop, info);
-    if (within && within->min == start && within->max == stop)
+    if (!within || within->min != start || within->max != stop)
+        components::ShowMessage(BandBeyondModelText(words, start, stop, within, modelName, info), "Предупреждение",
+                                components::Buttons::Ok, components::Icon::Warning);
+    return within;
+}
+
+bool ChartWindow::TakesCalibration(double start, double stop) const
+{
+    return TakesBand({"калибровки", "калибровка", "учитывается в полосе", "не загружена"}, start, stop).has_value();
+}
+
+bool ChartWindow::TakesPowerCalibration(double start, double stop) const
+{
+    return TakesBand({"калибровки по мощности", "калибровка по мощности", "учитывается в полосе", "не загружена"},
+                     start, stop)
+        .has_value();
+}
+
+bool ChartWindow::PowerCalibrationReachable() const
+{
+    const double start = controls.Value("edtMinFreq");
+    const double stop = controls.Value("edtMaxFreq");
+    if (K5THardWare::ToHz(std::max(start, stop)) <= PowerCalibrationTopHz)
         return true;
-    const auto band = [](double from, double to) {
-        return FrequenciesText(from == to ? std::vector<double>{from} : std::vector<double>{from, to});
-    };
-    const std::string outcome = within ? "учитывается в полосе " + band(within->min, within->max) : "не загружена";
-    components::ShowMessage(BeyondModelHead("калибровки", modelName, info) + "\nкалибровка " + band(start, stop) +
-                                " — " + outcome + ".",
-                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
-    return within.has_value();
+    components::ShowError("Калибровка по мощности выполняется на частотах не выше " +
+                          Fixed(PowerCalibrationTopHz / 1e6, 3) + " МГц, а задано " +
+                          FrequenciesText({start, stop}) + ".");
+    return false;
 }
 
 void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)

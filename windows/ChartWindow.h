@@ -133,11 +133,20 @@ public:
                            double level, double start, double stop, int points);
     void SetChannelModeAndInput(int side, int mode, int input, double level);
     void ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text);
-    // Whether a calibration over start…stop MHz is to be loaded on this instrument. One reaching
-    // beyond the model's range is named in a box with what it still calibrates: the band of it
-    // within the range while some span is left (loaded), or nothing (not loaded). A calibration
-    // at one frequency gives it as both start and stop.
+    // What of a band start…stop MHz brought into the window (a calibration, a file; one
+    // frequency gives it as both start and stop) is taken on this instrument: the whole band
+    // within the model's range, the part of it within the range while some span is left, none
+    // otherwise. A band reaching beyond the range is named in one warning box in `words`, with
+    // what is taken.
+    std::optional<ValueRange> TakesBand(const BandWords& words, double start, double stop) const;
+    // Whether a frequency or power sweep calibration over start…stop MHz is to be loaded.
     bool TakesCalibration(double start, double stop) const;
+    // Whether a power calibration over start…stop MHz is to be loaded.
+    bool TakesPowerCalibration(double start, double stop) const;
+    // Whether a power calibration can be made over the sweep edits' range: its points go out in
+    // whole Hz in a 4-byte field. A range beyond it is refused in one error box naming the
+    // highest frequency it can reach.
+    bool PowerCalibrationReachable() const;
     void ShowPowerCalibConditions(const calib_data_container* data);
     void ShowExtInfo(double temperature1, double temperature2, bool rfButton);
     void EnableLeftAttCalib() { controls.SetEnabled("chb_acc_lft_att_clb", true); }

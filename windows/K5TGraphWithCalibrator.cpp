@@ -208,7 +208,7 @@ Filter* K5TGraphWithCalibrator::MakeCalibrationFilter(bool power)
 void K5TGraphWithCalibrator::StartCalibrationChain(bool power)
 {
     // One calibration at a time: a second start would lose the measurement chain.
-    if (calibChainActive)
+    if (calibChainActive || (power && !window->PowerCalibrationReachable()))
         return;
     if (power)
         window->SetStatePowerCalibrating();
@@ -476,6 +476,11 @@ void K5TGraphWithCalibrator::OnLoadPowerCalibration()
         components::ShowError("Не удалось загрузить данные из файла");
         return;
     }
+    // One of another model's band is told, and one that calibrates nothing of this
+    // instrument's range is not loaded: the window keeps what it holds.
+    const power_calibration_conditions* conditions = data->get_conditions();
+    if (conditions && !window->TakesPowerCalibration(conditions->start, conditions->stop))
+        return;
     SetPowerCalibContainer(data.release());
     window->ShowPowerCalibConditions(powerCalibData);
 }

@@ -58,6 +58,19 @@ std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const
     return std::nullopt;
 }
 
+std::string BandBeyondModelText(const BandWords& words, double start, double stop,
+                                const std::optional<ValueRange>& within, const std::string& modelName,
+                                const sDeviceInfo& info)
+{
+    const auto band = [](double from, double to) {
+        return FrequenciesText(from == to ? std::vector<double>{from} : std::vector<double>{from, to});
+    };
+    const std::string outcome =
+        within ? std::string(words.taken) + " " + band(within->min, within->max) : std::string(words.refused);
+    return BeyondModelHead(words.of, modelName, info) + "\n" + words.item + " " + band(start, stop) + " — " +
+           outcome + ".";
+}
+
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {

@@ -39,6 +39,22 @@ std::string BeyondModelHead(const std::string& what, const std::string& modelNam
 // within the range while some span is left, none otherwise.
 std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const sDeviceInfo& info);
 
+// The words that tell the user of a band loaded into a window (a calibration, a file) reaching
+// beyond the model: "Частоты <of> вне диапазона прибора К5Т-04 10…4000 МГц:\n<item> 2000…6000
+// МГц — <taken> 2000…4000 МГц." or "… — <refused>.".
+struct BandWords {
+    const char* of;
+    const char* item;
+    const char* taken;
+    const char* refused;
+};
+
+// What the user is told of a band start…stop (one frequency when they are equal) that reaches
+// beyond the model, with the part of it still taken (`within`), or none.
+std::string BandBeyondModelText(const BandWords& words, double start, double stop,
+                                const std::optional<ValueRange>& within, const std::string& modelName,
+                                const sDeviceInfo& info);
+
 // What the user is told of a value beyond `range` typed into the edit captioned `caption`.
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info);

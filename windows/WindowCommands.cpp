@@ -169,12 +169,26 @@ void WindowCommands::OnLoadS2P()
         choices.push_back(&memory);
     S2PTrace s11(chart.Series(WorkSeries[0])), s21(chart.Series(WorkSeries[1]));
     int s11Index = -1, s21Index = -1;
-    const bool read = LoadTracesFromS2P(choices, s11, s21, s11Index, s21Index,
-                                        [this](const auto& titles) { return commands.ChooseS2PTraces(titles); });
+    const bool read = LoadTracesFromS2P(
+        choices, s11, s21, s11Index, s21Index, [this](const auto& titles) { return commands.ChooseS2PTraces(titles); },
+        [this](double first, double last) { return TakesTouchstoneBand(first, last); });
     if (!read || s11Index < 0 || s21Index < 0) // failed, or no file chosen
         return;
     window.Memories().CopyInto(s11Index, chart.Series(WorkSeries[0]));
     window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
+}
+
+// A file of another model's band is told before any memory is replaced. The power sweep
+// window's traces run over power, which no model's range bounds.
+std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(double first, double last) const
+{
+    if (window.GetWindowKind() == DynMeas)
+        return std::pair{first, last};
+    const std::optional<ValueRange> taken =
+        window.TakesBand({"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last);
+    if (!taken)
+        return std::nullopt;
+    return std::pair{taken->min, taken->max};
 }
 
 // --- Display-parameters dialog --------------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include "windows/WindowInterfaces.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace windows {
 
@@ -66,6 +68,9 @@ private:
     // The index-th titled series' chart index, or -1.
     int TitledSeries(int index) const;
     void BuildHotProfilesMenu();
+    // What of a Touchstone file's band first…last the window takes (lowest, highest): of one in
+    // MHz, what the model's range takes.
+    std::optional<std::pair<double, double>> TakesTouchstoneBand(double first, double last) const;
 
     ChartWindow& window;
     IWindowCommandsView& commands;

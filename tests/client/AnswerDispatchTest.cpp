@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace client_test;
 using scripted::Le;
@@ -227,6 +229,49 @@ TEST(AnswerDispatchTest, ATextWithAByteOutsideWindows1251LeavesTheFields)
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Серийный номер от прибора содержит байт, которого нет в "
                                                          "кодировке Windows-1251: поля серийного номера не изменены"});
     EXPECT_EQ(tool.view.Text("edUser_total"), "2");
+}
+
+// The controls of a parameter are those its answers fill, the longest answer's fields too, and
+// naming them changes none, writes no file and asks for none.
+TEST(AnswerDispatchTest, TheControlsOfAParameterAreNamedWithNoneChanged)
+{
+    struct Case {
+        std::uint16_t id;
+        std::set<std::string> controls;
+    };
+    const Case cases[] = {
+        {P_RF_OUT,
+         {"rgRF_OUT_mode", "edRF_OUT_power", "edRF_OUT_quantity", "edRF_OUT_powerstep", "edSetPower", "edPower"}},
+        {P_FREQUENCY,
+         {"edFREQUENCY_FreqStart", "edSetFrequency", "edBeginFreq", "edFREQUENCY_FreqQuantity",
+          "edFREQUENCY_FreqStep", "edEndFreq", "edNumOfPoints"}},
+        {P_MINMAX,
+         {"edMinFreq", "edMaxFreq", "edMinPower", "edMaxPower", "ed24GHzPower", "edRefDac", "edUnlevel420Dac"}},
+        {P_SER_NUM, {"mSER_NUM", "mUser_serial", "mTuner_serial"}},
+        {P_EXT_REF_GEN, {"cbEXT_REF_GEN_on", "cbExtRefGen"}},
+        {P_CALIBR_FREQ, {}},
+    };
+    TempFolder folder;
+    Tool tool;
+    // Offered to a list's file dialog, were it asked.
+    tool.view.saveNames.push_back((folder.path() / "list.prn").string());
+    tool.view.SetChecked("cbEXT_REF_GEN_on", true);
+    tool.view.SetText("edRF_OUT_power", "5");
+    tool.view.SetLines("mTuner_serial", {"К5Т-04 №1"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::vector<std::string> named = client::ParameterControls(tool.view, c.id);
+        EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), c.controls);
+    }
+    EXPECT_TRUE(tool.view.Checked("cbEXT_REF_GEN_on"));
+    EXPECT_EQ(tool.view.Text("edRF_OUT_power"), "5");
+    EXPECT_EQ(tool.view.ItemIndex("rgRF_OUT_mode"), 0);
+    EXPECT_EQ(tool.view.Lines("mTuner_serial"), std::vector<std::string>{"К5Т-04 №1"});
+    EXPECT_EQ(tool.view.Text("edMaxFreq"), "edMaxFreq");
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(tool.view.saveNames.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 class RegulCurveTest : public ::testing::Test {

@@ -364,9 +364,10 @@ const ClickCase kCases[] = {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string_view("\x2F\x00\x01\x02", 4)));
      },
      nullptr},
+    // The program goes to the address typed for it, not to the memory page's.
     {"btKeybUpdate",
-     {"XR_RESET 01/20:", "XR_SET 01/40: 21 00 00 00 00 00 04 00 00 00 01 02 03 04"},
-     {},
+     {"XR_RESET 01/20:", "XR_SET 01/40: 21 00 00 10 00 00 04 00 00 00 01 02 03 04"},
+     {{"edKeyboardAddress", "4096"}, {"edROM_RAM_address", "256"}},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("keyboard.bin", "\x01\x02\x03\x04"));
      },
@@ -706,6 +707,25 @@ TEST_F(ClickTable, TheStatusChosenForTheTypedPacketGoesOut)
         EXPECT_EQ(sent->Command, XR_TEST);
         EXPECT_EQ(sent->Status, status);
     }
+}
+
+// The synchronisation input's boxes ticked one at a time on the developer page and written with
+// "XR_SET": each goes out as its own bit of the flags byte (after the mode byte).
+TEST_F(ClickTable, EachSynchronisationInputBoxIsWrittenAsItsOwnBit)
+{
+    const std::pair<const char*, const char*> boxes[] = {
+        {"cbSYNC_IN_invert", "01"}, {"cbSYNC_IN_gen", "02"}, {"cbSYNC_IN_pass", "04"}};
+    Click("rbP_SYNC_IN");
+    for (const auto& [ticked, bit] : boxes) {
+        SCOPED_TRACE(ticked);
+        for (const auto& [box, unused] : boxes)
+            if (Control<QCheckBox>(form, box)->isChecked() != (std::string_view(box) == ticked))
+                Click(box);
+        connected = instrument.Requests().size();
+        Click("btXR_SET");
+        EXPECT_EQ(SentToTheEnd(), std::vector<std::string>{std::string("XR_SET 02/10: 07 00 00 ") + bit});
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // The instrument drops the connection: every control whose click sends is disabled, and Enter

@@ -208,8 +208,8 @@ TEST_F(PagesTest, MemoryAndRegisterReadsAnsweredInTheirOwnFormatAskTheSameAgain)
 }
 
 // Enter pressed in the register's data field reads the register there: the field keeps the
-// focus, yet it is the field the user asked to fill, so it shows the value read; once the user
-// types there again, a read leaves it.
+// focus, yet it is the field the user asked to fill, so it shows the value read; typed over and
+// read again, it shows the new value read, as the typing came before the read was made.
 TEST_F(PagesTest, EnterInTheRegistersDataFieldShowsTheValueReadThere)
 {
     const std::uint32_t register5 = client::kPldRegisters + 2 * 5;
@@ -233,12 +233,11 @@ TEST_F(PagesTest, EnterInTheRegistersDataFieldShowsTheValueReadThere)
     ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 3; }, kWaitMs));
     EXPECT_TRUE(data->hasFocus());
     EXPECT_EQ(Text("edPLDDataReceive"), "0x5A");
-    // Typing there again makes it the user's: the next read leaves it.
     QTest::keyClick(data, Qt::Key_1);
     Control<QPushButton>(form, "btPLDReceive")->click();
     ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 5; }, kWaitMs));
     EXPECT_TRUE(data->hasFocus());
-    EXPECT_NE(Text("edPLDDataReceive"), "0x77");
+    EXPECT_EQ(Text("edPLDDataReceive"), "0x77");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }

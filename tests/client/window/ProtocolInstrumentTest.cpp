@@ -5,6 +5,7 @@
 #include "client/MemoryWrites.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
+#include "client/TunerPage.h"
 #include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 using namespace client_test;
@@ -134,6 +136,37 @@ public:
     {
         const QPalette palette = Control<QWidget>(form, name)->palette();
         return palette.color(QPalette::Active, QPalette::Text) != palette.color(QPalette::Disabled, QPalette::Text);
+    }
+    // The window active, as for a user's clicks and keys, and the tuner's control `name` in sight.
+    template <class T>
+    T* OnTheTuner(const char* name)
+    {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        ShowPage("tsTuner");
+        T* control = Control<T>(form, name);
+        Control<QScrollArea>(form, "tsTuner")->ensureWidgetVisible(control);
+        return control;
+    }
+    // Clicks `button`, whose read of `parameter` the instrument answers half an answer time
+    // late; once the instrument has the read, the user does `act`: true when the answer was
+    // still on its way then.
+    bool ActWhileTheReadIsOnItsWay(const char* button, std::uint16_t parameter, const std::function<void()>& act)
+    {
+        instrument.DelayNext(parameter, kAnswerWaitMs / 2);
+        const std::size_t taken = instrument.Taken(XR_GET, parameter);
+        bool onItsWay = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (instrument.Taken(XR_GET, parameter) == taken)
+                return;
+            user.stop();
+            onItsWay = !form.Unit().Exchange().Idle();
+            act();
+        });
+        user.start(1);
+        Click(button);
+        return onItsWay;
     }
     void ClickRead(const char* page, const char* radio, const char* button)
     {
@@ -726,11 +759,12 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
     test_support::TempFolder folder;
     const std::string table = folder.Write("detector.prn", "1\t10\r\n2\t20\r\n3\t30\r\n4\t40\r\n").string();
     // Every frequency goes out with the point count and step of the first, and the point count
-    // shown is that one.
+    // shown once its echo is in is that one.
     const auto sameFrequency = [](ProtocolInstrumentTest& t) {
         const std::size_t before = t.instrument.Writes(P_FREQUENCY).size();
         t.Click("btSetFrequency");
         t.NextWrite(P_FREQUENCY, before);
+        t.AllAnswered();
         const auto writes = t.instrument.Writes(P_FREQUENCY);
         for (const std::vector<double>& write : writes) {
             ASSERT_EQ(write.size(), 3u);
@@ -982,6 +1016,41 @@ TEST_F(ProtocolInstrumentTest, WritesQueuedBehindAnUnansweredWriteAreNamedInOneB
     test_support::SaveScreenshot(form, "client_tuner_after_dropped_writes");
 }
 
+// No power confirmed yet; the frequency "Установить", whose echo never comes or whose connection
+// the instrument closes instead, then five power "Установить" with 5 queued behind it: the
+// writes are named not sent, the instrument takes none of them, and the power field the tuner
+// filled with 5 for them shows it greyed, as nothing the instrument confirmed.
+TEST_F(ProtocolInstrumentTest, APowerNeverWrittenIsGreyedAfterItsWritesAreDropped)
+{
+    form.Unit().Exchange().SetAnswerWaitMs(300);
+    ShowPage("tsTuner");
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    TypeInto(power, "5");
+    TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
+    for (const Fault fault : {Fault::Silent, Fault::Close}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        AllAnswered();
+        messages.shown.clear();
+        instrument.SetFaultOnce(P_FREQUENCY, fault);
+        Click("btSetFrequency");
+        for (int click = 0; click < 5; ++click)
+            Click("btSetPower");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::string> told = Told();
+                return std::any_of(told.begin(), told.end(), [](const std::string& text) {
+                    return text.starts_with("Запросы не отправлены в прибор: ") && text.ends_with("XR_SET P_RF_OUT");
+                });
+            },
+            kWaitMs));
+        AllAnswered();
+        EXPECT_TRUE(instrument.Writes(P_RF_OUT).empty());
+        EXPECT_EQ(Text("edRF_OUT_power"), "5");
+        EXPECT_FALSE(LooksCurrent("edRF_OUT_power"));
+    }
+    test_support::SaveScreenshot(form, "client_tuner_power_never_written");
+}
+
 // Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
 // "Установить" and 255 frequency writes are clicked, so many that the first write is no longer
 // kept among the writes made: its echo, when it comes, still never shows 3 as the power set.
@@ -1012,54 +1081,96 @@ TEST_F(ProtocolInstrumentTest, AnEchoOfAWriteNoLongerKeptNeverShowsItsValueAfter
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
 }
 
-// The user clicks into a field while a read that fills it is on its way, about to type there:
-// the answer fills the other fields, the power set on the other pages too, and leaves that one
-// as it was, greyed as not confirmed; once the focus has left it, the next read fills it.
-TEST_F(ProtocolInstrumentTest, AnAnswerNeverReplacesTheTextOfTheFieldWithTheKeyboardFocus)
+// The limits read show 20000 MHz; the instrument now holds 18 GHz; "Считать" again, and while its
+// answer is on its way the user clicks into the maximum frequency's field (the cursor at its
+// beginning) and types nothing, or selects its text and types 19000. Clicked into only, the field
+// shows the answer, the focus and the cursor where they were, and "Записать" writes what the
+// instrument holds; typed, it keeps the typed text, greyed as not what the instrument holds, and
+// "Записать" writes it as typed.
+TEST_F(ProtocolInstrumentTest, AFieldOnlyClickedIntoDuringAReadTakesItsAnswer)
 {
-    const std::string point = QLocale::system().decimalPoint().toStdString();
     struct Case {
-        const char* page;
-        const char* radio; // the developer page's parameter, or nothing
-        const char* button;
-        std::uint16_t parameter;
-        const char* focused;
-        std::string read; // what the read shows there once the focus has left
-        const char* other; // another field the read fills
-        std::string otherRead;
+        const char* typed;
+        const char* shown; // after the read
+        bool current;
+        std::int64_t writtenHz;
     };
-    const Case cases[] = {
-        {"tsTuner", nullptr, "btGetParams", P_MINMAX, "edMaxFreq", "20000", "edMinFreq", "10"},
-        {"tsDeveloper", "rbP_RF_OUT", "btXR_GET", P_RF_OUT, "edRF_OUT_power", "-10" + point + "5", "edSetPower",
-         "-10" + point + "5"},
-    };
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Control<QWidget>(form, "gbSendCommand")->show();
+    const Case cases[] = {{"", "18000", true, 18000000000}, {"19000", "19000", false, 19000000000}};
+    const std::vector<double> limits20GHz = instrument.Values(P_MINMAX);
+    std::vector<double> limits18GHz = limits20GHz;
+    for (int w = 0; w < 3; ++w)
+        limits18GHz[static_cast<std::size_t>(3 + w)] = static_cast<double>(18000000000 >> (16 * w) & 0xFFFF);
+    auto* field = OnTheTuner<QLineEdit>("edMaxFreq");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.focused);
-        ShowPage(c.page);
-        if (c.radio)
-            Control<QRadioButton>(form, c.radio)->click();
-        auto* field = Control<QLineEdit>(form, c.focused);
-        const QString before = field->text();
-        instrument.DelayNext(c.parameter, 300);
-        QTimer::singleShot(100, &form, [field] { QTest::mouseClick(field, Qt::LeftButton); });
-        Click(c.button);
+        SCOPED_TRACE(c.shown);
+        instrument.SetValues(P_MINMAX, limits20GHz);
+        Click("btGetParams");
+        ASSERT_EQ(Text("edMaxFreq"), "20000");
+        instrument.SetValues(P_MINMAX, limits18GHz);
+        int cursor = -1;
+        ASSERT_TRUE(ActWhileTheReadIsOnItsWay("btGetParams", P_MINMAX, [&] {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(1, field->height() / 2));
+            if (*c.typed) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, c.typed);
+            }
+            cursor = field->cursorPosition();
+        }));
+        EXPECT_EQ(Text("edMinFreq"), "10");
+        EXPECT_EQ(Text("edMaxFreq"), c.shown);
+        EXPECT_EQ(LooksCurrent("edMaxFreq"), c.current);
         EXPECT_TRUE(field->hasFocus());
-        EXPECT_EQ(Text(c.other), c.otherRead);
-        EXPECT_EQ(field->text(), before);
-        EXPECT_FALSE(LooksCurrent(c.focused));
-        if (c.radio == nullptr) {
-            Control<QScrollArea>(form, c.page)->ensureWidgetVisible(field);
-            test_support::SaveScreenshot(form, "client_tuner_limits_read_focused");
+        EXPECT_EQ(field->cursorPosition(), cursor);
+        if (!*c.typed) {
+            EXPECT_EQ(cursor, 0);
+            test_support::SaveScreenshot(form, "client_tuner_limits_read_clicked_into");
         }
-        Click(c.button);
-        EXPECT_FALSE(field->hasFocus());
-        EXPECT_EQ(Text(c.focused), c.read);
-        EXPECT_TRUE(LooksCurrent(c.focused));
+        const std::size_t writes = instrument.Writes(P_MINMAX).size();
+        Click("btSetParams");
+        const std::vector<double> written = NextWrite(P_MINMAX, writes);
+        ASSERT_EQ(written.size(), client::kMinMaxWords);
+        EXPECT_EQ(static_cast<std::int64_t>(written[3]) + (static_cast<std::int64_t>(written[4]) << 16) +
+                      (static_cast<std::int64_t>(written[5]) << 32),
+                  c.writtenHz);
+        AllAnswered();
+        EXPECT_EQ(Text("edMaxFreq"), std::to_string(c.writtenHz / 1000000));
+        EXPECT_TRUE(LooksCurrent("edMaxFreq"));
     }
-    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Записать в прибор МинМакс параметры?",
+                                                          "Записать в прибор МинМакс параметры?"}));
+}
+
+// "Считать" of the serial number; while its answer is on its way the user clicks into the
+// tuner's serial number memo and types a line there: the answer fills the other pages' memos
+// and leaves the typed one, greyed as not what the instrument holds. Clicked into only, the
+// memo takes the answer, the focus and the cursor where they were.
+TEST_F(ProtocolInstrumentTest, AMemoTypedIntoDuringAReadKeepsTheUsersText)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool current;
+    };
+    const Case cases[] = {{"N18", "K5T-04 N17N18", false}, {"", "K5T-04 N17", true}};
+    auto* memo = OnTheTuner<QPlainTextEdit>("mTuner_serial");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Click("btGetSerial");
+        ASSERT_EQ(memo->toPlainText().toStdString(), "K5T-04 N17");
+        int cursor = -1;
+        ASSERT_TRUE(ActWhileTheReadIsOnItsWay("btGetSerial", P_SER_NUM, [&] {
+            QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->viewport()->rect().center());
+            QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(memo, c.typed);
+            cursor = memo->textCursor().position();
+        }));
+        EXPECT_EQ(Control<QPlainTextEdit>(form, "mUser_serial")->toPlainText().toStdString(), "K5T-04 N17");
+        EXPECT_EQ(memo->toPlainText().toStdString(), c.shown);
+        EXPECT_EQ(LooksCurrent("mTuner_serial"), c.current);
+        EXPECT_TRUE(memo->hasFocus());
+        EXPECT_EQ(memo->textCursor().position(), cursor);
+        EXPECT_GT(cursor, 0);
+    }
 }
 
 // A developer-page read of a later part of the calibration frequency list, before a first part

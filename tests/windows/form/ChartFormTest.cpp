@@ -218,6 +218,29 @@ TEST_F(ChartForm, CalibrationDisablesTheOtherPagesButKeepsTheirTabs)
     EXPECT_TRUE(Find<QWidget>("tsDeviceParams")->isEnabled());
 }
 
+// The attenuator's "Загрузить" on the calibration page loads a calibration set as the attenuator's
+// calibration of the side chosen, without a word: its "Левый" may then be ticked.
+TEST_F(ChartForm, TheAttenuatorsLoadTakesACalibrationSetForTheSideChosen)
+{
+    Open(SwrAndGfc);
+    ClickTab("tsCalibrate");
+    Type("edt_calib_points_num", "21");
+    ASSERT_TRUE(Calibrate());
+    const test_support::TempFolder folder;
+    const std::string file = (folder / "attenuator").string();
+    messages.fileNames.push_back(file);
+    QTest::mouseClick(Find<QPushButton>("btSaveCalib"), Qt::LeftButton);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto* left = Find<QCheckBox>("chb_acc_lft_att_clb");
+    ASSERT_FALSE(left->isEnabled());
+
+    messages.fileNames.push_back(file);
+    QTest::mouseClick(Find<QPushButton>("but_load_att_clb"), Qt::LeftButton);
+    EXPECT_TRUE(left->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("chb_acc_rht_att_clb")->isEnabled());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+}
+
 TEST_F(ChartForm, ClosingTheSubWindowReleasesTheDeviceAfterTheCloseEvent)
 {
     Open(SwrAndGfc);

@@ -68,6 +68,16 @@ protected:
         if (held.empty())
             Click("chbAccountLeftChanCalib"); // ticked for the calibration just loaded
     }
+    // Старт after a calibration was loaded: the window measures without a further box. The plan
+    // the instrument holds then.
+    EmulatorPlan SweepsWithoutABox()
+    {
+        const std::size_t told = messages.shown.size();
+        Trigger("tbtStart");
+        EXPECT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
+        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
+        return Plan();
+    }
     // Waits until the emulator has served `count` more requests (the sweeps go on).
     bool ServesMore(int count)
     {
@@ -475,11 +485,7 @@ TEST_F(ModelRange, AK5T18CalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillC
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const std::size_t told = messages.shown.size();
-        Trigger("tbtStart");
-        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
-        const EmulatorPlan plan = Plan();
+        const EmulatorPlan plan = SweepsWithoutABox();
         EXPECT_GE(plan.start, 10);
         EXPECT_LE(plan.stop, 4000);
         EXPECT_EQ(left->isChecked(), c.shown != nullptr);
@@ -542,11 +548,164 @@ TEST_F(ModelRange, AK5T18PowerSweepCalibrationBeyondAK5T04IsNamedAndNotLoaded)
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_dm_k5t04_k5t18_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const std::size_t told = messages.shown.size();
-        Trigger("tbtStart");
-        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
-        EXPECT_LE(Plan().start, 4000);
+        EXPECT_LE(SweepsWithoutABox().start, 4000);
         EXPECT_EQ(left()->isChecked(), c.shown != 0);
+    }
+}
+
+namespace {
+
+struct Band {
+    int start, stop;
+};
+
+// The caption of "chb_power_calibration_enabled" for a power calibration over `band`, up to its level.
+std::string PowerCalibrationCaption(const Band& band)
+{
+    return std::to_string(band.start) + " - " + std::to_string(band.stop) + "МГц; ";
+}
+
+} // namespace
+
+class PowerCalibrationModelRange : public ModelRange {
+protected:
+    QCheckBox* Calibrated() { return Find<QCheckBox>("chb_power_calibration_enabled"); }
+    bool Shows(const Band& band) { return Calibrated()->text().toStdString().starts_with(PowerCalibrationCaption(band)); }
+    // Types the sweep's start and stop, over which a power calibration is made, in a window just opened.
+    void TypeSweep(const Band& band)
+    {
+        ClickTab("tsDeviceParams");
+        Type("edtMinFreq", std::to_string(band.start).c_str());
+        Type("edtMaxFreq", std::to_string(band.stop).c_str());
+        ASSERT_EQ(Value("edtMinFreq"), band.start);
+        ASSERT_EQ(Value("edtMaxFreq"), band.stop);
+        ClickTab("TabSheet1");
+    }
+    // Runs a power calibration with its "Старт" on the page "Опция 40" and waits for its end.
+    bool CalibratePower()
+    {
+        QTest::mouseClick(Find<QPushButton>("bt_start_power_calibration"), Qt::LeftButton);
+        return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
+    }
+    // Loads a power calibration file with the page's "Загрузить".
+    void LoadPowerCalibration(const std::string& file)
+    {
+        messages.fileNames.push_back(file);
+        QTest::mouseClick(Find<QPushButton>("but_load_power_calib_data"), Qt::LeftButton);
+    }
+};
+
+// Power calibrations made in a К5Т-18 window, saved, and loaded with their "Загрузить" in a К5Т-04
+// window: one within the К5Т-04's range is taken without a word; one partly beyond it is named with
+// the band it still calibrates and is taken, and Старт sweeps that band; one wholly beyond it is
+// named and not loaded, and the window keeps the power calibration it held. Старт, with the power
+// calibration ticked where the window holds one, sweeps without an instrument's error.
+TEST_F(PowerCalibrationModelRange, AK5T18PowerCalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillCalibrates)
+{
+    const Band bands[] = {{1000, 1020}, {3990, 4010}, {4200, 4220}};
+    const test_support::TempFolder folder;
+    const auto file = [&](const Band& b) { return (folder / (std::to_string(b.start) + "_" + std::to_string(b.stop))).string(); };
+    for (const Band& b : bands) {
+        controller.reset();
+        SwitchModel(true);
+        Open(SwrAndGfc);
+        TypeSweep(b);
+        ASSERT_TRUE(CalibratePower());
+        ASSERT_TRUE(Shows(b)) << Calibrated()->text().toStdString();
+        messages.fileNames.push_back(file(b));
+        QTest::mouseClick(Find<QPushButton>("but_save_power_calib_data"), Qt::LeftButton);
+        ASSERT_TRUE(std::filesystem::exists(file(b)));
+    }
+    ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+    struct Case {
+        const char* name;
+        const Band* held; // loaded before, or none
+        const Band& loaded;
+        std::string text;  // the box at loading, or none
+        const Band* shown; // the power calibration the window holds afterwards, or none
+        Band swept;
+    };
+    const std::string head = "Частоты калибровки по мощности вне диапазона прибора К5Т-04 10…4000 МГц:\n"
+                             "калибровка по мощности ";
+    const Case cases[] = {
+        {"within", nullptr, bands[0], "", &bands[0], {1000, 1020}},
+        {"partly beyond", nullptr, bands[1], head + "3990…4010 МГц — учитывается в полосе 3990…4000 МГц.", &bands[1],
+         {3990, 4000}},
+        {"wholly beyond", nullptr, bands[2], head + "4200…4220 МГц — не загружена.", nullptr, {10, 4000}},
+        {"wholly beyond, over one held", &bands[0], bands[2], head + "4200…4220 МГц — не загружена.", &bands[0],
+         {1000, 1020}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(false);
+        Open(SwrAndGfc);
+        ClickTab("TabSheet1");
+        if (c.held) {
+            LoadPowerCalibration(file(*c.held));
+            ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+        }
+        LoadPowerCalibration(file(c.loaded));
+        EXPECT_EQ(Texts(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        EXPECT_EQ(Calibrated()->isEnabled(), c.shown != nullptr);
+        if (c.shown) {
+            EXPECT_TRUE(Shows(*c.shown)) << Calibrated()->text().toStdString();
+            Click("chb_power_calibration_enabled");
+            EXPECT_TRUE(Calibrated()->isChecked());
+        } else {
+            EXPECT_EQ(Calibrated()->text().toStdString(), "Не калиброван");
+        }
+        EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_power_calibration_") +
+                                                           std::to_string(&c - cases)));
+
+        const EmulatorPlan plan = SweepsWithoutABox();
+        EXPECT_EQ(plan.start, c.swept.start);
+        EXPECT_EQ(plan.stop, c.swept.stop);
+    }
+}
+
+// A power calibration's points go out in a field of 4 bytes of Hz: on a К5Т-18, one over a range
+// reaching beyond 4294,967 МГц is refused at its "Старт" in one box naming that frequency, and the
+// instrument gets nothing; one below it is made.
+TEST_F(PowerCalibrationModelRange, APowerCalibrationBeyondItsFieldsFrequencyIsRefusedAtItsStart)
+{
+    struct Case {
+        Band band;
+        std::string text; // the refusal, or none
+    };
+    const Case cases[] = {
+        {{4295, 4300}, "Калибровка по мощности выполняется на частотах не выше 4294,967 МГц, а задано 4295…4300 МГц."},
+        {{12000, 12020},
+         "Калибровка по мощности выполняется на частотах не выше 4294,967 МГц, а задано 12000…12020 МГц."},
+        {{4200, 4220}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band.start);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(true);
+        Open(SwrAndGfc);
+        TypeSweep(c.band);
+        const EmulatorPlan before = Plan();
+        if (c.text.empty()) {
+            ASSERT_TRUE(CalibratePower());
+            EXPECT_TRUE(Shows(c.band)) << Calibrated()->text().toStdString();
+            EXPECT_TRUE(messages.shown.empty()) << Texts().front();
+            continue;
+        }
+        QTest::mouseClick(Find<QPushButton>("bt_start_power_calibration"), Qt::LeftButton);
+        ASSERT_EQ(Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
+        EXPECT_TRUE(Stopped());
+        EXPECT_FALSE(Calibrated()->isEnabled());
+        const EmulatorPlan after = Plan();
+        EXPECT_EQ(after.start, before.start);
+        EXPECT_EQ(after.stop, before.stop);
+        EXPECT_EQ(after.points, before.points);
     }
 }

@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace app_test;
 using test_support::ModalDialogs;
 using test_support::WaitUntil;
@@ -133,6 +135,36 @@ protected:
     components::TZlvChart& Chart(windows::TfrmChartForm* in = nullptr) { return *Find<components::TZlvChart>("Chart", in); }
     components::CMarker& Marker(int index) { return Chart().GetMarkers()->GetMarksManager()->Marker(index); }
     std::string Data(const std::string& name) const { return (folders.Data() / name).string(); }
+    // A Touchstone file in the data folder with a row at each of the values, in MHz.
+    void WriteTouchstone(const std::string& name, const std::vector<long long>& megahertz) const
+    {
+        std::ofstream file(Data(name));
+        file << "# HZ S DB R 50\n";
+        for (const long long f : megahertz)
+            file << f * 1000000 << " -1 0 -2 0 0 0 0 0\n";
+    }
+    // The X values (frequency or power) of a chart series.
+    std::vector<double> Keys(int graph)
+    {
+        std::vector<double> found;
+        for (const auto& point : *Chart().graph(graph)->data())
+            found.push_back(point.key);
+        return found;
+    }
+    // Imports `name` with the real command; the trace selector, when it shows, takes "Память3" for
+    // S11 and "Память1" for S21. True when it showed.
+    bool ImportTouchstone(const std::string& name)
+    {
+        boxes.fileNames.push_back(Data(name));
+        ModalDialogs selector({[](QDialog& dialog) {
+                                  dialog.findChild<QListWidget*>("lb_s11_line")->setCurrentRow(2);
+                                  dialog.findChild<QListWidget*>("lb_s21_line")->setCurrentRow(0);
+                                  QTest::mouseClick(dialog.findChild<QPushButton*>("bt_save"), Qt::LeftButton);
+                              }},
+                              "frm_to_s2p_save_lines_selector");
+        QTest::mouseClick(Find<QPushButton>("but_load_s2p_data"), Qt::LeftButton);
+        return selector.Done();
+    }
 
     QApplication& application = test_support::Application();
     TestFolders folders;
@@ -318,6 +350,53 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
     Chart().replot();
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(test_support::SaveScreenshot(*main, "window_commands_sg"));
+}
+
+// A Touchstone file reaching beyond the К5Т-04 of the window is named with its band and the model's
+// before any memory is replaced: one wholly beyond is not imported and the traces are not asked
+// for, the memories keeping what they held; of one partly beyond, the points within are imported
+// into the memories chosen.
+TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIsReplaced)
+{
+    Open({"sg"});
+    WriteTouchstone("within.s2p", {1000, 2000, 3000});
+    WriteTouchstone("beyond.s2p", {12000, 15000, 18000});
+    WriteTouchstone("partly.s2p", {2000, 3000, 4000, 5000, 6000});
+    ASSERT_TRUE(ImportTouchstone("within.s2p"));
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    ASSERT_EQ(Keys(8), (std::vector<double>{1000, 2000, 3000}));
+
+    const std::string head = "Частоты файла Touchstone вне диапазона прибора К5Т-04 10…4000 МГц:\nфайл ";
+    struct Case {
+        const char* file;
+        std::string text;
+        bool selector;
+        std::vector<double> memories; // the frequencies "Память1" and "Память3" hold afterwards
+    };
+    const Case cases[] = {
+        {"beyond.s2p", head + "12000…18000 МГц — не импортирован.", false, {1000, 2000, 3000}},
+        {"partly.s2p", head + "2000…6000 МГц — импортируется в полосе 2000…4000 МГц.", true, {2000, 3000, 4000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.shown.clear();
+        EXPECT_EQ(ImportTouchstone(c.file), c.selector);
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+        EXPECT_EQ(Keys(8), c.memories);
+        EXPECT_EQ(Keys(6), c.memories);
+    }
+}
+
+// The power sweep window's traces run over power, which no model's range bounds: a file of them is
+// imported without a word.
+TEST_F(WindowCommandsForm, ATouchstoneFileOfPowersIsImportedIntoThePowerSweepWindow)
+{
+    Open({"dm"});
+    WriteTouchstone("powers.s2p", {-30, -20, -10});
+    EXPECT_TRUE(ImportTouchstone("powers.s2p"));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(Keys(8), (std::vector<double>{-30, -20, -10}));
 }
 
 TEST_F(WindowCommandsForm, DisplayDialogFollowsTheActiveWindowToolbarsHideAndDialogsOpen)
