@@ -285,7 +285,7 @@ void CalibrationPage::GetFreqList(bool fromRun)
         names_.saveDialog1.clear();
     for (int index = 0; index <= kListEnd; ++index) {
         view_.SetText("edCALIBR_FREQ_index", std::to_string(index));
-        exchange_.SetAnswerWaitMs(FreqListWaitMs(index));
+        exchange_.SetAnswerWaitMs(timing.listWaitMs(index));
         AnswerWait(buttons_.PressXrGet(), "XR_GET P_CALIBR_FREQ");
         if (names_.saveDialog1.empty() || exchange_.State().LastAnswerStatus != 0)
             break;

@@ -52,6 +52,7 @@ public:
     struct Timing {
         int curveWaitMs = kWriteAnswerWaitMs; // each curve read or written
         int rfButtonWaitMs = 3000;            // the RF button's check, which goes on without it
+        std::function<int(int index)> listWaitMs = FreqListWaitMs; // each index of the frequency list
         std::function<void(int ms)> sleep;    // the runs' pauses; empty: the thread sleeps
     };
 

@@ -18,9 +18,10 @@ public:
     virtual void Open(const std::string& address, const std::string& host, int port) = 0;
     virtual void Close() = 0;
     // Closes the connection without the disconnect event and opens a new one to the address and
-    // port last opened: the window hears of it by the connect event, or of a failure by the
-    // error event and then the disconnect event.
-    virtual void Reopen() = 0;
+    // port last opened, failing as timed out when not open within `connectMs`: the window hears
+    // of it by the connect event, or of a failure by the error event and then, unless the error
+    // event closed the socket, the disconnect event.
+    virtual void Reopen(int connectMs) = 0;
     // The window's read handler runs once, `ms` from now (a later call sets it anew).
     virtual void ReadAfter(int ms) = 0;
     virtual bool IsConnected() const = 0;

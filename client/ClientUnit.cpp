@@ -149,14 +149,18 @@ void ClientUnit::Click(std::string_view name)
     } catch (const std::exception& error) {
         if (action.Outermost())
             TellRefusals();
-        view_.ShowError(error.what());
+        // A click that failed as the tool stopped is told by why it stopped.
+        if (!stop_)
+            view_.ShowError(error.what());
     }
 }
 
 ClientUnit::Action::~Action()
 {
-    if (--unit_.actions_ == 0)
-        unit_.TellRefusals();
+    if (--unit_.actions_ != 0)
+        return;
+    unit_.TellRefusals();
+    unit_.TellStop();
 }
 
 // A page handler runs directly, so its errors end the caller too; the others as clicks. A read
@@ -333,8 +337,13 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
     cbKeepConnectClick();
 }
 
+// The new connection after a failed answer did not open: the tool stops and says why, once.
 void ClientUnit::csClientError(int winSockError)
 {
+    if (exchange_.Reopening()) {
+        Log("Asynchronous socket error " + std::to_string(winSockError));
+        return exchange_.ReopenFailed();
+    }
     view_.SetEnabled("fK5T04", true);
     view_.ShowError("Asynchronous socket error " + std::to_string(winSockError));
 }
@@ -719,9 +728,7 @@ void ClientUnit::Failed(const RequestKey& request, WaitEnd end)
         view_.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, request.parameter)));
 }
 
-// The controls a dropped write would have filled show again what the instrument last sent;
-// those it never sent are greyed.
-void ClientUnit::NotSent(std::span<const RequestKey> requests)
+std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> requests)
 {
     std::vector<std::string> names;
     for (const RequestKey& request : requests) {
@@ -729,7 +736,31 @@ void ClientUnit::NotSent(std::span<const RequestKey> requests)
         if (request.command == XR_SET && request.parameter)
             ShowConfirmed(*request.parameter);
     }
-    view_.ShowMessage(NotSentMessage(names));
+    return names;
+}
+
+void ClientUnit::NotSent(std::span<const RequestKey> requests)
+{
+    view_.ShowMessage(NotSentMessage(Dropped(requests)));
+}
+
+void ClientUnit::Reopening()
+{
+    view_.SetText("btClientConnect", std::string(kReopening));
+}
+
+// Told at once, or at the end of the user's action that runs, in place of its own failure.
+void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
+{
+    stop_ = StopMessage(fault, Dropped(unsent));
+    if (actions_ == 0)
+        TellStop();
+}
+
+void ClientUnit::TellStop()
+{
+    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt))
+        view_.ShowMessage(*stop);
 }
 
 void ClientUnit::ShowConfirmed(std::uint16_t parameter)

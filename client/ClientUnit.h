@@ -101,6 +101,13 @@ private:
     void Unanswered(const RequestKey& request) override;
     void Failed(const RequestKey& request, WaitEnd end) override;
     void NotSent(std::span<const RequestKey> requests) override;
+    void Reopening() override;
+    void Stopped(StreamFault fault, std::span<const RequestKey> unsent) override;
+    // The names of dropped requests; the controls of a dropped write show what the instrument
+    // last confirmed.
+    std::vector<std::string> Dropped(std::span<const RequestKey> requests);
+    // Tells why the tool stopped, when it did: the one box of the action that met it.
+    void TellStop();
     // An answer with a negative status, its parameter when its body names one: logged, and told
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
@@ -223,6 +230,7 @@ private:
     std::size_t logLines_ = 0;                                // lines of the log pane
     int actions_ = 0;                                         // user actions running, nested
     std::vector<Refusal> refusals_;                           // refusals not told yet
+    std::optional<std::string> stop_;                         // why the tool stopped, not told yet
     std::optional<CommandHeader> refusedHead_;                // a refused answer whose body comes
     TunerPage tuner_{*this};
     ServicePage service_{*this};

@@ -38,8 +38,9 @@ inline constexpr std::string_view kCriticalAnswer = "Критическая ош
 inline constexpr std::string_view kBadValueSize = "Ошибочное значение FlagB>>4";
 inline constexpr std::string_view kBadFraction = "Ошибочное значение FlagB&0x0f";
 
-// Header to grid; clears the body memo. A wrong signature shows its message (the window tells
-// a negative answer status itself).
+// Header to grid; clears the body memo. A wrong signature of a request shows its message; an
+// answer's ends the stream, and the exchange tells it (as the window tells a negative answer
+// status itself).
 void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHeader& header);
 
 // An answer with a negative status: the status, and the request it answers as messages name it.

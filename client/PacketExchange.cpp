@@ -68,6 +68,7 @@ std::vector<RequestKey> PacketExchange::ConnectionOpened()
 void PacketExchange::ConnectionLost()
 {
     reopening_ = false;
+    failed_ = false;
     if (const auto flight = Flight(); flight != requests_.end())
         End(flight, WaitEnd::Lost);
     state_.Answer.FreeBody();
@@ -236,7 +237,7 @@ std::optional<RequestKey> PacketExchange::End(Requests::iterator request, WaitEn
     return key;
 }
 
-std::vector<RequestKey> PacketExchange::DropUnsent()
+std::vector<RequestKey> PacketExchange::DropUnsent(bool waitedToo)
 {
     std::vector<RequestKey> dropped;
     for (auto request = requests_.begin(); request != requests_.end();) {
@@ -244,6 +245,8 @@ std::vector<RequestKey> PacketExchange::DropUnsent()
             ++request;
         } else if (request->waited) {
             request->end = WaitEnd::NotSent;
+            if (waitedToo)
+                dropped.push_back(request->key);
             ++request;
         } else {
             dropped.push_back(request->key);
@@ -263,18 +266,40 @@ void PacketExchange::Tell(std::optional<RequestKey> failed, WaitEnd end, const s
 }
 
 // Everything of the old stream is settled before anything is told: a box runs the events, the
-// new connection's among them.
-void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end)
+// new connection's among them. The new connection's connect is bounded by the answer time.
+void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFault fault)
 {
     if (state_.Answer.InPart())
         view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
     state_.Answer.Reset();
     const std::optional<RequestKey> told = failed == requests_.end() ? std::nullopt : End(failed, end);
+    if (std::exchange(failed_, true)) {
+        if (told)
+            view_.Unanswered(*told);
+        return Stop(fault);
+    }
     const std::vector<RequestKey> unsent = DropUnsent();
     view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
     reopening_ = true;
-    socket_.Reopen();
+    socket_.Reopen(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_);
+    view_.Reopening();
     Tell(told, end, unsent);
+}
+
+void PacketExchange::ReopenFailed()
+{
+    reopening_ = false;
+    Stop(StreamFault::NoConnect);
+}
+
+// The waits for requests not sent end unnamed: the box names them.
+void PacketExchange::Stop(StreamFault fault)
+{
+    const std::vector<RequestKey> unsent = DropUnsent(true);
+    failed_ = false;
+    view_.Log("Соединение закрыто: прибор не отвечает и на новом соединении");
+    socket_.Close();
+    view_.Stopped(fault, unsent);
 }
 
 void PacketExchange::CheckStream()
@@ -299,11 +324,11 @@ void PacketExchange::CheckStream()
             return SendMade();
         }
         if (now >= std::min(stall, longest))
-            return EndStream(flight, WaitEnd::Short);
+            return EndStream(flight, WaitEnd::Short, StreamFault::Cut);
         next = std::min(stall, longest);
     } else if (flight != requests_.end()) {
         if (now >= flight->due)
-            return EndStream(flight, WaitEnd::TimedOut);
+            return EndStream(flight, WaitEnd::TimedOut, StreamFault::Silent);
         next = flight->due;
     }
     if (next != Clock::time_point::max())
@@ -379,7 +404,7 @@ bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
         partialBegan_ = now;
     if (!inStep) {
         view_.Log("Неправильная сигнатура: принятые байты отброшены");
-        EndStream(Flight(), WaitEnd::TimedOut);
+        EndStream(Flight(), WaitEnd::TimedOut, StreamFault::OutOfStep);
         return false;
     }
     SendMade();
@@ -434,8 +459,9 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
         std::memcpy(state_.BootRomReadBack.data(), body.data() + 2, count);
         state_.BootRomReadBackCount = count;
     }
-    // The answer is the request's before its handling can throw.
+    // The answer is the request's before its handling can throw; the stream works again.
     request->end = WaitEnd::Done;
+    failed_ = false;
     const bool complete = body.empty() || view_.AnswerComplete(header, body);
     End(request, complete ? WaitEnd::Done : WaitEnd::Short);
 }

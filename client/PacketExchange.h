@@ -18,9 +18,12 @@
 // ran out; or still coming after the whole-answer time), when no answer began within its answer time, or when a
 // header with a wrong signature comes: nothing that follows on that connection can be told
 // apart from the rest of its answer, so the stream ends there. The connection is closed and a
-// new one opened at once to the same instrument; the requests not sent yet are dropped and named
-// in one box. Bytes that come while no request is in flight and stall are dropped with a log
-// line. A timer set for the moment the request in flight may fail lets the queue move then. All
+// new one opened at once to the same instrument, its connect bounded by the answer time; the
+// requests not sent yet are dropped and named in one box. When the stream fails again before a
+// whole answer came after the last failure, or the new connection does not open, the instrument
+// answers no better on a new connection: the tool stops, closes the connection and says in one
+// box what the instrument did and which requests were not sent. Bytes that come while no request
+// is in flight and stall are dropped with a log line. A timer set for the moment the request in flight may fail lets the queue move then. All
 // of it runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
@@ -50,6 +53,14 @@ enum class WaitEnd {
     NotSent,  // the request never went out: the wait gave up first, or the stream ended
 };
 
+// What an instrument did that ended the stream.
+enum class StreamFault {
+    OutOfStep, // a header with a wrong signature: bytes not in the protocol
+    Cut,       // an answer stopped short
+    Silent,    // no answer within its time
+    NoConnect, // the new connection after a failure did not open
+};
+
 // A request named by its command and, for XR_GET and XR_SET, its parameter.
 struct RequestKey {
     std::uint16_t command;
@@ -74,6 +85,11 @@ public:
     virtual void Failed(const RequestKey& request, WaitEnd end) = 0;
     // Requests made and not sent, no wait running for them, were dropped, in the order made.
     virtual void NotSent(std::span<const RequestKey> requests) = 0;
+    // A new connection opens after the stream ended.
+    virtual void Reopening() = 0;
+    // The stream failed again before a whole answer came, or the new connection did not open:
+    // the connection is closed; `unsent` were dropped, in the order made.
+    virtual void Stopped(StreamFault fault, std::span<const RequestKey> unsent) = 0;
     virtual void Log(const std::string& line) = 0;
     // A write went out (the keep-alive count restarts).
     virtual void AfterWrite() = 0;
@@ -131,6 +147,10 @@ public:
     // A lost connection: the request in flight ends, those not sent are dropped and the kept
     // bodies freed.
     void ConnectionLost();
+    // The new connection after a failure did not open: the tool stops.
+    void ReopenFailed();
+    // A new connection opens after the stream ended.
+    bool Reopening() const { return reopening_; }
 
     // Builds the request header (the next Id) and sends header, identifier and data; the body
     // is identifier + data, at most 0xFFFE bytes, an odd one padded with a zero byte. Returns
@@ -240,12 +260,15 @@ private:
     // never came, drops bytes that stalled while none was in flight, and sets the timer for
     // the next moment one of these may happen.
     void CheckStream();
-    // The request in flight failed (none: the stream is out of step): ends it, drops the
-    // requests not sent, opens the connection again and tells what failed and what was dropped.
-    void EndStream(Requests::iterator failed, WaitEnd end);
-    // Drops the requests made and not sent: a wait running for one ends; the others are
-    // returned, to be named.
-    std::vector<RequestKey> DropUnsent();
+    // The request in flight failed (none: the stream is out of step) by `fault`: ends it, drops
+    // the requests not sent, opens the connection again and tells what failed and what was
+    // dropped; after a failure with no whole answer since, stops instead.
+    void EndStream(Requests::iterator failed, WaitEnd end, StreamFault fault);
+    // Closes the connection and tells `fault` and the requests not sent, in one box.
+    void Stop(StreamFault fault);
+    // Drops the requests made and not sent: a wait running for one ends; the others (with
+    // `waitedToo`, those too) are returned, to be named.
+    std::vector<RequestKey> DropUnsent(bool waitedToo = false);
     // Ends `request` with `end`; of those no wait runs for, the last kEndedKept ended are kept:
     // returned when it failed, to be told.
     std::optional<RequestKey> End(Requests::iterator request, WaitEnd end);
@@ -270,6 +293,7 @@ private:
     int wholeAnswerMs_ = kWholeAnswerMs;
     bool reading_ = false;
     bool reopening_ = false; // the connection opens again after the stream ended
+    bool failed_ = false;    // the stream failed and no whole answer came since
     int waits_ = 0;
 };
 

@@ -13,7 +13,6 @@ namespace client {
 QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
 {
     connectTimer_.setSingleShot(true);
-    connectTimer_.setInterval(kConnectTimeoutMs);
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         socket_.abort();
         ConnectFailed(WSAETIMEDOUT);
@@ -101,19 +100,19 @@ void QtClientSocket::Open(const std::string& address, const std::string& host, i
     address_ = QString::fromStdString(address.empty() ? host : address);
     port_ = static_cast<quint16>(port);
     socket_.abort();
-    connectTimer_.start();
+    connectTimer_.start(kConnectTimeoutMs);
     socket_.connectToHost(address_, port_);
 }
 
 // The old connection goes without its disconnect event: the window stays connected meanwhile.
-void QtClientSocket::Reopen()
+void QtClientSocket::Reopen(int connectMs)
 {
     {
         const QSignalBlocker quiet(socket_);
         socket_.abort();
     }
     reopening_ = true;
-    connectTimer_.start();
+    connectTimer_.start(connectMs);
     socket_.connectToHost(address_, port_);
 }
 

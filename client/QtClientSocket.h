@@ -1,9 +1,10 @@
 #pragma once
 // The service tool's connection over QTcpSocket: socket events go to the window's logic as its
 // connect, disconnect, error and read handlers; errors carry their WinSock numbers; a connect
-// that is not done within 20 s fails as timed out. A wait for an answer reads the socket
-// directly, so answers are taken in also while a handler (or a message box) runs. A single-shot
-// timer runs the read handler at the moment the exchange asks for.
+// that is not done within 20 s (a new one after a failed answer: the time the exchange gives it)
+// fails as timed out. A wait for an answer reads the socket directly, so answers are taken in
+// also while a handler (or a message box) runs. A single-shot timer runs the read handler at the
+// moment the exchange asks for.
 #include "client/ClientSocket.h"
 
 #include <QTcpSocket>
@@ -28,7 +29,7 @@ public:
 
     void Open(const std::string& address, const std::string& host, int port) override;
     void Close() override;
-    void Reopen() override;
+    void Reopen(int connectMs) override;
     void ReadAfter(int ms) override;
     bool IsConnected() const override;
     std::size_t BytesAvailable() override;

@@ -58,6 +58,25 @@ inline std::string NotSentMessage(std::span<const std::string> requests)
     return text;
 }
 
+// The connect button while a new connection opens after a failed answer.
+inline constexpr std::string_view kReopening = "Соединение открывается заново";
+
+// Why the tool stopped and closed the connection, and the requests that never went out.
+inline std::string StopMessage(StreamFault fault, std::span<const std::string> unsent)
+{
+    std::string text;
+    switch (fault) {
+    case StreamFault::OutOfStep: text = "Прибор отвечает с неправильной сигнатурой или не по протоколу"; break;
+    case StreamFault::Cut: text = "Прибор не передаёт ответы целиком"; break;
+    case StreamFault::Silent: text = "Прибор не отвечает в отведённое время"; break;
+    case StreamFault::NoConnect: text = "Прибор не принимает новое соединение"; break;
+    }
+    text += ": соединение с прибором закрыто";
+    if (!unsent.empty())
+        text += "\n" + NotSentMessage(unsent);
+    return text;
+}
+
 inline constexpr const char* kOtherAnswer = "Прибор ответил на запрос другой командой";
 inline constexpr const char* kShortAnswer = "Прибор передал неполный ответ";
 inline constexpr const char* kNotSent = "Запрос не отправлен в прибор";

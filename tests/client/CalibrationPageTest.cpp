@@ -154,8 +154,8 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
         {"no value", rf(0, {}), kConnectionLost},
         // No answer within the check's time: the connection is opened again, the instrument takes
-        // nothing on it, and the run ends with a write that never went out.
-        {"silence", {{{}, std::chrono::milliseconds(500)}}, "Запрос не отправлен в прибор: XR_SET P_AVERAGING"},
+        // nothing on it, and the tool stops, naming the run's write that never went out.
+        {"silence", {{{}, std::chrono::milliseconds(500)}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +166,14 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         tool.view.SetText("edBeginFreq", "1234");
         tool.view.SetText("edRegulCurveFreq", "1000");
         tool.unit.Click("btGetRegCurve");
-        EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
+        if (c.error.empty()) {
+            EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
+            ASSERT_FALSE(tool.view.messages.empty());
+            EXPECT_TRUE(tool.view.messages.back().starts_with("Прибор не отвечает в отведённое время"));
+            EXPECT_TRUE(tool.view.messages.back().ends_with("XR_SET P_AVERAGING")) << tool.view.messages.back();
+        } else {
+            EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
+        }
         EXPECT_TRUE(tool.view.Enabled("fK5T04"));
         EXPECT_EQ(tool.view.Text("edBeginFreq"), "1234");
         EXPECT_TRUE(instrument.Finish().empty());

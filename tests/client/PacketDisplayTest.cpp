@@ -100,11 +100,16 @@ TEST(PacketDisplayTest, HeaderCellsMoveTheCombosAndFlags)
     EncodeCommandHead(view, kReadSide, h);
     EXPECT_EQ(view.ItemIndex("cobReadStatus"), 6);
     EXPECT_EQ(StatusItems()[6], "XR_UNKNOWN_PARAMETER");
-    // Out of step with the stream: its status word is no status.
-    EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    // Out of step with the stream: its status word is no status, and the exchange tells what the
+    // instrument did.
+    EXPECT_TRUE(view.messages.empty());
     // In step, the window tells its status (with the request it answers).
     h.Signature = PACKET_SIGNATURE;
     EncodeCommandHead(view, kReadSide, h);
+    EXPECT_TRUE(view.messages.empty());
+    // A request typed with a wrong signature is told.
+    h.Signature = 0;
+    EncodeCommandHead(view, kWriteSide, h);
     EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
 
     view.SetCell("sgWriteHead", 5, "5");

@@ -176,7 +176,8 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    // The wait tells it; the window has nothing to say of a first failure.
+    EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_TRUE(tool.view.Lines("mReadBody").empty());
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "0");
     EXPECT_FALSE(tool.unit.ParameterAnswerSeen());
@@ -185,7 +186,7 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     ASSERT_TRUE(tool.Reopened());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "9");
-    EXPECT_EQ(tool.view.messages.size(), 1u);
+    EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -214,6 +215,42 @@ TEST(PacketExchangeTest, AnAnswerCutShortIsDroppedWhenItsWaitEnds)
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "5000");
     EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// An instrument that fails the reset of every connection, with a wrong signature, cut or
+// silent: the tool opens one new connection, and when that fails too it stops, closes the
+// connection and says once what the instrument did. No third connection is opened.
+TEST(PacketExchangeTest, AStreamThatFailsAgainOnTheNewConnectionStopsTheTool)
+{
+    CommandHeader bad;
+    bad.Signature = 0x2D48; // "H-", as a text line begins
+    const Bytes cutReset(kResetAnswer.begin(), kResetAnswer.begin() + 10);
+    struct Case {
+        const char* what;
+        std::vector<Chunk> answer; // to each reset
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a wrong signature", {Chunk{Frame(bad, {})}}, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {"cut", {Chunk{cutReset}}, "Прибор не передаёт ответы целиком"},
+        {"silent", {}, "Прибор не отвечает в отведённое время"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInstrument instrument({Step{ResetRequest(), c.answer}, Step{ResetRequest(), c.answer}});
+        Tool tool;
+        auto& exchange = tool.unit.Exchange();
+        exchange.SetAnswerWaitMs(300);
+        exchange.SetAnswerGapMs(100);
+        tool.Connect(instrument.Port());
+        ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.connects == 2 && !tool.unit.IsConnected(); }));
+        EXPECT_EQ(tool.view.messages, std::vector<std::string>{c.told + ": соединение с прибором закрыто"});
+        EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
+        EXPECT_EQ(tool.view.Text("btClientConnect"), "Открыть соединение");
+        EXPECT_EQ(tool.socket.connects, 2);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.Connections(), 2);
+    }
 }
 
 // Requests made while one is in flight go out one at a time, in the order made, each once the

@@ -16,6 +16,10 @@
 // next answer of its parameter goes out, and follow it in the same write; and a held answer may
 // carry, inside its body, the head of the answer to the request taken in last, as memory that
 // holds a copy of an earlier exchange does.
+//
+// An instrument that fails on every connection can be set up too: every answer, the reset's
+// included, with one fault; a text line greeting each connection, as a service that is not the
+// instrument sends; or connections that are never accepted, the listener's queue full.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -66,6 +70,7 @@ public:
         HeadCut,     // the first 10 bytes of the header and nothing more
         KeptBack,    // held back until the next answer of the parameter goes out, then sent
                      // right after it in the same write
+        WrongSignature, // the whole answer, with a signature that is not the protocol's
     };
     using Clock = std::chrono::steady_clock;
 
@@ -94,6 +99,8 @@ public:
         thread_.join();
         if (client_ >= 0)
             ::close(client_);
+        for (const int queued : queued_)
+            ::close(queued);
         ::close(listener_);
     }
     ProtocolInstrument(const ProtocolInstrument&) = delete;
@@ -116,6 +123,39 @@ public:
 
     // Closes the connection, as an instrument that goes away does.
     void DropConnection() { dropping_ = true; }
+
+    // Every answer from now on, of any command, goes out with `fault` (Silent, Short — a bare
+    // answer cut inside its header —, Late or WrongSignature); None: each as its parameter's.
+    void SetEveryAnswer(Fault fault) { every_ = fault; }
+    // Each connection accepted from now on is greeted with `line`.
+    void SetGreeting(std::string line)
+    {
+        std::lock_guard lock(mutex_);
+        greeting_ = std::move(line);
+    }
+    // No connection is accepted from now on, the one served stays: connects hang, the
+    // listener's queue filled up by connections that are never taken.
+    void HangConnects()
+    {
+        hanging_ = true;
+        // The serving thread no longer looks at the listener once it has turned twice.
+        for (const int turn = turns_; turns_ < turn + 2;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int tries = 0; tries < 64; ++tries) {
+            const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            queued_.push_back(queued);
+            ::connect(queued, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            pollfd p{queued, POLLOUT, 0};
+            // One the queue has no room for is never done.
+            if (::poll(&p, 1, 200) == 0)
+                return;
+        }
+        throw std::runtime_error("protocol instrument: the listener's queue never filled");
+    }
 
     void SetFault(std::uint16_t id, Fault fault)
     {
@@ -230,12 +270,13 @@ private:
     {
         Bytes pending;
         while (!stopping_) {
+            ++turns_;
             if (dropping_.exchange(false) && client_ >= 0) {
                 ::close(client_);
                 client_ = -1;
             }
             SendDue();
-            pollfd fds[2] = {{listener_, POLLIN, 0}, {client_, POLLIN, 0}};
+            pollfd fds[2] = {{hanging_ ? -1 : listener_, POLLIN, 0}, {client_, POLLIN, 0}};
             if (::poll(fds, 2, 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN) {
@@ -250,6 +291,8 @@ private:
                 keptBack_.clear();
                 firstOfConnection_ = requests_.size();
                 ++connections_;
+                if (!greeting_.empty())
+                    ::send(client_, greeting_.data(), greeting_.size(), MSG_NOSIGNAL);
                 continue;
             }
             if (client_ < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -290,12 +333,17 @@ private:
     {
         head.Status = XR_NO_ERROR;
         answering_ = 0;
-        if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2)
-            return Send(head, {}, Fault::None);
+        const Fault every = every_;
+        if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2) {
+            if (every == Fault::Silent)
+                return;
+            std::lock_guard lock(mutex_);
+            return Send(head, {}, every);
+        }
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
         answering_ = id;
         std::lock_guard lock(mutex_);
-        const Fault fault = faults_[id];
+        const Fault fault = every == Fault::None ? faults_[id] : every;
         if (once_.erase(id) > 0)
             faults_[id] = Fault::None;
         const int delayMs = std::exchange(delays_[id], 0);
@@ -425,11 +473,13 @@ private:
     void Send(CommandHeader head, const Bytes& body, Fault fault, int delayMs = 0)
     {
         head.Length = static_cast<std::uint16_t>(body.size());
+        if (fault == Fault::WrongSignature)
+            head.Signature = 0x4B4F;
         const HeaderBytes h = EncodeHeader(head);
         Bytes frame(h.begin(), h.end());
         frame.insert(frame.end(), body.begin(), body.end());
         if (fault == Fault::Short)
-            frame.resize(frame.size() - body.size() / 2);
+            frame.resize(body.empty() ? 10 : frame.size() - body.size() / 2);
         if (fault == Fault::HeadCut)
             frame.resize(10);
         if (fault == Fault::Long)
@@ -586,6 +636,11 @@ private:
     std::map<std::uint16_t, Bytes> keptBack_; // answers kept back, by parameter
     std::map<std::uint16_t, Plant> plants_;   // heads to plant in the next held answer
     std::atomic<int> connections_{0};
+    std::atomic<Fault> every_{Fault::None}; // the fault of every answer
+    std::string greeting_;                  // sent to each connection accepted
+    std::atomic<bool> hanging_{false};      // connections are no longer accepted
+    std::atomic<int> turns_{0};             // turns of the serving thread
+    std::vector<int> queued_;               // connections that fill the listener's queue
     std::size_t firstOfConnection_ = 0;
 };
 

@@ -58,7 +58,7 @@ public:
             pendingDisconnect_ = true;
         }
     }
-    void Reopen() override
+    void Reopen(int) override
     {
         if (fd_ >= 0)
             ::close(fd_);

@@ -19,7 +19,7 @@ class NoSocket : public client::IClientSocket {
 public:
     void Open(const std::string&, const std::string&, int) override {}
     void Close() override {}
-    void Reopen() override {}
+    void Reopen(int) override {}
     void ReadAfter(int) override {}
     bool IsConnected() const override { return true; }
     std::size_t BytesAvailable() override { return 0; }

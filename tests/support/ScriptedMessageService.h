@@ -4,6 +4,7 @@
 #include "components/core/MessageService.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace test_support {
@@ -16,6 +17,8 @@ public:
     components::Answer Show(const components::MessageRequest& request) override
     {
         shown.push_back(request);
+        if (whileShown)
+            whileShown();
         if (answers.empty())
             return defaultAnswer(request);
         components::Answer answer = answers.front();
@@ -45,6 +48,7 @@ public:
     std::vector<components::FileDialogRequest> dialogs;
     std::deque<components::Answer> answers;                // next answers, in order
     std::deque<std::optional<std::string>> fileNames;      // next file names; nullopt cancels
+    std::function<void()> whileShown; // runs while each box is shown, as its user reads it
     // Without a queued answer: Ok for a plain box, Yes for a question.
     static components::Answer defaultAnswer(const components::MessageRequest& request)
     {

@@ -39,6 +39,8 @@ namespace {
 constexpr int kWaitMs = 20000;
 // How long the tool waits for an answer here: silence costs this much.
 constexpr int kAnswerWaitMs = 1500;
+// The answer time of the headless tests, for the tests that wait out many silent or cut answers.
+constexpr int kShortAnswerMs = 400;
 
 // The network settings the user types before "Сохранить".
 const std::pair<const char*, const char*> kTypedSettings[] = {{"edUser_ip", "127.0.0.7"},
@@ -58,6 +60,14 @@ public:
     }
     void ShowPage(const char* name) { client_test::ShowPage(form, name); }
     void Click(const char* button) { QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton); }
+    // Every wait, a write's and the calibration page's too, as short as the headless tests'.
+    void ShortAnswerTimes()
+    {
+        form.Unit().Exchange().SetAnswerWaitMs(kShortAnswerMs);
+        form.Unit().SetWriteWaitMs(kShortAnswerMs);
+        form.Unit().Calibration().timing.curveWaitMs = kShortAnswerMs;
+        form.Unit().Calibration().timing.listWaitMs = [](int) { return kShortAnswerMs; };
+    }
     // A developer page read of the parameter of `radio`, until its answer is in.
     void Read(const char* radio)
     {
@@ -288,6 +298,7 @@ TEST_F(ProtocolInstrumentTest, AStaleMemoryAnswerNeverRewritesTheAddressTyped)
 // named as the other messages name it.
 TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
 {
+    ShortAnswerTimes();
     struct Case {
         const char* page;
         const char* radio; // the developer page's parameter, or none
@@ -736,6 +747,7 @@ void TypeFrequencyRead(ProtocolInstrumentTest& t, const char* id)
 // sent, and made again after it, its answer is taken; a write whose answer was cut is told.
 TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 {
+    ShortAnswerTimes();
     struct Case {
         const char* what;
         std::uint16_t cut;
@@ -819,7 +831,8 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
     tableFile = table;
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
-        for (const int paceMs : {50, 150, 250, 500, 1300, 1750}) {
+        // Before the cut ends the stream, around the answer time, and after it.
+        for (const int paceMs : {50, 150, 250, kShortAnswerMs - 50, kShortAnswerMs + 100, kShortAnswerMs + 350}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paceMs) + " ms");
             messages.shown.clear();
             const std::size_t received = instrument.Requests().size();
@@ -1280,7 +1293,7 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
         // The user clicks once the connection the last failure ended has opened again.
         AllAnswered();
         messages.shown.clear();
-        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+        ShortAnswerTimes();
         instrument.SetFault(c.id, c.fault);
         Control<QWidget>(form, c.button)->show();
         messages.fileNames.push_back(list.string());

@@ -37,6 +37,9 @@ constexpr int kAnswerWaitMs = 1500;
 // The user page's network fields.
 const char* const kUserFields[] = {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway"};
 
+// The connect button while the connection opens again after a failed answer.
+constexpr const char* kReopening = "Соединение открывается заново";
+
 // A box naming requests that never went out.
 bool NotSentBox(const std::string& text)
 {
@@ -85,18 +88,21 @@ public:
             },
             kWaitMs);
     }
-    // Clicks `button` straight after a failure was told. Made while the connection opens again,
-    // its requests are dropped and named once the new connection's reset is made, never sent:
-    // the user then clicks again.
+    std::string Caption() { return Control<QPushButton>(form, "btClientConnect")->text().toStdString(); }
+    // Clicks `button` straight after a failure was told, while the connection opens again: its
+    // requests are dropped and named once the new connection's reset is made, never sent, and
+    // only that reset reaches the instrument; the user then clicks again.
     void ClickAfterAFailure(const char* button)
     {
+        EXPECT_EQ(Caption(), kReopening);
         const std::size_t before = Told().size();
+        const std::size_t taken = instrument.Requests().size();
         Click(button);
-        if (!Settled())
-            return;
+        ASSERT_TRUE(Settled());
         const std::vector<std::string> told = Told();
-        if (std::any_of(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), NotSentBox))
-            Click(button);
+        EXPECT_TRUE(std::any_of(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), NotSentBox));
+        EXPECT_EQ(instrument.Requests().size(), taken + 1);
+        Click(button);
     }
     // A read that works, clicked after everything made before it: whatever was still queued has
     // gone out once it is answered.
@@ -183,10 +189,10 @@ TEST_F(StreamEndWindowTest, ALateMemoryAnswerHoldingTheNextReadsHeadNeverAnswers
         TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
         TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "32");
         ClickAfterAFailure("btXR_GET");
-        EXPECT_NE(Text("edROM_RAM_address"), "0x00001000");
-        const bool taken = Text("edROM_RAM_address") == "0x00002000" && Text("edROM_RAM_size") == "0x00000020" &&
-                           instrument.Reads(P_RAM).size() == reads + 2;
-        EXPECT_TRUE(taken || ToldOf("XR_GET P_RAM") >= 2) << Text("edROM_RAM_address") << " " << Text("edROM_RAM_size");
+        // Clicked again on the new connection, the read is answered by its own answer.
+        EXPECT_EQ(Text("edROM_RAM_address"), "0x00002000");
+        EXPECT_EQ(Text("edROM_RAM_size"), "0x00000020");
+        EXPECT_EQ(instrument.Reads(P_RAM).size(), reads + 2);
         EXPECT_EQ(ToldOf("сигнатур"), 0u);
         ASSERT_TRUE(Settled());
     }
@@ -400,6 +406,93 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
         EXPECT_EQ(head.Id, 1u);
         EXPECT_TRUE(Settled());
     }
+}
+
+// "Открыть соединение" clicked to an instrument that fails on every connection: a service at its
+// port that greets each connection with a text line, or one that answers everything, the
+// reset's too, with a wrong signature, cut, late or not at all. The user reads each box for a
+// while, as a modal box lets the window's events go on. The tool opens one new connection, then
+// stops: the window ends closed with one box that says what the instrument did.
+TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLeftClosed)
+{
+    struct Case {
+        const char* what;
+        const char* greeting;
+        Fault every;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a greeting line", "SSH-2.0-OpenSSH_9.6p1 Ubuntu-3ubuntu13\r\n", Fault::None,
+         "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {"a wrong signature", "", Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {"every answer cut", "", Fault::Short, "Прибор не передаёт ответы целиком"},
+        {"every answer late", "", Fault::Late, "Прибор не отвечает в отведённое время"},
+        {"no answer", "", Fault::Silent, "Прибор не отвечает в отведённое время"},
+    };
+    messages.whileShown = [] { QTest::qWait(300); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click("btClientConnect");
+        ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+        instrument.SetGreeting(c.greeting);
+        instrument.SetEveryAnswer(c.every);
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        ASSERT_EQ(Caption(), "Открыть соединение");
+        Click("btClientConnect");
+        const bool closed = WaitUntil(
+            [&] { return instrument.Connections() > connections && !messages.shown.empty() && !form.Unit().IsConnected(); },
+            kWaitMs);
+        EXPECT_TRUE(closed) << instrument.Connections() - connections << " connections, " << messages.shown.size()
+                            << " boxes";
+        EXPECT_EQ(instrument.Connections(), connections + 2);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().back();
+        EXPECT_TRUE(messages.Texts().front().starts_with(c.told)) << messages.Texts().front();
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        EXPECT_TRUE(Control<QLineEdit>(form, "edClientAddress")->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(form, "btUserGetParams")->isEnabled());
+        if (c.every == Fault::Short)
+            test_support::SaveScreenshot(form, "client_stopped_after_every_answer_cut");
+
+        // The instrument mended, the user opens the connection again: it works.
+        instrument.SetGreeting("");
+        instrument.SetEveryAnswer(Fault::None);
+        messages.shown.clear();
+        Click("btClientConnect");
+        ASSERT_TRUE(Settled());
+        ShowPage("tsUser");
+        Click("btUserGetParams");
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+        EXPECT_EQ(Text("edUser_port"), "8888");
+    }
+}
+
+// A read left unanswered, and the new connection never accepted (the instrument's queue full):
+// the window says the connection is being opened again; the power "Установить" clicked then is
+// named within its answer time, in one box that says the instrument took no new connection, and
+// the window ends closed.
+TEST_F(StreamEndWindowTest, ANewConnectionThatNeverOpensEndsWithinTheAnswerTime)
+{
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.HangConnects();
+    instrument.SetFault(P_MINMAX, Fault::Silent);
+    Click("btGetParams");
+    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_MINMAX"});
+    EXPECT_EQ(Caption(), kReopening);
+    test_support::SaveScreenshot(form, "client_tuner_while_reopening");
+
+    const auto click = Clock::now();
+    Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs));
+    const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
+    // Its answer time and a margin for a loaded machine.
+    EXPECT_LT(told.count(), kAnswerWaitMs + 1000);
+    ASSERT_EQ(Told().size(), 2u);
+    EXPECT_TRUE(Told().back().starts_with("Прибор не принимает новое соединение")) << Told().back();
+    EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+    EXPECT_EQ(Caption(), "Открыть соединение");
+    EXPECT_EQ(Taken(XR_SET, P_RF_OUT), 0u);
 }
 
 } // namespace
