@@ -77,10 +77,14 @@ std::shared_ptr<QPicture> Playable(const QByteArray& recording)
 }
 
 // The page's drawing (item coordinates) played into `picture`, which holds `area`; any thread.
+// The painter draws on an image of its own over the picture's pixels: the paint engine it makes,
+// with the buffers its drawing grew (a few hundred kB for a trace of 5001 points), goes when the
+// picture is made instead of living with the picture in the heap of the thread that made it.
 QImage Render(QPicture& drawing, const QRectF& area, QImage picture, QPainter::RenderHints hints)
 {
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
+    QImage canvas(picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(), picture.format());
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
     painter.setRenderHints(hints);
     painter.scale(picture.width() / area.width(), picture.height() / area.height());
     painter.translate(-area.topLeft());
