@@ -53,10 +53,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <string>
-#include <string_view>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace components;
@@ -268,7 +268,7 @@ void PreviewAndClose(const ReportPageContent& content, bool cached)
 struct Previewed {
     double before = 0; // resident bytes
     double added = 0;
-    double trimmed = 0; // added, once the heap's free memory has gone back
+    double trimmed = 0;   // added, once the heap's free memory has gone back
     double firstStep = 0; // seconds
     double cpu = 0; // seconds a preview
 };
@@ -330,11 +330,14 @@ void ReportPreviewMemory(benchmark::State& state)
             ours.push_back(PreviewsApart(true));
             reference.push_back(PreviewsApart(false));
         }
-    std::fprintf(stderr, "each run's growth, MB (ours / Qt's): as left, after the heap's return; first step, ms\n");
+    std::fprintf(
+        stderr,
+        "each run's growth, MB (ours / Qt's): as left, after the heap's return; first step, ms\n");
     for (size_t run = 0; run < ours.size(); ++run)
-        std::fprintf(stderr, "  %+6.1f / %+6.1f  %+6.1f / %+6.1f  %6.1f / %6.1f\n", ours[run].added / Mb,
-                     reference[run].added / Mb, ours[run].trimmed / Mb, reference[run].trimmed / Mb,
-                     1e3 * ours[run].firstStep, 1e3 * reference[run].firstStep);
+        std::fprintf(stderr, "  %+6.1f / %+6.1f  %+6.1f / %+6.1f  %6.1f / %6.1f\n",
+                     ours[run].added / Mb, reference[run].added / Mb, ours[run].trimmed / Mb,
+                     reference[run].trimmed / Mb, 1e3 * ours[run].firstStep,
+                     1e3 * reference[run].firstStep);
     const auto median = [](const std::vector<Previewed>& runs, double Previewed::*figure) {
         std::vector<double> values;
         for (const Previewed& run : runs)
@@ -349,7 +352,8 @@ void ReportPreviewMemory(benchmark::State& state)
     state.counters["added_mb"] = added / Mb;
     state.counters["reference_added_mb"] = referenceAdded / Mb;
     state.counters["reference_trimmed_mb"] = referenceTrimmed / Mb;
-    state.counters["ratio"] = ((before + added) / before) / ((referenceBefore + referenceAdded) / referenceBefore);
+    state.counters["ratio"] =
+        ((before + added) / before) / ((referenceBefore + referenceAdded) / referenceBefore);
     state.counters["trimmed_ratio"] =
         ((before + added) / before) / ((referenceBefore + referenceTrimmed) / referenceBefore);
     state.counters["first_ms"] = 1e3 * median(ours, &Previewed::firstStep);
@@ -377,8 +381,10 @@ BENCHMARK(ReportPreviewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]).starts_with(SideFlag)) {
-        const Previewed side = PreviewsOf(std::string_view(argv[1]).substr(SideFlag.size()) == "ours");
-        std::printf("%.0f %.0f %.0f %.6f %.4f\n", side.before, side.added, side.trimmed, side.firstStep, side.cpu);
+        const Previewed side =
+            PreviewsOf(std::string_view(argv[1]).substr(SideFlag.size()) == "ours");
+        std::printf("%.0f %.0f %.0f %.6f %.4f\n", side.before, side.added, side.trimmed,
+                    side.firstStep, side.cpu);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

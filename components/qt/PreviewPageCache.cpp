@@ -61,10 +61,11 @@ constexpr double kStepMargin = 16;
 // A picture of `area` at `scale`, its pixels not set yet. Made on the window's thread for a
 // picture made on another, its pixels come from the process's main heap, which gives back all
 // its free memory; the heap of a thread that made pictures would keep most of them for good
-// (what lies free at its top is never given back).
+// (see platform::ReturnFreeMemory).
 QImage Blank(const QRectF& area, double scale)
 {
-    return QImage((area.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    return QImage((area.size() * scale).toSize().expandedTo(QSize(1, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 // A copy of the page's drawing of its own, to play on another thread (a picture being played
@@ -82,7 +83,8 @@ std::shared_ptr<QPicture> Playable(const QByteArray& recording)
 // picture is made instead of living with the picture in the heap of the thread that made it.
 QImage Render(QPicture& drawing, const QRectF& area, QImage picture, QPainter::RenderHints hints)
 {
-    QImage canvas(picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(), picture.format());
+    QImage canvas(picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                  picture.format());
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.setRenderHints(hints);
@@ -417,9 +419,8 @@ void PagePicture::Make(Pieces<Key>& pieces, const Key& key, const QRectF& area, 
     pieces.Unmake(key);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     auto make = std::make_shared<std::packaged_task<QImage()>>(
-        [drawing = Playable(recording_), picture = Blank(area, scale), area, hints = hints_]() mutable {
-            return Render(*drawing, area, std::move(picture), hints);
-        });
+        [drawing = Playable(recording_), picture = Blank(area, scale), area,
+         hints = hints_]() mutable { return Render(*drawing, area, std::move(picture), hints); });
     pieces.making[key] = {area, scale, make->get_future().share(), dropped};
     // A picture given up is not made: its entry went with the flag, so none waits for it.
     pictures_->MakeAhead(
@@ -525,7 +526,8 @@ bool PagePicture::DrawScaled(QPainter& painter, double scale, const QRectF& view
             Make(ladder_, key, area, Scale(key));
     } else {
         ladder_.Unmake(key);
-        Keep(key, {area, Scale(key), Render(*Playable(recording_), area, Blank(area, Scale(key)), hints_)});
+        Keep(key, {area, Scale(key),
+                   Render(*Playable(recording_), area, Blank(area, Scale(key)), hints_)});
         pictures_->DrawnHere();
         shown = &ladder_.kept[key];
     }
