@@ -18,13 +18,18 @@
 // ReportPreviewMemory: the process's resident memory after `Previews` previews of each side, each
 // zoomed in step by step from 10 % to 411 % at a user's pace (our pictures all made), then closed
 // and destroyed, the next opened straight after, and all of them left closed for a while (as long
-// as ours waits before the heap's free memory goes back), against before them: first ours, then
-// Qt's preview of the report's page as it comes (once before both, to load what any preview
-// loads). Each side begins from a heap whose free memory has gone back to the system, so neither
-// is measured with what the other freed. Counters: "added_mb", our previews' growth;
-// "reference_added_mb", the reference's; "ratio" (our memory after / before) / (the reference's
-// after / before) (aim: 1.05 or less); "cpu_s", "reference_cpu_s" the processor time of a preview
-// of each, all threads (its wait for its pictures among it).
+// as ours waits before the heap's free memory goes back), against before them: ours, and Qt's
+// preview of the report's page as it comes. Each side runs alone in a process of its own (this
+// program run anew), from a heap whose free memory has gone back to the system after a first
+// preview (Qt's) has loaded what any preview loads: neither side is measured with the threads or
+// the memory that the other, or an earlier benchmark, left. Three runs of each side, the two
+// alternately; each run's figures are printed on the error output, the counters are their
+// medians. Counters: "added_mb", our previews' growth; "reference_added_mb", the reference's as
+// it leaves it, "reference_trimmed_mb" once the heap's free memory has gone back; "ratio" (our
+// memory after / before) / (the reference's after / before), "trimmed_ratio" the same against
+// the reference trimmed (aim: both 1.05 or less); "first_ms", "reference_first_ms" the first zoom
+// step of a new preview of each side opened after that; "cpu_s", "reference_cpu_s" the processor
+// time of a preview of each, all threads (its wait for its pictures among it).
 #include "Seconds.h"
 
 #include "components/qt/PreviewPageCache.h"
@@ -47,8 +52,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace components;
@@ -256,17 +264,31 @@ void PreviewAndClose(const ReportPageContent& content, bool cached)
     QCoreApplication::processEvents();
 }
 
+// What one side's previews left, measured in a process of its own.
 struct Previewed {
     double before = 0; // resident bytes
     double added = 0;
+    double trimmed = 0;   // added, once the heap's free memory has gone back
+    double firstStep = 0; // seconds
     double cpu = 0; // seconds a preview
 };
 
-// `Previews` previews of one side from a heap whose free memory has gone back to the system:
-// the process's resident memory before them, and grown once they have been closed a while.
-Previewed PreviewsOf(const ReportPageContent& content, bool cached)
+// The flag on which the program measures one side's memory instead of running the benchmarks.
+constexpr std::string_view SideFlag = "--preview-memory-of=";
+
+// In this process, fresh but for a first preview (Qt's, as it comes): `Previews` previews of one
+// side from a heap whose free memory has gone back to the system, the process's resident memory
+// before them, grown once they have been closed a while, and grown once the heap's free memory
+// has gone back again; then the first zoom step of a new preview of that side.
+Previewed PreviewsOf(bool cached)
 {
     constexpr int Previews = 4;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    test_support::Application();
+    QCustomPlot chart;
+    FillChart(chart);
+    const ReportPageContent content = Content(&chart);
+    PreviewAndClose(content, false);
     platform::ReturnFreeMemory();
     Previewed previewed;
     previewed.before = static_cast<double>(ResidentBytes());
@@ -276,31 +298,69 @@ Previewed PreviewsOf(const ReportPageContent& content, bool cached)
     previewed.cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / Previews;
     Pause(static_cast<int>(std::chrono::milliseconds(kPreviewMemoryWait).count()) + 1000);
     previewed.added = static_cast<double>(ResidentBytes()) - previewed.before;
+    platform::ReturnFreeMemory();
+    previewed.trimmed = static_cast<double>(ResidentBytes()) - previewed.before;
+    Preview preview([&](QPrinter& printer) { PrintReport(printer, content); }, cached);
+    previewed.firstStep = Seconds([&] { preview.Zoom(0); });
+    return previewed;
+}
+
+// Runs this program anew to measure one side alone.
+Previewed PreviewsApart(bool cached)
+{
+    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
+                                std::string(SideFlag) + (cached ? "ours" : "qt");
+    Previewed previewed;
+    FILE* side = popen(command.c_str(), "r");
+    if (!side || std::fscanf(side, "%lf %lf %lf %lf %lf", &previewed.before, &previewed.added,
+                             &previewed.trimmed, &previewed.firstStep, &previewed.cpu) != 5)
+        std::fprintf(stderr, "%s gave no figures\n", command.c_str());
+    if (side)
+        pclose(side);
     return previewed;
 }
 
 void ReportPreviewMemory(benchmark::State& state)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    test_support::Application();
-    QCustomPlot chart;
-    FillChart(chart);
-    const ReportPageContent content = Content(&chart);
-    PreviewAndClose(content, false);
-    Previewed ours, reference;
-    for (auto _ : state) {
-        ours = PreviewsOf(content, true);
-        reference = PreviewsOf(content, false);
-    }
+    constexpr int Runs = 3;
     constexpr double Mb = 1 << 20;
-    state.counters["before_mb"] = ours.before / Mb;
-    state.counters["added_mb"] = ours.added / Mb;
-    state.counters["reference_added_mb"] = reference.added / Mb;
-    state.counters["ratio"] = ((ours.before + ours.added) / ours.before) /
-                              ((reference.before + reference.added) / reference.before);
-    state.counters["cpu_s"] = ours.cpu;
-    state.counters["reference_cpu_s"] = reference.cpu;
-    state.SetLabel("aim: ratio 1.05 or less");
+    std::vector<Previewed> ours, reference;
+    for (auto _ : state)
+        for (int run = 0; run < Runs; ++run) {
+            ours.push_back(PreviewsApart(true));
+            reference.push_back(PreviewsApart(false));
+        }
+    std::fprintf(
+        stderr,
+        "each run's growth, MB (ours / Qt's): as left, after the heap's return; first step, ms\n");
+    for (size_t run = 0; run < ours.size(); ++run)
+        std::fprintf(stderr, "  %+6.1f / %+6.1f  %+6.1f / %+6.1f  %6.1f / %6.1f\n",
+                     ours[run].added / Mb, reference[run].added / Mb, ours[run].trimmed / Mb,
+                     reference[run].trimmed / Mb, 1e3 * ours[run].firstStep,
+                     1e3 * reference[run].firstStep);
+    const auto median = [](const std::vector<Previewed>& runs, double Previewed::*figure) {
+        std::vector<double> values;
+        for (const Previewed& run : runs)
+            values.push_back(run.*figure);
+        return Median(values);
+    };
+    const double before = median(ours, &Previewed::before), added = median(ours, &Previewed::added);
+    const double referenceBefore = median(reference, &Previewed::before);
+    const double referenceAdded = median(reference, &Previewed::added);
+    const double referenceTrimmed = median(reference, &Previewed::trimmed);
+    state.counters["before_mb"] = before / Mb;
+    state.counters["added_mb"] = added / Mb;
+    state.counters["reference_added_mb"] = referenceAdded / Mb;
+    state.counters["reference_trimmed_mb"] = referenceTrimmed / Mb;
+    state.counters["ratio"] =
+        ((before + added) / before) / ((referenceBefore + referenceAdded) / referenceBefore);
+    state.counters["trimmed_ratio"] =
+        ((before + added) / before) / ((referenceBefore + referenceTrimmed) / referenceBefore);
+    state.counters["first_ms"] = 1e3 * median(ours, &Previewed::firstStep);
+    state.counters["reference_first_ms"] = 1e3 * median(reference, &Previewed::firstStep);
+    state.counters["cpu_s"] = median(ours, &Previewed::cpu);
+    state.counters["reference_cpu_s"] = median(reference, &Previewed::cpu);
+    state.SetLabel("aim: ratio and trimmed_ratio 1.05 or less");
 }
 
 } // namespace
@@ -318,4 +378,19 @@ BENCHMARK_CAPTURE(ReportPreviewZoom, paced, 250)
 
 BENCHMARK(ReportPreviewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]).starts_with(SideFlag)) {
+        const Previewed side =
+            PreviewsOf(std::string_view(argv[1]).substr(SideFlag.size()) == "ours");
+        std::printf("%.0f %.0f %.0f %.6f %.4f\n", side.before, side.added, side.trimmed,
+                    side.firstStep, side.cpu);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -58,19 +58,40 @@ constexpr std::chrono::milliseconds kIdleWait(10);
 // view's centre moves by a pixel or so as the preview rounds its scroll.
 constexpr double kStepMargin = 16;
 
-// The page's drawing played from its recording (item coordinates) into a picture of `area` at
-// `scale`; any thread.
-QImage Render(const QByteArray& recording, const QRectF& area, double scale, QPainter::RenderHints hints)
+// A picture of `area` at `scale`, its pixels not set yet. Made on the window's thread for a
+// picture made on another, its pixels come from the process's main heap, which gives back all
+// its free memory; the heap of a thread that made pictures would keep most of them for good
+// (see platform::ReturnFreeMemory).
+QImage Blank(const QRectF& area, double scale)
 {
-    QImage picture((area.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPicture drawing; // a copy of its own: a picture being played must not be shared
-    drawing.setData(recording.constData(), static_cast<quint32>(recording.size()));
-    QPainter painter(&picture);
+    return QImage((area.size() * scale).toSize().expandedTo(QSize(1, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+// A copy of the page's drawing of its own, to play on another thread (a picture being played
+// must not be shared); made on the window's thread, as Blank.
+std::shared_ptr<QPicture> Playable(const QByteArray& recording)
+{
+    auto drawing = std::make_shared<QPicture>();
+    drawing->setData(recording.constData(), static_cast<quint32>(recording.size()));
+    return drawing;
+}
+
+// The page's drawing (item coordinates) played into `picture`, which holds `area`; any thread.
+// The painter draws on an image of its own over the picture's pixels: the paint engine it makes,
+// with the buffers its drawing grew (a few hundred kB for a trace of 5001 points), goes when the
+// picture is made instead of living with the picture in the heap of the thread that made it.
+QImage Render(QPicture& drawing, const QRectF& area, QImage picture, QPainter::RenderHints hints)
+{
+    QImage canvas(picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                  picture.format());
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
     painter.setRenderHints(hints);
     painter.scale(picture.width() / area.width(), picture.height() / area.height());
     painter.translate(-area.topLeft());
     painter.drawPicture(QPointF(0, 0), drawing);
+    painter.end();
     return picture;
 }
 
@@ -398,7 +419,8 @@ void PagePicture::Make(Pieces<Key>& pieces, const Key& key, const QRectF& area, 
     pieces.Unmake(key);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     auto make = std::make_shared<std::packaged_task<QImage()>>(
-        [recording = recording_, area, scale, hints = hints_] { return Render(recording, area, scale, hints); });
+        [drawing = Playable(recording_), picture = Blank(area, scale), area,
+         hints = hints_]() mutable { return Render(*drawing, area, std::move(picture), hints); });
     pieces.making[key] = {area, scale, make->get_future().share(), dropped};
     // A picture given up is not made: its entry went with the flag, so none waits for it.
     pictures_->MakeAhead(
@@ -504,7 +526,8 @@ bool PagePicture::DrawScaled(QPainter& painter, double scale, const QRectF& view
             Make(ladder_, key, area, Scale(key));
     } else {
         ladder_.Unmake(key);
-        Keep(key, {area, Scale(key), Render(recording_, area, Scale(key), hints_)});
+        Keep(key, {area, Scale(key),
+                   Render(*Playable(recording_), area, Blank(area, Scale(key)), hints_)});
         pictures_->DrawnHere();
         shown = &ladder_.kept[key];
     }

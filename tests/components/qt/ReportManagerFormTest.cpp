@@ -783,3 +783,29 @@ TEST(ReportManagerForm, TheHeapsFreeMemoryGoesBackOnceNoPreviewHasBeenOpenForAWh
     EXPECT_TRUE(test_support::WaitUntil([&] { return returns.count > 0; }));
     EXPECT_EQ(returns.count, 1);
 }
+
+// Two previews open at once (a second report form's opened while the first's shows): the one
+// closed first leaves the heap's free memory in place while the other is open, and the other
+// still zooms; the return comes once both have closed.
+TEST(ReportManagerForm, APreviewStillOpenHoldsTheHeapsReturnOff)
+{
+    ReportForm f, g;
+    HeapReturns returns;
+    returns.Due();
+    EXPECT_TRUE(WithPreview(f, [&](PreviewDialog& first) {
+        first.Click("Zoom in");
+        EXPECT_TRUE(first.Settled());
+        EXPECT_TRUE(WithPreview(g, [&](PreviewDialog& second) {
+            second.Click("Zoom in");
+            EXPECT_TRUE(second.Settled());
+        }));
+        QApplication::processEvents();
+        EXPECT_EQ(returns.count, 0);
+        first.Click("Zoom in");
+        EXPECT_TRUE(first.Settled());
+        EXPECT_GT(PreviewPicturesWork(*first.pages).bytesKept, 0);
+        EXPECT_EQ(returns.count, 0);
+    }));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return returns.count > 0; }));
+    EXPECT_EQ(returns.count, 1);
+}
