@@ -606,11 +606,17 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
 
 void ClientUnit::TellRefusals()
 {
+    if (const std::string text = TakeRefusals(); !text.empty())
+        view_.ShowMessage(text);
+}
+
+std::string ClientUnit::TakeRefusals()
+{
     if (refusals_.empty())
-        return;
+        return {};
     const std::string text = RefusalsText(refusals_);
     refusals_.clear();
-    view_.ShowMessage(text);
+    return text;
 }
 
 // A refused answer (an error status, told as a refusal) carries no values: it is shown
@@ -695,25 +701,41 @@ void ClientUnit::Unanswered(const RequestKey& request)
         MarkNotCurrent(*request.parameter);
 }
 
-// A write whose answer stopped short or never came may not have been done: the user is told.
-void ClientUnit::Failed(const RequestKey& request, WaitEnd end)
+// A write whose answer failed may not have been done, and a wrong signature means the instrument
+// is not heard right: either is told, with the requests dropped after it, in one box. A reset is
+// never named: it is a click's own or the tool's own, never what the user asked for.
+void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request);
-    if (request.command == XR_SET && request.parameter)
-        view_.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, request.parameter)));
+    std::string text;
+    if (request.command == XR_RESET && end == WaitEnd::WrongSignature)
+        text = kWrongSignature;
+    else if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
+        text = RequestFailureMessage(end, RequestName(request.command, request.parameter));
+    if (const std::string dropped = Dropped(unsent); !dropped.empty())
+        text += (text.empty() ? "" : "\n") + dropped;
+    if (!text.empty())
+        view_.ShowMessage(text);
+}
+
+void ClientUnit::NotSent(std::span<const RequestKey> requests)
+{
+    if (const std::string text = Dropped(requests); !text.empty())
+        view_.ShowMessage(text);
 }
 
 // The controls a dropped write would have filled show again what the instrument last sent.
-void ClientUnit::NotSent(std::span<const RequestKey> requests)
+std::string ClientUnit::Dropped(std::span<const RequestKey> requests)
 {
     std::vector<std::string> names;
     for (const RequestKey& request : requests) {
-        names.push_back(RequestName(request.command, request.parameter));
+        if (request.command != XR_RESET)
+            names.push_back(RequestName(request.command, request.parameter));
         if (request.command == XR_SET && request.parameter)
             for (const auto& [control, shown] : filledBy_[*request.parameter])
                 Restore(control, shown);
     }
-    view_.ShowMessage(NotSentMessage(names));
+    return names.empty() ? std::string() : NotSentMessage(names);
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

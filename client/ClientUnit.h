@@ -99,13 +99,17 @@ private:
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Unanswered(const RequestKey& request) override;
-    void Failed(const RequestKey& request, WaitEnd end) override;
+    void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) override;
     void NotSent(std::span<const RequestKey> requests) override;
+    // Puts back the controls the dropped writes would have filled; the text that names the
+    // dropped requests, empty when only resets were dropped.
+    std::string Dropped(std::span<const RequestKey> requests);
     // An answer with a negative status, its parameter when its body names one: logged, and told
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     // Tells the refusals not told yet, in one box.
-    void TellRefusals() override;
+    void TellRefusals();
+    std::string TakeRefusals() override;
     // A user's action (a click, by the user or by code) runs while one lives; the outermost
     // tells the refusals its answers brought when it ends.
     class Action {

@@ -80,8 +80,6 @@ std::string_view StatusName(std::int16_t status) { return kStatuses[StatusIndex(
 
 void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHeader& header)
 {
-    if (header.Signature != PACKET_SIGNATURE)
-        view.ShowMessage(std::string(kWrongSignature));
     const std::string values[kHeadRows] = {
         std::to_string(header.Command), std::to_string(header.Status), std::to_string(header.Length),
         std::to_string(header.FlagA), std::to_string(header.FlagB), std::to_string(header.FlagB >> 4),

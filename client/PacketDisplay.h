@@ -38,8 +38,8 @@ inline constexpr std::string_view kCriticalAnswer = "Критическая ош
 inline constexpr std::string_view kBadValueSize = "Ошибочное значение FlagB>>4";
 inline constexpr std::string_view kBadFraction = "Ошибочное значение FlagB&0x0f";
 
-// Header to grid; clears the body memo. A wrong signature shows its message (the window tells
-// a negative answer status itself).
+// Header to grid; clears the body memo. Nothing is told: the exchange tells a wrong signature
+// with the request it failed, the window a negative answer status.
 void EncodeCommandHead(IClientView& view, const HeadSide& side, const CommandHeader& header);
 
 // An answer with a negative status: the status, and the request it answers as messages name it.

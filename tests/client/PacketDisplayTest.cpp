@@ -100,12 +100,11 @@ TEST(PacketDisplayTest, HeaderCellsMoveTheCombosAndFlags)
     EncodeCommandHead(view, kReadSide, h);
     EXPECT_EQ(view.ItemIndex("cobReadStatus"), 6);
     EXPECT_EQ(StatusItems()[6], "XR_UNKNOWN_PARAMETER");
-    // Out of step with the stream: its status word is no status.
-    EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
-    // In step, the window tells its status (with the request it answers).
+    // Out of step with the stream or not, the display tells nothing: the exchange tells a wrong
+    // signature, the window a status (with the request it answers).
     h.Signature = PACKET_SIGNATURE;
     EncodeCommandHead(view, kReadSide, h);
-    EXPECT_EQ(view.messages, std::vector<std::string>{"Неправильная сигнатура"});
+    EXPECT_TRUE(view.messages.empty());
 
     view.SetCell("sgWriteHead", 5, "5");
     HeadCellEdited(view, kWriteSide, 5);

@@ -7,9 +7,9 @@
 // set per parameter: an answer cut short of its header's length or inside its header, one that
 // carries bytes beyond it, one in a format of its own, one with fewer values than its header
 // announces, one sent late or slowly in pieces (or paused), held and sent in reverse order,
-// refused, with another command or another Id, or none at all; or the connection closed instead
-// of an answer; a body cut to a given size, any command code, a curve of its own. A fault may
-// hold for the next answer of its parameter only. The next answer of a parameter may be held a
+// refused, with another command or another Id, with a wrong signature, or none at all; or the
+// connection closed instead of an answer; a body cut to a given size, any command code, a curve
+// of its own. A fault may hold for one answer of its parameter only, the next or a later one. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
 // do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread;
 // what it held back for a connection goes with it. An answer may also be kept back until the
@@ -66,6 +66,7 @@ public:
         HeadCut,     // the first 10 bytes of the header and nothing more
         KeptBack,    // held back until the next answer of the parameter goes out, then sent
                      // right after it in the same write
+        WrongSignature, // the whole answer, its header's signature not the protocol's
     };
     using Clock = std::chrono::steady_clock;
 
@@ -123,12 +124,14 @@ public:
         faults_[id] = fault;
         once_.erase(id);
     }
-    // The fault for the next answer of the parameter; the answers after it are whole.
-    void SetFaultOnce(std::uint16_t id, Fault fault)
+    // The fault for one answer of the parameter, after `whole` answers of it sent whole; the
+    // answers after it are whole.
+    void SetFaultOnce(std::uint16_t id, Fault fault, int whole = 0)
     {
         SetFault(id, fault);
         std::lock_guard lock(mutex_);
         once_.insert(id);
+        wholeFirst_[id] = whole;
     }
     // A slow answer: pieces of `pieceBytes`, the first at once, the last `ms` later.
     void SetSlow(int ms, std::size_t pieceBytes)
@@ -295,8 +298,9 @@ private:
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
         answering_ = id;
         std::lock_guard lock(mutex_);
-        const Fault fault = faults_[id];
-        if (once_.erase(id) > 0)
+        const bool wholeFirst = once_.contains(id) && wholeFirst_[id]-- > 0;
+        const Fault fault = wholeFirst ? Fault::None : faults_[id];
+        if (!wholeFirst && once_.erase(id) > 0)
             faults_[id] = Fault::None;
         const int delayMs = std::exchange(delays_[id], 0);
         if (fault == Fault::Silent)
@@ -434,6 +438,8 @@ private:
             frame.resize(10);
         if (fault == Fault::Long)
             frame.insert(frame.end(), {0, 0});
+        if (fault == Fault::WrongSignature)
+            frame[0] ^= 0xFF;
         if (fault == Fault::KeptBack) {
             keptBack_[answering_] = frame;
             return;
@@ -564,6 +570,7 @@ private:
     std::map<std::uint16_t, Fault> faults_;
     std::map<std::uint16_t, int> delays_; // how long the next answer of a parameter is held
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
+    std::map<std::uint16_t, int> wholeFirst_; // answers of such a parameter sent whole before it
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::map<std::uint16_t, std::size_t> answerBytes_;
