@@ -72,6 +72,16 @@ ControlKind KindOf(std::string_view name)
     return spec ? spec->kind : ControlKind::Edit;
 }
 
+// What the failure of a request no wait ran for tells, empty for nothing (see Failed).
+std::string FailureText(const RequestKey& request, WaitEnd end, bool waiting)
+{
+    if (request.command == XR_RESET)
+        return end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
+    if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
+        return RequestFailureMessage(end, RequestName(request.command, request.parameter));
+    return {};
+}
+
 template <class List>
 bool Contains(const List& list, std::string_view name)
 {
@@ -703,15 +713,12 @@ void ClientUnit::Unanswered(const RequestKey& request)
 
 // A write whose answer failed may not have been done, and a wrong signature means the instrument
 // is not heard right: either is told, with the requests dropped after it, in one box. A reset is
-// never named: it is a click's own or the tool's own, never what the user asked for.
+// never named: it is a click's own or the tool's own, never what the user asked for; while a
+// click waits for a request behind it, the click's box tells what became of that.
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request);
-    std::string text;
-    if (request.command == XR_RESET && end == WaitEnd::WrongSignature)
-        text = kWrongSignature;
-    else if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
-        text = RequestFailureMessage(end, RequestName(request.command, request.parameter));
+    std::string text = FailureText(request, end, exchange_.Waiting());
     if (const std::string dropped = Dropped(unsent); !dropped.empty())
         text += (text.empty() ? "" : "\n") + dropped;
     if (!text.empty())

@@ -133,6 +133,12 @@ public:
         once_.insert(id);
         wholeFirst_[id] = whole;
     }
+    // The fault for the next answer to a request of `command` without a parameter (a reset, say).
+    void SetCommandFaultOnce(std::uint16_t command, Fault fault)
+    {
+        std::lock_guard lock(mutex_);
+        commandFaults_[command] = fault;
+    }
     // A slow answer: pieces of `pieceBytes`, the first at once, the last `ms` later.
     void SetSlow(int ms, std::size_t pieceBytes)
     {
@@ -294,7 +300,7 @@ private:
         head.Status = XR_NO_ERROR;
         answering_ = 0;
         if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2)
-            return Send(head, {}, Fault::None);
+            return Send(head, {}, TakeCommandFault(head.Command));
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
         answering_ = id;
         std::lock_guard lock(mutex_);
@@ -335,6 +341,17 @@ private:
             answer.resize(id == P_RAM ? 10 : 2 + (answer.size() - 2) / 4 * 2);
         Reshape(id, head, answer);
         Send(head, answer, fault, delayMs);
+    }
+
+    Fault TakeCommandFault(std::uint16_t command)
+    {
+        std::lock_guard lock(mutex_);
+        const auto fault = commandFaults_.find(command);
+        if (fault == commandFaults_.end())
+            return Fault::None;
+        const Fault taken = fault->second;
+        commandFaults_.erase(fault);
+        return taken;
     }
 
     // The values of a write as the request's format gives them.
@@ -571,6 +588,7 @@ private:
     std::map<std::uint16_t, int> delays_; // how long the next answer of a parameter is held
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
     std::map<std::uint16_t, int> wholeFirst_; // answers of such a parameter sent whole before it
+    std::map<std::uint16_t, Fault> commandFaults_; // for the next answer of a command without a parameter
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::map<std::uint16_t, std::size_t> answerBytes_;

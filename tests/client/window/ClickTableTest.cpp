@@ -821,6 +821,17 @@ const BoxCase kBoxCases[] = {
          EpromWrite(t);
          t.instrument.SetFaultOnce(P_EPROM, Fault::WrongSignature, 1);
      }},
+    {"ReadWhoseResetIsAnsweredWithAWrongSignature",
+     "btGetTemperature",
+     {"Запрос не отправлен в прибор: температуры"},
+     [](ClickTable& t) { t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature); }},
+    {"WriteWhoseResetIsAnsweredWithAWrongSignature",
+     "btSetPower",
+     {"Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT"},
+     [](ClickTable& t) {
+         t.Type("edSetPower", "-5");
+         t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature);
+     }},
     {"ReadAnsweredWithAWrongSignature",
      "btGetTemperature",
      {"Неправильная сигнатура в ответе на запрос температуры"},
