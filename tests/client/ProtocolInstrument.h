@@ -343,15 +343,21 @@ private:
         Send(head, answer, fault, delayMs);
     }
 
+    // Takes the entry of `key` out of `map`; none when it has none.
+    template <class Map>
+    static std::optional<typename Map::mapped_type> TakeOut(Map& map, const typename Map::key_type& key)
+    {
+        const auto entry = map.find(key);
+        if (entry == map.end())
+            return std::nullopt;
+        auto taken = std::move(entry->second);
+        map.erase(entry);
+        return taken;
+    }
     Fault TakeCommandFault(std::uint16_t command)
     {
         std::lock_guard lock(mutex_);
-        const auto fault = commandFaults_.find(command);
-        if (fault == commandFaults_.end())
-            return Fault::None;
-        const Fault taken = fault->second;
-        commandFaults_.erase(fault);
-        return taken;
+        return TakeOut(commandFaults_, command).value_or(Fault::None);
     }
 
     // The values of a write as the request's format gives them.
@@ -550,15 +556,7 @@ private:
         std::uint16_t length;
         Bytes body;
     };
-    std::optional<Plant> TakePlant()
-    {
-        const auto plant = plants_.find(answering_);
-        if (plant == plants_.end())
-            return std::nullopt;
-        const Plant taken = plant->second;
-        plants_.erase(plant);
-        return taken;
-    }
+    std::optional<Plant> TakePlant() { return TakeOut(plants_, answering_); }
     // Writes into `frame` the head of the answer to the request taken in last, then the plant's
     // body.
     void PlantIn(Bytes& frame, const Plant& plant) const
