@@ -72,6 +72,16 @@ ControlKind KindOf(std::string_view name)
     return spec ? spec->kind : ControlKind::Edit;
 }
 
+// What the failure of a request no wait ran for tells, empty for nothing (see Failed).
+std::string FailureText(const RequestKey& request, WaitEnd end, bool waiting)
+{
+    if (request.command == XR_RESET)
+        return end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
+    if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
+        return RequestFailureMessage(end, RequestName(request.command, request.parameter));
+    return {};
+}
+
 template <class List>
 bool Contains(const List& list, std::string_view name)
 {
@@ -620,11 +630,17 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
 
 void ClientUnit::TellRefusals()
 {
+    if (const std::string text = TakeRefusals(); !text.empty())
+        view_.ShowMessage(text);
+}
+
+std::string ClientUnit::TakeRefusals()
+{
     if (refusals_.empty())
-        return;
+        return {};
     const std::string text = RefusalsText(refusals_);
     refusals_.clear();
-    view_.ShowMessage(text);
+    return text;
 }
 
 // A refused answer (an error status, told as a refusal) carries no values: it is shown
@@ -720,28 +736,42 @@ void ClientUnit::Unanswered(const RequestKey& request)
         MarkNotCurrent(*request.parameter);
 }
 
-// A write whose answer stopped short or never came may not have been done: the user is told.
-void ClientUnit::Failed(const RequestKey& request, WaitEnd end)
+// A write whose answer failed may not have been done, and a wrong signature means the instrument
+// is not heard right: either is told, with the requests dropped after it, in one box. A reset is
+// never named: it is a click's own or the tool's own, never what the user asked for; while a
+// click waits for a request behind it, the click's box tells what became of that.
+void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request);
-    if (request.command == XR_SET && request.parameter)
-        view_.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, request.parameter)));
-}
-
-std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> requests)
-{
-    std::vector<std::string> names;
-    for (const RequestKey& request : requests) {
-        names.push_back(RequestName(request.command, request.parameter));
-        if (request.command == XR_SET && request.parameter)
-            ShowConfirmed(*request.parameter);
-    }
-    return names;
+    const std::vector<std::string> dropped = Dropped(unsent);
+    // A reset's failure alone is the tool's own to mend: the connection opens again, and when that
+    // fails too, the stop tells what the instrument did.
+    if (request.command == XR_RESET && dropped.empty())
+        return;
+    std::string text = FailureText(request, end, exchange_.Waiting());
+    if (!dropped.empty())
+        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
+    if (!text.empty())
+        view_.ShowMessage(text);
 }
 
 void ClientUnit::NotSent(std::span<const RequestKey> requests)
 {
-    view_.ShowMessage(NotSentMessage(Dropped(requests)));
+    if (const std::vector<std::string> names = Dropped(requests); !names.empty())
+        view_.ShowMessage(NotSentMessage(names));
+}
+
+// The controls a dropped write would have filled show again what the instrument last confirmed.
+std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> requests)
+{
+    std::vector<std::string> names;
+    for (const RequestKey& request : requests) {
+        if (request.command != XR_RESET)
+            names.push_back(RequestName(request.command, request.parameter));
+        if (request.command == XR_SET && request.parameter)
+            ShowConfirmed(*request.parameter);
+    }
+    return names;
 }
 
 void ClientUnit::Reopening()

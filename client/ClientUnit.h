@@ -99,12 +99,12 @@ private:
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     void Unanswered(const RequestKey& request) override;
-    void Failed(const RequestKey& request, WaitEnd end) override;
+    void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) override;
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
     void Stopped(StreamFault fault, std::span<const RequestKey> unsent) override;
-    // The names of dropped requests; the controls of a dropped write show what the instrument
-    // last confirmed.
+    // The names of the dropped requests a user asked for (a reset is never one); the controls of
+    // a dropped write show what the instrument last confirmed.
     std::vector<std::string> Dropped(std::span<const RequestKey> requests);
     // Tells why the tool stopped, when it did: the one box of the action that met it.
     void TellStop();
@@ -112,7 +112,8 @@ private:
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     // Tells the refusals not told yet, in one box.
-    void TellRefusals() override;
+    void TellRefusals();
+    std::string TakeRefusals() override;
     // A user's action (a click, by the user or by code) runs while one lives; the outermost
     // tells the refusals its answers brought when it ends.
     class Action {

@@ -47,17 +47,15 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
         view.SetText("edROM_RAM_size", std::to_string(chunk.byteCount));
         const std::uint32_t id = Send(exchange, plan, chunk);
         const WaitEnd end = exchange.WaitAnswerTo(id, host.WriteWaitMs());
-        if (end == WaitEnd::Done && exchange.State().LastAnswerStatus >= 0) {
+        const std::string failure = WriteFailure(host, end, XR_SET, plan.id);
+        if (failure.empty()) {
             view.SetText("edROM_RAM_address", std::to_string(std::uint64_t{chunk.address} + chunk.byteCount));
             continue;
         }
         view.SetText("edROM_RAM_address", std::to_string(chunk.address));
-        if (end != WaitEnd::Done)
-            view.ShowMessage(RequestFailureMessage(end, RequestName(XR_SET, plan.id)));
-        // A refusal is told before what it left undone.
-        host.TellRefusals();
         host.Restart();
-        view.ShowMessage(kWriteIncomplete);
+        const std::uint32_t from = plan.chunks.front().address;
+        view.ShowMessage(WriteStoppedMessage(failure, end, {kWriteIncomplete, from, chunk.address - from}));
         return;
     }
     host.SetBusy(false);

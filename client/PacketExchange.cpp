@@ -232,7 +232,7 @@ std::optional<RequestKey> PacketExchange::End(Requests::iterator request, WaitEn
         if (ended->end && !ended->waited && ++kept > kEndedKept)
             ended = requests_.erase(ended);
     }
-    if (end != WaitEnd::Short && end != WaitEnd::TimedOut)
+    if (end != WaitEnd::Short && end != WaitEnd::TimedOut && end != WaitEnd::WrongSignature)
         return std::nullopt;
     return key;
 }
@@ -260,8 +260,8 @@ std::vector<RequestKey> PacketExchange::DropUnsent(bool waitedToo)
 void PacketExchange::Tell(std::optional<RequestKey> failed, WaitEnd end, const std::vector<RequestKey>& unsent)
 {
     if (failed)
-        view_.Failed(*failed, end);
-    if (!unsent.empty())
+        view_.Failed(*failed, end, unsent);
+    else if (!unsent.empty())
         view_.NotSent(unsent);
 }
 
@@ -314,11 +314,11 @@ void PacketExchange::CheckStream()
     if (state_.Answer.InPart()) {
         const auto longest = partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_);
         // A wait lets its answer pause within the answer time, as when a lost segment is sent
-        // again, and, once the wait's time has run out, for the answer gap: the answer received
-        // in part then makes the request one answered short.
+        // again or an instrument sends a large answer in bursts, up to the whole-answer time; a
+        // longer pause makes the request one answered short.
         auto stall = lastByte_ + gap;
         if (flight != requests_.end() && flight->waited)
-            stall = std::min(lastByte_ + std::max<Clock::duration>(gap, flight->pause), std::max(stall, flight->due));
+            stall = lastByte_ + std::max<Clock::duration>(gap, flight->pause);
         if (flight == requests_.end() && now >= lastByte_ + gap) {
             view_.Log("Ответ прибора не пришёл целиком: " + std::to_string(state_.Answer.DropPartial()) + " байт отброшено");
             return SendMade();
@@ -404,7 +404,7 @@ bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
         partialBegan_ = now;
     if (!inStep) {
         view_.Log("Неправильная сигнатура: принятые байты отброшены");
-        EndStream(Flight(), WaitEnd::TimedOut, StreamFault::OutOfStep);
+        EndStream(Flight(), WaitEnd::WrongSignature, StreamFault::OutOfStep);
         return false;
     }
     SendMade();

@@ -14,8 +14,8 @@
 // has a right signature and answers that request, with its Id, command and parameter. Its Id
 // then becomes LastAnswerId and the view handles it. Any other whole answer is logged and
 // dropped. The request in flight fails when its answer stops short (its bytes stalled for the
-// answer gap, or while a wait runs for it, for the answer time or the gap after the wait's time
-// ran out; or still coming after the whole-answer time), when no answer began within its answer time, or when a
+// answer gap, or while a wait runs for it, for the answer time; or still coming after the
+// whole-answer time), when no answer began within its answer time, or when a
 // header with a wrong signature comes: nothing that follows on that connection can be told
 // apart from the rest of its answer, so the stream ends there. The connection is closed and a
 // new one opened at once to the same instrument, its connect bounded by the answer time; the
@@ -51,6 +51,7 @@ enum class WaitEnd {
     Other,    // an answer with the request's Id but another command or parameter came
     Short,    // the answer came with fewer values than a whole one, or stopped short
     NotSent,  // the request never went out: the wait gave up first, or the stream ended
+    WrongSignature, // a header with a wrong signature came instead of its answer
 };
 
 // What an instrument did that ended the stream.
@@ -80,9 +81,10 @@ public:
     virtual bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
     // A wait for a request ended without its whole answer.
     virtual void Unanswered(const RequestKey& request) = 0;
-    // A request no wait runs for failed: its answer stopped short (WaitEnd::Short) or never
-    // came (WaitEnd::TimedOut).
-    virtual void Failed(const RequestKey& request, WaitEnd end) = 0;
+    // A request no wait runs for failed: its answer stopped short (WaitEnd::Short), never came
+    // (WaitEnd::TimedOut) or a wrong signature came instead (WaitEnd::WrongSignature); the
+    // requests made after it and not sent, none of them waited for, were dropped with it.
+    virtual void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) = 0;
     // Requests made and not sent, no wait running for them, were dropped, in the order made.
     virtual void NotSent(std::span<const RequestKey> requests) = 0;
     // A new connection opens after the stream ended.
@@ -272,7 +274,8 @@ private:
     // Ends `request` with `end`; of those no wait runs for, the last kEndedKept ended are kept:
     // returned when it failed, to be told.
     std::optional<RequestKey> End(Requests::iterator request, WaitEnd end);
-    // Tells the request that failed, no wait running for it, and those dropped unsent.
+    // Tells the request that failed, no wait running for it, and those dropped unsent, in one
+    // word.
     void Tell(std::optional<RequestKey> failed, WaitEnd end, const std::vector<RequestKey>& unsent);
 
     static constexpr std::size_t kEndedKept = 16;

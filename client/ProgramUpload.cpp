@@ -67,54 +67,54 @@ WaitEnd SendBootRom(IToolHost& host, std::uint16_t command, std::size_t offset, 
     return exchange.WaitAnswerTo(head.Id, host.WriteWaitMs());
 }
 
-// The request waited for: `command` of `parameter`.
-bool Answered(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t parameter)
-{
-    if (end != WaitEnd::Done) {
-        host.View().ShowMessage(RequestFailureMessage(end, RequestName(command, parameter)));
-        return false;
-    }
-    if (host.Exchange().State().LastAnswerStatus >= 0)
-        return true;
-    // The refusal is told before what it left undone.
-    host.TellRefusals();
-    return false;
-}
+// How far a write of the program went: what stopped it (WriteFailure; empty when the whole
+// program was written), how its last request ended, the bytes the instrument confirmed before.
+struct Written {
+    std::string failure;
+    WaitEnd end = WaitEnd::Done;
+    std::size_t confirmed = 0;
+};
 
-bool WriteDsp(IToolHost& host, const Bytes& program)
+// Writes the program in chunks, each confirmed before the next.
+Written WriteDsp(IToolHost& host, const Bytes& program)
 {
+    Written written;
     for (std::size_t offset = 0; offset < program.size(); offset += kDspChunk) {
         const std::size_t count = std::min(kDspChunk, program.size() - offset);
         Bytes chunk(program.begin() + static_cast<std::ptrdiff_t>(offset),
                     program.begin() + static_cast<std::ptrdiff_t>(offset + count));
         if (chunk.size() % 2)
             chunk.push_back(0);
-        if (!Answered(host, SendBootRom(host, XR_SET, offset, chunk.size(), chunk), XR_SET,
-                      P_BOOTROM))
-            return false;
+        written.end = SendBootRom(host, XR_SET, offset, chunk.size(), chunk);
+        written.failure = WriteFailure(host, written.end, XR_SET, P_BOOTROM);
+        if (!written.failure.empty())
+            return written;
+        written.confirmed += chunk.size();
     }
-    return true;
+    return written;
 }
 
-// Reads each chunk back and compares the bytes the answer carried for exactly that chunk.
-bool VerifyDsp(IToolHost& host, const Bytes& program)
+// Reads each chunk back and compares the bytes the answer carried for exactly that chunk: the
+// box that says what went wrong, empty when every chunk came back as written.
+std::string VerifyDsp(IToolHost& host, const Bytes& program)
 {
     PacketState& state = host.Exchange().State();
     for (std::size_t offset = 0; offset < program.size(); offset += kDspChunk) {
         const std::size_t count = std::min(kDspChunk, program.size() - offset);
         state.BootRomReadBack.fill(0);
         state.BootRomReadBackCount = 0;
-        if (!Answered(host, SendBootRom(host, XR_GET, offset, count, {}), XR_GET, P_BOOTROM))
-            return false;
+        const WaitEnd end = SendBootRom(host, XR_GET, offset, count, {});
+        if (const std::string failure = WriteFailure(host, end, XR_GET, P_BOOTROM); !failure.empty())
+            return failure + "\n" + kVerifyFailed;
         const auto& back = state.BootRomReadBack;
         const auto word = [&](int at) { return static_cast<std::size_t>(back[at] | back[at + 1] << 8); };
         const bool same = state.BootRomReadBackCount >= 4 + count && word(0) == offset && word(2) == count &&
                           std::equal(back.begin() + 4, back.begin() + 4 + static_cast<std::ptrdiff_t>(count),
                                      program.begin() + static_cast<std::ptrdiff_t>(offset));
         if (!same)
-            return false;
+            return kVerifyFailed;
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -134,14 +134,16 @@ void btDSPUpdateClick(IToolHost& host)
         return;
     host.Click("btXR_RESET");
     host.SetBusy(true);
-    if (!WriteDsp(host, *program)) {
+    const Written written = WriteDsp(host, *program);
+    if (!written.failure.empty()) {
         host.Restart();
-        view.ShowMessage(kProgramIncomplete);
+        view.ShowMessage(
+            WriteStoppedMessage(written.failure, written.end, {kProgramIncomplete, 0, written.confirmed}));
         return;
     }
-    const bool verified = VerifyDsp(host, *program);
+    const std::string problem = VerifyDsp(host, *program);
     host.Restart();
-    view.ShowMessage(verified ? "Записанно и проверено " + std::to_string(program->size()) + " байт" : kVerifyFailed);
+    view.ShowMessage(problem.empty() ? "Записанно и проверено " + std::to_string(program->size()) + " байт" : problem);
 }
 
 void btKeybUpdateClick(IToolHost& host)
@@ -156,6 +158,7 @@ void btKeybUpdateClick(IToolHost& host)
     host.Click("btXR_RESET");
     PacketExchange& exchange = host.Exchange();
     std::uint64_t address = static_cast<std::uint64_t>(EditIntegerOr(view.Text("edKeyboardAddress"), 0));
+    const std::uint64_t from = address;
     host.SetBusy(true);
     for (std::size_t offset = 0; offset < program->size(); offset += kKeyboardChunk) {
         const std::size_t count = std::min(kKeyboardChunk, program->size() - offset);
@@ -167,9 +170,9 @@ void btKeybUpdateClick(IToolHost& host)
                     program->begin() + static_cast<std::ptrdiff_t>(offset + count));
         const std::uint32_t id = exchange.SendCommand(XR_SET, 1, 4, 0, ParameterBytes(P_KEYBOARD_PROGRAM), data);
         const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
-        if (!Answered(host, end, XR_SET, P_KEYBOARD_PROGRAM)) {
+        if (const std::string failure = WriteFailure(host, end, XR_SET, P_KEYBOARD_PROGRAM); !failure.empty()) {
             host.SetBusy(false);
-            view.ShowMessage(kProgramIncomplete);
+            view.ShowMessage(WriteStoppedMessage(failure, end, {kProgramIncomplete, from, address - from}));
             return;
         }
         address += size;

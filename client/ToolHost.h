@@ -4,7 +4,10 @@
 // exchange, its buttons, its connection state and the parameter-answer flag. ClientUnit
 // implements it; everything runs on the window's thread.
 #include "client/Controls.h"
+#include "client/DeveloperRequests.h"
+#include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
+#include "client/SeriesFile.h"
 
 #include <span>
 #include <string>
@@ -38,9 +41,9 @@ public:
     virtual bool ParameterAnswerSeen() const = 0;
     // The wait of each write request (kWriteAnswerWaitMs unless a test shortens it).
     virtual int WriteWaitMs() const = 0;
-    // Tells the refusals the running action met so far, before a box that says what they caused
-    // (they are told at its end otherwise).
-    virtual void TellRefusals() = 0;
+    // The refusals the running action met so far, as a box tells them, for the box that says
+    // what they caused; they are told no more (they are told at its end otherwise).
+    virtual std::string TakeRefusals() = 0;
 };
 
 // The message for a read whose answer did not come in the answer time: `request` names it.
@@ -89,6 +92,7 @@ inline const char* WaitFailureMessage(WaitEnd end)
     case WaitEnd::Other: return kOtherAnswer;
     case WaitEnd::Short: return kShortAnswer;
     case WaitEnd::NotSent: return kNotSent;
+    case WaitEnd::WrongSignature: return kWrongSignature.data();
     default: return kAnswerTimeout;
     }
 }
@@ -105,6 +109,7 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
         const std::string name(request);
         return NotSentMessage(std::span(&name, 1));
     }
+    case WaitEnd::WrongSignature: return std::string(kWrongSignature) + " в ответе на запрос " + std::string(request);
     default: return WaitFailureMessage(end);
     }
 }
@@ -114,6 +119,43 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
 inline std::string RequestFailureMessage(WaitEnd end, std::string_view request)
 {
     return end == WaitEnd::TimedOut ? NoAnswerMessage(request) : WaitFailureMessage(end, request);
+}
+
+// What stopped a write of many requests at the request of `command` and `parameter` it just
+// waited for (`end`): the wait's failure or the instrument's refusal; empty when it was done.
+inline std::string WriteFailure(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t parameter)
+{
+    if (end != WaitEnd::Done)
+        return RequestFailureMessage(end, RequestName(command, parameter));
+    const std::int16_t status = host.Exchange().State().LastAnswerStatus;
+    if (status >= 0)
+        return {};
+    const std::string refusals = host.TakeRefusals();
+    if (!refusals.empty())
+        return refusals;
+    const Refusal refusal{status, RequestName(command, parameter)};
+    return RefusalsText(std::span(&refusal, 1));
+}
+
+// How far a write of many requests went when one of them failed.
+struct WriteProgress {
+    const char* incomplete;  // what the box says of a write done in part
+    std::uint64_t from;      // the address the write began at
+    std::uint64_t confirmed; // the bytes from there whose requests the instrument confirmed
+};
+
+// The one box of a write that stopped at `failure` (WriteFailure) after `progress`: when the
+// instrument confirmed nothing, whether the failed request may have written anything at all (it
+// went out and was not refused).
+inline std::string WriteStoppedMessage(const std::string& failure, WaitEnd end, const WriteProgress& progress)
+{
+    if (progress.confirmed > 0)
+        return failure + "\n" + progress.incomplete + ": прибор подтвердил запись " +
+               std::to_string(progress.confirmed) + " байт с адреса " + std::to_string(progress.from);
+    if (end == WaitEnd::NotSent || end == WaitEnd::Done)
+        return failure + std::string(kNothingWritten);
+    return failure + "\n" + progress.incomplete + ": прибор не подтвердил запись ни одного байта с адреса " +
+           std::to_string(progress.from);
 }
 
 } // namespace client

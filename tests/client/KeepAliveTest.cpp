@@ -102,4 +102,20 @@ TEST(KeepAliveTest, ThePollTakesInAnAnswer)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// The keep-alive fires while the connection opens again after a read the instrument left
+// unanswered: its reset, made then, is dropped with the old stream and never named, as nobody
+// asked for it; only the new connection's own reset goes out.
+TEST(KeepAliveTest, AKeepAliveWhileTheConnectionOpensAgainIsNeverNamed)
+{
+    ConnectedTool f({scripted::Answer(ResetRequest(), kResetAnswer),
+                     Step{ToolRequest(XR_GET, 2, 1, 0x10, Le(P_AVERAGING, 2)), {}}, ResetStep(1)});
+    Tool& tool = f.tool;
+    tool.unit.Exchange().SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.reopened == 1; }));
+    tool.unit.TimerKeepConnectTimer();
+    ASSERT_TRUE(tool.Reopened());
+    EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
+    EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
+}
+
 } // namespace

@@ -80,13 +80,15 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         std::vector<std::string> messages;
         bool resetAfter;
     };
+    // One box for the click: what stopped the write and how far it went.
+    const std::string confirmed = "\nДанные в приборе записаны не полностью: прибор подтвердил запись 996 байт с адреса 0";
     const Case cases[] = {
         {"error status", scripted::Answer(EpromChunk(3, 996, 498), EpromAnswer(3, -32766, 996, 498)),
-         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_EPROM", client::kWriteIncomplete}, true},
-        {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM", client::kWriteIncomplete},
+         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_EPROM" + confirmed}, true},
+        {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM" + confirmed},
          true},
         {"dropped connection", Step{EpromChunk(3, 996, 498), {}, After::Close},
-         {client::kConnectionLost, client::kWriteIncomplete}, false},
+         {client::kConnectionLost + confirmed}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -175,8 +175,9 @@ TEST(PacketExchangeTest, AWrongSignatureIsShownButIsNoAnswer)
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
-    EXPECT_FALSE(exchange.SendCommandAndWait(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {}));
-    // The wait tells it; the window has nothing to say of a first failure.
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    // The wait says so; the one waiting tells it (the window has nothing to say of a first failure).
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 300), client::WaitEnd::WrongSignature);
     EXPECT_TRUE(tool.view.messages.empty());
     EXPECT_TRUE(tool.view.Lines("mReadBody").empty());
     EXPECT_EQ(tool.view.Text("edAVERAGING"), "0");
@@ -409,6 +410,22 @@ TEST(PacketExchangeTest, AnAnswerThatStallsEndsAsCutAlsoInTheLastGapOfItsTime)
     }
 }
 
+// A read made behind a request that may take far longer to be answered is given up at its own
+// time, not sent: its wait does not last as long as the request in front of it.
+TEST(PacketExchangeTest, AWaitForARequestNotSentEndsAtItsOwnTimeBehindALongerOne)
+{
+    ConnectedTool f(
+        {scripted::Answer(ResetRequest(), kResetAnswer), Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), {}}});
+    auto& exchange = f.tool.unit.Exchange();
+    exchange.SetAnswerWaitMs(5000);
+    exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange.WaitAnswerTo(read, 200), client::WaitEnd::NotSent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
+}
+
 // A memory read's own answer whose data holds that read's very header, where a read of the
 // socket begins, is its data: the answer is taken whole.
 TEST(PacketExchangeTest, AnAnswersDataHoldingItsOwnHeaderIsTakenWhole)
@@ -580,8 +597,8 @@ struct ProtocolTool {
 };
 
 // Power 3 set and echoed; a request in flight; five more clicks on "Установить" with 5; the
-// instrument closes the connection before answering. One box names every request that never went
-// out, the power field shows again what the instrument echoed, and after the user connects again
+// instrument closes the connection before answering. One box names every write that never went
+// out (the resets each click made first are the clicks' own), the power field shows again what the instrument echoed, and after the user connects again
 // only the new connection's reset reaches the instrument.
 TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
 {
@@ -597,7 +614,7 @@ TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
     ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); }));
     std::string named = "Запросы не отправлены в прибор: ";
     for (int click = 0; click < 5; ++click)
-        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+        named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
     EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{named});
     EXPECT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
     const std::size_t taken = t.instrument.Requests().size();
@@ -625,8 +642,8 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
 }
 
 // "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
-// unanswered, the upload's request, never sent, as not sent, and none of it ever reaches the
-// instrument.
+// unanswered, the upload, in one box, as not sent and nothing written (its own reset is not
+// named), and none of it ever reaches the instrument.
 TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrument)
 {
     ProtocolTool t;
@@ -643,9 +660,8 @@ TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrume
     t.tool.unit.Click("btXR_GET");
     t.tool.socket.duringWait = nullptr;
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(t.tool.view.messages, (std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET",
-                                                              "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM",
-                                                              client::kProgramIncomplete}));
+    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; "
+                                                             "в прибор ничего не записано"});
     EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING"});
     ASSERT_TRUE(t.Settled());
     EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);

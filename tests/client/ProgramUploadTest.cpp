@@ -66,6 +66,8 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         std::vector<std::string> messages;
         bool connected;
     };
+    // One box for the click: what stopped the upload and how far it went.
+    const std::string kConfirmed512 = "\nПрограмма в приборе записана не полностью: прибор подтвердил запись 512 байт с адреса 0";
     const Case cases[] = {
         {"verified",
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(512, tail)), finalReset},
@@ -80,12 +82,12 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(0, tail)), finalReset},
          {client::kVerifyFailed}, true},
         {"read-back silent", {writes[1], scripted::Answer(read1, back1), Step{read2, {}}, finalReset},
-         {"Прибор не ответил на запрос XR_GET P_BOOTROM", client::kVerifyFailed}, true},
+         {"Прибор не ответил на запрос XR_GET P_BOOTROM\nОшибка при проверке"}, true},
         {"error status", {scripted::Answer(write2, written(512, 490, -32766)), finalReset},
-         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_BOOTROM", client::kProgramIncomplete}, true},
-        {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM", client::kProgramIncomplete},
+         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_BOOTROM" + kConfirmed512}, true},
+        {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM" + kConfirmed512},
          true},
-        {"dropped connection", {Step{write2, {}, After::Close}}, {client::kConnectionLost, client::kProgramIncomplete},
+        {"dropped connection", {Step{write2, {}, After::Close}}, {client::kConnectionLost + kConfirmed512},
          false},
     };
     for (const Case& c : cases) {
@@ -190,12 +192,15 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
     };
     const Case cases[] = {
         {"answered", {scripted::Answer(chunk(3, 0, 256), answer(3, 0)), scripted::Answer(chunk(4, 256, 44), answer(4, 0))}, {}},
+        // One box for the click: what stopped the upload and how far it went.
         {"error status", {scripted::Answer(chunk(3, 0, 256), answer(3, -32766))},
-         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_KEYBOARD_PROGRAM", client::kProgramIncomplete}},
-        {"silence", {Step{chunk(3, 0, 256), {}}},
-         {"Прибор не ответил на запрос XR_SET P_KEYBOARD_PROGRAM", client::kProgramIncomplete}},
+         {"Критическая ошибка в ответе -32766 на запрос XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано"}},
+        {"silence", {scripted::Answer(chunk(3, 0, 256), answer(3, 0)), Step{chunk(4, 256, 44), {}}},
+         {"Прибор не ответил на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе записана не полностью: "
+          "прибор подтвердил запись 256 байт с адреса 0"}},
         {"dropped connection", {Step{chunk(3, 0, 256), {}, After::Close}},
-         {client::kConnectionLost, client::kProgramIncomplete}},
+         {std::string(client::kConnectionLost) + "\nПрограмма в приборе записана не полностью: прибор не подтвердил "
+                                                "запись ни одного байта с адреса 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,9 +7,9 @@
 // set per parameter: an answer cut short of its header's length or inside its header, one that
 // carries bytes beyond it, one in a format of its own, one with fewer values than its header
 // announces, one sent late or slowly in pieces (or paused), held and sent in reverse order,
-// refused, with another command or another Id, or none at all; or the connection closed instead
-// of an answer; a body cut to a given size, any command code, a curve of its own. A fault may
-// hold for the next answer of its parameter only. The next answer of a parameter may be held a
+// refused, with another command or another Id, with a wrong signature, or none at all; or the
+// connection closed instead of an answer; a body cut to a given size, any command code, a curve
+// of its own. A fault may hold for one answer of its parameter only, the next or a later one. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
 // do a slow answer's pieces. It serves one connection at a time on the loopback, from its own thread;
 // what it held back for a connection goes with it. An answer may also be kept back until the
@@ -163,12 +163,20 @@ public:
         faults_[id] = fault;
         once_.erase(id);
     }
-    // The fault for the next answer of the parameter; the answers after it are whole.
-    void SetFaultOnce(std::uint16_t id, Fault fault)
+    // The fault for one answer of the parameter, after `whole` answers of it sent whole; the
+    // answers after it are whole.
+    void SetFaultOnce(std::uint16_t id, Fault fault, int whole = 0)
     {
         SetFault(id, fault);
         std::lock_guard lock(mutex_);
         once_.insert(id);
+        wholeFirst_[id] = whole;
+    }
+    // The fault for the next answer to a request of `command` without a parameter (a reset, say).
+    void SetCommandFaultOnce(std::uint16_t command, Fault fault)
+    {
+        std::lock_guard lock(mutex_);
+        commandFaults_[command] = fault;
     }
     // A slow answer: pieces of `pieceBytes`, the first at once, the last `ms` later.
     void SetSlow(int ms, std::size_t pieceBytes)
@@ -335,16 +343,18 @@ private:
         answering_ = 0;
         const Fault every = every_;
         if ((head.Command != XR_GET && head.Command != XR_SET) || body.size() < 2) {
-            if (every == Fault::Silent)
+            const Fault fault = every == Fault::None ? TakeCommandFault(head.Command) : every;
+            if (fault == Fault::Silent)
                 return;
             std::lock_guard lock(mutex_);
-            return Send(head, {}, every);
+            return Send(head, {}, fault);
         }
         const std::uint16_t id = static_cast<std::uint16_t>(body[0] | body[1] << 8);
         answering_ = id;
         std::lock_guard lock(mutex_);
-        const Fault fault = every == Fault::None ? faults_[id] : every;
-        if (once_.erase(id) > 0)
+        const bool wholeFirst = once_.contains(id) && wholeFirst_[id]-- > 0;
+        const Fault fault = every != Fault::None ? every : wholeFirst ? Fault::None : faults_[id];
+        if (!wholeFirst && once_.erase(id) > 0)
             faults_[id] = Fault::None;
         const int delayMs = std::exchange(delays_[id], 0);
         if (fault == Fault::Silent)
@@ -379,6 +389,23 @@ private:
             answer.resize(id == P_RAM ? 10 : 2 + (answer.size() - 2) / 4 * 2);
         Reshape(id, head, answer);
         Send(head, answer, fault, delayMs);
+    }
+
+    // Takes the entry of `key` out of `map`; none when it has none.
+    template <class Map>
+    static std::optional<typename Map::mapped_type> TakeOut(Map& map, const typename Map::key_type& key)
+    {
+        const auto entry = map.find(key);
+        if (entry == map.end())
+            return std::nullopt;
+        auto taken = std::move(entry->second);
+        map.erase(entry);
+        return taken;
+    }
+    Fault TakeCommandFault(std::uint16_t command)
+    {
+        std::lock_guard lock(mutex_);
+        return TakeOut(commandFaults_, command).value_or(Fault::None);
     }
 
     // The values of a write as the request's format gives them.
@@ -577,15 +604,7 @@ private:
         std::uint16_t length;
         Bytes body;
     };
-    std::optional<Plant> TakePlant()
-    {
-        const auto plant = plants_.find(answering_);
-        if (plant == plants_.end())
-            return std::nullopt;
-        const Plant taken = plant->second;
-        plants_.erase(plant);
-        return taken;
-    }
+    std::optional<Plant> TakePlant() { return TakeOut(plants_, answering_); }
     // Writes into `frame` the head of the answer to the request taken in last, then the plant's
     // body.
     void PlantIn(Bytes& frame, const Plant& plant) const
@@ -614,6 +633,8 @@ private:
     std::map<std::uint16_t, Fault> faults_;
     std::map<std::uint16_t, int> delays_; // how long the next answer of a parameter is held
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
+    std::map<std::uint16_t, int> wholeFirst_; // answers of such a parameter sent whole before it
+    std::map<std::uint16_t, Fault> commandFaults_; // for the next answer of a command without a parameter
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::map<std::uint16_t, std::size_t> answerBytes_;

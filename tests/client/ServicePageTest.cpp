@@ -46,7 +46,8 @@ TEST(ServicePageTest, CannedSequenceIsElevenPacketsOf218Bytes)
 TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset)
 {
     // The sweep's silence ends the connection: the reset made after it, while the connection opens
-    // again, never goes out (nothing goes before the new connection's own reset) and is named.
+    // again, never goes out (nothing goes before the new connection's own reset); it is the
+    // click's own, so only the sweep is told.
     ScriptedInstrument instrument({ResetStep(1), Echoed(client::CannedSequence(100)),
                                    Step{ToolRequest(XR_RUN, 2, 0, 0x41), {}}, ResetStep(1)});
     Tool tool;
@@ -59,9 +60,8 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
     EXPECT_TRUE(tool.Reopened());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    // The sweep left unanswered is told, and the reset that could not go out.
     EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_RESET"});
+    EXPECT_TRUE(tool.view.messages.empty());
 }
 
 TEST(ServicePageTest, LvdsCommandKeepsFourteenBitsAndOnlyWhileConnected)

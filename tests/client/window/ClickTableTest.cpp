@@ -44,6 +44,7 @@
 
 using namespace client_test;
 using test_support::WaitUntil;
+using Fault = ProtocolInstrument::Fault;
 
 namespace {
 
@@ -156,6 +157,7 @@ public:
         return sent;
     }
     QString Text(const char* edit) { return Control<QLineEdit>(form, edit)->text(); }
+    std::vector<std::string> Boxes() { return Told(messages); }
     // Enter pressed in an edit, where a user presses it.
     void PressEnter(const char* edit)
     {
@@ -757,5 +759,129 @@ TEST_F(ClickTable, AfterTheInstrumentDropsTheConnectionNoControlThatSendsIsEnabl
     EXPECT_TRUE(messages.shown.empty());
     test_support::SaveScreenshot(form, "client_service_disconnected");
 }
+
+// A click that fails as an instrument makes it fail, and the boxes the clicks bring: one each,
+// naming what the click asked for (its own reset is no request of its own), and for a write of
+// many requests how far it went. A click made while another waits for an answer that never
+// comes is `during`.
+struct BoxCase {
+    const char* name;
+    const char* control;
+    std::vector<std::string> boxes;
+    void (*before)(ClickTable& t);
+    const char* during = nullptr;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// An EPROM write of 1 500 points from address 0: three acknowledged chunks of 498 values, then
+// a last one of 6.
+void EpromWrite(ClickTable& t)
+{
+    std::string points;
+    for (int i = 0; i < 1500; ++i)
+        points += std::to_string(i) + "\t1\r\n";
+    t.Click("rbP_EPROM");
+    t.Type("edROM_RAM_address", "0");
+    t.messages.fileNames.push_back(t.File("eprom.prn", points));
+}
+
+void KeyboardProgram(ClickTable& t)
+{
+    t.messages.fileNames.push_back(t.File("keyboard.bin", std::string(600, 'k')));
+}
+
+const BoxCase kBoxCases[] = {
+    {"ReadClickedDuringAnUnansweredRead",
+     "btGetTemperature",
+     {"Запрос не отправлен в прибор: «Считать параметры»", "Прибор не ответил на запрос температуры"},
+     [](ClickTable& t) { t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent); },
+     "btUserGetParams"},
+    {"UploadClickedDuringAnUnansweredRead",
+     "btGetTemperature",
+     {"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано",
+      "Прибор не ответил на запрос температуры"},
+     [](ClickTable& t) {
+         KeyboardProgram(t);
+         t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent);
+     },
+     "btKeybUpdate"},
+    {"DspUploadWhoseThirdAnswerIsCut",
+     "btDSPUpdate",
+     {"Прибор передал неполный ответ на запрос XR_SET P_BOOTROM\nПрограмма в приборе записана не полностью: "
+      "прибор подтвердил запись 1024 байт с адреса 0"},
+     [](ClickTable& t) {
+         t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
+         t.instrument.SetFaultOnce(P_BOOTROM, Fault::Short, 2);
+     }},
+    {"KeyboardUploadWhoseSecondAnswerIsCut",
+     "btKeybUpdate",
+     {"Прибор передал неполный ответ на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе записана не "
+      "полностью: прибор подтвердил запись 256 байт с адреса 0"},
+     [](ClickTable& t) {
+         KeyboardProgram(t);
+         t.instrument.SetFaultOnce(P_KEYBOARD_PROGRAM, Fault::Short, 1);
+     }},
+    {"MemoryWriteWhoseThirdAnswerIsCut",
+     "btXR_SET",
+     {"Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не полностью: прибор "
+      "подтвердил запись 1992 байт с адреса 0"},
+     [](ClickTable& t) {
+         EpromWrite(t);
+         t.instrument.SetFaultOnce(P_EPROM, Fault::Short, 2);
+     }},
+    {"MemoryWriteAnsweredWithAWrongSignature",
+     "btXR_SET",
+     {"Неправильная сигнатура в ответе на запрос XR_SET P_EPROM\nДанные в приборе записаны не полностью: прибор "
+      "подтвердил запись 996 байт с адреса 0"},
+     [](ClickTable& t) {
+         EpromWrite(t);
+         t.instrument.SetFaultOnce(P_EPROM, Fault::WrongSignature, 1);
+     }},
+    {"ReadWhoseResetIsAnsweredWithAWrongSignature",
+     "btGetTemperature",
+     {"Запрос не отправлен в прибор: температуры"},
+     [](ClickTable& t) { t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature); }},
+    {"WriteWhoseResetIsAnsweredWithAWrongSignature",
+     "btSetPower",
+     {"Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT"},
+     [](ClickTable& t) {
+         t.Type("edSetPower", "-5");
+         t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature);
+     }},
+    {"ReadAnsweredWithAWrongSignature",
+     "btGetTemperature",
+     {"Неправильная сигнатура в ответе на запрос температуры"},
+     [](ClickTable& t) { t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::WrongSignature); }},
+    {"WriteAnsweredWithAWrongSignature",
+     "btSetPower",
+     {"Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT"},
+     [](ClickTable& t) {
+         t.Type("edSetPower", "-5");
+         t.instrument.SetFaultOnce(P_RF_OUT, Fault::WrongSignature);
+     }},
+};
+
+class BoxRows : public ClickTable, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxRows, EachClickBringsOneBox)
+{
+    const BoxCase& c = GetParam();
+    c.before(*this);
+    if (c.during)
+        QTimer::singleShot(300, &form, [this, &c] { Click(c.during); });
+    Click(c.control);
+    // Every request made has ended, and the connection is open again.
+    const client::PacketExchange& exchange = form.Unit().Exchange();
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().size() >= c.boxes.size() && exchange.Idle(); }, kWaitMs));
+    EXPECT_EQ(Boxes(), c.boxes);
+    test_support::SaveScreenshot(form, std::string("client_one_box_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, BoxRows, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
 // user does; an echo that keeps the address checks on the loopback.
 #include "client/IcmpEcho.h"
+#include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace client_test {
 
@@ -54,6 +58,16 @@ inline void OpenConnection(QWidget& form, int port)
     TypeInto(Control<QLineEdit>(form, "edClientAddress"), "127.0.0.1");
     TypeInto(Control<QLineEdit>(form, "edClientPort"), QString::number(port));
     QTest::mouseClick(Control<QPushButton>(form, "btClientConnect"), Qt::LeftButton);
+}
+
+// The texts of the boxes shown that ask nothing.
+inline std::vector<std::string> Told(const test_support::ScriptedMessageService& messages)
+{
+    std::vector<std::string> told;
+    for (const auto& shown : messages.shown)
+        if (shown.buttons == components::Buttons::Ok)
+            told.push_back(shown.text);
+    return told;
 }
 
 // Types a value into a cell of a header grid as a user does: select it, F2, type, Enter.

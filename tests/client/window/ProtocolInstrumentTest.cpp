@@ -104,13 +104,18 @@ public:
         EXPECT_TRUE(WaitUntil([&] { return exchange.Idle(); }, kWaitMs));
     }
     // The boxes shown that ask nothing.
-    std::vector<std::string> Told()
+    std::vector<std::string> Told() { return client_test::Told(messages); }
+    // The lines of the boxes shown that ask nothing.
+    std::vector<std::string> ToldLines()
     {
-        std::vector<std::string> told;
-        for (const auto& shown : messages.shown)
-            if (shown.buttons == components::Buttons::Ok)
-                told.push_back(shown.text);
-        return told;
+        std::vector<std::string> lines;
+        for (const std::string& box : Told())
+            for (std::size_t at = 0; at <= box.size();) {
+                const std::size_t end = std::min(box.find('\n', at), box.size());
+                lines.push_back(box.substr(at, end - at));
+                at = end + 1;
+            }
+        return lines;
     }
     // "Считать параметры" clicked after "Сохранить", whose answer comes cut (`failure`): clicked
     // before the connection opened again, its requests never went out and are named after the
@@ -118,8 +123,7 @@ public:
     void ReadUserPageAfter(const std::string& failure)
     {
         Click("btUserGetParams");
-        const std::vector<std::string> dropped{failure, "Запрос не отправлен в прибор: XR_RESET",
-                                               "Запрос не отправлен в прибор: «Считать параметры»"};
+        const std::vector<std::string> dropped{failure, "Запрос не отправлен в прибор: «Считать параметры»"};
         if (Told() == dropped) {
             for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;
@@ -848,13 +852,13 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
             const auto notSent = [](const std::string& text) {
                 return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
             };
-            if (std::ranges::any_of(Told(), notSent)) {
+            if (std::ranges::any_of(ToldLines(), notSent)) {
                 AllAnswered();
                 c.next(*this);
             }
             c.check(*this);
             AllAnswered();
-            std::vector<std::string> told = Told();
+            std::vector<std::string> told = ToldLines();
             std::erase_if(told, notSent);
             EXPECT_EQ(told, c.told);
         }
@@ -863,19 +867,22 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 }
 
 // A memory read of 60 000 bytes that the instrument sends in 2 000-byte pieces over 5 s, longer
-// than the answer time, keeps coming all along; one that pauses half-way for 0.4 or 1 s, as TCP
-// does when a segment is lost and sent again, can only go on with its own bytes while nothing
-// else was asked. Each is taken whole, with no box.
+// than the answer time, keeps coming all along; so does one sent in bursts, each pause longer
+// than the answer gap and shorter than the answer time, the whole longer than the answer time
+// (as 667 ms pauses against 3 s, over 20 s; here shortened in the same proportions); one that
+// pauses half-way for 0.4 or 1 s, as TCP does when a segment is lost and sent again, can only go
+// on with its own bytes while nothing else was asked. Each is taken whole, with no box.
 TEST_F(ProtocolInstrumentTest, ASlowOrPausingLargeMemoryAnswerIsTakenWhole)
 {
     struct Case {
         int ms;              // from the first piece to the last
         std::size_t pieceBytes;
+        int answerMs = client::PacketExchange::kAnswerWaitMs;
+        int gapMs = client::PacketExchange::kAnswerGapMs;
     };
     // The whole frame: header, identifier, range and the bytes.
     constexpr std::size_t kFrame = HEADER_SIZE + 2 + 8 + 60000;
-    const Case cases[] = {{5000, 2000}, {400, kFrame / 2}, {1000, kFrame / 2}};
-    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    const Case cases[] = {{5000, 2000}, {4000, 2000, 600, 100}, {400, kFrame / 2}, {1000, kFrame / 2}};
     ShowPage("tsDeveloper");
     Control<QWidget>(form, "gbSendCommand")->show();
     Control<QRadioButton>(form, "rbP_RAM")->click();
@@ -884,6 +891,8 @@ TEST_F(ProtocolInstrumentTest, ASlowOrPausingLargeMemoryAnswerIsTakenWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
         TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "4096");
+        form.Unit().Exchange().SetAnswerWaitMs(c.answerMs);
+        form.Unit().Exchange().SetAnswerGapMs(c.gapMs);
         instrument.SetSlow(c.ms, c.pieceBytes);
         const auto start = std::chrono::steady_clock::now();
         Read("rbP_RAM");
@@ -945,6 +954,32 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
 
+// A read the manual page sends waits for nothing; when the instrument leaves it unanswered or
+// cuts its answer, the values an earlier read showed are greyed all the same, without a box.
+TEST_F(ProtocolInstrumentTest, AReadWithNoWaitThatFailsGreysTheValuesOfTheEarlierRead)
+{
+    for (const Fault fault : {Fault::Silent, Fault::Short}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        ClickRead("tsUser", nullptr, "btUserGetParams");
+        ASSERT_TRUE(LooksCurrent("edUser_ip"));
+        const std::string read = Text("edUser_ip");
+        instrument.SetFaultOnce(P_ETHERNET, fault);
+        ShowPage("tsManual");
+        // XR_GET of the Ethernet settings: command 4, length 2, one value of 2 bytes, body 13.
+        auto* grid = Control<QTableWidget>(form, "sgWriteHead");
+        for (const auto& [row, text] : {std::pair{0, "4"}, {2, "2"}, {3, "1"}, {4, "32"}})
+            TypeCell(grid, row, text);
+        auto* body = Control<QPlainTextEdit>(form, "mWriteBody");
+        body->clear();
+        QTest::keyClicks(body, "13");
+        Click("btSend");
+        EXPECT_TRUE(WaitUntil([&] { return !LooksCurrent("edUser_ip"); }, kWaitMs));
+        AllAnswered();
+        EXPECT_EQ(Text("edUser_ip"), read);
+        EXPECT_TRUE(Told().empty()) << Told().front();
+    }
+}
+
 // A greyed field looks current again once the user gives it a value: typed into it, or filled
 // by "Значения по умолч.".
 TEST_F(ProtocolInstrumentTest, AGreyedFieldTheUserGivesAValueLooksCurrent)
@@ -988,8 +1023,9 @@ TEST_F(ProtocolInstrumentTest, ALateEchoLeavesWhatTheUserTypedSince)
 
 // Power 3 set and echoed; the frequency "Установить", whose echo never comes, then four power
 // "Установить" with 5 at once, queued behind it: the silence ends the connection's stream, the
-// frequency is told unanswered and the powers' requests, never sent, are named in one box; the
-// instrument takes none of them and the power field shows again the 3 it echoed.
+// frequency is told unanswered and the powers' writes, never sent, are named with it in one box
+// (the resets each click made first are the clicks' own); the instrument takes none of them and
+// the power field shows again the 3 it echoed.
 TEST_F(ProtocolInstrumentTest, WritesQueuedBehindAnUnansweredWriteAreNamedInOneBoxAndNeverSent)
 {
     form.Unit().Exchange().SetAnswerWaitMs(300);
@@ -1005,11 +1041,12 @@ TEST_F(ProtocolInstrumentTest, WritesQueuedBehindAnUnansweredWriteAreNamedInOneB
     TypeInto(power, "5");
     for (int click = 0; click < 4; ++click)
         Click("btSetPower");
-    ASSERT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return Told().size() == 1; }, kWaitMs));
     std::string named = "Запросы не отправлены в прибор: ";
     for (int click = 0; click < 4; ++click)
-        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
-    EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_FREQUENCY", named}));
+        named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
+    AllAnswered();
+    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_FREQUENCY\n" + named});
     AllAnswered();
     EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
     EXPECT_EQ(Text("edRF_OUT_power"), "3");
@@ -1039,7 +1076,8 @@ TEST_F(ProtocolInstrumentTest, APowerNeverWrittenIsGreyedAfterItsWritesAreDroppe
             [&] {
                 const std::vector<std::string> told = Told();
                 return std::any_of(told.begin(), told.end(), [](const std::string& text) {
-                    return text.starts_with("Запросы не отправлены в прибор: ") && text.ends_with("XR_SET P_RF_OUT");
+                    return text.find("Запросы не отправлены в прибор: ") != std::string::npos &&
+                           text.ends_with("XR_SET P_RF_OUT");
                 });
             },
             kWaitMs));
@@ -1207,9 +1245,9 @@ TEST_F(ProtocolInstrumentTest, AMemoryChunkEchoedShortStopsTheWrite)
     Click("btXR_SET");
     EXPECT_EQ(instrument.Writes(P_EPROM).size(), 1u);
     const std::vector<std::string> texts = messages.Texts();
-    ASSERT_EQ(texts.size(), 3u); // the question first
-    EXPECT_EQ(texts[1], "Прибор передал неполный ответ на запрос XR_SET P_EPROM");
-    EXPECT_EQ(texts[2], client::kWriteIncomplete);
+    ASSERT_EQ(texts.size(), 2u); // the question first
+    EXPECT_EQ(texts[1], "Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
+                        "полностью: прибор не подтвердил запись ни одного байта с адреса 0");
     EXPECT_EQ(Text("edROM_RAM_address"), "0");
 }
 
@@ -1325,7 +1363,9 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", P_RUN_TIME, 9,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
         {"tsTuner", nullptr, "btSaveRefDac", P_MINMAX, 9, "Прибор ответил на запрос XR_GET P_MINMAX другой командой"},
-        {"tsDeveloper", "rbP_EPROM", "btXR_SET", P_EPROM, 9, "Прибор ответил на запрос XR_SET P_EPROM другой командой"},
+        {"tsDeveloper", "rbP_EPROM", "btXR_SET", P_EPROM, 9,
+         "Прибор ответил на запрос XR_SET P_EPROM другой командой\nДанные в приборе записаны не полностью: прибор не "
+         "подтвердил запись ни одного байта с адреса 0"},
     };
     // A memory write waits for the answer to each whole chunk of 498 values.
     test_support::TempFolder folder;
@@ -1345,10 +1385,8 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
         const auto start = std::chrono::steady_clock::now();
         ClickRead(c.page, c.radio, c.button);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kAnswerWaitMs));
-        // Questions aside, the box names the request; a memory write then says it stopped.
-        const std::vector<std::string> told = Told();
-        ASSERT_EQ(told.size(), c.id == P_EPROM ? 2u : 1u);
-        EXPECT_EQ(told.front(), c.message);
+        // Questions aside, one box names the request; a memory write's says how far it went.
+        EXPECT_EQ(Told(), std::vector<std::string>{c.message});
     }
     EXPECT_EQ(Log().find("пришёл после ожидания"), std::string::npos) << Log();
 }
@@ -1406,10 +1444,11 @@ TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTh
             Pause(paceMs);
             Click("btSetPower");
             AllAnswered();
-            // The power's requests, made behind the cut echo, never went out: they are named.
-            EXPECT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs));
-            EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY",
-                                                        "Запросы не отправлены в прибор: XR_RESET, XR_SET P_RF_OUT"}));
+            // The power's write, made behind the cut echo, never went out: it is named with the cut,
+            // in one box (the reset before it is the click's own).
+            EXPECT_TRUE(WaitUntil([&] { return Told().size() == 1; }, kWaitMs));
+            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY\n"
+                                                       "Запрос не отправлен в прибор: XR_SET P_RF_OUT"});
             const std::vector<double> held = instrument.Values(P_FREQUENCY);
             ASSERT_EQ(held.size(), 3u);
             EXPECT_EQ(Text("edFREQUENCY_FreqQuantity"), std::to_string(static_cast<long long>(held[1])));

@@ -60,14 +60,7 @@ public:
     void Click(const char* button) { QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton); }
     std::string Text(const char* edit) { return Control<QLineEdit>(form, edit)->text().toStdString(); }
     // The boxes shown that ask nothing.
-    std::vector<std::string> Told()
-    {
-        std::vector<std::string> told;
-        for (const auto& shown : messages.shown)
-            if (shown.buttons == components::Buttons::Ok)
-                told.push_back(shown.text);
-        return told;
-    }
+    std::vector<std::string> Told() { return client_test::Told(messages); }
     // The boxes told that hold `text`.
     std::size_t ToldOf(const std::string& text)
     {
@@ -283,7 +276,7 @@ TEST_F(StreamEndWindowTest, WritesQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeve
     ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
     std::string named = "Запросы не отправлены в прибор: ";
     for (int click = 0; click < 5; ++click)
-        named += std::string(click == 0 ? "" : ", ") + "XR_RESET, XR_SET P_RF_OUT";
+        named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
     EXPECT_EQ(ToldOf("P_RF_OUT"), 1u);
     EXPECT_EQ(ToldOf(named), 1u) << (Told().empty() ? std::string() : Told().back());
     EXPECT_EQ(Text("edRF_OUT_power"), "3");
