@@ -159,9 +159,12 @@ void ClientUnit::Click(std::string_view name)
     } catch (const std::exception& error) {
         if (action.Outermost())
             TellRefusals();
-        // A click that failed as the tool stopped is told by why it stopped.
-        if (!stop_)
+        // A click that failed as the tool stopped is told by why it stopped; the failures held
+        // before it are told first.
+        if (!stop_) {
+            TellHeld();
             view_.ShowError(error.what());
+        }
     }
 }
 
@@ -171,6 +174,8 @@ ClientUnit::Action::~Action()
         return;
     unit_.TellRefusals();
     unit_.TellStop();
+    if (!unit_.exchange_.Failing())
+        unit_.TellHeld();
 }
 
 // A page handler runs directly, so its errors end the caller too; the others as clicks. A read
@@ -340,7 +345,12 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
         view_.SetEnabled(name, false);
     if (fromSocket) {
         Log("Разрыв соединения с сервером");
+        // The link lost while a new connection took no whole answer yet: the failures held are
+        // told now (the stop closes the connection once it took them into its box).
+        const bool failing = exchange_.Failing();
         exchange_.ConnectionLost();
+        if (failing && actions_ == 0)
+            TellHeld();
         view_.SetText("edUser_mac", "");
     }
     EnableRequestControls(false);
@@ -739,7 +749,8 @@ void ClientUnit::Unanswered(const RequestKey& request)
 // A write whose answer failed may not have been done, and a wrong signature means the instrument
 // is not heard right: either is told, with the requests dropped after it, in one box. A reset is
 // never named: it is a click's own or the tool's own, never what the user asked for; while a
-// click waits for a request behind it, the click's box tells what became of that.
+// click waits for a request behind it, the click's box tells what became of that. The box waits
+// for the new connection: when it fails too, the stop's box tells both.
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request);
@@ -752,13 +763,27 @@ void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const 
     if (!dropped.empty())
         text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
     if (!text.empty())
-        view_.ShowMessage(text);
+        TellFailure(text);
 }
 
 void ClientUnit::NotSent(std::span<const RequestKey> requests)
 {
     if (const std::vector<std::string> names = Dropped(requests); !names.empty())
-        view_.ShowMessage(NotSentMessage(names));
+        TellFailure(NotSentMessage(names));
+}
+
+void ClientUnit::TellFailure(const std::string& text)
+{
+    if (exchange_.Failing())
+        held_ += (held_.empty() ? "" : "\n") + text;
+    else
+        view_.ShowMessage(text);
+}
+
+void ClientUnit::TellHeld()
+{
+    if (!held_.empty())
+        view_.ShowMessage(std::exchange(held_, std::string()));
 }
 
 // The controls a dropped write would have filled show again what the instrument last confirmed.
@@ -779,10 +804,19 @@ void ClientUnit::Reopening()
     view_.SetText("btClientConnect", std::string(kReopening));
 }
 
-// Told at once, or at the end of the user's action that runs, in place of its own failure.
+// Told once the user's action that runs has ended.
+void ClientUnit::Recovered()
+{
+    if (actions_ == 0)
+        TellHeld();
+}
+
+// Told at once, or at the end of the user's action that runs, in place of its own failure, after
+// the failures held for it.
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
-    stop_ = StopMessage(fault, Dropped(unsent));
+    const std::string held = std::exchange(held_, std::string());
+    stop_ = (held.empty() ? "" : held + "\n") + StopMessage(fault, Dropped(unsent));
     if (actions_ == 0)
         TellStop();
 }

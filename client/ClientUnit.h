@@ -102,12 +102,18 @@ private:
     void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) override;
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
+    void Recovered() override;
     void Stopped(StreamFault fault, std::span<const RequestKey> unsent) override;
     // The names of the dropped requests a user asked for (a reset is never one); the controls of
     // a dropped write show what the instrument last confirmed.
     std::vector<std::string> Dropped(std::span<const RequestKey> requests);
     // Tells why the tool stopped, when it did: the one box of the action that met it.
     void TellStop();
+    // Shows a failure in a box, or, while the stream has failed and the new connection has taken
+    // no whole answer, holds it to be told with what the new connection does.
+    void TellFailure(const std::string& text);
+    // Tells the failures held, in one box.
+    void TellHeld();
     // An answer with a negative status, its parameter when its body names one: logged, and told
     // at once, or at the end of the user's action that runs.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
@@ -232,6 +238,7 @@ private:
     int actions_ = 0;                                         // user actions running, nested
     std::vector<Refusal> refusals_;                           // refusals not told yet
     std::optional<std::string> stop_;                         // why the tool stopped, not told yet
+    std::string held_;                                        // failures held for the new connection's outcome
     std::optional<CommandHeader> refusedHead_;                // a refused answer whose body comes
     TunerPage tuner_{*this};
     ServicePage service_{*this};

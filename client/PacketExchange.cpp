@@ -144,7 +144,7 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     if (request->sent)
         request->due = request->waitEnd;
-    const int answerMs = std::min(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_, wholeAnswerMs_);
+    const int answerMs = std::min(AnswerTimeMs(), wholeAnswerMs_);
     request->pause = std::chrono::milliseconds(ms == kNoAnswerLimit ? answerMs : std::min(ms, answerMs));
     CheckStream();
     const auto over = [&] { return request->end || (!request->sent && Clock::now() >= request->waitEnd); };
@@ -281,7 +281,7 @@ void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFau
     const std::vector<RequestKey> unsent = DropUnsent();
     view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
     reopening_ = true;
-    socket_.Reopen(answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_);
+    socket_.Reopen(AnswerTimeMs());
     view_.Reopening();
     Tell(told, end, unsent);
 }
@@ -461,9 +461,11 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
     }
     // The answer is the request's before its handling can throw; the stream works again.
     request->end = WaitEnd::Done;
-    failed_ = false;
+    const bool recovered = std::exchange(failed_, false);
     const bool complete = body.empty() || view_.AnswerComplete(header, body);
     End(request, complete ? WaitEnd::Done : WaitEnd::Short);
+    if (recovered)
+        view_.Recovered();
 }
 
 } // namespace client

@@ -89,6 +89,8 @@ public:
     virtual void NotSent(std::span<const RequestKey> requests) = 0;
     // A new connection opens after the stream ended.
     virtual void Reopening() = 0;
+    // The new connection after a failure took its first whole answer: the stream works again.
+    virtual void Recovered() = 0;
     // The stream failed again before a whole answer came, or the new connection did not open:
     // the connection is closed; `unsent` were dropped, in the order made.
     virtual void Stopped(StreamFault fault, std::span<const RequestKey> unsent) = 0;
@@ -153,6 +155,9 @@ public:
     void ReopenFailed();
     // A new connection opens after the stream ended.
     bool Reopening() const { return reopening_; }
+    // The stream failed and no whole answer came since: what the new connection does is not
+    // known yet.
+    bool Failing() const { return failed_; }
 
     // Builds the request header (the next Id) and sends header, identifier and data; the body
     // is identifier + data, at most 0xFFFE bytes, an odd one padded with a zero byte. Returns
@@ -266,6 +271,8 @@ private:
     // the requests not sent, opens the connection again and tells what failed and what was
     // dropped; after a failure with no whole answer since, stops instead.
     void EndStream(Requests::iterator failed, WaitEnd end, StreamFault fault);
+    // The answer time of a request no wait runs for, and of the new connection's connect.
+    int AnswerTimeMs() const { return answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_; }
     // Closes the connection and tells `fault` and the requests not sent, in one box.
     void Stop(StreamFault fault);
     // Drops the requests made and not sent: a wait running for one ends; the others (with

@@ -339,8 +339,8 @@ TEST(PacketExchangeTest, AStalledAnswerEndsTheConnectionAndItsRestNeverComes)
 // A request goes out at once once the answer before it is in. An answer cut short that no wait
 // runs for ends the connection's stream once the socket has been quiet for the answer gap, by
 // the exchange's own timer (the window's one-second poll never runs here): the request made
-// meanwhile is named as not sent, the connection is opened again at once, and a read made then
-// is answered on it.
+// meanwhile is named as not sent once the connection, opened again at once, took its reset's
+// answer, and a read made then is answered on it.
 TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheRequestMadeMeanwhile)
 {
     const Bytes runTime = Le(P_RUN_TIME, 2) + Le(70000, 4) + Le(5000, 4);
@@ -371,8 +371,9 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     EXPECT_EQ(tool.socket.sent.size(), beforeCut);
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.reopened == 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - cutIn, 600ms);
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
+    EXPECT_TRUE(tool.view.messages.empty());
     ASSERT_TRUE(tool.Reopened());
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, id, {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");

@@ -460,6 +460,53 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
     }
 }
 
+// An instrument that worked goes bad in the middle of a session: from the power "Установить" on,
+// a write no wait runs for, it fails every answer, the new connection's reset too. The write's
+// failure and the stop that follows are one cause: the user, reading each box for a while, gets
+// one box that names the write and says what the instrument did, and the window ends closed.
+TEST_F(StreamEndWindowTest, AWriteThatMeetsAnInstrumentGoneBadIsToldWithTheStopInOneBox)
+{
+    struct Case {
+        Fault every;
+        const char* stop;
+    };
+    const Case cases[] = {
+        {Fault::Short, "Прибор не передаёт ответы целиком"},
+        {Fault::Silent, "Прибор не отвечает в отведённое время"},
+        {Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+    };
+    messages.whileShown = [] { QTest::qWait(300); };
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        // The instrument answers a few clicks whole.
+        Click("btGetTemperature");
+        Click("btGetParams");
+        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
+        const int connections = instrument.Connections();
+
+        instrument.SetEveryAnswer(c.every);
+        Click("btSetPower");
+        const bool closed = WaitUntil([&] { return !messages.shown.empty() && !form.Unit().IsConnected(); }, kWaitMs);
+        EXPECT_TRUE(closed) << messages.shown.size() << " boxes";
+        EXPECT_EQ(instrument.Connections(), connections + 1);
+        ASSERT_FALSE(Told().empty());
+        EXPECT_EQ(Told().size(), 1u) << Told().front() << "\n--\n" << Told().back();
+        EXPECT_NE(Told().front().find("XR_SET P_RF_OUT"), std::string::npos) << Told().front();
+        EXPECT_NE(Told().front().find(c.stop), std::string::npos) << Told().front();
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (c.every == Fault::Silent)
+            test_support::SaveScreenshot(form, "client_tuner_write_stopped_in_one_box");
+
+        instrument.SetEveryAnswer(Fault::None);
+        messages.shown.clear();
+        Click("btClientConnect");
+        ASSERT_TRUE(Settled());
+    }
+}
+
 // A read left unanswered, and the new connection never accepted (the instrument's queue full):
 // the window says the connection is being opened again; the power "Установить" clicked then is
 // named within its answer time, in one box that says the instrument took no new connection, and
