@@ -159,12 +159,18 @@ void ClientUnit::Click(std::string_view name)
     } catch (const std::exception& error) {
         if (action.Outermost())
             TellRefusals();
-        // A click that failed as the tool stopped is told by why it stopped; the failures held
-        // before it are told first.
-        if (!stop_) {
-            TellHeld();
-            view_.ShowError(error.what());
+        // A click that failed as the tool stopped is told by why it stopped. One that failed
+        // with the stream waits for the new connection: when that fails too, the stop's box
+        // tells the click's failure too; else the failures held before it are told first.
+        if (stop_)
+            return;
+        exchange_.WaitForNewConnection();
+        if (stop_) {
+            Hold(error.what());
+            return;
         }
+        TellHeld();
+        view_.ShowError(error.what());
     }
 }
 
@@ -775,9 +781,14 @@ void ClientUnit::NotSent(std::span<const RequestKey> requests)
 void ClientUnit::TellFailure(const std::string& text)
 {
     if (exchange_.Failing())
-        held_ += (held_.empty() ? "" : "\n") + text;
+        Hold(text);
     else
         view_.ShowMessage(text);
+}
+
+void ClientUnit::Hold(const std::string& text)
+{
+    held_ += (held_.empty() ? "" : "\n") + text;
 }
 
 void ClientUnit::TellHeld()
@@ -811,20 +822,20 @@ void ClientUnit::Recovered()
         TellHeld();
 }
 
-// Told at once, or at the end of the user's action that runs, in place of its own failure, after
-// the failures held for it.
+// Told at once, or at the end of the user's action that runs, after the failures held for it.
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
-    const std::string held = std::exchange(held_, std::string());
-    stop_ = (held.empty() ? "" : held + "\n") + StopMessage(fault, Dropped(unsent));
+    stop_ = StopMessage(fault, Dropped(unsent));
     if (actions_ == 0)
         TellStop();
 }
 
 void ClientUnit::TellStop()
 {
-    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt))
-        view_.ShowMessage(*stop);
+    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
+        const std::string held = std::exchange(held_, std::string());
+        view_.ShowMessage((held.empty() ? "" : held + "\n") + *stop);
+    }
 }
 
 void ClientUnit::ShowConfirmed(std::uint16_t parameter)

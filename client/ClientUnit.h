@@ -107,11 +107,14 @@ private:
     // The names of the dropped requests a user asked for (a reset is never one); the controls of
     // a dropped write show what the instrument last confirmed.
     std::vector<std::string> Dropped(std::span<const RequestKey> requests);
-    // Tells why the tool stopped, when it did: the one box of the action that met it.
+    // Tells why the tool stopped, when it did, after the failures held: the one box of the action
+    // that met it.
     void TellStop();
     // Shows a failure in a box, or, while the stream has failed and the new connection has taken
     // no whole answer, holds it to be told with what the new connection does.
     void TellFailure(const std::string& text);
+    // Holds a failure to be told with what the new connection does.
+    void Hold(const std::string& text);
     // Tells the failures held, in one box.
     void TellHeld();
     // An answer with a negative status, its parameter when its body names one: logged, and told

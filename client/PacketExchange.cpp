@@ -356,6 +356,12 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
     }
 }
 
+void PacketExchange::WaitForNewConnection()
+{
+    if (failed_)
+        WaitUntil([this] { return !failed_; }, 2 * AnswerTimeMs() + answerGapMs_);
+}
+
 // The bytes are shown, and the requests they complete kept, as made.
 void PacketExchange::WriteData(std::span<const std::uint8_t> bytes)
 {

@@ -158,6 +158,10 @@ public:
     // The stream failed and no whole answer came since: what the new connection does is not
     // known yet.
     bool Failing() const { return failed_; }
+    // Runs the events while the stream is failing, until the new connection has taken a whole
+    // answer or the tool has stopped: its connect and then its reset take their answer time each
+    // at most, and the answer gap.
+    void WaitForNewConnection();
 
     // Builds the request header (the next Id) and sends header, identifier and data; the body
     // is identifier + data, at most 0xFFFE bytes, an odd one padded with a zero byte. Returns

@@ -353,8 +353,10 @@ TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadNamingIt)
     tool.unit.Calibration().timing.curveWaitMs = 100;
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_REGUL_CURVE"});
-    EXPECT_TRUE(tool.view.messages.empty());
+    // The new connection's reset goes unanswered too: the read's failure is told with the stop.
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(tool.view.messages,
+              std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_REGUL_CURVE")});
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 

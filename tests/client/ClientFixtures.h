@@ -108,6 +108,13 @@ inline std::vector<scripted::Step> PldReadSteps(std::uint32_t id, std::uint16_t 
             scripted::Step{ToolRequest(XR_GET, id + 2, 2, 0x40, RamBody(0xFE0022, 2, Le(0, 2))), std::move(reply)}};
 }
 
+// The one box of a click whose request failed the stream when the new connection's reset goes
+// unanswered too: the click's failure, then why the tool stopped.
+inline std::string ToldWithTheStop(const std::string& failure)
+{
+    return failure + "\nПрибор не отвечает в отведённое время: соединение с прибором закрыто";
+}
+
 // The window's logic, started as the form starts it.
 struct Tool {
     Tool()

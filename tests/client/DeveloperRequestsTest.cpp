@@ -506,16 +506,21 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             }
             if (outcome.status < 0)
                 messages.push_back(refused);
-            if (!outcome.answered)
-                messages.push_back(outcome.after == After::Close ? client::kConnectionLost : read.noAnswer);
+            // Silence ends the stream, and the new connection's reset goes unanswered too: the
+            // click's failure is told with the stop.
+            std::vector<std::string> errors;
+            if (!outcome.answered && outcome.after == After::Close)
+                errors.push_back(client::kConnectionLost);
+            if (!outcome.answered && outcome.after == After::Keep)
+                messages.push_back(ToldWithTheStop(read.noAnswer));
             ScriptedInstrument instrument(script);
             Tool tool;
             tool.Connect(instrument.Port());
             ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
             tool.unit.Exchange().SetAnswerWaitMs(400);
             tool.unit.Click(read.button);
-            EXPECT_EQ(tool.view.messages, std::vector<std::string>(messages.begin(), messages.end() - !outcome.answered));
-            EXPECT_EQ(tool.view.errors, std::vector<std::string>(messages.end() - !outcome.answered, messages.end()));
+            EXPECT_EQ(tool.view.messages, messages);
+            EXPECT_EQ(tool.view.errors, errors);
             EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
             EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);
             EXPECT_EQ(tool.view.Enabled(read.button), outcome.after == After::Keep);

@@ -193,12 +193,14 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
         const char* name;
         Bytes answer; // to the read of P_ETHERNET; none: silence
         std::vector<std::string> errors;
+        std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"answered", Answer(XR_GET, 3, 0, 10, 0x20, ethernet), {}},
+        {"answered", Answer(XR_GET, 3, 0, 10, 0x20, ethernet), {}, {}},
         {"in another format", Answer(XR_GET, 3, 0, 10, 0x40, Le(P_ETHERNET, 2) + Bytes(40, 0)),
-         {client::kEthernetNotWhole}},
-        {"silence", {}, {"Прибор не ответил на запрос «Считать параметры»"}},
+         {client::kEthernetNotWhole}, {}},
+        // The new connection's reset goes unanswered too: the read's failure is told with the stop.
+        {"silence", {}, {}, {ToldWithTheStop("Прибор не ответил на запрос «Считать параметры»")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +217,7 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
                                               Answer(XR_GET, 3, 0, 2, 0x40, Le(P_RUN_TIME, 2) + Le(60, 4) + Le(0, 4))));
         }
         const Bytes defaults = EthernetBody(0xA9FE00FE, 0xFFFF0000);
-        if (c.errors.empty()) {
+        if (c.errors.empty() && c.messages.empty()) {
             script.push_back(Reset(4));
             script.push_back(scripted::Answer(ToolRequest(XR_SET, 5, 10, 0x20, defaults), Answer(XR_SET, 5, 0, 10, 0x20, defaults)));
         }
@@ -225,12 +227,13 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
         tool.unit.Exchange().SetAnswerWaitMs(400);
         tool.unit.SetEcho(std::make_unique<ScriptedEcho>(client::EchoResult{true, "", "", "raw"}));
         tool.unit.Click("btSetDefaultIPParams");
-        if (c.errors.empty()) {
+        if (c.errors.empty() && c.messages.empty()) {
             EXPECT_TRUE(tool.unit.Exchange().WaitForAnswer(5));
             EXPECT_EQ(tool.view.Text("edETHERNET_ip"), "169.254.0.254");
             EXPECT_EQ(tool.view.questions.size(), 2u); // another subnet, then the settings
         }
         EXPECT_EQ(tool.view.errors, c.errors);
+        EXPECT_EQ(tool.view.messages, c.messages);
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
 }

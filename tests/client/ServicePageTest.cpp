@@ -213,20 +213,21 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
         std::vector<Chunk> third;
         After after;
         std::string message;
+        bool stops; // the stream ended and the new connection's reset goes unanswered: told with the stop
     };
     const std::uint32_t third = 2 + 3 * 2 + 2; // the read of register 13
     const Bytes answer = client_test::Answer(XR_GET, third, 0, 5, 0x20, RamBody(kAdcData, 2, Le(7, 2)));
     const Case cases[] = {
-        {"silence", {}, After::Keep, "Прибор не ответил на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)"},
+        {"silence", {}, After::Keep, "Прибор не ответил на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)", true},
         // Nothing of its body came: the select's echo before it holds no value of the register.
         {"an answer cut in its header", {Chunk{Bytes(answer.begin(), answer.begin() + 10)}}, After::Keep,
-         "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)"},
+         "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 13 АЦП ПЛИС)", true},
         {"a short answer", {Chunk{client_test::Answer(XR_GET, third, 0, 2, 0x40, RamBody(kAdcData, 2))}}, After::Keep,
-         "Неполный ответ прибора на чтение регистра 13 АЦП ПЛИС: 10 байт вместо 12"},
+         "Неполный ответ прибора на чтение регистра 13 АЦП ПЛИС: 10 байт вместо 12", false},
         {"an error status",
          {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 2, 0x40, RamBody(kAdcData, 2, Le(0, 2)))}}, After::Keep,
-         "Прибор отказал в чтении регистра 13 АЦП ПЛИС: XR_PLD_ERROR"},
-        {"the connection closed", {}, After::Close, client::kConnectionLost},
+         "Прибор отказал в чтении регистра 13 АЦП ПЛИС: XR_PLD_ERROR", false},
+        {"the connection closed", {}, After::Close, client::kConnectionLost, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +243,12 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
         tool.Connect(instrument.Port());
         tool.unit.Exchange().SetAnswerWaitMs(200);
         tool.unit.Click("btGetResult");
-        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.message});
+        if (c.stops) {
+            EXPECT_TRUE(tool.view.errors.empty());
+            EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop(c.message)});
+        } else {
+            EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.message});
+        }
         EXPECT_EQ(tool.view.Text("edResult"), "");
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }
@@ -272,8 +278,9 @@ TEST(ServicePageTest, FiltersStartAndChannelReads)
     tool.view.SetItemIndex("rgADCChannel", 2);
     tool.unit.Click("btADCRead");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    // The channel read is left unanswered.
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
+    // The channel read is left unanswered, the new connection's reset too: one box tells both.
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_RAM")});
 }
 
 TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)

@@ -191,7 +191,9 @@ TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
     tool.unit.Exchange().SetAnswerWaitMs(200);
     tool.view.answers = {true};
     tool.unit.Click("btSetZeroRepairWorkTime");
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RUN_TIME"});
+    // The new connection's reset goes unanswered too: one box tells the read's failure and the stop.
+    EXPECT_TRUE(tool.view.errors.empty());
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_RUN_TIME")});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 
     // No at the question: nothing at all.
@@ -252,7 +254,12 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
         tool.view.SetText("edUnlevel420Dac", "100");
         tool.view.answers = {true};
         tool.unit.Click("btSaveUnlevel420Dac");
-        EXPECT_EQ(tool.view.errors.size(), 1u);
+        // Silence ends the stream, the new connection's reset goes unanswered too: the read's
+        // failure is told with the stop.
+        if (c.reply.empty())
+            EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_MINMAX")});
+        else
+            EXPECT_EQ(tool.view.errors.size(), 1u);
         EXPECT_TRUE(tool.view.questions.empty());
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }

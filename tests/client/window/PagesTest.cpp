@@ -243,7 +243,8 @@ TEST_F(PagesTest, EnterInTheRegistersDataFieldShowsTheValueReadThere)
 }
 
 // A wait of the service page that ends without its whole answer: clicked on the real button,
-// its one box names the request, and nothing of the click goes out after it.
+// its one box names the request, and nothing of the click goes out after it. The new
+// connection's reset goes unanswered too: that one box says the tool stopped.
 struct ServiceWait {
     const char* what;
     const char* button;
@@ -274,7 +275,7 @@ TEST_P(ServiceWaitTest, AWaitWithoutItsAnswerIsToldNamingItsRequestAndEndsTheCli
     auto* button = Control<QPushButton>(form, c.button);
     Control<QScrollArea>(form, "tsService")->ensureWidgetVisible(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ToldWithTheStop(c.message)});
     // A register read cut before its body shows no value, neither the select's echo as one.
     EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,20 +86,48 @@ public:
             kWaitMs);
     }
     std::string Caption() { return Control<QPushButton>(form, "btClientConnect")->text().toStdString(); }
-    // Clicks `button` straight after a failure was told, while the connection opens again: its
-    // requests are dropped and named once the new connection's reset is made, never sent, and
-    // only that reset reaches the instrument; the user then clicks again.
-    void ClickAfterAFailure(const char* button)
+    // Clicks `failing`, whose request the instrument fails, and `button` straight after the
+    // failure, while the connection opens again and the first click still waits for it (after
+    // `meanwhile`, what the user does before): `button`'s requests are dropped and named once the
+    // new connection's reset is made, never sent, and only that reset reaches the instrument.
+    void ClickAfterAFailure(const char* failing, const char* button, const std::function<void()>& meanwhile = [] {})
     {
-        EXPECT_EQ(Caption(), kReopening);
         const std::size_t before = Told().size();
-        const std::size_t taken = instrument.Requests().size();
-        Click(button);
+        std::size_t taken = 0;
+        ASSERT_TRUE(WhileReopening(failing, [&] {
+            taken = instrument.Requests().size();
+            meanwhile();
+            Click(button);
+        }));
         ASSERT_TRUE(Settled());
         const std::vector<std::string> told = Told();
         EXPECT_TRUE(std::any_of(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), NotSentBox));
         EXPECT_EQ(instrument.Requests().size(), taken + 1);
-        Click(button);
+    }
+    // Clicks `failing`, whose request the instrument fails, and runs `then` at the window's next
+    // events once the log says the connection opens again (the loopback connect takes no longer),
+    // while the click still waits for the new connection: false when the window no longer said
+    // so then.
+    bool WhileReopening(const char* failing, const std::function<void()>& then)
+    {
+        bool scheduled = false;
+        bool ran = false;
+        auto* log = Control<QPlainTextEdit>(form, "Memo1");
+        const QMetaObject::Connection watch = QObject::connect(log, &QPlainTextEdit::textChanged, &form, [&] {
+            if (scheduled || !log->document()->lastBlock().text().contains(QStringLiteral("открывается заново")))
+                return;
+            scheduled = true;
+            QMetaObject::invokeMethod(
+                &form,
+                [&] {
+                    ran = Caption() == kReopening;
+                    then();
+                },
+                Qt::QueuedConnection);
+        });
+        Click(failing);
+        QObject::disconnect(watch);
+        return ran;
     }
     // A read that works, clicked after everything made before it: whatever was still queued has
     // gone out once it is answered.
@@ -107,6 +139,52 @@ public:
         Click("btGetTemperature");
         EXPECT_EQ(instrument.Reads(P_TEMPERATURE).size(), reads + 1);
         EXPECT_EQ(Told().size(), told) << Told().back();
+    }
+
+    // An instrument that worked goes bad in the middle of a session: from a click on `button` on,
+    // it fails every answer, the new connection's reset too. The click's failure and the stop that
+    // follows are one cause: the user, reading each box for a while, gets one box that names
+    // `request` and says what the instrument did, one new connection is made, and the window ends
+    // closed.
+    void GoesBadAt(const char* button, const char* request, const char* screenshot)
+    {
+        struct Case {
+            Fault every;
+            const char* stop;
+        };
+        const Case cases[] = {
+            {Fault::Short, "Прибор не передаёт ответы целиком"},
+            {Fault::Silent, "Прибор не отвечает в отведённое время"},
+            {Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        };
+        messages.whileShown = [] { QTest::qWait(300); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.stop);
+            // The instrument answers a few clicks whole.
+            Click("btGetTemperature");
+            Click("btGetParams");
+            ASSERT_TRUE(Settled());
+            ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
+            const int connections = instrument.Connections();
+
+            instrument.SetEveryAnswer(c.every);
+            Click(button);
+            const bool closed = WaitUntil([&] { return !messages.shown.empty() && !form.Unit().IsConnected(); }, kWaitMs);
+            EXPECT_TRUE(closed) << messages.shown.size() << " boxes";
+            EXPECT_EQ(instrument.Connections(), connections + 1);
+            ASSERT_FALSE(Told().empty());
+            EXPECT_EQ(Told().size(), 1u) << Told().front() << "\n--\n" << Told().back();
+            EXPECT_NE(Told().front().find(request), std::string::npos) << Told().front();
+            EXPECT_NE(Told().front().find(c.stop), std::string::npos) << Told().front();
+            EXPECT_EQ(Caption(), "Открыть соединение");
+            if (c.every == Fault::Silent)
+                test_support::SaveScreenshot(form, screenshot);
+
+            instrument.SetEveryAnswer(Fault::None);
+            messages.shown.clear();
+            Click("btClientConnect");
+            ASSERT_TRUE(Settled());
+        }
     }
 
     QApplication& application = test_support::Application();
@@ -129,16 +207,17 @@ TEST_F(StreamEndWindowTest, ACutAnswerJoinedByTheKeptBackOneShowsAndSavesNothing
     ASSERT_EQ(read[2], "8888");
 
     instrument.SetFaultOnce(P_ETHERNET, Fault::KeptBack);
-    Click("btUserGetParams");
-    instrument.SetFaultOnce(P_ETHERNET, Fault::Short);
-    ClickAfterAFailure("btUserGetParams");
+    ClickAfterAFailure("btUserGetParams", "btUserGetParams", [&] { instrument.SetFaultOnce(P_ETHERNET, Fault::Short); });
+    // Clicked again, the read is answered cut; "Сохранить" is clicked while the connection opens
+    // again.
+    ClickAfterAFailure("btUserGetParams", "btUserSetEthernet");
     EXPECT_EQ(ToldOf("Прибор не ответил на запрос «Считать параметры»"), 1u);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос «Считать параметры»"), 1u);
     for (std::size_t i = 0; i < std::size(kUserFields); ++i)
         EXPECT_EQ(Text(kUserFields[i]), read[i]) << kUserFields[i];
     test_support::SaveScreenshot(form, "client_user_after_kept_back_and_cut_answers");
 
-    ClickAfterAFailure("btUserSetEthernet");
+    Click("btUserSetEthernet");
     ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_ETHERNET).size() == 1; }, kWaitMs));
     ASSERT_TRUE(Settled());
     // What the instrument holds now is what it held: a whole read shows the same settings.
@@ -176,12 +255,12 @@ TEST_F(StreamEndWindowTest, ALateMemoryAnswerHoldingTheNextReadsHeadNeverAnswers
         // The answer after the answer time; the next answer follows it in the same write.
         instrument.DelayNext(P_RAM, kAnswerWaitMs + 1000);
         instrument.PlantInNextAnswer(P_RAM, at, 2 + 8 + 16, RamHead(0x1000, 16));
+        ClickAfterAFailure("btXR_GET", "btXR_GET", [&] {
+            TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
+            TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "32");
+        });
+        EXPECT_EQ(ToldOf("Прибор не ответил на запрос XR_GET P_RAM"), 1u);
         Click("btXR_GET");
-        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM"});
-
-        TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
-        TypeInto(Control<QLineEdit>(form, "edROM_RAM_size"), "32");
-        ClickAfterAFailure("btXR_GET");
         // Clicked again on the new connection, the read is answered by its own answer.
         EXPECT_EQ(Text("edROM_RAM_address"), "0x00002000");
         EXPECT_EQ(Text("edROM_RAM_size"), "0x00000020");
@@ -381,9 +460,8 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
         messages.shown.clear();
         const int connections = instrument.Connections();
         instrument.SetFaultOnce(P_ETHERNET, Fault::Silent);
+        ClickAfterAFailure("btUserGetParams", "btUserGetParams", [&] { instrument.SetFaultOnce(P_ETHERNET, c.next); });
         Click("btUserGetParams");
-        instrument.SetFaultOnce(P_ETHERNET, c.next);
-        ClickAfterAFailure("btUserGetParams");
         ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() >= connections + 1; }, kWaitMs));
         std::vector<std::string> told = Told();
         std::erase_if(told, NotSentBox);
@@ -460,76 +538,46 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
     }
 }
 
-// An instrument that worked goes bad in the middle of a session: from the power "Установить" on,
-// a write no wait runs for, it fails every answer, the new connection's reset too. The write's
-// failure and the stop that follows are one cause: the user, reading each box for a while, gets
-// one box that names the write and says what the instrument did, and the window ends closed.
+// From the power "Установить" on, a write no wait runs for.
 TEST_F(StreamEndWindowTest, AWriteThatMeetsAnInstrumentGoneBadIsToldWithTheStopInOneBox)
 {
-    struct Case {
-        Fault every;
-        const char* stop;
-    };
-    const Case cases[] = {
-        {Fault::Short, "Прибор не передаёт ответы целиком"},
-        {Fault::Silent, "Прибор не отвечает в отведённое время"},
-        {Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
-    };
-    messages.whileShown = [] { QTest::qWait(300); };
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stop);
-        // The instrument answers a few clicks whole.
-        Click("btGetTemperature");
-        Click("btGetParams");
-        ASSERT_TRUE(Settled());
-        ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
-        const int connections = instrument.Connections();
+    GoesBadAt("btSetPower", "XR_SET P_RF_OUT", "client_tuner_write_stopped_in_one_box");
+}
 
-        instrument.SetEveryAnswer(c.every);
-        Click("btSetPower");
-        const bool closed = WaitUntil([&] { return !messages.shown.empty() && !form.Unit().IsConnected(); }, kWaitMs);
-        EXPECT_TRUE(closed) << messages.shown.size() << " boxes";
-        EXPECT_EQ(instrument.Connections(), connections + 1);
-        ASSERT_FALSE(Told().empty());
-        EXPECT_EQ(Told().size(), 1u) << Told().front() << "\n--\n" << Told().back();
-        EXPECT_NE(Told().front().find("XR_SET P_RF_OUT"), std::string::npos) << Told().front();
-        EXPECT_NE(Told().front().find(c.stop), std::string::npos) << Told().front();
-        EXPECT_EQ(Caption(), "Открыть соединение");
-        if (c.every == Fault::Silent)
-            test_support::SaveScreenshot(form, "client_tuner_write_stopped_in_one_box");
-
-        instrument.SetEveryAnswer(Fault::None);
-        messages.shown.clear();
-        Click("btClientConnect");
-        ASSERT_TRUE(Settled());
-    }
+// From the МинМакс "Считать" on, a read the click waits for: its failure waits for the new
+// connection and is told in the stop's box.
+TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithTheStopInOneBox)
+{
+    ShowPage("tsTuner");
+    GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
 }
 
 // A read left unanswered, and the new connection never accepted (the instrument's queue full):
 // the window says the connection is being opened again; the power "Установить" clicked then is
-// named within its answer time, in one box that says the instrument took no new connection, and
-// the window ends closed.
+// named within its answer time, in one box that names the read, says the instrument took no new
+// connection, and the window ends closed.
 TEST_F(StreamEndWindowTest, ANewConnectionThatNeverOpensEndsWithinTheAnswerTime)
 {
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     instrument.HangConnects();
     instrument.SetFault(P_MINMAX, Fault::Silent);
-    Click("btGetParams");
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_MINMAX"});
-    EXPECT_EQ(Caption(), kReopening);
-    test_support::SaveScreenshot(form, "client_tuner_while_reopening");
-
-    const auto click = Clock::now();
-    Click("btSetPower");
+    Clock::time_point click;
+    ASSERT_TRUE(WhileReopening("btGetParams", [&] {
+        EXPECT_TRUE(Told().empty()) << Told().front();
+        test_support::SaveScreenshot(form, "client_tuner_while_reopening");
+        click = Clock::now();
+        Click("btSetPower");
+    }));
     ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs));
     const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
     // Its answer time and a margin for a loaded machine.
     EXPECT_LT(told.count(), kAnswerWaitMs + 1000);
-    ASSERT_EQ(Told().size(), 2u);
-    EXPECT_TRUE(Told().back().starts_with("Прибор не принимает новое соединение")) << Told().back();
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_TRUE(Told().back().starts_with("Прибор не ответил на запрос XR_GET P_MINMAX\nПрибор не принимает новое соединение"))
+        << Told().back();
     EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
     EXPECT_EQ(Caption(), "Открыть соединение");
     EXPECT_EQ(Taken(XR_SET, P_RF_OUT), 0u);
