@@ -70,7 +70,7 @@ private:
     void BuildHotProfilesMenu();
     // What of a Touchstone file's band first…last the window takes (lowest, highest): of one in
     // MHz, what the model's range takes.
-    std::optional<std::pair<double, double>> TakesTouchstoneBand(double first, double last) const;
+    std::optional<std::pair<double, double>> TakesTouchstoneBand(const std::vector<double>& frequencies) const;
 
     ChartWindow& window;
     IWindowCommandsView& commands;

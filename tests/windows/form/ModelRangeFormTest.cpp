@@ -816,9 +816,11 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntic
         const int served = ServedDuring([&] {
             if (c.met == Met::Tick)
                 Click("chb_power_calibration_enabled");
-            else if (c.met == Met::TypedSweep)
-                TypeSweep(m.sweep);
-            else
+            else if (c.met == Met::TypedSweep) { // the stop first: the sweep leaves the calibration at its start
+                ClickTab("tsDeviceParams");
+                Type("edtMaxFreq", std::to_string(m.sweep.stop).c_str());
+                Type("edtMinFreq", std::to_string(m.sweep.start).c_str());
+            } else
                 Trigger("tbtStart");
         });
         EXPECT_EQ(served, 0);
