@@ -83,19 +83,21 @@ std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
     return BoundsRefusal(caption, range, "диапазон прибора " + ModelRangeText(modelName, info));
 }
 
-std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range, int mostPoints,
-                            const std::string& modelName)
+std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
+                            int mostPoints, const std::string& modelName)
 {
     if (step > steps.max)
         return "больший шаг прибор " + modelName + " не принимает";
-    return "в диапазоне " + FrequenciesText(range) + " не более " + std::to_string(mostPoints) + " точки";
+    return "в диапазоне " + FrequenciesText(range) + " не более " + std::to_string(mostPoints) +
+           " точки";
 }
 
-std::string ProfileStepText(const std::string& group, const std::string& caption, double step, double taken,
-                            const std::string& reason)
+std::string ProfileStepText(const std::string& group, const std::string& caption, double step,
+                            double taken, const std::string& reason)
 {
-    return "Шаг профиля вне допустимых значений:\n\"" + group + "\": поле ввода \"" + caption + "\" " +
-           FrequenciesText({step}) + " — взят шаг " + FrequenciesText({taken}) + ": " + reason + ".";
+    return "Шаг профиля вне допустимых значений:\n\"" + group + "\": поле ввода \"" + caption +
+           "\" " + FrequenciesText({step}) + " — взят шаг " + FrequenciesText({taken}) + ": " +
+           reason + ".";
 }
 
 double HalfSpanWithin(double centre, double span, ValueRange limits)

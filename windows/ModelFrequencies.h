@@ -65,13 +65,13 @@ std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
 
 // Why a step lies beyond `steps`: below them, their least sweeps `range` (start and stop) in
 // `mostPoints` points; above them, the instrument `modelName` takes no larger one.
-std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range, int mostPoints,
-                            const std::string& modelName);
+std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
+                            int mostPoints, const std::string& modelName);
 
 // What the user is told of a profile's step beyond the steps the window takes, given to the edit
 // captioned `caption` of the group `group`, which took `taken` instead, and why.
-std::string ProfileStepText(const std::string& group, const std::string& caption, double step, double taken,
-                            const std::string& reason);
+std::string ProfileStepText(const std::string& group, const std::string& caption, double step,
+                            double taken, const std::string& reason);
 
 // The half span about `centre` that keeps centre ± half within `limits`: span / 2 when that fits,
 // never below 0.

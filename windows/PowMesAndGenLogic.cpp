@@ -123,21 +123,23 @@ void PowMesAndGenLogic::OnRangeRefused(std::string_view edit)
 windows::ValueRange PowMesAndGenLogic::StepRange()
 {
     // The instrument's plan holds its step in whole Hz in a field of its model's size.
-    const double largestSent = static_cast<double>(K5THardWare::LargestPlanValue(instrument.info.model)) / 1e6;
+    const double largestSent =
+        static_cast<double>(K5THardWare::LargestPlanValue(instrument.info.model)) / 1e6;
     return {SmallestStep(view.Value("edt_start_freq"), view.Value("edt_stop_freq")),
             std::min(LargestStep, largestSent)};
 }
 
 std::string PowMesAndGenLogic::StepBoundText(double step)
 {
-    const windows::ValueRange steps = StepRange();
-    return windows::StepBoundReason(steps, step, {view.Value("edt_start_freq"), view.Value("edt_stop_freq")},
+    return windows::StepBoundReason(StepRange(), step,
+                                    {view.Value("edt_start_freq"), view.Value("edt_stop_freq")},
                                     MostPoints, ModelName(instrument.info.model));
 }
 
 void PowMesAndGenLogic::OnStepRefused(double typed)
 {
-    components::ShowError(windows::BoundsRefusal(view.Caption(StepField), StepRange(), StepBoundText(typed)));
+    components::ShowError(
+        windows::BoundsRefusal(view.Caption(StepField), StepRange(), StepBoundText(typed)));
 }
 
 void PowMesAndGenLogic::HoldStepToRange()
@@ -218,11 +220,12 @@ void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>&
     HoldStepToRange();
     std::string told = fitted.message;
     if (step && !windows::Within(*step, StepRange()))
-        told += (told.empty() ? "" : "\n") + windows::ProfileStepText(view.GroupCaption(StepField),
-                                                                      view.Caption(StepField), *step,
-                                                                      view.Value(StepField), StepBoundText(*step));
+        told += (told.empty() ? "" : "\n") +
+                windows::ProfileStepText(view.GroupCaption(StepField), view.Caption(StepField),
+                                         *step, view.Value(StepField), StepBoundText(*step));
     if (!told.empty())
-        components::ShowMessage(told, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+        components::ShowMessage(told, "Предупреждение", components::Buttons::Ok,
+                                components::Icon::Warning);
 }
 
 windows::FittedFrequencies PowMesAndGenLogic::FitToModel(const std::optional<windows::ProfileFrequencies>& range) const

@@ -204,7 +204,8 @@ private:
     // Why `step` lies beyond them.
     std::string StepBoundText(double step);
     // The step's bounds: from the smallest step that sweeps the range the edits show in
-    // MostPoints points. A step below it, whatever set it, gives way to it and the points follow.
+    // MostPoints points to the largest the instrument's plan holds. A step beyond them, whatever
+    // set it, gives way to the nearest and the points follow.
     void HoldStepToRange();
 
     IPowMesAndGenView& view;
