@@ -149,39 +149,15 @@ std::vector<std::string_view> ClientUnit::ClickControls()
     return names;
 }
 
-// The refusals an action met are told after it, before the error that ended it.
 void ClientUnit::Click(std::string_view name)
 {
-    const Action action(*this);
+    const FailureTelling::Action action(telling_);
     try {
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
-        if (action.Outermost())
-            TellRefusals();
-        // A click that failed as the tool stopped is told by why it stopped. One that failed
-        // with the stream waits for the new connection: when that fails too, the stop's box
-        // tells the click's failure too; else the failures held before it are told first.
-        if (stop_)
-            return;
-        exchange_.WaitForNewConnection();
-        if (stop_) {
-            Hold(error.what());
-            return;
-        }
-        TellHeld();
-        view_.ShowError(error.what());
+        telling_.ClickFailed(error.what(), action.Outermost());
     }
-}
-
-ClientUnit::Action::~Action()
-{
-    if (--unit_.actions_ != 0)
-        return;
-    unit_.TellRefusals();
-    unit_.TellStop();
-    if (!unit_.exchange_.Failing())
-        unit_.TellHeld();
 }
 
 // A page handler runs directly, so its errors end the caller too; the others as clicks. A read
@@ -351,12 +327,9 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
         view_.SetEnabled(name, false);
     if (fromSocket) {
         Log("Разрыв соединения с сервером");
-        // The link lost while a new connection took no whole answer yet: the failures held are
-        // told now (the stop closes the connection once it took them into its box).
         const bool failing = exchange_.Failing();
         exchange_.ConnectionLost();
-        if (failing && actions_ == 0)
-            TellHeld();
+        telling_.ConnectionLost(failing);
         view_.SetText("edUser_mac", "");
     }
     EnableRequestControls(false);
@@ -454,13 +427,11 @@ std::uint32_t ClientUnit::btXR_SETClick()
 
 void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileName)
 {
-    const Action action(*this);
+    const FailureTelling::Action action(telling_);
     try {
         client::WriteTableFromFile(*this, id, fileName);
     } catch (const std::exception& error) {
-        if (action.Outermost())
-            TellRefusals();
-        view_.ShowError(error.what());
+        telling_.ActionFailed(error.what(), action.Outermost());
     }
 }
 
@@ -639,24 +610,7 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
     Log("ответ на запрос " + std::to_string(header.Id) + " (" + request +
         "): " + std::string(kCriticalAnswer) + std::to_string(header.Status) + " (" +
         std::string(StatusName(header.Status)) + ")");
-    refusals_.push_back({header.Status, request});
-    if (actions_ == 0)
-        TellRefusals();
-}
-
-void ClientUnit::TellRefusals()
-{
-    if (const std::string text = TakeRefusals(); !text.empty())
-        view_.ShowMessage(text);
-}
-
-std::string ClientUnit::TakeRefusals()
-{
-    if (refusals_.empty())
-        return {};
-    const std::string text = RefusalsText(refusals_);
-    refusals_.clear();
-    return text;
+    telling_.Refused({header.Status, request});
 }
 
 // A refused answer (an error status, told as a refusal) carries no values: it is shown
@@ -769,32 +723,13 @@ void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const 
     if (!dropped.empty())
         text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
     if (!text.empty())
-        TellFailure(text);
+        telling_.Failure(text);
 }
 
 void ClientUnit::NotSent(std::span<const RequestKey> requests)
 {
     if (const std::vector<std::string> names = Dropped(requests); !names.empty())
-        TellFailure(NotSentMessage(names));
-}
-
-void ClientUnit::TellFailure(const std::string& text)
-{
-    if (exchange_.Failing())
-        Hold(text);
-    else
-        view_.ShowMessage(text);
-}
-
-void ClientUnit::Hold(const std::string& text)
-{
-    held_ += (held_.empty() ? "" : "\n") + text;
-}
-
-void ClientUnit::TellHeld()
-{
-    if (!held_.empty())
-        view_.ShowMessage(std::exchange(held_, std::string()));
+        telling_.Failure(NotSentMessage(names));
 }
 
 // The controls a dropped write would have filled show again what the instrument last confirmed.
@@ -815,27 +750,14 @@ void ClientUnit::Reopening()
     view_.SetText("btClientConnect", std::string(kReopening));
 }
 
-// Told once the user's action that runs has ended.
 void ClientUnit::Recovered()
 {
-    if (actions_ == 0)
-        TellHeld();
+    telling_.Recovered();
 }
 
-// Told at once, or at the end of the user's action that runs, after the failures held for it.
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
-    stop_ = StopMessage(fault, Dropped(unsent));
-    if (actions_ == 0)
-        TellStop();
-}
-
-void ClientUnit::TellStop()
-{
-    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
-        const std::string held = std::exchange(held_, std::string());
-        view_.ShowMessage((held.empty() ? "" : held + "\n") + *stop);
-    }
+    telling_.Stopped(StopMessage(fault, Dropped(unsent)));
 }
 
 void ClientUnit::ShowConfirmed(std::uint16_t parameter)

@@ -1,0 +1,108 @@
+#include "client/FailureTelling.h"
+
+#include <utility>
+
+namespace client {
+
+void FailureTelling::ActionEnded()
+{
+    if (--actions_ != 0)
+        return;
+    TellRefusals();
+    TellStop();
+    if (!host_.StreamFailing())
+        TellHeld();
+}
+
+void FailureTelling::ClickFailed(const std::string& error, bool outermost)
+{
+    if (outermost)
+        TellRefusals();
+    if (stop_)
+        return;
+    host_.WaitForNewConnection();
+    if (stop_) {
+        Hold(error);
+        return;
+    }
+    TellHeld();
+    host_.TellError(error);
+}
+
+void FailureTelling::ActionFailed(const std::string& error, bool outermost)
+{
+    if (outermost)
+        TellRefusals();
+    host_.TellError(error);
+}
+
+void FailureTelling::Refused(Refusal refusal)
+{
+    refusals_.push_back(std::move(refusal));
+    if (actions_ == 0)
+        TellRefusals();
+}
+
+void FailureTelling::TellRefusals()
+{
+    if (const std::string text = TakeRefusals(); !text.empty())
+        host_.TellMessage(text);
+}
+
+std::string FailureTelling::TakeRefusals()
+{
+    if (refusals_.empty())
+        return {};
+    const std::string text = RefusalsText(refusals_);
+    refusals_.clear();
+    return text;
+}
+
+void FailureTelling::Failure(const std::string& text)
+{
+    if (host_.StreamFailing())
+        Hold(text);
+    else
+        host_.TellMessage(text);
+}
+
+void FailureTelling::Hold(const std::string& text)
+{
+    held_ += (held_.empty() ? "" : "\n") + text;
+}
+
+void FailureTelling::TellHeld()
+{
+    if (!held_.empty())
+        host_.TellMessage(std::exchange(held_, std::string()));
+}
+
+void FailureTelling::Recovered()
+{
+    if (actions_ == 0)
+        TellHeld();
+}
+
+// The stop closes the connection once it took the failures held into its box.
+void FailureTelling::ConnectionLost(bool wasFailing)
+{
+    if (wasFailing && actions_ == 0)
+        TellHeld();
+}
+
+void FailureTelling::Stopped(const std::string& why)
+{
+    stop_ = why;
+    if (actions_ == 0)
+        TellStop();
+}
+
+void FailureTelling::TellStop()
+{
+    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
+        const std::string held = std::exchange(held_, std::string());
+        host_.TellMessage((held.empty() ? "" : held + "\n") + *stop);
+    }
+}
+
+} // namespace client

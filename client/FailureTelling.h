@@ -1,0 +1,86 @@
+#pragma once
+// What the service tool tells of failures and refusals, and when; everything the window says of
+// them goes through here, on the window's thread.
+//
+// A user's action (a click, by the user or by code) runs while an Action lives; actions nest.
+// - The refusals an action's answers bring are told in one box when the outermost ends, before
+//   anything else it met; a refusal while no action runs, at once.
+// - A failure while the stream has failed and the new connection has taken no whole answer is
+//   held: told in one box once that connection answers (at the end of the action that runs), or
+//   with why the tool stopped, in the stop's one box, when the tool stops instead.
+// - Why the tool stopped is told at once, or at the end of the action that runs, after the
+//   failures held.
+// - A click that failed as the tool stopped is told by the stop. One that failed with the stream
+//   waits, bounded, for the new connection: when the tool stops then, the stop's box tells the
+//   click's failure too; else the failures held before it are told first, then the click's.
+#include "client/PacketDisplay.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// What the telling needs of the window.
+class ITellingHost {
+public:
+    virtual ~ITellingHost() = default;
+    // A plain box, and the application's error box.
+    virtual void TellMessage(const std::string& text) = 0;
+    virtual void TellError(const std::string& text) = 0;
+    // The stream failed and the new connection has taken no whole answer yet.
+    virtual bool StreamFailing() const = 0;
+    // Runs the events while the stream is failing, until the new connection has taken a whole
+    // answer or the tool has stopped; bounded.
+    virtual void WaitForNewConnection() = 0;
+};
+
+class FailureTelling {
+public:
+    explicit FailureTelling(ITellingHost& host) : host_(host) {}
+
+    // A user's action runs while one lives; the outermost tells what it met when it ends.
+    class Action {
+    public:
+        explicit Action(FailureTelling& telling) : telling_(telling) { ++telling_.actions_; }
+        ~Action() { telling_.ActionEnded(); }
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+        bool Outermost() const { return telling_.actions_ == 1; }
+
+    private:
+        FailureTelling& telling_;
+    };
+
+    // A click ended with `error` (`outermost`: no action runs around it).
+    void ClickFailed(const std::string& error, bool outermost);
+    // An action ended with `error`, told in the error box after its refusals.
+    void ActionFailed(const std::string& error, bool outermost);
+    // An answer refused `refusal.request`.
+    void Refused(Refusal refusal);
+    // The refusals not told yet, as their box says them; they are told no more.
+    std::string TakeRefusals();
+    // A failure of a request, or requests not sent: told at once, or held while the stream fails.
+    void Failure(const std::string& text);
+    // The new connection after a failure took its first whole answer.
+    void Recovered();
+    // The connection was lost; `wasFailing`: while the new connection had taken no whole answer.
+    void ConnectionLost(bool wasFailing);
+    // The tool stopped: `why` says what the instrument did and which requests were not sent.
+    void Stopped(const std::string& why);
+
+private:
+    void ActionEnded();
+    void TellRefusals();
+    void Hold(const std::string& text);
+    void TellHeld();
+    void TellStop();
+
+    ITellingHost& host_;
+    int actions_ = 0;                 // user actions running, nested
+    std::vector<Refusal> refusals_;   // refusals not told yet
+    std::optional<std::string> stop_; // why the tool stopped, not told yet
+    std::string held_;                // failures held for the new connection's outcome
+};
+
+} // namespace client
