@@ -261,7 +261,7 @@ bool ClientUnit::PageKey(const KeyRule& rule, char& key)
 void ClientUnit::btClientConnectClick()
 {
     if (connected_) {
-        socket_.Close();
+        exchange_.Close();
         return;
     }
     // A port text that is not an integer is the default port; an integer no port has, nothing.
@@ -299,7 +299,7 @@ void ClientUnit::EnableRequestControls(bool enabled)
 void ClientUnit::csClientConnect(bool fromSocket)
 {
     connected_ = true;
-    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened();
+    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened(fromSocket);
     writes_.clear();
     newestWrite_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
@@ -327,13 +327,13 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
         view_.SetEnabled(name, false);
     if (fromSocket) {
         Log("Разрыв соединения с сервером");
-        const bool failing = exchange_.Failing();
-        exchange_.ConnectionLost();
-        telling_.ConnectionLost(failing);
         view_.SetText("edUser_mac", "");
     }
     EnableRequestControls(false);
     cbKeepConnectClick();
+    // What the connection leaves is told once the window shows it closed.
+    if (fromSocket)
+        exchange_.ConnectionLost();
 }
 
 // The new connection after a failed answer did not open: the tool stops and says why, once.
@@ -715,6 +715,9 @@ void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const 
 {
     Unanswered(request);
     const std::vector<std::string> dropped = Dropped(unsent);
+    // A request a wait runs for behind the reset was not sent because of it: its box says why.
+    if (request.command == XR_RESET && exchange_.Waiting())
+        telling_.ResetFailed(RequestFailureMessage(end, RequestName(request.command, std::nullopt)));
     // A reset's failure alone is the tool's own to mend: the connection opens again, and when that
     // fails too, the stop tells what the instrument did.
     if (request.command == XR_RESET && dropped.empty())

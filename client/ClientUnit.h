@@ -111,6 +111,7 @@ private:
     // An answer with a negative status, its parameter when its body names one: logged and told.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     std::string TakeRefusals() override { return telling_.TakeRefusals(); }
+    std::string TakeResetFailure() override { return telling_.TakeResetFailure(); }
     void TellMessage(const std::string& text) override { view_.ShowMessage(text); }
     void TellError(const std::string& text) override { view_.ShowError(text); }
     bool StreamFailing() const override { return exchange_.Failing(); }

@@ -1,5 +1,6 @@
 #include "client/FailureTelling.h"
 
+#include <span>
 #include <utility>
 
 namespace client {
@@ -8,6 +9,7 @@ void FailureTelling::ActionEnded()
 {
     if (--actions_ != 0)
         return;
+    resetFailure_.clear();
     TellRefusals();
     TellStop();
     if (!host_.StreamFailing())
@@ -38,6 +40,8 @@ void FailureTelling::ActionFailed(const std::string& error, bool outermost)
 
 void FailureTelling::Refused(Refusal refusal)
 {
+    if (host_.StreamFailing())
+        return Hold(RefusalsText(std::span(&refusal, 1)));
     refusals_.push_back(std::move(refusal));
     if (actions_ == 0)
         TellRefusals();
@@ -80,13 +84,6 @@ void FailureTelling::TellHeld()
 void FailureTelling::Recovered()
 {
     if (actions_ == 0)
-        TellHeld();
-}
-
-// The stop closes the connection once it took the failures held into its box.
-void FailureTelling::ConnectionLost(bool wasFailing)
-{
-    if (wasFailing && actions_ == 0)
         TellHeld();
 }
 

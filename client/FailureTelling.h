@@ -7,7 +7,10 @@
 //   anything else it met; a refusal while no action runs, at once.
 // - A failure while the stream has failed and the new connection has taken no whole answer is
 //   held: told in one box once that connection answers (at the end of the action that runs), or
-//   with why the tool stopped, in the stop's one box, when the tool stops instead.
+//   with why the tool stopped, in the stop's one box, when the tool stops instead. So is a
+//   refusal then: the new connection has failed with it.
+// - The failure of the tool's own reset that a request a wait runs for stood behind is kept for
+//   the box that says that request was not sent, until the outermost action ends.
 // - Why the tool stopped is told at once, or at the end of the action that runs, after the
 //   failures held.
 // - A click that failed as the tool stopped is told by the stop. One that failed with the stream
@@ -17,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace client {
@@ -56,7 +60,8 @@ public:
     void ClickFailed(const std::string& error, bool outermost);
     // An action ended with `error`, told in the error box after its refusals.
     void ActionFailed(const std::string& error, bool outermost);
-    // An answer refused `refusal.request`.
+    // An answer refused `refusal.request`: while the stream fails, held like a failure (the new
+    // connection has failed with it).
     void Refused(Refusal refusal);
     // The refusals not told yet, as their box says them; they are told no more.
     std::string TakeRefusals();
@@ -64,10 +69,12 @@ public:
     void Failure(const std::string& text);
     // The new connection after a failure took its first whole answer.
     void Recovered();
-    // The connection was lost; `wasFailing`: while the new connection had taken no whole answer.
-    void ConnectionLost(bool wasFailing);
     // The tool stopped: `why` says what the instrument did and which requests were not sent.
     void Stopped(const std::string& why);
+    // The tool's own reset failed (`text`) while a wait ran for a request behind it.
+    void ResetFailed(const std::string& text) { resetFailure_ = text; }
+    // That failure, once: empty when none.
+    std::string TakeResetFailure() { return std::exchange(resetFailure_, std::string()); }
 
 private:
     void ActionEnded();
@@ -81,6 +88,7 @@ private:
     std::vector<Refusal> refusals_;   // refusals not told yet
     std::optional<std::string> stop_; // why the tool stopped, not told yet
     std::string held_;                // failures held for the new connection's outcome
+    std::string resetFailure_;        // the own reset's failure a waited request stood behind
 };
 
 } // namespace client

@@ -114,6 +114,34 @@ TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)
     }
 }
 
+// A refusal the new connection brings while the stream fails is no answer it recovers with: it
+// is told in the stop's one box, after the failures held before it.
+TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
+{
+    host.failing = true;
+    telling.Failure("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT");
+    telling.Refused({-3, "XR_RESET"});
+    EXPECT_TRUE(host.boxes.empty());
+    Stop("stop");
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"
+                                                   "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop"});
+}
+
+// The failure of the tool's own reset is there for the box of the action whose request stood
+// behind it, once, and goes with that action.
+TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
+{
+    {
+        const FailureTelling::Action action(telling);
+        telling.ResetFailed("Неправильная сигнатура в ответе на запрос XR_RESET");
+        EXPECT_EQ(telling.TakeResetFailure(), "Неправильная сигнатура в ответе на запрос XR_RESET");
+        EXPECT_EQ(telling.TakeResetFailure(), "");
+        telling.ResetFailed("Прибор не ответил на запрос XR_RESET");
+    }
+    EXPECT_EQ(telling.TakeResetFailure(), "");
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 // A click that fails with the stream waits for the new connection: when the tool stops, one box
 // tells what was held, the click's failure and the stop; when it answers, the failures held come
 // first, then the click's own error box. A click failing after the stop is told by the stop.
