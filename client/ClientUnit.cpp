@@ -72,16 +72,6 @@ ControlKind KindOf(std::string_view name)
     return spec ? spec->kind : ControlKind::Edit;
 }
 
-// What the failure of a request no wait ran for tells, empty for nothing (see Failed).
-std::string FailureText(const RequestKey& request, WaitEnd end, bool waiting)
-{
-    if (request.command == XR_RESET)
-        return end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
-    if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
-        return RequestFailureMessage(end, RequestName(request.command, request.parameter));
-    return {};
-}
-
 template <class List>
 bool Contains(const List& list, std::string_view name)
 {
@@ -706,33 +696,15 @@ void ClientUnit::Unanswered(const RequestKey& request)
         MarkNotCurrent(*request.parameter);
 }
 
-// A write whose answer failed may not have been done, and a wrong signature means the instrument
-// is not heard right: either is told, with the requests dropped after it, in one box. A reset is
-// never named: it is a click's own or the tool's own, never what the user asked for; while a
-// click waits for a request behind it, the click's box tells what became of that. The box waits
-// for the new connection: when it fails too, the stop's box tells both.
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request);
-    const std::vector<std::string> dropped = Dropped(unsent);
-    // A request a wait runs for behind the reset was not sent because of it: its box says why.
-    if (request.command == XR_RESET && exchange_.Waiting())
-        telling_.ResetFailed(RequestFailureMessage(end, RequestName(request.command, std::nullopt)));
-    // A reset's failure alone is the tool's own to mend: the connection opens again, and when that
-    // fails too, the stop tells what the instrument did.
-    if (request.command == XR_RESET && dropped.empty())
-        return;
-    std::string text = FailureText(request, end, exchange_.Waiting());
-    if (!dropped.empty())
-        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
-    if (!text.empty())
-        telling_.Failure(text);
+    telling_.RequestFailed(request, end, Dropped(unsent), exchange_.Waiting());
 }
 
 void ClientUnit::NotSent(std::span<const RequestKey> requests)
 {
-    if (const std::vector<std::string> names = Dropped(requests); !names.empty())
-        telling_.Failure(NotSentMessage(names));
+    telling_.NotSent(Dropped(requests));
 }
 
 // The controls a dropped write would have filled show again what the instrument last confirmed.

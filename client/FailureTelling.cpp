@@ -1,5 +1,7 @@
 #include "client/FailureTelling.h"
 
+#include "client/ToolHost.h"
+
 #include <span>
 #include <utility>
 
@@ -68,6 +70,31 @@ void FailureTelling::Failure(const std::string& text)
         Hold(text);
     else
         host_.TellMessage(text);
+}
+
+void FailureTelling::RequestFailed(const RequestKey& request, WaitEnd end, const std::vector<std::string>& dropped,
+                                   bool waiting)
+{
+    const std::string name = RequestName(request.command, request.parameter);
+    if (request.command == XR_RESET && waiting)
+        resetFailure_ = RequestFailureMessage(end, name);
+    if (request.command == XR_RESET && dropped.empty())
+        return;
+    std::string text;
+    if (request.command == XR_RESET)
+        text = end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
+    else if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
+        text = RequestFailureMessage(end, name);
+    if (!dropped.empty())
+        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
+    if (!text.empty())
+        Failure(text);
+}
+
+void FailureTelling::NotSent(const std::vector<std::string>& dropped)
+{
+    if (!dropped.empty())
+        Failure(NotSentMessage(dropped));
 }
 
 void FailureTelling::Hold(const std::string& text)

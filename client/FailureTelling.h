@@ -9,14 +9,20 @@
 //   held: told in one box once that connection answers (at the end of the action that runs), or
 //   with why the tool stopped, in the stop's one box, when the tool stops instead. So is a
 //   refusal then: the new connection has failed with it.
-// - The failure of the tool's own reset that a request a wait runs for stood behind is kept for
-//   the box that says that request was not sent, until the outermost action ends.
+// - A request no wait runs for that failed is told when it was a parameter's write (it may not
+//   have been done) or met a wrong signature (the instrument is not heard right), with the
+//   requests dropped after it, in one box. A reset is never named there: it is a click's own or
+//   the tool's own, never what the user asked for; its failure alone is the tool's own to mend
+//   (the connection opens again, and when that fails too, the stop tells what the instrument did).
+//   While a wait runs for a request behind it, its failure is kept for the box that says that
+//   request was not sent, until the outermost action ends.
 // - Why the tool stopped is told at once, or at the end of the action that runs, after the
 //   failures held.
 // - A click that failed as the tool stopped is told by the stop. One that failed with the stream
 //   waits, bounded, for the new connection: when the tool stops then, the stop's box tells the
 //   click's failure too; else the failures held before it are told first, then the click's.
 #include "client/PacketDisplay.h"
+#include "client/PacketExchange.h"
 
 #include <optional>
 #include <string>
@@ -67,13 +73,17 @@ public:
     std::string TakeRefusals();
     // A failure of a request, or requests not sent: told at once, or held while the stream fails.
     void Failure(const std::string& text);
+    // `request`, no wait running for it, failed (`end`); `dropped` names the requests dropped
+    // with it; `waiting`: a wait runs for a request behind it.
+    void RequestFailed(const RequestKey& request, WaitEnd end, const std::vector<std::string>& dropped, bool waiting);
+    // Requests no wait runs for, named `dropped`, were dropped unsent.
+    void NotSent(const std::vector<std::string>& dropped);
     // The new connection after a failure took its first whole answer.
     void Recovered();
     // The tool stopped: `why` says what the instrument did and which requests were not sent.
     void Stopped(const std::string& why);
-    // The tool's own reset failed (`text`) while a wait ran for a request behind it.
-    void ResetFailed(const std::string& text) { resetFailure_ = text; }
-    // That failure, once: empty when none.
+    // The failure of the tool's own reset that a request a wait ran for stood behind, once:
+    // empty when none.
     std::string TakeResetFailure() { return std::exchange(resetFailure_, std::string()); }
 
 private:

@@ -127,16 +127,54 @@ TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
                                                    "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop"});
 }
 
-// The failure of the tool's own reset is there for the box of the action whose request stood
-// behind it, once, and goes with that action.
+// What a request no wait runs for tells when it fails: a parameter's write or a wrong signature
+// is named, a reset never; the requests dropped with it follow in the same box.
+TEST_F(FailureTellingTest, AFailedRequestIsToldAsItsKindAndEndSay)
+{
+    using client::RequestKey;
+    using client::WaitEnd;
+    struct Case {
+        const char* name;
+        RequestKey request;
+        WaitEnd end;
+        std::vector<std::string> dropped;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"a write cut", {XR_SET, P_RF_OUT}, WaitEnd::Short, {},
+         {"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"}},
+        {"a write unanswered, a read dropped", {XR_SET, P_RF_OUT}, WaitEnd::TimedOut, {"XR_GET P_MINMAX"},
+         {"Прибор не ответил на запрос XR_SET P_RF_OUT\nЗапрос не отправлен в прибор: XR_GET P_MINMAX"}},
+        {"a read cut", {XR_GET, P_MINMAX}, WaitEnd::Short, {}, {}},
+        {"a read met a wrong signature", {XR_GET, P_MINMAX}, WaitEnd::WrongSignature, {},
+         {"Неправильная сигнатура в ответе на запрос XR_GET P_MINMAX"}},
+        {"a reset alone", {XR_RESET, std::nullopt}, WaitEnd::WrongSignature, {}, {}},
+        {"a reset with a write dropped", {XR_RESET, std::nullopt}, WaitEnd::WrongSignature, {"XR_SET P_RF_OUT"},
+         {"Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT"}},
+        {"a reset cut, a write dropped", {XR_RESET, std::nullopt}, WaitEnd::Short, {"XR_SET P_RF_OUT"},
+         {"Запрос не отправлен в прибор: XR_SET P_RF_OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        told.RequestFailed(c.request, c.end, c.dropped, false);
+        EXPECT_EQ(fresh.boxes, c.boxes);
+        EXPECT_EQ(told.TakeResetFailure(), "");
+    }
+}
+
+// The failure of the tool's own reset that a waited request stood behind is there for the box of
+// the action whose request it was, once, and goes with that action.
 TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
 {
+    const client::RequestKey reset{XR_RESET, std::nullopt};
     {
         const FailureTelling::Action action(telling);
-        telling.ResetFailed("Неправильная сигнатура в ответе на запрос XR_RESET");
+        telling.RequestFailed(reset, client::WaitEnd::WrongSignature, {}, true);
         EXPECT_EQ(telling.TakeResetFailure(), "Неправильная сигнатура в ответе на запрос XR_RESET");
         EXPECT_EQ(telling.TakeResetFailure(), "");
-        telling.ResetFailed("Прибор не ответил на запрос XR_RESET");
+        telling.RequestFailed(reset, client::WaitEnd::TimedOut, {}, true);
     }
     EXPECT_EQ(telling.TakeResetFailure(), "");
     EXPECT_TRUE(host.boxes.empty());
