@@ -294,6 +294,7 @@ void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFau
             view_.Unanswered(*told);
         return Stop(fault);
     }
+    failedAt_ = Clock::now();
     const std::vector<RequestKey> unsent = DropUnsent();
     view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
     reopening_ = true;
@@ -326,9 +327,12 @@ void PacketExchange::CheckStream()
     const auto now = Clock::now();
     const auto flight = Flight();
     const auto gap = std::chrono::milliseconds(answerGapMs_);
+    // The new connection after a failure has answered within its bound, whatever it sends, or
+    // has failed.
+    const auto bound = failed_ ? failedAt_ + std::chrono::milliseconds(NewConnectionMs()) : Clock::time_point::max();
     Clock::time_point next = Clock::time_point::max();
     if (state_.Answer.InPart()) {
-        const auto longest = partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_);
+        const auto longest = std::min(partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_), bound);
         // A wait lets its answer pause within the answer time, as when a lost segment is sent
         // again or an instrument sends a large answer in bursts, up to the whole-answer time; a
         // longer pause makes the request one answered short.
@@ -343,9 +347,9 @@ void PacketExchange::CheckStream()
             return EndStream(flight, WaitEnd::Short, StreamFault::Cut);
         next = std::min(stall, longest);
     } else if (flight != requests_.end()) {
-        if (now >= flight->due)
+        next = std::min(flight->due, bound);
+        if (now >= next)
             return EndStream(flight, WaitEnd::TimedOut, StreamFault::Silent);
-        next = flight->due;
     }
     if (next != Clock::time_point::max())
         socket_.ReadAfter(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
@@ -375,7 +379,7 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 void PacketExchange::WaitForNewConnection()
 {
     if (failed_)
-        WaitUntil([this] { return !failed_; }, 2 * AnswerTimeMs() + answerGapMs_);
+        WaitUntil([this] { return !failed_; }, NewConnectionMs());
 }
 
 // The bytes are shown, and the requests they complete kept, as made.

@@ -288,6 +288,9 @@ private:
     void EndStream(Requests::iterator failed, WaitEnd end, StreamFault fault);
     // The answer time of a request no wait runs for, and of the new connection's connect.
     int AnswerTimeMs() const { return answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_; }
+    // The bound of the new connection after a failure, from the failure: its connect and its
+    // reset take their answer time each at most, and the answer gap.
+    int NewConnectionMs() const { return 2 * AnswerTimeMs() + answerGapMs_; }
     // Closes the connection and tells `fault` and the requests not sent, in one box.
     void Stop(StreamFault fault);
     // Drops the requests made and not sent: a wait running for one ends; the others (with
@@ -319,6 +322,7 @@ private:
     bool reading_ = false;
     bool reopening_ = false; // the connection opens again after the stream ended
     bool failed_ = false;    // the stream failed and no whole answer came since
+    Clock::time_point failedAt_{}; // when it failed
     bool unanswered_ = false; // the connection has taken no answer to a request on it yet
     bool closing_ = false;   // the tool or the user closes the connection
     std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one

@@ -558,9 +558,10 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
 }
 
 // Power 5 "Установить" (its own reset answered), its echo cut; the new connection's reset, and
-// every one after it, answered with another command, with another Id, or refused: that connection
-// has taken no whole answer and has failed. Within the bound a waited click has, one box names the write and says what the
-// instrument did, and the window ends closed.
+// every one after it, answered with another command, with another Id, refused, or trickling in
+// with pauses shorter than the answer gap: that connection has taken no whole answer within its
+// bound and has failed. Within the bound a waited click has, one box names the write and says
+// what the instrument did, and the window ends closed.
 TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWholeAnswer)
 {
     struct Case {
@@ -571,7 +572,12 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
         {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
         {Fault::OtherId, "Прибор отвечает не на отправленный запрос"},
         {Fault::Refused, "Прибор отклоняет запросы нового соединения"},
+        {Fault::Slow, "Прибор не передаёт ответы целиком"},
     };
+    // The reset's answer a byte every 500 ms, its last one well past the bound.
+    constexpr int kGapMs = 1000;
+    form.Unit().Exchange().SetAnswerGapMs(kGapMs);
+    instrument.SetSlow(7500, 1);
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     for (const Case& c : cases) {
@@ -587,8 +593,9 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
         instrument.SetCommandFault(XR_RESET, c.reset);
         ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
         const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-        // The bound and a margin for a loaded machine.
-        EXPECT_LT(told.count(), 2 * kAnswerWaitMs + client::PacketExchange::kAnswerGapMs + 1000);
+        // The cut seen an answer gap after the echo came, then the bound, and a margin for a
+        // loaded machine.
+        EXPECT_LT(told.count(), kGapMs + 2 * kAnswerWaitMs + kGapMs + 1000);
         EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
         ASSERT_EQ(Told().size(), 1u) << Told().back();
         EXPECT_TRUE(Told().front().starts_with("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"))
