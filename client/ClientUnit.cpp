@@ -746,10 +746,18 @@ KeptControls ClientUnit::EditedSince(std::optional<std::uint64_t> edits) const
     return kept;
 }
 
-void ClientUnit::Unanswered(const RequestKey& request)
+// A read that failed greys what it would have filled. A write that never went out leaves the
+// instrument as it was; one whose answer failed leaves it unknown.
+void ClientUnit::Unanswered(const RequestKey& request, WaitEnd end)
 {
-    if (request.command == XR_GET && request.parameter)
+    if (!request.parameter)
+        return;
+    if (request.command == XR_GET)
         MarkNotCurrent(*request.parameter);
+    else if (request.command == XR_SET && end == WaitEnd::NotSent)
+        ShowConfirmed(*request.parameter);
+    else if (request.command == XR_SET)
+        ShowUnconfirmed(*request.parameter);
 }
 
 // A write whose answer failed may not have been done, and a wrong signature means the instrument
@@ -759,7 +767,7 @@ void ClientUnit::Unanswered(const RequestKey& request)
 // for the new connection: when it fails too, the stop's box tells both.
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
-    Unanswered(request);
+    Unanswered(request, end);
     const std::vector<std::string> dropped = Dropped(unsent);
     // A reset's failure alone is the tool's own to mend: the connection opens again, and when that
     // fails too, the stop tells what the instrument did.
@@ -846,6 +854,13 @@ void ClientUnit::ShowConfirmed(std::uint16_t parameter)
     for (const std::string& control : ParameterControls(view_, parameter))
         if (!confirmed.contains(control))
             view_.SetCurrent(control, false);
+}
+
+void ClientUnit::ShowUnconfirmed(std::uint16_t parameter)
+{
+    ShowConfirmed(parameter);
+    for (const std::string& control : ParameterControls(view_, parameter))
+        view_.SetCurrent(control, false);
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

@@ -98,7 +98,7 @@ private:
     void ShowAnswerHead(const CommandHeader& header) override;
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
-    void Unanswered(const RequestKey& request) override;
+    void Unanswered(const RequestKey& request, WaitEnd end) override;
     void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) override;
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
@@ -142,6 +142,8 @@ private:
     // The controls of `parameter` show what the instrument last sent; those it never sent are
     // greyed.
     void ShowConfirmed(std::uint16_t parameter);
+    // The same, every control greyed: a write whose answer failed may or may not have been done.
+    void ShowUnconfirmed(std::uint16_t parameter);
     // A write sent: the user's change count then and the bytes of its body.
     struct Write {
         std::uint64_t edits;

@@ -1089,6 +1089,54 @@ TEST_F(ProtocolInstrumentTest, APowerNeverWrittenIsGreyedAfterItsWritesAreDroppe
     test_support::SaveScreenshot(form, "client_tuner_power_never_written");
 }
 
+// Power 3 "Установить", its echo whole; then power 5 "Установить", its echo cut, late past the
+// answer time, with a wrong signature or with another command: the box names the write, and
+// both power fields show 3, greyed, since the instrument may hold either; a read of the power
+// then makes them current with what the instrument holds.
+TEST_F(ProtocolInstrumentTest, AWriteWhoseAnswerFailedShowsThePowerLastConfirmedGreyed)
+{
+    struct Case {
+        Fault fault;
+        const char* told;
+    };
+    const Case cases[] = {
+        {Fault::Short, "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"},
+        {Fault::Late, "Прибор не ответил на запрос XR_SET P_RF_OUT"},
+        {Fault::WrongSignature, "Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT"},
+        {Fault::OtherCommand, "Прибор ответил на запрос XR_SET P_RF_OUT другой командой"},
+    };
+    const char* const fields[] = {"edSetPower", "edRF_OUT_power"};
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        ShowPage("tsTuner");
+        TypeInto(power, "3");
+        Click("btSetPower");
+        AllAnswered();
+        for (const char* field : fields)
+            ASSERT_TRUE(LooksCurrent(field)) << field;
+        messages.shown.clear();
+        instrument.SetFaultOnce(P_RF_OUT, c.fault);
+        TypeInto(power, "5");
+        Click("btSetPower");
+        EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+        AllAnswered();
+        EXPECT_EQ(Told(), std::vector<std::string>{c.told});
+        for (const char* field : fields) {
+            EXPECT_EQ(Text(field), "3") << field;
+            EXPECT_FALSE(LooksCurrent(field)) << field;
+        }
+        if (c.fault == Fault::Short)
+            test_support::SaveScreenshot(form, "client_tuner_after_failed_write");
+        ShowPage("tsDeveloper");
+        Read("rbP_RF_OUT");
+        for (const char* field : fields) {
+            EXPECT_EQ(Text(field), "5") << field;
+            EXPECT_TRUE(LooksCurrent(field)) << field;
+        }
+    }
+}
+
 // Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
 // "Установить" and 255 frequency writes are clicked, so many that the first write is no longer
 // kept among the writes made: its echo, when it comes, still never shows 3 as the power set.
