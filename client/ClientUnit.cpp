@@ -644,6 +644,17 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
         TellRefusals();
 }
 
+// The box is the one of the action that asked: with the stop's when the tool stopped meanwhile.
+bool ClientUnit::AskToWrite(const std::string& question, const std::string& request, bool many)
+{
+    if (!view_.AskYesNo(question))
+        return false;
+    if (connected_)
+        return true;
+    Hold(NotSentMessage(std::span(&request, 1)) + (many ? std::string(kNothingWritten) : std::string()));
+    return false;
+}
+
 void ClientUnit::TellRefusals()
 {
     if (const std::string text = TakeRefusals(); !text.empty())

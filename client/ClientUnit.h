@@ -123,6 +123,7 @@ private:
     // Tells the refusals not told yet, in one box.
     void TellRefusals();
     std::string TakeRefusals() override;
+    bool AskToWrite(const std::string& question, const std::string& request, bool many) override;
     // A user's action (a click, by the user or by code) runs while one lives; the outermost
     // tells the refusals its answers brought when it ends.
     class Action {

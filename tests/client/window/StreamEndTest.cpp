@@ -5,6 +5,7 @@
 #include "FormControls.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -536,6 +537,95 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
         EXPECT_EQ(Text("edUser_port"), "8888");
     }
+}
+
+// A write asked for, and the tool stops while its question is up: the power "Установить" clicked
+// before it is never answered, and the new connection's reset comes cut. The user answers "Да"
+// after that: nothing reaches the instrument, and the stop's one box names the write not sent,
+// for an upload or a memory write saying that nothing was written.
+TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsToldInTheStopsBox)
+{
+    test_support::TempFolder folder;
+    const auto file = [&](const char* name, std::string_view bytes) {
+        test_support::WriteFile(folder / name, bytes);
+        return (folder / name).string();
+    };
+    std::string points;
+    for (int i = 0; i < 10; ++i)
+        points += std::to_string(i) + "\t1\r\n";
+    struct Case {
+        const char* page; // none: the button is the window's own
+        const char* button;
+        const char* question; // how its question begins
+        const char* notSent;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {nullptr, "btDSPUpdate", "Записать в прибор программу DSP",
+         "Запрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор ничего не записано",
+         [&] { messages.fileNames.push_back(file("dsp.bin", std::string_view("\x2F\x00\x01\x02", 4))); }},
+        {nullptr, "btKeybUpdate", "Записать в прибор программу клавиатуры",
+         "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано",
+         [&] { messages.fileNames.push_back(file("keyboard.bin", "\x01\x02\x03\x04")); }},
+        {"tsDeveloper", "btXR_SET", "Записать в EPROM прибора",
+         "Запрос не отправлен в прибор: XR_SET P_EPROM; в прибор ничего не записано",
+         [&] {
+             Control<QWidget>(form, "gbSendCommand")->show();
+             ShowPage("tsDeveloper");
+             Control<QRadioButton>(form, "rbP_EPROM")->click();
+             TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
+             messages.fileNames.push_back(file("eprom.prn", points));
+         }},
+        {"tsUser", "btUserSetEthernet", "Записать в прибор настройки Ethernet?",
+         "Запрос не отправлен в прибор: XR_SET P_ETHERNET",
+         [&] {
+             ShowPage("tsUser");
+             const char* const typed[] = {"127.0.0.7", "255.0.0.0", "8888", "0.17.34.51.68.85", "0.0.0.0"};
+             for (std::size_t i = 0; i < std::size(kUserFields); ++i)
+                 TypeInto(Control<QLineEdit>(form, kUserFields[i]), typed[i]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        const std::size_t powers = Taken(XR_SET, P_RF_OUT);
+        const int connections = instrument.Connections();
+        std::size_t taken = 0;
+        bool asked = false;
+        messages.whileShown = [&] {
+            if (asked || !messages.shown.back().text.starts_with(c.question))
+                return;
+            asked = true;
+            // The power's write is in the instrument, unanswered: the new connection opened after
+            // its answer time gets every answer cut.
+            ASSERT_TRUE(WaitUntil([&] { return Taken(XR_SET, P_RF_OUT) > powers; }, kWaitMs));
+            instrument.SetEveryAnswer(Fault::Short);
+            EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+            taken = instrument.Requests().size();
+        };
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Silent);
+        ShowPage("tsTuner");
+        Click("btSetPower");
+        // Within the power's answer time.
+        c.prepare();
+        if (c.page)
+            ShowPage(c.page);
+        Click(c.button);
+        messages.whileShown = nullptr;
+        ASSERT_TRUE(asked) << ::testing::PrintToString(messages.Texts());
+        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n" + std::string(c.notSent) +
+                                                   "\nПрибор не передаёт ответы целиком: соединение с прибором закрыто"});
+        EXPECT_EQ(instrument.Requests().size(), taken);
+        EXPECT_EQ(instrument.Connections(), connections + 1);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (c.page == nullptr && std::string_view(c.button) == "btDSPUpdate")
+            test_support::SaveScreenshot(form, "client_upload_confirmed_after_stop");
+
+        instrument.SetEveryAnswer(Fault::None);
+        Click("btClientConnect");
+    }
+    ASSERT_TRUE(Settled());
 }
 
 // From the power "Установить" on, a write no wait runs for.
