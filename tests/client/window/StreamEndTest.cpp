@@ -644,6 +644,23 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
     GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
 }
 
+// The first "Открыть соединение" to an instrument that takes no connection (its queue full) ends
+// at the connect time: the socket error is told once and the window can be used again.
+TEST_F(StreamEndWindowTest, AConnectThatHangsIsToldAtTheConnectTime)
+{
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+    instrument.HangConnects();
+    form.Socket().SetConnectMs(kAnswerWaitMs);
+    messages.shown.clear();
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs)) << "no box";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Asynchronous socket error 10060"});
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(Caption(), "Открыть соединение");
+    test_support::SaveScreenshot(form, "client_connect_hung");
+}
+
 // A read left unanswered, and the new connection never accepted (the instrument's queue full):
 // the window says the connection is being opened again; the power "Установить" clicked then is
 // named within its answer time, in one box that names the read, says the instrument took no new
