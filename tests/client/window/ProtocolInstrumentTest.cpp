@@ -1511,23 +1511,27 @@ TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTh
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
 
-// Power 3 "Установить", its echo coming in two parts 200 ms apart (a lost segment sent again);
-// the user types 5 and clicks "Установить" 100 ms after: 3 goes out, then 5, and 5 is shown.
+// Power 3 "Установить", its echo coming in two parts (a lost segment sent again); the user types
+// 5 and clicks "Установить" once the first part is in, before the rest: 3 goes out, then 5, and 5
+// is shown. The rest comes only after the click, and the tool waits for it as long as the test
+// does, so a loaded machine never makes the split a cut.
 TEST_F(ProtocolInstrumentTest, AWriteSendsTheValueItsClickTookWhileAnEchoComesSplit)
 {
-    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    exchange.SetAnswerWaitMs(kWaitMs);
+    exchange.SetAnswerGapMs(kWaitMs);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
-    instrument.SetSlow(200, 12);
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
         const std::size_t before = instrument.Writes(P_RF_OUT).size();
         TypeInto(power, "3");
-        instrument.SetFaultOnce(P_RF_OUT, Fault::Slow);
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Split);
         Click("btSetPower");
-        Pause(100);
+        ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
         TypeInto(power, "5");
         Click("btSetPower");
+        instrument.ReleaseSplit();
         EXPECT_EQ(NextWrite(P_RF_OUT, before).at(1), 3);
         EXPECT_EQ(NextWrite(P_RF_OUT, before + 1).at(1), 5);
         AllAnswered();
