@@ -99,10 +99,21 @@ bool WidePlan(std::uint8_t model)
     return model == MODEL_K5T_18 || model == MODEL_K5T_40 || model == MODEL_OTHER;
 }
 
-// Whether a value goes out whole in an unsigned field of `size` bytes (at most 6).
+// The largest value an unsigned field of `size` bytes (at most 6) holds.
+std::int64_t LargestInField(int size)
+{
+    return (std::int64_t{1} << (8 * size)) - 1;
+}
+
+// Whether a value goes out whole in an unsigned field of `size` bytes.
 bool FitsField(std::int64_t value, int size)
 {
-    return value >= 0 && value < std::int64_t{1} << (8 * size);
+    return value >= 0 && value <= LargestInField(size);
+}
+
+const ParameterLayout& PlanLayout(std::uint8_t model)
+{
+    return WidePlan(model) ? L_FREQUENCY_WIDE : L_FREQUENCY;
 }
 
 // Whether the top of a plan, start + step × (points − 1), lies at or below upperHz; the values
@@ -340,6 +351,11 @@ int K5THardWare::WriteFrequencyPlan(std::int64_t* startHz, std::int64_t* stepHz,
     *points = TruncToInt64(p.GetValue(1));
     *stepHz = TruncToInt64(p.GetValue(2));
     return result;
+}
+
+std::int64_t K5THardWare::LargestPlanValue(std::uint8_t model)
+{
+    return LargestInField(PlanLayout(model).size);
 }
 
 int K5THardWare::SetFrequencySweep(double* stopMHz, double* startMHz, int* points)
@@ -752,7 +768,7 @@ int K5THardWare::CheckModel()
     if (!lastPlan)
         return RESULT_OK;
     FrequencyPlan plan = *lastPlan;
-    return WriteOwnPlan(WidePlan(model) ? L_FREQUENCY_WIDE : L_FREQUENCY, plan);
+    return WriteOwnPlan(PlanLayout(model), plan);
 }
 
 // An optional probe runs without the manager, so that a refusal raises no event. A feature is

@@ -48,6 +48,9 @@ public:
     int SetFrequencySweepByStep(double* startMHz, double* stopMHz, double* stepMHz);
     // A frequency in MHz as every write sends it: whole Hz, rounded half up.
     static std::int64_t ToHz(double mhz);
+    // The largest start, step (Hz) or count a plan of the model goes out with: what the frequency
+    // field of its form holds.
+    static std::int64_t LargestPlanValue(std::uint8_t model);
     // Refuses with ERR_FREQUENCY_RANGE, sending nothing, a plan whose values the frequency
     // field cannot hold or whose top lies beyond the identified model's upper frequency.
     int WriteFrequencies(std::int64_t* startHz, std::int64_t* stepHz, std::int64_t* points);

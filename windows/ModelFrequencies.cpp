@@ -58,17 +58,6 @@ std::optional<ValueRange> CalibrationBandWithin(double start, double stop, const
     return std::nullopt;
 }
 
-namespace {
-
-// The head of a refusal: "Значение поля ввода "Шаг, МГц" должно быть от 1 до 2 МГц".
-std::string BoundsText(const std::string& caption, ValueRange range)
-{
-    return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
-           General(range.max) + " МГц";
-}
-
-} // namespace
-
 std::string BandBeyondModelText(const BandWords& words, double start, double stop,
                                 const std::optional<ValueRange>& within, const std::string& modelName,
                                 const sDeviceInfo& info)
@@ -82,17 +71,33 @@ std::string BandBeyondModelText(const BandWords& words, double start, double sto
            outcome + ".";
 }
 
+std::string BoundsRefusal(const std::string& caption, ValueRange range, const std::string& reason)
+{
+    return "Значение поля ввода \"" + caption + "\" должно быть от " + General(range.min) + " до " +
+           General(range.max) + " МГц: " + reason + ".";
+}
+
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info)
 {
-    return BoundsText(caption, range) + ": диапазон прибора " + ModelRangeText(modelName, info) + ".";
+    return BoundsRefusal(caption, range, "диапазон прибора " + ModelRangeText(modelName, info));
 }
 
-std::string StepRefusal(const std::string& caption, ValueRange steps, const std::vector<double>& range,
-                        int mostPoints)
+std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
+                            int mostPoints, const std::string& modelName)
 {
-    return BoundsText(caption, steps) + ": в диапазоне " + FrequenciesText(range) + " не более " +
-           std::to_string(mostPoints) + " точки.";
+    if (step > steps.max)
+        return "больший шаг прибор " + modelName + " не принимает";
+    return "в диапазоне " + FrequenciesText(range) + " не более " + std::to_string(mostPoints) +
+           " точки";
+}
+
+std::string ProfileStepText(const std::string& group, const std::string& caption, double step,
+                            double taken, const std::string& reason)
+{
+    return "Шаг профиля вне допустимых значений:\n\"" + group + "\": поле ввода \"" + caption +
+           "\" " + FrequenciesText({step}) + " — взят шаг " + FrequenciesText({taken}) + ": " +
+           reason + ".";
 }
 
 double HalfSpanWithin(double centre, double span, ValueRange limits)

@@ -55,14 +55,23 @@ std::string BandBeyondModelText(const BandWords& words, double start, double sto
                                 const std::optional<ValueRange>& within, const std::string& modelName,
                                 const sDeviceInfo& info);
 
-// What the user is told of a value beyond `range` typed into the edit captioned `caption`.
+// What the user is told of a value beyond `range` typed into the edit captioned `caption`, and
+// why: "Значение поля ввода "Шаг, МГц" должно быть от 1 до 2 МГц: <reason>."
+std::string BoundsRefusal(const std::string& caption, ValueRange range, const std::string& reason);
+
+// The same for a frequency beyond the identified model's range.
 std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info);
 
-// What the user is told of a step typed into the edit captioned `caption` beyond `steps`, whose
-// least sweeps `range` (start and stop) in `mostPoints` points.
-std::string StepRefusal(const std::string& caption, ValueRange steps, const std::vector<double>& range,
-                        int mostPoints);
+// Why a step lies beyond `steps`: below them, their least sweeps `range` (start and stop) in
+// `mostPoints` points; above them, the instrument `modelName` takes no larger one.
+std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
+                            int mostPoints, const std::string& modelName);
+
+// What the user is told of a profile's step beyond the steps the window takes, given to the edit
+// captioned `caption` of the group `group`, which took `taken` instead, and why.
+std::string ProfileStepText(const std::string& group, const std::string& caption, double step,
+                            double taken, const std::string& reason);
 
 // The half span about `centre` that keeps centre ± half within `limits`: span / 2 when that fits,
 // never below 0.

@@ -3,6 +3,7 @@
 #include "components/core/MessageService.h"
 #include "documents/profile.h"
 #include "link/GraphEvent.h"
+#include "link/K5THardWare.h"
 #include "platform/float_format.h"
 #include "platform/paths.h"
 #include "windows/FreqSetFile.h"
@@ -121,13 +122,24 @@ void PowMesAndGenLogic::OnRangeRefused(std::string_view edit)
 
 windows::ValueRange PowMesAndGenLogic::StepRange()
 {
-    return {SmallestStep(view.Value("edt_start_freq"), view.Value("edt_stop_freq")), LargestStep};
+    // The instrument's plan holds its step in whole Hz in a field of its model's size.
+    const double largestSent =
+        static_cast<double>(K5THardWare::LargestPlanValue(instrument.info.model)) / 1e6;
+    return {SmallestStep(view.Value("edt_start_freq"), view.Value("edt_stop_freq")),
+            std::min(LargestStep, largestSent)};
 }
 
-void PowMesAndGenLogic::OnStepRefused()
+std::string PowMesAndGenLogic::StepBoundText(double step)
 {
-    const std::vector<double> range{view.Value("edt_start_freq"), view.Value("edt_stop_freq")};
-    components::ShowError(windows::StepRefusal(view.Caption(StepField), StepRange(), range, MostPoints));
+    return windows::StepBoundReason(StepRange(), step,
+                                    {view.Value("edt_start_freq"), view.Value("edt_stop_freq")},
+                                    MostPoints, ModelName(instrument.info.model));
+}
+
+void PowMesAndGenLogic::OnStepRefused(double typed)
+{
+    components::ShowError(
+        windows::BoundsRefusal(view.Caption(StepField), StepRange(), StepBoundText(typed)));
 }
 
 void PowMesAndGenLogic::HoldStepToRange()
@@ -206,8 +218,14 @@ void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>&
     HoldStepToRange();
     WriteFrequencyEdits(edits, {"edt_step_freq"});
     HoldStepToRange();
-    if (!fitted.message.empty())
-        components::ShowMessage(fitted.message, "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    std::string told = fitted.message;
+    if (step && !windows::Within(*step, StepRange()))
+        told += (told.empty() ? "" : "\n") +
+                windows::ProfileStepText(view.GroupCaption(StepField), view.Caption(StepField),
+                                         *step, view.Value(StepField), StepBoundText(*step));
+    if (!told.empty())
+        components::ShowMessage(told, "Предупреждение", components::Buttons::Ok,
+                                components::Icon::Warning);
 }
 
 windows::FittedFrequencies PowMesAndGenLogic::FitToModel(const std::optional<windows::ProfileFrequencies>& range) const

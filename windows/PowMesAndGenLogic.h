@@ -139,10 +139,10 @@ public:
     // A frequency edit refused a typed value beyond the model's range (the edit shows its value
     // from before): says so, naming the edit and the range.
     void OnRangeRefused(std::string_view edit);
-    // The step edit refused a typed step beyond its bounds, the smallest of which sweeps the
-    // range in MostPoints points (the edit shows its step from before): says so, naming the
-    // smallest step and the range.
-    void OnStepRefused();
+    // The step edit refused a typed step beyond its bounds (the edit shows its step from before):
+    // says so, naming them and why: the smallest sweeps the range in MostPoints points, the
+    // largest is the largest the instrument's plan holds (or the edit's own bound).
+    void OnStepRefused(double typed);
     void OnStart();
     void OnStop();
     void OnIndicator(bool checked);
@@ -156,8 +156,9 @@ public:
     void OnSaveProfile();
     void OnOpenProfile();
     // A profile's item is applied: `loadControls` loads the controls it records. Its start and
-    // stop, read before, are fitted to the model's range as every window fits them, one box
-    // naming what lay beyond; its step is taken, and centre, span and points follow.
+    // stop, read before, are fitted to the model's range as every window fits them; its step is
+    // taken, held to the steps of the range taken, and centre, span and points follow. One box
+    // names what lay beyond and what the edits took instead.
     void ApplyProfile(xmlNode* item, const std::function<void()>& loadControls);
     // The close work: presets saved, the thread ended with the RF output off (serving its
     // calls meanwhile), the window counted out and, for the last one, the before-exit settings
@@ -200,8 +201,11 @@ private:
     void RepostIfRunning();
     // The steps the step edit takes over the range the edits show.
     windows::ValueRange StepRange();
+    // Why `step` lies beyond them.
+    std::string StepBoundText(double step);
     // The step's bounds: from the smallest step that sweeps the range the edits show in
-    // MostPoints points. A step below it, whatever set it, gives way to it and the points follow.
+    // MostPoints points to the largest the instrument's plan holds. A step beyond them, whatever
+    // set it, gives way to the nearest and the points follow.
     void HoldStepToRange();
 
     IPowMesAndGenView& view;

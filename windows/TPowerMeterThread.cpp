@@ -331,14 +331,19 @@ int TPowerMeterThread::ProgramAmplitudeModulation()
 }
 
 // The instrument sweeps whole steps from the start up to the window's stop, its last point at
-// most a step below it: the stop stays the user's. One it ends short of (a count it cut) is shown.
+// most a step below it: the stop and the step stay the user's. The answer is held against what
+// was sent: a stop it ends short of by a step sent or more (a count it cut) is shown, and so is
+// its step, but for a sweep of one frequency, whose step (1 Hz) is none of the user's.
 int TPowerMeterThread::SweepByStep()
 {
-    const double windowStop = stop;
+    const double sentStop = stop;
+    const double sentStep = step;
     if (const int r = Check(hardware->SetFrequencySweepByStep(&start, &stop, &step)))
         return r;
-    if (stop <= windowStop && windowStop - stop < step)
-        stop = windowStop;
+    if (stop == start)
+        step = sentStep;
+    if (stop <= sentStop && sentStop - stop < sentStep)
+        stop = sentStop;
     return 0;
 }
 

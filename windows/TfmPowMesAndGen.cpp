@@ -463,7 +463,8 @@ void TfmPowMesAndGen::BindControls()
     // A step that would sweep more points than an instrument takes is refused, as is one beyond the largest.
     auto* step = Control<TZlvSpinEdit>("edt_step_freq");
     step->SetRefuseOutOfRange(true);
-    connect(step, &TZlvSpinEdit::OnRangeRefused, this, [l] { l->OnStepRefused(); });
+    connect(step, &TZlvSpinEdit::OnRangeRefused, this,
+            [l](double typed) { l->OnStepRefused(typed); });
     connect(Control<QTreeWidget>("TreeViewMode"), &QTreeWidget::currentItemChanged, this,
             [l] { l->OnModeChanged(); });
     connect(Control<QTreeWidget>("ListViewPreset"), &QTreeWidget::itemDoubleClicked, this,

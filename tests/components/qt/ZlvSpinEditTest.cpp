@@ -413,6 +413,32 @@ TEST(ZlvSpinEdit, StepPopupEditSetsTheIncrement)
     EXPECT_EQ(w.increments, 1);
 }
 
+// A click on the step button opens the popup under it, with the step edit or, for an edit with
+// allowed values, their list; the value stays as it was, uncommitted.
+TEST(ZlvSpinEdit, TheStepButtonOpensTheStepOrTheValueListAndStepsNothing)
+{
+    struct Case {
+        const char* values;
+        const char* shown;
+    };
+    const Case cases[] = {{"", "StepEdit"}, {"1 2 5 10", "ValueListBox"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SpinWindow w;
+        w.spin->SetAllowStepChange(true);
+        if (*c.values != 0)
+            w.spin->SetValuesList(c.values);
+        w.spin->SetValue(2);
+        QTest::mouseClick(w.spin->Button()->findChild<QWidget*>("StepButton"), Qt::LeftButton);
+        TSetStepForm* form = TSetStepForm::Current();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(test_support::WaitUntil([&] { return form->isVisible(); }));
+        EXPECT_NE(form->findChild<QWidget*>(c.shown), nullptr);
+        EXPECT_EQ(w.spin->Value(), 2);
+        EXPECT_EQ(w.validates, 0);
+    }
+}
+
 TEST(ZlvSpinEdit, StepPopupListPicksAValue)
 {
     SpinWindow w;

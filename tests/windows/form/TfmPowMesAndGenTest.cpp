@@ -61,23 +61,34 @@ void PrintTo(const FrequencyPlan& p, std::ostream* out)
     *out << "from " << p.startHz << " Hz, " << p.points << " points by " << p.stepHz << " Hz";
 }
 
-// The frequency plans among the requests the program sent, in order.
-std::vector<FrequencyPlan> FrequencyPlansSent(const std::vector<std::uint8_t>& bytes)
-{
+// The frequency plans among the requests the program sent, in order, and whether it asked for a
+// sweep after the last of them.
+struct PlansSent {
     std::vector<FrequencyPlan> plans;
+    bool sweptLast = false;
+};
+
+PlansSent FrequencyPlansSent(const std::vector<std::uint8_t>& bytes)
+{
+    PlansSent sent;
     for (std::size_t at = 0; at + HEADER_SIZE <= bytes.size();) {
         const CommandHeader header = DecodeHeader(std::span<const std::uint8_t, HEADER_SIZE>(bytes.data() + at, HEADER_SIZE));
         const std::uint8_t* body = bytes.data() + at + HEADER_SIZE;
         at += HEADER_SIZE + header.Length;
-        if (at > bytes.size() || header.Command != XR_SET || header.Length < 2 || (body[0] | body[1] << 8) != P_FREQUENCY)
+        if (at > bytes.size())
+            break;
+        if (header.Command == XR_RUN)
+            sent.sweptLast = !sent.plans.empty();
+        if (header.Command != XR_SET || header.Length < 2 || (body[0] | body[1] << 8) != P_FREQUENCY)
             continue;
         const auto value = [&](int i) {
             return ReadFixedPoint(body + 2 + i * FormatSize(header.FlagB), FormatSize(header.FlagB),
                                   FormatFractional(header.FlagB));
         };
-        plans.push_back({value(0), value(1), value(2)});
+        sent.plans.push_back({value(0), value(1), value(2)});
+        sent.sweptLast = false;
     }
-    return plans;
+    return sent;
 }
 
 // The emulator makes a core application when there is none: the widget application of this
@@ -198,12 +209,24 @@ protected:
                    stop <= shownStop + 1e-6 && shownStop - stop < Value("edt_step_freq") + 1e-6;
         });
     }
-    // The plan the window sent last through `cable`, once the instrument sweeps what it shows.
-    FrequencyPlan SweptPlan()
+    // The plan the window sent last through `cable`, one more than the `before` sent earlier, once
+    // it asked the instrument to sweep it (the window was shown the plan taken before that) and
+    // the instrument sweeps what the window shows.
+    FrequencyPlan SweptPlan(std::size_t before = 0)
     {
+        PlansSent sent;
+        EXPECT_TRUE(test_support::WaitUntil([&] {
+            sent = FrequencyPlansSent(cable->Sent());
+            return sent.plans.size() > before && sent.sweptLast;
+        }));
         EXPECT_TRUE(Settled());
-        const std::vector<FrequencyPlan> plans = FrequencyPlansSent(cable->Sent());
-        return plans.empty() ? FrequencyPlan{} : plans.back();
+        return sent.plans.empty() ? FrequencyPlan{} : sent.plans.back();
+    }
+    std::size_t PlanCount() { return FrequencyPlansSent(cable->Sent()).plans.size(); }
+    void ClickStart()
+    {
+        QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
+                          Qt::LeftButton);
     }
     std::uint32_t EmulatorPoints()
     {
@@ -744,30 +767,47 @@ TEST_F(TfmPowMesAndGenTest, ThePointsTypedAreThePointsSwept)
     test_support::SaveScreenshot(*window, "power_meter_points_typed");
 }
 
-// A step typed in "Шаг, МГц" that would sweep more points than the instrument takes is refused at
-// its field, once, naming the smallest step the range allows, and the field shows its step again;
-// the smallest is taken. Старт then sends what the fields show, start, points and step, and the
-// fields keep showing it: the user's stop stays, the instrument's last point within it.
-TEST_F(TfmPowMesAndGenTest, AStepOfMorePointsThanTheInstrumentTakesIsRefusedAndStartSendsWhatIsShown)
+// A step typed in "Шаг, МГц" that the instrument cannot take is refused at its field, once, naming
+// the steps the field takes and why, and the field shows its step again: one that would sweep
+// more points than the instrument takes (the smallest the range allows is taken), and one larger
+// than the model's plan can send (a К5Т-04's takes 4294,967295 MHz). Any step between stays the
+// user's through Старт and the instrument's answer, one as large as the span or larger, which
+// sweeps one frequency, among them: Старт sends what the fields show, start, points and step, the
+// fields keep showing it (the user's stop stays, the instrument's last point within it), and the
+// next Старт sends the same.
+TEST_F(TfmPowMesAndGenTest, AStepTheInstrumentCannotTakeIsRefusedAndEachStartSendsWhatIsShown)
 {
     using test_support::Leave;
     struct Case {
         bool model18;
         const char* text;
         Leave leave;
-        bool refused;
+        std::string refusal; // none for a step taken
         double step, points; // shown, then sent
     };
-    const std::string head = "Значение поля ввода \"Шаг, МГц\" должно быть от ";
-    const std::string refused04 = head + "0,797841 до 20000 МГц: в диапазоне 10…4000 МГц не более 5001 точки.";
-    const std::string refused18 = head + "3,997201 до 20000 МГц: в диапазоне 10…20000 МГц не более 5001 точки.";
+    const std::string steps04 = "Значение поля ввода \"Шаг, МГц\" должно быть от 0,797841 до 4294,967295 МГц: ";
+    const std::string steps18 = "Значение поля ввода \"Шаг, МГц\" должно быть от 3,997201 до 20000 МГц: ";
+    const std::string points04 = steps04 + "в диапазоне 10…4000 МГц не более 5001 точки.";
+    const std::string points18 = steps18 + "в диапазоне 10…20000 МГц не более 5001 точки.";
+    const std::string larger04 = steps04 + "больший шаг прибор К5Т-04 не принимает.";
+    const std::string larger18 = steps18 + "больший шаг прибор К5Т-18 не принимает.";
     const Case cases[] = {
-        {false, "0,5", Leave::Tab, true, 100, 40},
-        {false, "0,01", Leave::Return, true, 100, 40},
-        {false, "0,000001", Leave::Tab, true, 100, 40},
-        {false, "0,797841", Leave::Tab, false, 0.797841, 5001},
-        {true, "1", Leave::Tab, true, 100, 200},
-        {true, "3,997201", Leave::Return, false, 3.997201, 5001},
+        {false, "0,5", Leave::Tab, points04, 100, 40},
+        {false, "0,01", Leave::Return, points04, 100, 40},
+        {false, "0,000001", Leave::Tab, points04, 100, 40},
+        {false, "0,797841", Leave::Tab, "", 0.797841, 5001},
+        {false, "5000", Leave::Tab, larger04, 100, 40},
+        {false, "4294,967296", Leave::Return, larger04, 100, 40},
+        {false, "4294,967295", Leave::Tab, "", 4294.967295, 1},
+        {false, "4294", Leave::Tab, "", 4294, 1},
+        {false, "3991", Leave::Tab, "", 3991, 1},
+        {false, "3990", Leave::Tab, "", 3990, 2}, // the span exactly
+        {true, "1", Leave::Tab, points18, 100, 200},
+        {true, "3,997201", Leave::Return, "", 3.997201, 5001},
+        {true, "20001", Leave::Tab, larger18, 100, 200},
+        {true, "20000", Leave::Tab, "", 20000, 1},
+        {true, "19991", Leave::Return, "", 19991, 1},
+        {true, "19990", Leave::Tab, "", 19990, 2}, // the span exactly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model18 ? "К5Т-18 " : "К5Т-04 ") + c.text);
@@ -776,25 +816,33 @@ TEST_F(TfmPowMesAndGenTest, AStepOfMorePointsThanTheInstrumentTakesIsRefusedAndS
         const double stop = c.model18 ? 20000 : 4000;
         test_support::TypeAndLeave(*Find<components::TZlvSpinEdit>("edt_step_freq"), c.text, c.leave,
                                    *Find<QWidget>("edt_cnt_freq"));
-        const std::vector<std::string> told{c.refused ? (c.model18 ? refused18 : refused04) : std::string()};
-        if (c.refused) {
+        const std::size_t boxes = c.refusal.empty() ? 0 : 1;
+        if (boxes != 0) {
             ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }));
-            EXPECT_EQ(messages.Texts(), told);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
             EXPECT_EQ(messages.shown[0].icon, components::Icon::Error);
         }
         EXPECT_EQ(Value("edt_step_freq"), c.step);
         EXPECT_EQ(Value("edt_points_number"), c.points);
 
-        QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
-                          Qt::LeftButton);
-        ASSERT_TRUE(Running());
-        EXPECT_EQ(SweptPlan(), (FrequencyPlan{10e6, c.points, std::round(c.step * 1e6)}));
+        const FrequencyPlan plan{10e6, c.points, std::round(c.step * 1e6)};
         const std::pair<const char*, double> shown[] = {{"edt_start_freq", 10}, {"edt_stop_freq", stop},
                                                         {"edt_step_freq", c.step}, {"edt_points_number", c.points}};
-        for (const auto& [name, value] : shown)
-            EXPECT_EQ(Value(name), value) << name;
-        EXPECT_EQ(messages.shown.size(), c.refused ? 1u : 0u);
-        if (c.refused && c.model18)
+        for (const int start : {1, 2}) {
+            SCOPED_TRACE(start == 1 ? "Старт" : "Стоп, Старт");
+            if (start == 2) {
+                Press(Qt::Key_F5);
+                ASSERT_FALSE(Running());
+            }
+            const std::size_t before = PlanCount();
+            ClickStart();
+            ASSERT_TRUE(Running());
+            EXPECT_EQ(SweptPlan(before), plan);
+            for (const auto& [name, value] : shown)
+                EXPECT_EQ(Value(name), value) << name;
+        }
+        EXPECT_EQ(messages.shown.size(), boxes);
+        if (c.model18 && boxes != 0)
             test_support::SaveScreenshot(*window, "power_meter_step_refused");
     }
 }
@@ -820,7 +868,7 @@ TEST_F(TfmPowMesAndGenTest, AStepBeingTypedIsRefusedWhenCommittedWhateverIsCommi
     QTest::keyClick(step, Qt::Key_Tab);
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение поля ввода \"Шаг, МГц\" должно быть от 0,797841 до "
-                                                         "20000 МГц: в диапазоне 10…4000 МГц не более 5001 точки."});
+                                                         "4294,967295 МГц: в диапазоне 10…4000 МГц не более 5001 точки."});
     EXPECT_EQ(Value("edt_step_freq"), 100);
     EXPECT_EQ(Value("edt_points_number"), 40);
 }
@@ -854,6 +902,22 @@ TEST_F(TfmPowMesAndGenTest, ARangeWidenedUnderASmallStepRaisesItToTheSmallestAll
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
 }
 
+// Gives the spin edit `edit` the text `value` in a saved profile, as a hand or an older program
+// may have written it.
+void RewriteProfileItem(const std::filesystem::path& file, const std::string& edit, const std::string& value)
+{
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t item = text.find("Name=\"" + edit + "\"");
+    ASSERT_NE(item, std::string::npos) << edit << " in " << text;
+    const std::size_t at = text.find("Text=\"", item) + 6;
+    text.replace(at, text.find('"', at) - at, value);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
 // A profile whose step is not the one its start, stop and points make (edited by hand, or kept
 // by an older program) opens with its own step, the points following it, and Старт sends that.
 TEST_F(TfmPowMesAndGenTest, AProfilesStepIsTakenWhateverItsPointsSay)
@@ -867,16 +931,7 @@ TEST_F(TfmPowMesAndGenTest, AProfilesStepIsTakenWhateverItsPointsSay)
     const auto file = folder.path() / "step.xml";
     messages.fileNames.push_back(file.string());
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::size_t item = text.find("Name=\"edt_step_freq\"");
-    ASSERT_NE(item, std::string::npos) << text;
-    const std::size_t value = text.find("Text=\"", item) + 6;
-    text.replace(value, text.find('"', value) - value, "3");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    RewriteProfileItem(file, "edt_step_freq", "3");
 
     OpenModel(false, true);
     messages.fileNames.push_back(file.string());
@@ -889,6 +944,59 @@ TEST_F(TfmPowMesAndGenTest, AProfilesStepIsTakenWhateverItsPointsSay)
     ASSERT_TRUE(Running());
     EXPECT_EQ(SweptPlan(), (FrequencyPlan{10e6, 34, 3e6}));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+}
+
+// A profile whose step the window cannot take over the range it opens with (edited by hand, or
+// kept by an older program or a window of another model) opens with the step raised to the
+// smallest or lowered to the largest, and the profile's one box names its step, the step taken
+// and why, after what its range fit took, if anything; Старт sends what the fields show.
+TEST_F(TfmPowMesAndGenTest, AProfilesStepBeyondTheStepsTakenIsToldInTheProfilesOneBox)
+{
+    struct Case {
+        const char *start, *stop, *step; // in the profile
+        double shownStart, shownStop, shownStep, points;
+        std::string text;
+    };
+    const std::string step = "Шаг профиля вне допустимых значений:\n\"Параметры частоты\": поле ввода \"Шаг, МГц\" ";
+    const std::string range = "Частоты профиля вне диапазона прибора К5Т-04 10…4000 МГц:\n\"Параметры частоты\": поле "
+                              "ввода \"Диапазон, МГц\" 6000 МГц — значения ограничены диапазоном прибора: 2000…4000 МГц.";
+    const Case cases[] = {
+        {"10", "4000", "0,01", 10, 4000, 0.797841, 5001,
+         step + "0,01 МГц — взят шаг 0,797841 МГц: в диапазоне 10…4000 МГц не более 5001 точки."},
+        {"10", "4000", "5000", 10, 4000, 4294.967295, 1,
+         step + "5000 МГц — взят шаг 4294,967295 МГц: больший шаг прибор К5Т-04 не принимает."},
+        {"2000", "6000", "0,01", 2000, 4000, 0.399921, 5001,
+         range + "\n" + step + "0,01 МГц — взят шаг 0,399921 МГц: в диапазоне 2000…4000 МГц не более 5001 точки."},
+    };
+    const auto file = folder.path() / "step.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "…" + c.stop + " by " + c.step);
+        OpenModel(false, true);
+        ChooseMode(2);
+        messages.fileNames.push_back(file.string());
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        RewriteProfileItem(file, "edt_start_freq", c.start);
+        RewriteProfileItem(file, "edt_stop_freq", c.stop);
+        RewriteProfileItem(file, "edt_step_freq", c.step);
+
+        OpenModel(false, true);
+        messages.fileNames.push_back(file.string());
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.text});
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        const std::pair<const char*, double> shown[] = {{"edt_start_freq", c.shownStart},
+                                                        {"edt_stop_freq", c.shownStop},
+                                                        {"edt_step_freq", c.shownStep},
+                                                        {"edt_points_number", c.points}};
+        for (const auto& [name, value] : shown)
+            EXPECT_EQ(Value(name), value) << name;
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(SweptPlan(), (FrequencyPlan{c.shownStart * 1e6, c.points, std::round(c.shownStep * 1e6)}));
+        EXPECT_EQ(messages.shown.size(), 1u);
+    }
+    test_support::SaveScreenshot(*window, "power_meter_profile_step_taken");
 }
 
 // The emulator comes back as the other model under an open window (its model switched with its
@@ -939,8 +1047,7 @@ TEST_F(TfmPowMesAndGenTest, ACentreLeftWithoutReturnIsCommittedAsReturnCommitsIt
         test_support::TypeAndLeave(*centre, "18000", leave, *Find<QWidget>("edt_points_number"));
         EXPECT_EQ(centre->hasFocus(), test_support::FocusStays(leave));
         if (leave == Leave::ClickOnStart)
-            QTest::mouseClick(window->findChild<QToolBar*>()->widgetForAction(Find<QAction>("ActionStart")),
-                              Qt::LeftButton);
+            ClickStart();
         else
             Press(Qt::Key_F5);
         ASSERT_TRUE(Running());
