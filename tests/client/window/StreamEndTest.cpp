@@ -539,10 +539,10 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
     }
 }
 
-// A write asked for, and the tool stops while its question is up: the power "Установить" clicked
-// before it is never answered, and the new connection's reset comes cut. The user answers "Да"
-// after that: nothing reaches the instrument, and the stop's one box names the write not sent,
-// for an upload or a memory write saying that nothing was written.
+// A write asked for, and the tool stops while its question is up: the echo of the power
+// "Установить" clicked before it stops half-way, and the new connection's reset comes cut. The
+// user answers "Да" after that: nothing reaches the instrument, and the stop's one box names the
+// write not sent, for an upload or a memory write saying that nothing was written.
 TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsToldInTheStopsBox)
 {
     test_support::TempFolder folder;
@@ -585,11 +585,11 @@ TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsT
                  TypeInto(Control<QLineEdit>(form, kUserFields[i]), typed[i]);
          }},
     };
+    client::PacketExchange& exchange = form.Unit().Exchange();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ASSERT_TRUE(Settled());
         messages.shown.clear();
-        const std::size_t powers = Taken(XR_SET, P_RF_OUT);
         const int connections = instrument.Connections();
         std::size_t taken = 0;
         bool asked = false;
@@ -597,24 +597,27 @@ TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsT
             if (asked || !messages.shown.back().text.starts_with(c.question))
                 return;
             asked = true;
-            // The power's write is in the instrument, unanswered: the new connection opened after
-            // its answer time gets every answer cut.
-            ASSERT_TRUE(WaitUntil([&] { return Taken(XR_SET, P_RF_OUT) > powers; }, kWaitMs));
+            // Half the power's echo is in, and the rest never comes: the tool takes it as cut at
+            // its answer gap, and the new connection gets every answer cut.
+            ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
             instrument.SetEveryAnswer(Fault::Short);
+            exchange.SetAnswerGapMs(client::PacketExchange::kAnswerGapMs);
             EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
             taken = instrument.Requests().size();
         };
-        instrument.SetFaultOnce(P_RF_OUT, Fault::Silent);
+        // The echo's first half waits for the question.
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Split);
+        exchange.SetAnswerGapMs(kWaitMs);
         ShowPage("tsTuner");
         Click("btSetPower");
-        // Within the power's answer time.
         c.prepare();
         if (c.page)
             ShowPage(c.page);
         Click(c.button);
         messages.whileShown = nullptr;
         ASSERT_TRUE(asked) << ::testing::PrintToString(messages.Texts());
-        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n" + std::string(c.notSent) +
+        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" +
+                                                   std::string(c.notSent) +
                                                    "\nПрибор не передаёт ответы целиком: соединение с прибором закрыто"});
         EXPECT_EQ(instrument.Requests().size(), taken);
         EXPECT_EQ(instrument.Connections(), connections + 1);
