@@ -97,8 +97,10 @@ bool LoadTracesFromS2P(const std::vector<const IS2PTrace*>& traces, IS2PTrace& s
         return false;
     }
     if (fit && s11.Count() > 0) {
-        // The rows' frequencies do not decrease: the first is the lowest.
-        const std::optional<std::pair<double, double>> band = fit(s11.X(0), s11.X(s11.Count() - 1));
+        std::vector<double> frequencies;
+        for (int row = 0; row < s11.Count(); ++row)
+            frequencies.push_back(s11.X(row));
+        const std::optional<std::pair<double, double>> band = fit(frequencies);
         if (!band)
             return false;
         s11.Keep(band->first, band->second);

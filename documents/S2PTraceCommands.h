@@ -20,9 +20,9 @@ using S2PTraceChooser =
 // (cancelled: false), the file (failed: the error box "Не удалось записать данные в файл",
 // false).
 bool SaveTracesToS2P(const std::vector<const IS2PTrace*>& traces, const S2PTraceChooser& choose);
-// What of a file's frequencies first…last MHz is imported, as (lowest, highest); the user is told
-// of what lies beyond. Nothing: none of it.
-using S2PBandFit = std::function<std::optional<std::pair<double, double>>(double first, double last)>;
+// What of a file's rows, by their frequencies in MHz (not decreasing), is imported, as (lowest,
+// highest); the user is told of what lies beyond. Nothing: none of it.
+using S2PBandFit = std::function<std::optional<std::pair<double, double>>(const std::vector<double>& frequencies)>;
 
 // The import command: an open-file dialog (cancelled: true), the file read (failed: the error
 // box "Не удалось прочитать данные из файла «…»: " with why and where, false), the file's band

@@ -25,6 +25,7 @@ constexpr const char* FrequencyFieldNames[] = {"edtMinFreq",     "edtMaxFreq",  
                                                "edt_delta_freq", "edt_min_calib_freq", "edt_max_calib_freq",
                                                "edt_power_freq"};
 constexpr std::string_view SpanField = "edt_delta_freq";
+const std::string PowerCalibrationCheck = "chb_power_calibration_enabled";
 
 std::string Fixed(double value, int decimals)
 {
@@ -233,6 +234,8 @@ void ChartWindow::SendChangeParameters(const std::string& filterName)
 
 void ChartWindow::NotifyParamsChanged()
 {
+    if (!PowerCalibrationMeetsSweep())
+        return; // unticking it announced the change
     if (manager)
         SendChangeParameters("SmoothingFilter");
     const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
@@ -249,6 +252,8 @@ void ChartWindow::OnCentreSpanValidated()
 
 void ChartWindow::OnSyncButtonClicked()
 {
+    if (!PowerCalibrationMeetsSweep())
+        return;
     const int valid = kind == DynMeas ? exchange.ValidatePowerSweepParams() : exchange.ValidateSweepParams();
     if (valid == 0 && manager)
         SendChangeParameters(DeviceFilterName());
@@ -371,7 +376,9 @@ void ChartWindow::OnSynthFrequencyClicked()
 
 void ChartWindow::OnPowerCalibrationClicked()
 {
-    controls.SetEnabled("edtPowerLev", !controls.Checked("chb_power_calibration_enabled"));
+    if (!PowerCalibrationMeetsSweep())
+        return;
+    controls.SetEnabled("edtPowerLev", !controls.Checked(PowerCalibrationCheck));
     OnParamGroupChanged();
 }
 
@@ -527,7 +534,12 @@ void ChartWindow::SetChannelModeAndInput(int side, int mode, int input, double)
 
 std::optional<ValueRange> ChartWindow::TakesBand(const BandWords& words, double start, double stop) const
 {
-    const std::optional<ValueRange> within = CalibrationBandWithin(start, stop, info);
+    return TellBand(words, start, stop, CalibrationBandWithin(start, stop, info));
+}
+
+std::optional<ValueRange> ChartWindow::TellBand(const BandWords& words, double start, double stop,
+                                                const std::optional<ValueRange>& within) const
+{
     if (!within || within->min != start || within->max != stop)
         components::ShowMessage(BandBeyondModelText(words, start, stop, within, modelName, info), "Предупреждение",
                                 components::Buttons::Ok, components::Icon::Warning);
@@ -558,6 +570,24 @@ bool ChartWindow::PowerCalibrationReachable() const
     return false;
 }
 
+bool ChartWindow::PowerCalibrationMeetsSweep()
+{
+    const power_calibration_conditions* band = powerCalib ? powerCalib->get_conditions() : nullptr;
+    if (kind != SwrAndGfc || !band || !controls.Checked(PowerCalibrationCheck) ||
+        !controls.Enabled(PowerCalibrationCheck))
+        return true;
+    const double start = controls.Value("edtMinFreq");
+    const double stop = controls.Value("edtMaxFreq");
+    if (std::max(start, band->start) < std::min(stop, band->stop))
+        return true;
+    components::ShowMessage("Калибровка по мощности " + FrequenciesText({band->start, band->stop}) +
+                                " лежит вне диапазона качания " + FrequenciesText({start, stop}) +
+                                " — не учитывается.",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    controls.SetChecked(PowerCalibrationCheck, false);
+    return false;
+}
+
 void ChartWindow::ShowCalibLoaded(const dyn_meas_calib_conditions& conditions, const std::string& text)
 {
     const int side = GetCalibChannel();
@@ -585,8 +615,8 @@ void ChartWindow::ShowPowerCalibConditions(const calib_data_container* data)
         return;
     powerCalib = data;
     const power_calibration_conditions& c = *data->get_conditions();
-    controls.SetEnabled("chb_power_calibration_enabled", true);
-    controls.SetText("chb_power_calibration_enabled",
+    controls.SetEnabled(PowerCalibrationCheck, true);
+    controls.SetText(PowerCalibrationCheck,
                      Fixed(c.start, 0) + " - " + Fixed(c.stop, 0) + "МГц; " + Fixed(c.power, 1) + "дБм");
 }
 

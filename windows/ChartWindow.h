@@ -139,6 +139,9 @@ public:
     // otherwise. A band reaching beyond the range is named in one warning box in `words`, with
     // what is taken.
     std::optional<ValueRange> TakesBand(const BandWords& words, double start, double stop) const;
+    // As TakesBand, of a band whose part taken is `within` (none: nothing).
+    std::optional<ValueRange> TellBand(const BandWords& words, double start, double stop,
+                                       const std::optional<ValueRange>& within) const;
     // Whether a frequency or power sweep calibration over start…stop MHz is to be loaded.
     bool TakesCalibration(double start, double stop) const;
     // Whether a power calibration over start…stop MHz is to be loaded.
@@ -147,6 +150,10 @@ public:
     // whole Hz in a 4-byte field. A range beyond it is refused in one error box naming the
     // highest frequency it can reach.
     bool PowerCalibrationReachable() const;
+    // Whether the ticked power calibration calibrates some span of the sweep edits' range (true
+    // when none is ticked). One that does not is told in one warning box naming both bands and is
+    // unticked, which announces the change as a click does.
+    bool PowerCalibrationMeetsSweep();
     void ShowPowerCalibConditions(const calib_data_container* data);
     void ShowExtInfo(double temperature1, double temperature2, bool rfButton);
     void EnableLeftAttCalib() { controls.SetEnabled("chb_acc_lft_att_clb", true); }

@@ -138,6 +138,12 @@ K5TGraphWithCalibrator::~K5TGraphWithCalibrator()
 
 void K5TGraphWithCalibrator::OnStart()
 {
+    // A ticked power calibration that calibrates none of the sweep is told and unticked; the
+    // instrument gets nothing, and the toolbar and menu take Start again.
+    if (!window->PowerCalibrationMeetsSweep()) {
+        window->SetStateStopped();
+        return;
+    }
     if (thread->Suspended())
         thread->Resume();
     if (errorPending && measurementStartedOnce && thread->ResetHardware() == 0)
@@ -487,10 +493,13 @@ void K5TGraphWithCalibrator::OnLoadPowerCalibration()
 
 void K5TGraphWithCalibrator::OnSavePowerCalibration()
 {
-    const auto path = AskFile(true, "Сохранить калибровку по мощности");
-    if (!path)
+    if (!powerCalibData) {
+        components::ShowMessage("Калибровка по мощности не выполнена и не загружена: сохранять нечего.",
+                                "Сообщение", components::Buttons::Ok, components::Icon::Information);
         return;
-    if (!powerCalibData || !WriteContainer(*powerCalibData, *path))
+    }
+    const auto path = AskFile(true, "Сохранить калибровку по мощности");
+    if (path && !WriteContainer(*powerCalibData, *path))
         components::ShowError("Не удалось сохранить данные в файл");
 }
 

@@ -219,10 +219,12 @@ void PowMesAndGenLogic::ApplyProfile(xmlNode* item, const std::function<void()>&
     WriteFrequencyEdits(edits, {"edt_step_freq"});
     HoldStepToRange();
     std::string told = fitted.message;
-    if (step && !windows::Within(*step, StepRange()))
-        told += (told.empty() ? "" : "\n") +
-                windows::ProfileStepText(view.GroupCaption(StepField), view.Caption(StepField),
-                                         *step, view.Value(StepField), StepBoundText(*step));
+    if (step && !windows::Within(*step, StepRange())) {
+        if (!told.empty())
+            told += '\n';
+        told += windows::ProfileStepText(view.GroupCaption(StepField), view.Caption(StepField), *step,
+                                         view.Value(StepField), StepBoundText(*step));
+    }
     if (!told.empty())
         components::ShowMessage(told, "Предупреждение", components::Buttons::Ok,
                                 components::Icon::Warning);

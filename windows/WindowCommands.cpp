@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "windows/ChartWindow.h"
 
+#include <algorithm>
+
 namespace windows {
 
 const char* const ProfileSavePrefix = "Во время сохранения профиля возникла следующая ошибка: ";
@@ -171,21 +173,28 @@ void WindowCommands::OnLoadS2P()
     int s11Index = -1, s21Index = -1;
     const bool read = LoadTracesFromS2P(
         choices, s11, s21, s11Index, s21Index, [this](const auto& titles) { return commands.ChooseS2PTraces(titles); },
-        [this](double first, double last) { return TakesTouchstoneBand(first, last); });
+        [this](const std::vector<double>& frequencies) { return TakesTouchstoneBand(frequencies); });
     if (!read || s11Index < 0 || s21Index < 0) // failed, or no file chosen
         return;
     window.Memories().CopyInto(s11Index, chart.Series(WorkSeries[0]));
     window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
 }
 
-// A file of another model's band is told before any memory is replaced. The power sweep
-// window's traces run over power, which no model's range bounds.
-std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(double first, double last) const
+// A file of another model's band is told before any memory is replaced; one around the model's
+// range with no row within it imports nothing. The power sweep window's traces run over power,
+// which no model's range bounds.
+std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(const std::vector<double>& frequencies) const
 {
+    const double first = frequencies.front();
+    const double last = frequencies.back();
     if (window.GetWindowKind() == DynMeas)
         return std::pair{first, last};
-    const std::optional<ValueRange> taken =
-        window.TakesBand({"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last);
+    std::optional<ValueRange> within = CalibrationBandWithin(first, last, window.DeviceInfo());
+    if (within && std::none_of(frequencies.begin(), frequencies.end(),
+                               [&](double frequency) { return Within(frequency, *within); }))
+        within.reset();
+    const std::optional<ValueRange> taken = window.TellBand(
+        {"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last, within);
     if (!taken)
         return std::nullopt;
     return std::pair{taken->min, taken->max};

@@ -68,9 +68,9 @@ private:
     // The index-th titled series' chart index, or -1.
     int TitledSeries(int index) const;
     void BuildHotProfilesMenu();
-    // What of a Touchstone file's band first…last the window takes (lowest, highest): of one in
-    // MHz, what the model's range takes.
-    std::optional<std::pair<double, double>> TakesTouchstoneBand(double first, double last) const;
+    // What of a Touchstone file's rows, by their frequencies (not decreasing), the window takes
+    // (lowest, highest): of rows in MHz, what the model's range takes, none when no row lies in it.
+    std::optional<std::pair<double, double>> TakesTouchstoneBand(const std::vector<double>& frequencies) const;
 
     ChartWindow& window;
     IWindowCommandsView& commands;

@@ -150,7 +150,6 @@ TEST_F(ControllerEvents, FileErrorsInTheSystemsWords)
     } cases[] = {
         {"btLoadCalib", "missing", "Не удалось прочитать данные из файла"},
         {"but_load_power_calib_data", "missing", "Не удалось загрузить данные из файла"},
-        {"but_save_power_calib_data", "power", "Не удалось сохранить данные в файл"}, // no data
     };
     for (const auto& c : cases) {
         messages.fileNames.push_back(Path(c.file));

@@ -241,6 +241,19 @@ TEST_F(ChartForm, TheAttenuatorsLoadTakesACalibrationSetForTheSideChosen)
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
 }
 
+// "Сохранить" of the power calibration in a window that has made or loaded none says there is
+// nothing to save, and asks for no file.
+TEST_F(ChartForm, SavingAPowerCalibrationWithNoneMadeSaysThereIsNothingToSave)
+{
+    Open(SwrAndGfc);
+    ClickTab("TabSheet1");
+    QTest::mouseClick(Find<QPushButton>("but_save_power_calib_data"), Qt::LeftButton);
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"Калибровка по мощности не выполнена и не загружена: "
+                                                         "сохранять нечего."});
+    EXPECT_EQ(messages.shown[0].icon, components::Icon::Information);
+    EXPECT_TRUE(messages.dialogs.empty());
+}
+
 TEST_F(ChartForm, ClosingTheSubWindowReleasesTheDeviceAfterTheCloseEvent)
 {
     Open(SwrAndGfc);

@@ -78,6 +78,19 @@ protected:
         EXPECT_EQ(messages.shown.size(), told) << Texts().back();
         return Plan();
     }
+    // The requests the emulator serves from `action` on until it returns.
+    template <class Action>
+    int ServedDuring(Action action)
+    {
+        auto served = std::make_shared<std::atomic<int>>(0);
+        QMetaObject::Connection connection;
+        emulator->Run([&](emu::EmulatorServer& s) {
+            connection = QObject::connect(&s, &emu::EmulatorServer::SyncModeShown, &s, [served] { ++*served; });
+        });
+        action();
+        emulator->Run([&](emu::EmulatorServer&) { QObject::disconnect(connection); });
+        return *served;
+    }
     // Waits until the emulator has served `count` more requests (the sweeps go on).
     bool ServesMore(int count)
     {
@@ -707,5 +720,133 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBeyondItsFieldsFrequencyIsRe
         EXPECT_EQ(after.start, before.start);
         EXPECT_EQ(after.stop, before.stop);
         EXPECT_EQ(after.points, before.points);
+    }
+}
+
+// The highest frequency a power calibration's field takes, 4294,967295 МГц, as the stop of its
+// sweep on a К5Т-18 window showing frequencies to the Hz: "Старт" makes the calibration.
+TEST_F(PowerCalibrationModelRange, APowerCalibrationUpToItsFieldsHighestFrequencyIsMade)
+{
+    const test_support::TempFolder folder;
+    const std::string profile = (folder / "hertz.xml").string();
+    SwitchModel(true);
+    Open(SwrAndGfc);
+    messages.fileNames.push_back(profile);
+    Trigger("mi_save_profile");
+    std::string text = test_support::ReadFile(profile);
+    const std::string decimals = "Name=\"frequency_fract\" Value=\"3\"";
+    const std::size_t at = text.find(decimals);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, decimals.size(), "Name=\"frequency_fract\" Value=\"6\"");
+    test_support::WriteFile(profile, text);
+    messages.fileNames.push_back(profile);
+    Trigger("mi_open_profile");
+    ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+    ClickTab("tsDeviceParams");
+    Type("edtMinFreq", "4290");
+    Type("edtMaxFreq", "4294,967295");
+    ASSERT_EQ(Value("edtMaxFreq"), 4294.967295);
+    ClickTab("TabSheet1");
+    ASSERT_TRUE(CalibratePower());
+    EXPECT_TRUE(messages.shown.empty()) << Texts().front();
+    EXPECT_TRUE(Calibrated()->isEnabled());
+}
+
+// A power calibration ticked over a sweep it calibrates none of, on either model: one box names both
+// bands before the instrument gets anything, whether the tick, a typed sweep or Старт meets it;
+// the calibration is left unticked, the sweep's range stays as typed, and the next Старт sweeps it.
+TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntickedWithNothingSent)
+{
+    struct Model {
+        bool model18;
+        Band sweep, beside, over; // the power calibrations made beside the sweep and over its start
+    };
+    const Model models[] = {{false, {2000, 3000}, {1000, 1020}, {2000, 2020}},
+                            {true, {10, 1000}, {4200, 4220}, {10, 30}}};
+    const test_support::TempFolder folder;
+    const auto file = [&](const Model& m, const Band& b) {
+        return (folder / ((m.model18 ? "18_" : "04_") + std::to_string(b.start))).string();
+    };
+    for (const Model& m : models)
+        for (const Band& b : {m.beside, m.over}) {
+            controller.reset();
+            SwitchModel(m.model18);
+            Open(SwrAndGfc);
+            TypeSweep(b);
+            ASSERT_TRUE(CalibratePower());
+            messages.fileNames.push_back(file(m, b));
+            QTest::mouseClick(Find<QPushButton>("but_save_power_calib_data"), Qt::LeftButton);
+            ASSERT_TRUE(std::filesystem::exists(file(m, b)));
+        }
+    ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+    enum class Met { Tick, TypedSweep, Start };
+    struct Case {
+        const Model& model;
+        Met met;
+        const char* name;
+    };
+    const Case cases[] = {
+        {models[0], Met::Tick, "К5Т-04, ticked"},       {models[0], Met::TypedSweep, "К5Т-04, sweep typed"},
+        {models[0], Met::Start, "К5Т-04, Старт"},       {models[1], Met::Tick, "К5Т-18, ticked"},
+        {models[1], Met::TypedSweep, "К5Т-18, sweep typed"}, {models[1], Met::Start, "К5Т-18, Старт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Model& m = c.model;
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(m.model18);
+        Open(SwrAndGfc);
+        if (c.met != Met::TypedSweep)
+            TypeSweep(m.sweep);
+        else
+            ClickTab("TabSheet1");
+        // Ticked while it calibrates some of the sweep: over its start, or over the window's whole range.
+        LoadPowerCalibration(file(m, c.met == Met::Start ? m.over : m.beside));
+        if (c.met != Met::Tick) {
+            Click("chb_power_calibration_enabled");
+            ASSERT_TRUE(Calibrated()->isChecked());
+        }
+        if (c.met == Met::Start)
+            LoadPowerCalibration(file(m, m.beside));
+        ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+        const EmulatorPlan before = Plan();
+        const int served = ServedDuring([&] {
+            if (c.met == Met::Tick)
+                Click("chb_power_calibration_enabled");
+            else if (c.met == Met::TypedSweep) { // the stop first: the sweep leaves the calibration at its start
+                ClickTab("tsDeviceParams");
+                Type("edtMaxFreq", std::to_string(m.sweep.stop).c_str());
+                Type("edtMinFreq", std::to_string(m.sweep.start).c_str());
+            } else
+                Trigger("tbtStart");
+        });
+        EXPECT_EQ(served, 0);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Калибровка по мощности " + std::to_string(m.beside.start) + "…" +
+                                                    std::to_string(m.beside.stop) +
+                                                    " МГц лежит вне диапазона качания " +
+                                                    std::to_string(m.sweep.start) + "…" +
+                                                    std::to_string(m.sweep.stop) + " МГц — не учитывается."});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        EXPECT_TRUE(Stopped());
+        EXPECT_FALSE(Calibrated()->isChecked());
+        EXPECT_EQ(Value("edtMinFreq"), m.sweep.start);
+        EXPECT_EQ(Value("edtMaxFreq"), m.sweep.stop);
+        const EmulatorPlan after = Plan();
+        EXPECT_EQ(after.start, before.start);
+        EXPECT_EQ(after.stop, before.stop);
+        EXPECT_EQ(after.points, before.points);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_power_calibration_beside_sweep"));
+        }
+
+        const EmulatorPlan swept = SweepsWithoutABox();
+        EXPECT_EQ(swept.start, m.sweep.start);
+        EXPECT_EQ(swept.stop, m.sweep.stop);
+        EXPECT_EQ(swept.points, 501u);
     }
 }

@@ -353,15 +353,16 @@ TEST_F(WindowCommandsForm, TouchstoneExportThenImportIntoTwoMemories)
 }
 
 // A Touchstone file reaching beyond the К5Т-04 of the window is named with its band and the model's
-// before any memory is replaced: one wholly beyond is not imported and the traces are not asked
-// for, the memories keeping what they held; of one partly beyond, the points within are imported
-// into the memories chosen.
+// before any memory is replaced: one wholly beyond, or around the model's range with no row within
+// it, is not imported and the traces are not asked for, the memories keeping what they held; of one
+// partly beyond, the points within are imported into the memories chosen.
 TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIsReplaced)
 {
     Open({"sg"});
     WriteTouchstone("within.s2p", {1000, 2000, 3000});
     WriteTouchstone("beyond.s2p", {12000, 15000, 18000});
     WriteTouchstone("partly.s2p", {2000, 3000, 4000, 5000, 6000});
+    WriteTouchstone("around.s2p", {5, 4005});
     ASSERT_TRUE(ImportTouchstone("within.s2p"));
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
     ASSERT_EQ(Keys(8), (std::vector<double>{1000, 2000, 3000}));
@@ -375,6 +376,7 @@ TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIs
     };
     const Case cases[] = {
         {"beyond.s2p", head + "12000…18000 МГц — не импортирован.", false, {1000, 2000, 3000}},
+        {"around.s2p", head + "5…4005 МГц — не импортирован.", false, {1000, 2000, 3000}},
         {"partly.s2p", head + "2000…6000 МГц — импортируется в полосе 2000…4000 МГц.", true, {2000, 3000, 4000}},
     };
     for (const Case& c : cases) {
