@@ -72,16 +72,6 @@ ControlKind KindOf(std::string_view name)
     return spec ? spec->kind : ControlKind::Edit;
 }
 
-// What the failure of a request no wait ran for tells, empty for nothing (see Failed).
-std::string FailureText(const RequestKey& request, WaitEnd end, bool waiting)
-{
-    if (request.command == XR_RESET)
-        return end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
-    if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
-        return RequestFailureMessage(end, RequestName(request.command, request.parameter));
-    return {};
-}
-
 template <class List>
 bool Contains(const List& list, std::string_view name)
 {
@@ -149,39 +139,15 @@ std::vector<std::string_view> ClientUnit::ClickControls()
     return names;
 }
 
-// The refusals an action met are told after it, before the error that ended it.
 void ClientUnit::Click(std::string_view name)
 {
-    const Action action(*this);
+    const FailureTelling::Action action(telling_);
     try {
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
-        if (action.Outermost())
-            TellRefusals();
-        // A click that failed as the tool stopped is told by why it stopped. One that failed
-        // with the stream waits for the new connection: when that fails too, the stop's box
-        // tells the click's failure too; else the failures held before it are told first.
-        if (stop_)
-            return;
-        exchange_.WaitForNewConnection();
-        if (stop_) {
-            Hold(error.what());
-            return;
-        }
-        TellHeld();
-        view_.ShowError(error.what());
+        telling_.ClickFailed(error.what(), action.Outermost());
     }
-}
-
-ClientUnit::Action::~Action()
-{
-    if (--unit_.actions_ != 0)
-        return;
-    unit_.TellRefusals();
-    unit_.TellStop();
-    if (!unit_.exchange_.Failing())
-        unit_.TellHeld();
 }
 
 // A page handler runs directly, so its errors end the caller too; the others as clicks. A read
@@ -285,7 +251,7 @@ bool ClientUnit::PageKey(const KeyRule& rule, char& key)
 void ClientUnit::btClientConnectClick()
 {
     if (connected_) {
-        socket_.Close();
+        exchange_.Close();
         return;
     }
     // A port text that is not an integer is the default port; an integer no port has, nothing.
@@ -323,7 +289,7 @@ void ClientUnit::EnableRequestControls(bool enabled)
 void ClientUnit::csClientConnect(bool fromSocket)
 {
     connected_ = true;
-    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened();
+    const std::vector<RequestKey> dropped = exchange_.ConnectionOpened(fromSocket);
     writes_.clear();
     newestWrite_.clear();
     view_.SetText("btClientConnect", "Закрыть соединение");
@@ -351,16 +317,13 @@ void ClientUnit::csClientDisconnect(bool fromSocket)
         view_.SetEnabled(name, false);
     if (fromSocket) {
         Log("Разрыв соединения с сервером");
-        // The link lost while a new connection took no whole answer yet: the failures held are
-        // told now (the stop closes the connection once it took them into its box).
-        const bool failing = exchange_.Failing();
-        exchange_.ConnectionLost();
-        if (failing && actions_ == 0)
-            TellHeld();
         view_.SetText("edUser_mac", "");
     }
     EnableRequestControls(false);
     cbKeepConnectClick();
+    // What the connection leaves is told once the window shows it closed.
+    if (fromSocket)
+        exchange_.ConnectionLost();
 }
 
 // The new connection after a failed answer did not open: the tool stops and says why, once.
@@ -454,13 +417,11 @@ std::uint32_t ClientUnit::btXR_SETClick()
 
 void ClientUnit::WriteTableFromFile(std::uint16_t id, const std::string& fileName)
 {
-    const Action action(*this);
+    const FailureTelling::Action action(telling_);
     try {
         client::WriteTableFromFile(*this, id, fileName);
     } catch (const std::exception& error) {
-        if (action.Outermost())
-            TellRefusals();
-        view_.ShowError(error.what());
+        telling_.ActionFailed(error.what(), action.Outermost());
     }
 }
 
@@ -639,9 +600,7 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
     Log("ответ на запрос " + std::to_string(header.Id) + " (" + request +
         "): " + std::string(kCriticalAnswer) + std::to_string(header.Status) + " (" +
         std::string(StatusName(header.Status)) + ")");
-    refusals_.push_back({header.Status, request});
-    if (actions_ == 0)
-        TellRefusals();
+    telling_.Refused({header.Status, request});
 }
 
 // The box is the one of the action that asked: with the stop's when the tool stopped meanwhile.
@@ -651,23 +610,8 @@ bool ClientUnit::AskToWrite(const std::string& question, const std::string& requ
         return false;
     if (connected_)
         return true;
-    Hold(NotSentMessage(std::span(&request, 1)) + (many ? std::string(kNothingWritten) : std::string()));
+    telling_.WriteNotSent(NotSentMessage(std::span(&request, 1)) + (many ? std::string(kNothingWritten) : std::string()));
     return false;
-}
-
-void ClientUnit::TellRefusals()
-{
-    if (const std::string text = TakeRefusals(); !text.empty())
-        view_.ShowMessage(text);
-}
-
-std::string ClientUnit::TakeRefusals()
-{
-    if (refusals_.empty())
-        return {};
-    const std::string text = RefusalsText(refusals_);
-    refusals_.clear();
-    return text;
 }
 
 // A refused answer (an error status, told as a refusal) carries no values: it is shown
@@ -771,49 +715,15 @@ void ClientUnit::Unanswered(const RequestKey& request, WaitEnd end)
         ShowUnconfirmed(*request.parameter);
 }
 
-// A write whose answer failed may not have been done, and a wrong signature means the instrument
-// is not heard right: either is told, with the requests dropped after it, in one box. A reset is
-// never named: it is a click's own or the tool's own, never what the user asked for; while a
-// click waits for a request behind it, the click's box tells what became of that. The box waits
-// for the new connection: when it fails too, the stop's box tells both.
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
     Unanswered(request, end);
-    const std::vector<std::string> dropped = Dropped(unsent);
-    // A reset's failure alone is the tool's own to mend: the connection opens again, and when that
-    // fails too, the stop tells what the instrument did.
-    if (request.command == XR_RESET && dropped.empty())
-        return;
-    std::string text = FailureText(request, end, exchange_.Waiting());
-    if (!dropped.empty())
-        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
-    if (!text.empty())
-        TellFailure(text);
+    telling_.RequestFailed(request, end, Dropped(unsent), exchange_.Waiting());
 }
 
 void ClientUnit::NotSent(std::span<const RequestKey> requests)
 {
-    if (const std::vector<std::string> names = Dropped(requests); !names.empty())
-        TellFailure(NotSentMessage(names));
-}
-
-void ClientUnit::TellFailure(const std::string& text)
-{
-    if (exchange_.Failing())
-        Hold(text);
-    else
-        view_.ShowMessage(text);
-}
-
-void ClientUnit::Hold(const std::string& text)
-{
-    held_ += (held_.empty() ? "" : "\n") + text;
-}
-
-void ClientUnit::TellHeld()
-{
-    if (!held_.empty())
-        view_.ShowMessage(std::exchange(held_, std::string()));
+    telling_.NotSent(Dropped(requests));
 }
 
 // The controls a dropped write would have filled show again what the instrument last confirmed.
@@ -834,27 +744,14 @@ void ClientUnit::Reopening()
     view_.SetText("btClientConnect", std::string(kReopening));
 }
 
-// Told once the user's action that runs has ended.
 void ClientUnit::Recovered()
 {
-    if (actions_ == 0)
-        TellHeld();
+    telling_.Recovered();
 }
 
-// Told at once, or at the end of the user's action that runs, after the failures held for it.
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
-    stop_ = StopMessage(fault, Dropped(unsent));
-    if (actions_ == 0)
-        TellStop();
-}
-
-void ClientUnit::TellStop()
-{
-    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
-        const std::string held = std::exchange(held_, std::string());
-        view_.ShowMessage((held.empty() ? "" : held + "\n") + *stop);
-    }
+    telling_.Stopped(StopMessage(fault, Dropped(unsent)));
 }
 
 void ClientUnit::ShowConfirmed(std::uint16_t parameter)

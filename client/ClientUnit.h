@@ -11,6 +11,7 @@
 #include "client/ClientSocket.h"
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
+#include "client/FailureTelling.h"
 #include "client/IcmpEcho.h"
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
@@ -41,7 +42,7 @@ inline constexpr std::size_t kLogLines = 5000;
 inline constexpr std::string_view kLogLinesDropped =
     "Более ранние строки журнала удалены: журнал хранит не более 5000 последних строк";
 
-class ClientUnit : private IPacketView, private IPageHost, private IRequestButtons {
+class ClientUnit : private IPacketView, private IPageHost, private IRequestButtons, private ITellingHost {
 public:
     ClientUnit(IClientView& view, IClientSocket& socket);
 
@@ -107,36 +108,15 @@ private:
     // The names of the dropped requests a user asked for (a reset is never one); the controls of
     // a dropped write show what the instrument last confirmed.
     std::vector<std::string> Dropped(std::span<const RequestKey> requests);
-    // Tells why the tool stopped, when it did, after the failures held: the one box of the action
-    // that met it.
-    void TellStop();
-    // Shows a failure in a box, or, while the stream has failed and the new connection has taken
-    // no whole answer, holds it to be told with what the new connection does.
-    void TellFailure(const std::string& text);
-    // Holds a failure to be told with what the new connection does.
-    void Hold(const std::string& text);
-    // Tells the failures held, in one box.
-    void TellHeld();
-    // An answer with a negative status, its parameter when its body names one: logged, and told
-    // at once, or at the end of the user's action that runs.
+    // An answer with a negative status, its parameter when its body names one: logged and told.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
-    // Tells the refusals not told yet, in one box.
-    void TellRefusals();
-    std::string TakeRefusals() override;
+    std::string TakeRefusals() override { return telling_.TakeRefusals(); }
     bool AskToWrite(const std::string& question, const std::string& request, bool many) override;
-    // A user's action (a click, by the user or by code) runs while one lives; the outermost
-    // tells the refusals its answers brought when it ends.
-    class Action {
-    public:
-        explicit Action(ClientUnit& unit) : unit_(unit) { ++unit_.actions_; }
-        ~Action();
-        Action(const Action&) = delete;
-        Action& operator=(const Action&) = delete;
-        bool Outermost() const { return unit_.actions_ == 1; }
-
-    private:
-        ClientUnit& unit_;
-    };
+    std::string TakeResetFailure() override { return telling_.TakeResetFailure(); }
+    void TellMessage(const std::string& text) override { view_.ShowMessage(text); }
+    void TellError(const std::string& text) override { view_.ShowError(text); }
+    bool StreamFailing() const override { return exchange_.Failing(); }
+    void WaitForNewConnection() override { exchange_.WaitForNewConnection(); }
     // The controls an answer of `parameter` filled look current, or no longer.
     void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
     void MarkNotCurrent(std::uint16_t parameter);
@@ -241,10 +221,7 @@ private:
     std::uint64_t writesSent_ = 0;                            // writes sent, counted
     std::map<std::uint16_t, Made> newestWrite_;               // the newest write made, by parameter
     std::size_t logLines_ = 0;                                // lines of the log pane
-    int actions_ = 0;                                         // user actions running, nested
-    std::vector<Refusal> refusals_;                           // refusals not told yet
-    std::optional<std::string> stop_;                         // why the tool stopped, not told yet
-    std::string held_;                                        // failures held for the new connection's outcome
+    FailureTelling telling_{*this};
     std::optional<CommandHeader> refusedHead_;                // a refused answer whose body comes
     TunerPage tuner_{*this};
     ServicePage service_{*this};

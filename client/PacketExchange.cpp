@@ -49,8 +49,12 @@ PacketExchange::PacketExchange(IClientSocket& socket, IPacketView& view)
 {
 }
 
-std::vector<RequestKey> PacketExchange::ConnectionOpened()
+std::vector<RequestKey> PacketExchange::ConnectionOpened(bool newConnection)
 {
+    if (newConnection) {
+        unanswered_ = true;
+        closing_ = false;
+    }
     state_.Answer.Reset();
     state_.Echo.Reset();
     state_.RequestHead.Id = 0;
@@ -67,13 +71,25 @@ std::vector<RequestKey> PacketExchange::ConnectionOpened()
 
 void PacketExchange::ConnectionLost()
 {
+    const bool stopped = !std::exchange(closing_, false) && (failed_ || unanswered_);
     reopening_ = false;
     failed_ = false;
+    unanswered_ = false;
     if (const auto flight = Flight(); flight != requests_.end())
         End(flight, WaitEnd::Lost);
     state_.Answer.FreeBody();
     state_.Echo.FreeBody();
+    if (stopped) {
+        view_.Log("Прибор закрыл соединение, не ответив на запрос");
+        return view_.Stopped(StreamFault::Closed, DropUnsent(true));
+    }
     Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+}
+
+void PacketExchange::Close()
+{
+    closing_ = true;
+    socket_.Close();
 }
 
 std::uint32_t PacketExchange::SendCommand(std::uint16_t command, std::uint16_t valueCount,
@@ -278,6 +294,7 @@ void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFau
             view_.Unanswered(*told, end);
         return Stop(fault);
     }
+    failedAt_ = Clock::now();
     const std::vector<RequestKey> unsent = DropUnsent();
     view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
     reopening_ = true;
@@ -298,7 +315,7 @@ void PacketExchange::Stop(StreamFault fault)
     const std::vector<RequestKey> unsent = DropUnsent(true);
     failed_ = false;
     view_.Log("Соединение закрыто: прибор не отвечает и на новом соединении");
-    socket_.Close();
+    Close();
     view_.Stopped(fault, unsent);
 }
 
@@ -310,9 +327,12 @@ void PacketExchange::CheckStream()
     const auto now = Clock::now();
     const auto flight = Flight();
     const auto gap = std::chrono::milliseconds(answerGapMs_);
+    // The new connection after a failure has answered within its bound, whatever it sends, or
+    // has failed.
+    const auto bound = failed_ ? failedAt_ + std::chrono::milliseconds(NewConnectionMs()) : Clock::time_point::max();
     Clock::time_point next = Clock::time_point::max();
     if (state_.Answer.InPart()) {
-        const auto longest = partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_);
+        const auto longest = std::min(partialBegan_ + std::chrono::milliseconds(wholeAnswerMs_), bound);
         // A wait lets its answer pause within the answer time, as when a lost segment is sent
         // again or an instrument sends a large answer in bursts, up to the whole-answer time; a
         // longer pause makes the request one answered short.
@@ -327,9 +347,9 @@ void PacketExchange::CheckStream()
             return EndStream(flight, WaitEnd::Short, StreamFault::Cut);
         next = std::min(stall, longest);
     } else if (flight != requests_.end()) {
-        if (now >= flight->due)
+        next = std::min(flight->due, bound);
+        if (now >= next)
             return EndStream(flight, WaitEnd::TimedOut, StreamFault::Silent);
-        next = flight->due;
     }
     if (next != Clock::time_point::max())
         socket_.ReadAfter(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
@@ -359,7 +379,7 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 void PacketExchange::WaitForNewConnection()
 {
     if (failed_)
-        WaitUntil([this] { return !failed_; }, 2 * AnswerTimeMs() + answerGapMs_);
+        WaitUntil([this] { return !failed_; }, NewConnectionMs());
 }
 
 // The bytes are shown, and the requests they complete kept, as made.
@@ -406,11 +426,16 @@ bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
     const bool partBefore = state_.Answer.InPart();
     const std::uint64_t takenBefore = answersTaken_;
     const bool inStep = state_.Answer.Feed(bytes, answer_);
+    const std::optional<StreamFault> wrong = std::exchange(wrongAnswer_, std::nullopt);
     if (state_.Answer.InPart() && (!partBefore || answersTaken_ != takenBefore))
         partialBegan_ = now;
     if (!inStep) {
         view_.Log("Неправильная сигнатура: принятые байты отброшены");
         EndStream(Flight(), WaitEnd::WrongSignature, StreamFault::OutOfStep);
+        return false;
+    }
+    if (wrong) {
+        EndStream(Flight(), WaitEnd::Other, *wrong);
         return false;
     }
     SendMade();
@@ -439,13 +464,19 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
         exchange_.TakeAnswer(header, body);
 }
 
+// While the stream is failing, the new connection's answers are its reset's: any other, and a
+// refusal, is no whole answer, and the new connection has failed (once the piece is taken).
 void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
+    if (wrongAnswer_)
+        return;
     const std::optional<std::uint16_t> parameter = ParameterOf(header.Command, body);
     const auto request = Flight();
     const std::string answer = "ответ на запрос " + std::to_string(header.Id);
     if (request == requests_.end() || request->id != header.Id) {
         view_.Log(answer + " не ответ на отправленный запрос: отброшен");
+        if (failed_)
+            wrongAnswer_ = StreamFault::OtherAnswer;
         return;
     }
     const RequestKey& asked = request->key;
@@ -455,6 +486,14 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
         view_.Log(answer + ": " + RequestText(header.Command, parameter) + " вместо " +
                   RequestText(asked.command, asked.parameter) + ": отброшен");
         Tell(End(request, WaitEnd::Other), WaitEnd::Other, {});
+        if (failed_)
+            wrongAnswer_ = StreamFault::OtherAnswer;
+        return;
+    }
+    unanswered_ = false;
+    if (failed_ && header.Status < 0) {
+        End(request, WaitEnd::Other);
+        wrongAnswer_ = StreamFault::Refused;
         return;
     }
     state_.LastAnswerId = header.Id;

@@ -20,11 +20,14 @@
 // apart from the rest of its answer, so the stream ends there. The connection is closed and a
 // new one opened at once to the same instrument, its connect bounded by the answer time; the
 // requests not sent yet are dropped and named in one box. When the stream fails again before a
-// whole answer came after the last failure, or the new connection does not open, the instrument
-// answers no better on a new connection: the tool stops, closes the connection and says in one
-// box what the instrument did and which requests were not sent. Bytes that come while no request
-// is in flight and stall are dropped with a log line. A timer set for the moment the request in flight may fail lets the queue move then. All
-// of it runs on the window's thread.
+// whole answer came after the last failure, the new connection does not open, or it takes an
+// answer that is no whole one (another command, another Id, a refusal) or is closed by the
+// instrument, the instrument answers no better on a new connection: the tool stops, closes the
+// connection and says in one box what the instrument did and which requests were not sent. A
+// connection the instrument closes before it answered anything is told the same way. Bytes that
+// come while no request is in flight and stall are dropped with a log line. A timer set for the
+// moment the request in flight may fail lets the queue move then. All of it runs on the window's
+// thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
@@ -60,6 +63,9 @@ enum class StreamFault {
     Cut,       // an answer stopped short
     Silent,    // no answer within its time
     NoConnect, // the new connection after a failure did not open
+    OtherAnswer, // the new connection's request answered with another command or another Id
+    Refused,   // the new connection's request refused
+    Closed,    // the instrument closed the connection before it answered a request on it
 };
 
 // A request named by its command and, for XR_GET and XR_SET, its parameter.
@@ -92,8 +98,9 @@ public:
     virtual void Reopening() = 0;
     // The new connection after a failure took its first whole answer: the stream works again.
     virtual void Recovered() = 0;
-    // The stream failed again before a whole answer came, or the new connection did not open:
-    // the connection is closed; `unsent` were dropped, in the order made.
+    // The stream failed again before a whole answer came, the new connection did not open, or
+    // the instrument closed a connection before it answered: the connection is closed; `unsent`
+    // were dropped, in the order made.
     virtual void Stopped(StreamFault fault, std::span<const RequestKey> unsent) = 0;
     virtual void Log(const std::string& line) = 0;
     // A write went out (the keep-alive count restarts).
@@ -147,11 +154,15 @@ public:
 
     // A new connection: both streams start with a new packet, Ids count from 0 again; what was
     // made before it is dropped unsent and returned, to be named once the connection's reset is
-    // made (nothing goes out before it).
-    std::vector<RequestKey> ConnectionOpened();
+    // made (nothing goes out before it). `newConnection`: the socket has just connected (else
+    // the window starts afresh on the same connection).
+    std::vector<RequestKey> ConnectionOpened(bool newConnection);
     // A lost connection: the request in flight ends, those not sent are dropped and the kept
-    // bodies freed.
+    // bodies freed. Closed by the instrument before it answered a request on it, or while the
+    // stream is failing, the tool has stopped.
     void ConnectionLost();
+    // The user or the tool closes the connection.
+    void Close();
     // The new connection after a failure did not open: the tool stops.
     void ReopenFailed();
     // A new connection opens after the stream ended.
@@ -278,6 +289,9 @@ private:
     void EndStream(Requests::iterator failed, WaitEnd end, StreamFault fault);
     // The answer time of a request no wait runs for, and of the new connection's connect.
     int AnswerTimeMs() const { return answerWaitMs_ == kNoAnswerLimit ? wholeAnswerMs_ : answerWaitMs_; }
+    // The bound of the new connection after a failure, from the failure: its connect and its
+    // reset take their answer time each at most, and the answer gap.
+    int NewConnectionMs() const { return 2 * AnswerTimeMs() + answerGapMs_; }
     // Closes the connection and tells `fault` and the requests not sent, in one box.
     void Stop(StreamFault fault);
     // Drops the requests made and not sent: a wait running for one ends; the others (with
@@ -309,6 +323,10 @@ private:
     bool reading_ = false;
     bool reopening_ = false; // the connection opens again after the stream ended
     bool failed_ = false;    // the stream failed and no whole answer came since
+    Clock::time_point failedAt_{}; // when it failed
+    bool unanswered_ = false; // the connection has taken no answer to a request on it yet
+    bool closing_ = false;   // the tool or the user closes the connection
+    std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one
     int waits_ = 0;
 };
 

@@ -50,6 +50,9 @@ public:
     // action that asked says `request` was not sent, and for a write of many requests (`many`)
     // that nothing was written.
     virtual bool AskToWrite(const std::string& question, const std::string& request, bool many) = 0;
+    // The failure of the tool's own reset that the running action's request stood behind, when
+    // it left that request unsent; told no more. Empty when none.
+    virtual std::string TakeResetFailure() = 0;
 };
 
 // The message for a read whose answer did not come in the answer time: `request` names it.
@@ -79,8 +82,13 @@ inline std::string StopMessage(StreamFault fault, std::span<const std::string> u
     case StreamFault::Cut: text = "Прибор не передаёт ответы целиком"; break;
     case StreamFault::Silent: text = "Прибор не отвечает в отведённое время"; break;
     case StreamFault::NoConnect: text = "Прибор не принимает новое соединение"; break;
+    case StreamFault::OtherAnswer: text = "Прибор отвечает не на отправленный запрос"; break;
+    case StreamFault::Refused: text = "Прибор отклоняет запросы нового соединения"; break;
+    case StreamFault::Closed: text = "Прибор закрывает соединение"; break;
     }
-    text += ": соединение с прибором закрыто";
+    // The instrument closed it itself.
+    if (fault != StreamFault::Closed)
+        text += ": соединение с прибором закрыто";
     if (!unsent.empty())
         text += "\n" + NotSentMessage(unsent);
     return text;
@@ -131,6 +139,10 @@ inline std::string RequestFailureMessage(WaitEnd end, std::string_view request)
 // waited for (`end`): the wait's failure or the instrument's refusal; empty when it was done.
 inline std::string WriteFailure(IToolHost& host, WaitEnd end, std::uint16_t command, std::uint16_t parameter)
 {
+    if (end == WaitEnd::NotSent) {
+        const std::string cause = host.TakeResetFailure();
+        return (cause.empty() ? "" : cause + "\n") + RequestFailureMessage(end, RequestName(command, parameter));
+    }
     if (end != WaitEnd::Done)
         return RequestFailureMessage(end, RequestName(command, parameter));
     const std::int16_t status = host.Exchange().State().LastAnswerStatus;

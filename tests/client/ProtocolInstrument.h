@@ -19,7 +19,8 @@
 //
 // An instrument that fails on every connection can be set up too: every answer, the reset's
 // included, with one fault; a text line greeting each connection, as a service that is not the
-// instrument sends; or connections that are never accepted, the listener's queue full.
+// instrument sends; connections closed as soon as they are accepted; or connections that are
+// never accepted, the listener's queue full.
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 
@@ -60,7 +61,8 @@ public:
                      // read gets its range without the bytes
         Late,        // the whole answer, after LateMs()
         Refused,     // the answer with the status XR_PARAMETER_INCORRECT
-        OtherCommand, // the answer of an XR_SET to an XR_GET and the other way round
+        OtherCommand, // the answer of an XR_SET to an XR_GET and the other way round; of an
+                      // XR_TEST to any other request without a parameter, of an XR_RESET to XR_TEST
         OtherId,     // the answer with an Id 7 above the request's
         Close,       // the connection closed instead of an answer
         UnknownParameter, // status XR_UNKNOWN_PARAMETER, the identifier alone
@@ -180,6 +182,14 @@ public:
         std::lock_guard lock(mutex_);
         commandFaults_[command] = fault;
     }
+    // The fault for every answer to a request of `command` without a parameter from now on.
+    void SetCommandFault(std::uint16_t command, Fault fault)
+    {
+        std::lock_guard lock(mutex_);
+        commandFaultsEvery_[command] = fault;
+    }
+    // Each connection accepted from now on is closed at once, before any request is taken.
+    void CloseEachConnection(bool closing) { closingEach_ = closing; }
     // A slow answer: pieces of `pieceBytes`, the first at once, the last `ms` later.
     void SetSlow(int ms, std::size_t pieceBytes)
     {
@@ -309,6 +319,10 @@ private:
                 ++connections_;
                 if (!greeting_.empty())
                     ::send(client_, greeting_.data(), greeting_.size(), MSG_NOSIGNAL);
+                if (closingEach_) {
+                    ::close(client_);
+                    client_ = -1;
+                }
                 continue;
             }
             if (client_ < 0 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -354,6 +368,11 @@ private:
             const Fault fault = every == Fault::None ? TakeCommandFault(head.Command) : every;
             if (fault == Fault::Silent)
                 return;
+            if (fault == Fault::Close)
+                return CloseClient();
+            if (fault == Fault::OtherCommand)
+                head.Command = head.Command == XR_TEST ? XR_RESET : XR_TEST;
+            Disguise(head, fault);
             std::lock_guard lock(mutex_);
             return Send(head, {}, fault);
         }
@@ -371,17 +390,11 @@ private:
             head.Status = XR_UNKNOWN_PARAMETER;
             return Send(head, Bytes(body.begin(), body.begin() + 2), Fault::None);
         }
-        if (fault == Fault::Close) {
-            ::close(client_);
-            client_ = -1;
-            return;
-        }
+        if (fault == Fault::Close)
+            return CloseClient();
         if (fault == Fault::OwnFormat)
             head.FlagB = 0x20;
-        if (fault == Fault::Refused)
-            head.Status = XR_PARAMETER_INCORRECT;
-        if (fault == Fault::OtherId)
-            head.Id += 7;
+        Disguise(head, fault);
         const Bytes asked(body.begin() + 2, body.end());
         if (head.Command == XR_GET)
             reads_[id].push_back(asked);
@@ -413,7 +426,21 @@ private:
     Fault TakeCommandFault(std::uint16_t command)
     {
         std::lock_guard lock(mutex_);
-        return TakeOut(commandFaults_, command).value_or(Fault::None);
+        const auto every = commandFaultsEvery_.find(command);
+        return TakeOut(commandFaults_, command).value_or(every == commandFaultsEvery_.end() ? Fault::None : every->second);
+    }
+    // The answer's status or Id as a refused one or one with another Id has it.
+    static void Disguise(CommandHeader& head, Fault fault)
+    {
+        if (fault == Fault::Refused)
+            head.Status = XR_PARAMETER_INCORRECT;
+        if (fault == Fault::OtherId)
+            head.Id += 7;
+    }
+    void CloseClient()
+    {
+        ::close(client_);
+        client_ = -1;
     }
 
     // The values of a write as the request's format gives them.
@@ -648,6 +675,7 @@ private:
     std::set<std::uint16_t> once_; // parameters whose fault holds for one answer
     std::map<std::uint16_t, int> wholeFirst_; // answers of such a parameter sent whole before it
     std::map<std::uint16_t, Fault> commandFaults_; // for the next answer of a command without a parameter
+    std::map<std::uint16_t, Fault> commandFaultsEvery_; // for every answer of a command without a parameter
     std::map<std::uint16_t, std::vector<std::vector<double>>> writes_;
     std::map<std::uint16_t, std::vector<Bytes>> reads_;
     std::map<std::uint16_t, std::size_t> answerBytes_;
@@ -674,6 +702,7 @@ private:
     std::atomic<Fault> every_{Fault::None}; // the fault of every answer
     std::string greeting_;                  // sent to each connection accepted
     std::atomic<bool> hanging_{false};      // connections are no longer accepted
+    std::atomic<bool> closingEach_{false};  // connections are closed as soon as accepted
     std::atomic<int> turns_{0};             // turns of the serving thread
     std::vector<int> queued_;               // connections that fill the listener's queue
     std::size_t firstOfConnection_ = 0;

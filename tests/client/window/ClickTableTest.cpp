@@ -841,6 +841,31 @@ const BoxCase kBoxCases[] = {
          EpromWrite(t);
          t.instrument.SetFaultOnce(P_EPROM, Fault::WrongSignature, 1);
      }},
+    // An upload's own reset failing: the box says why nothing went out.
+    {"DspUploadWhoseResetIsAnsweredWithAWrongSignature",
+     "btDSPUpdate",
+     {"Неправильная сигнатура в ответе на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор "
+      "ничего не записано"},
+     [](ClickTable& t) {
+         t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
+         t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature);
+     }},
+    {"KeyboardUploadWhoseResetIsCut",
+     "btKeybUpdate",
+     {"Прибор передал неполный ответ на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в "
+      "прибор ничего не записано"},
+     [](ClickTable& t) {
+         KeyboardProgram(t);
+         t.instrument.SetCommandFaultOnce(XR_RESET, Fault::Short);
+     }},
+    {"KeyboardUploadWhoseResetIsUnanswered",
+     "btKeybUpdate",
+     {"Прибор не ответил на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего "
+      "не записано"},
+     [](ClickTable& t) {
+         KeyboardProgram(t);
+         t.instrument.SetCommandFaultOnce(XR_RESET, Fault::Silent);
+     }},
     {"ReadWhoseResetIsAnsweredWithAWrongSignature",
      "btGetTemperature",
      {"Запрос не отправлен в прибор: температуры"},

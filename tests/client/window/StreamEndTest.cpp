@@ -484,7 +484,8 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
 // port that greets each connection with a text line, or one that answers everything, the
 // reset's too, with a wrong signature, cut, late or not at all. The user reads each box for a
 // while, as a modal box lets the window's events go on. The tool opens one new connection, then
-// stops: the window ends closed with one box that says what the instrument did.
+// stops: the window ends closed with one box that says what the instrument did, and stays closed
+// past the answer time.
 TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLeftClosed)
 {
     struct Case {
@@ -517,6 +518,8 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
             kWaitMs);
         EXPECT_TRUE(closed) << instrument.Connections() - connections << " connections, " << messages.shown.size()
                             << " boxes";
+        // Left closed: nothing opens a connection again once the answer time has passed.
+        QTest::qWait(kAnswerWaitMs + client::PacketExchange::kAnswerGapMs + 500);
         EXPECT_EQ(instrument.Connections(), connections + 2);
         ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().back();
         EXPECT_TRUE(messages.Texts().front().starts_with(c.told)) << messages.Texts().front();
@@ -662,6 +665,95 @@ TEST_F(StreamEndWindowTest, AConnectThatHangsIsToldAtTheConnectTime)
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(Caption(), "Открыть соединение");
     test_support::SaveScreenshot(form, "client_connect_hung");
+}
+
+// Power 5 "Установить" (its own reset answered), its echo cut; the new connection's reset, and
+// every one after it, answered with another command, with another Id, refused, or trickling in
+// with pauses shorter than the answer gap: that connection has taken no whole answer within its
+// bound and has failed. Within the bound a waited click has, one box names the write and says
+// what the instrument did, and the window ends closed.
+TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWholeAnswer)
+{
+    struct Case {
+        Fault reset;
+        const char* stop;
+    };
+    const Case cases[] = {
+        {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {Fault::OtherId, "Прибор отвечает не на отправленный запрос"},
+        {Fault::Refused, "Прибор отклоняет запросы нового соединения"},
+        {Fault::Slow, "Прибор не передаёт ответы целиком"},
+    };
+    // The reset's answer a byte every 500 ms, its last one well past the bound.
+    constexpr int kGapMs = 1000;
+    form.Unit().Exchange().SetAnswerGapMs(kGapMs);
+    instrument.SetSlow(7500, 1);
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        const std::size_t writes = instrument.Writes(P_RF_OUT).size();
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
+        const auto click = Clock::now();
+        Click("btSetPower");
+        // The echo is cut once the write is in; the cut is seen an answer gap later.
+        ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() > writes; }, kWaitMs));
+        instrument.SetCommandFault(XR_RESET, c.reset);
+        ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+        const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
+        // The cut seen an answer gap after the echo came, then the bound, and a margin for a
+        // loaded machine.
+        EXPECT_LT(told.count(), kGapMs + 2 * kAnswerWaitMs + kGapMs + 1000);
+        EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+        ASSERT_EQ(Told().size(), 1u) << Told().back();
+        EXPECT_TRUE(Told().front().starts_with("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"))
+            << Told().front();
+        EXPECT_NE(Told().front().find(c.stop), std::string::npos) << Told().front();
+        EXPECT_EQ(instrument.Connections(), connections + 1);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (c.reset == Fault::OtherCommand)
+            test_support::SaveScreenshot(form, "client_tuner_new_reset_answered_by_another_command");
+
+        instrument.SetCommandFault(XR_RESET, Fault::None);
+        messages.shown.clear();
+        Click("btClientConnect");
+        ASSERT_TRUE(Settled());
+    }
+}
+
+// Power 5 "Установить", its echo cut, and the instrument closing each connection as soon as it
+// accepts it: the new connection, closed before its reset is answered, has failed; one box names
+// the write and says the instrument closes the connection. The user's "Открыть соединение" then,
+// accepted and closed the same way, is told in one box too.
+TEST_F(StreamEndWindowTest, AConnectionTheInstrumentClosesAtOnceIsToldInOneBox)
+{
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
+    instrument.CloseEachConnection(true);
+    const int connections = instrument.Connections();
+    Click("btSetPower");
+    ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected() && !Told().empty(); }, kWaitMs));
+    EXPECT_EQ(instrument.Connections(), connections + 1);
+    ASSERT_EQ(Told().size(), 1u) << Told().back();
+    EXPECT_EQ(Told().front(), "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\nПрибор закрывает соединение");
+    EXPECT_EQ(Caption(), "Открыть соединение");
+
+    messages.shown.clear();
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() == connections + 2 && !Told().empty(); }, kWaitMs))
+        << instrument.Connections() - connections << " connections";
+    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор закрывает соединение"});
+    EXPECT_TRUE(WaitUntil([&] { return Caption() == "Открыть соединение"; }, kWaitMs));
+    test_support::SaveScreenshot(form, "client_connection_closed_by_the_instrument");
+
+    instrument.CloseEachConnection(false);
+    messages.shown.clear();
+    Click("btClientConnect");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(Told().empty()) << Told().front();
 }
 
 // A read left unanswered, and the new connection never accepted (the instrument's queue full):

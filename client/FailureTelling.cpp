@@ -1,0 +1,132 @@
+#include "client/FailureTelling.h"
+
+#include "client/ToolHost.h"
+
+#include <span>
+#include <utility>
+
+namespace client {
+
+void FailureTelling::ActionEnded()
+{
+    if (--actions_ != 0)
+        return;
+    resetFailure_.clear();
+    TellRefusals();
+    TellStop();
+    if (!host_.StreamFailing())
+        TellHeld();
+}
+
+void FailureTelling::ClickFailed(const std::string& error, bool outermost)
+{
+    if (outermost)
+        TellRefusals();
+    if (stop_)
+        return;
+    host_.WaitForNewConnection();
+    if (stop_) {
+        Hold(error);
+        return;
+    }
+    TellHeld();
+    host_.TellError(error);
+}
+
+void FailureTelling::ActionFailed(const std::string& error, bool outermost)
+{
+    if (outermost)
+        TellRefusals();
+    host_.TellError(error);
+}
+
+void FailureTelling::Refused(Refusal refusal)
+{
+    if (host_.StreamFailing())
+        return Hold(RefusalsText(std::span(&refusal, 1)));
+    refusals_.push_back(std::move(refusal));
+    if (actions_ == 0)
+        TellRefusals();
+}
+
+void FailureTelling::TellRefusals()
+{
+    if (const std::string text = TakeRefusals(); !text.empty())
+        host_.TellMessage(text);
+}
+
+std::string FailureTelling::TakeRefusals()
+{
+    if (refusals_.empty())
+        return {};
+    const std::string text = RefusalsText(refusals_);
+    refusals_.clear();
+    return text;
+}
+
+void FailureTelling::Failure(const std::string& text)
+{
+    if (host_.StreamFailing())
+        Hold(text);
+    else
+        host_.TellMessage(text);
+}
+
+void FailureTelling::RequestFailed(const RequestKey& request, WaitEnd end, const std::vector<std::string>& dropped,
+                                   bool waiting)
+{
+    const std::string name = RequestName(request.command, request.parameter);
+    if (request.command == XR_RESET && waiting)
+        resetFailure_ = RequestFailureMessage(end, name);
+    if (request.command == XR_RESET && dropped.empty())
+        return;
+    std::string text;
+    if (request.command == XR_RESET)
+        text = end == WaitEnd::WrongSignature && !waiting ? std::string(kWrongSignature) : std::string();
+    else if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
+        text = RequestFailureMessage(end, name);
+    if (!dropped.empty())
+        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
+    if (!text.empty())
+        Failure(text);
+}
+
+void FailureTelling::NotSent(const std::vector<std::string>& dropped)
+{
+    if (!dropped.empty())
+        Failure(NotSentMessage(dropped));
+}
+
+void FailureTelling::Hold(const std::string& text)
+{
+    held_ += (held_.empty() ? "" : "\n") + text;
+}
+
+void FailureTelling::TellHeld()
+{
+    if (!held_.empty())
+        host_.TellMessage(std::exchange(held_, std::string()));
+}
+
+void FailureTelling::Recovered()
+{
+    if (actions_ == 0)
+        TellHeld();
+}
+
+void FailureTelling::Stopped(const std::string& why)
+{
+    stop_ = why;
+    if (actions_ == 0)
+        TellStop();
+}
+
+void FailureTelling::TellStop()
+{
+    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
+        const std::string held = std::exchange(held_, std::string());
+        host_.TellMessage((held.empty() ? "" : held + "\n") + *stop);
+    }
+}
+
+} // namespace client

@@ -1,0 +1,109 @@
+#pragma once
+// What the service tool tells of failures and refusals, and when; everything the window says of
+// them goes through here, on the window's thread.
+//
+// A user's action (a click, by the user or by code) runs while an Action lives; actions nest.
+// - The refusals an action's answers bring are told in one box when the outermost ends, before
+//   anything else it met; a refusal while no action runs, at once.
+// - A failure while the stream has failed and the new connection has taken no whole answer is
+//   held: told in one box once that connection answers (at the end of the action that runs), or
+//   with why the tool stopped, in the stop's one box, when the tool stops instead. So is a
+//   refusal then: the new connection has failed with it.
+// - A request no wait runs for that failed is told when it was a parameter's write (it may not
+//   have been done) or met a wrong signature (the instrument is not heard right), with the
+//   requests dropped after it, in one box. A reset is never named there: it is a click's own or
+//   the tool's own, never what the user asked for; its failure alone is the tool's own to mend
+//   (the connection opens again, and when that fails too, the stop tells what the instrument did).
+//   While a wait runs for a request behind it, its failure is kept for the box that says that
+//   request was not sent, until the outermost action ends.
+// - Why the tool stopped is told at once, or at the end of the action that runs, after the
+//   failures held.
+// - A write the user agreed to after the connection ended is named not sent at the end of the
+//   action that asked, in the stop's box when the tool stopped meanwhile.
+// - A click that failed as the tool stopped is told by the stop. One that failed with the stream
+//   waits, bounded, for the new connection: when the tool stops then, the stop's box tells the
+//   click's failure too; else the failures held before it are told first, then the click's.
+#include "client/PacketDisplay.h"
+#include "client/PacketExchange.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace client {
+
+// What the telling needs of the window.
+class ITellingHost {
+public:
+    virtual ~ITellingHost() = default;
+    // A plain box, and the application's error box.
+    virtual void TellMessage(const std::string& text) = 0;
+    virtual void TellError(const std::string& text) = 0;
+    // The stream failed and the new connection has taken no whole answer yet.
+    virtual bool StreamFailing() const = 0;
+    // Runs the events while the stream is failing, until the new connection has taken a whole
+    // answer or the tool has stopped; bounded.
+    virtual void WaitForNewConnection() = 0;
+};
+
+class FailureTelling {
+public:
+    explicit FailureTelling(ITellingHost& host) : host_(host) {}
+
+    // A user's action runs while one lives; the outermost tells what it met when it ends.
+    class Action {
+    public:
+        explicit Action(FailureTelling& telling) : telling_(telling) { ++telling_.actions_; }
+        ~Action() { telling_.ActionEnded(); }
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+        bool Outermost() const { return telling_.actions_ == 1; }
+
+    private:
+        FailureTelling& telling_;
+    };
+
+    // A click ended with `error` (`outermost`: no action runs around it).
+    void ClickFailed(const std::string& error, bool outermost);
+    // An action ended with `error`, told in the error box after its refusals.
+    void ActionFailed(const std::string& error, bool outermost);
+    // An answer refused `refusal.request`: while the stream fails, held like a failure (the new
+    // connection has failed with it).
+    void Refused(Refusal refusal);
+    // The refusals not told yet, as their box says them; they are told no more.
+    std::string TakeRefusals();
+    // A failure of a request, or requests not sent: told at once, or held while the stream fails.
+    void Failure(const std::string& text);
+    // `request`, no wait running for it, failed (`end`); `dropped` names the requests dropped
+    // with it; `waiting`: a wait runs for a request behind it.
+    void RequestFailed(const RequestKey& request, WaitEnd end, const std::vector<std::string>& dropped, bool waiting);
+    // Requests no wait runs for, named `dropped`, were dropped unsent.
+    void NotSent(const std::vector<std::string>& dropped);
+    // A write the user agreed to after the connection ended, `text` naming it not sent: told at
+    // the end of the action that asked, in the stop's box when the tool stopped meanwhile.
+    void WriteNotSent(const std::string& text) { Hold(text); }
+    // The new connection after a failure took its first whole answer.
+    void Recovered();
+    // The tool stopped: `why` says what the instrument did and which requests were not sent.
+    void Stopped(const std::string& why);
+    // The failure of the tool's own reset that a request a wait ran for stood behind, once:
+    // empty when none.
+    std::string TakeResetFailure() { return std::exchange(resetFailure_, std::string()); }
+
+private:
+    void ActionEnded();
+    void TellRefusals();
+    void Hold(const std::string& text);
+    void TellHeld();
+    void TellStop();
+
+    ITellingHost& host_;
+    int actions_ = 0;                 // user actions running, nested
+    std::vector<Refusal> refusals_;   // refusals not told yet
+    std::optional<std::string> stop_; // why the tool stopped, not told yet
+    std::string held_;                // failures held for the new connection's outcome
+    std::string resetFailure_;        // the own reset's failure a waited request stood behind
+};
+
+} // namespace client

@@ -1,0 +1,243 @@
+// What the service tool tells of failures and refusals, and when: boxes against a host whose
+// stream fails and whose new connection answers or fails as each case scripts it.
+#include "client/FailureTelling.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using client::FailureTelling;
+
+// Boxes as the user sees them, in order: errors begin with "!".
+struct Host : client::ITellingHost {
+    void TellMessage(const std::string& text) override { boxes.push_back(text); }
+    void TellError(const std::string& text) override { boxes.push_back("!" + text); }
+    bool StreamFailing() const override { return failing; }
+    void WaitForNewConnection() override
+    {
+        ++waits;
+        if (failing && newConnection)
+            newConnection();
+    }
+    std::vector<std::string> boxes;
+    bool failing = false;
+    int waits = 0;
+    // What the new connection does while a click waits for it.
+    std::function<void()> newConnection;
+};
+
+struct FailureTellingTest : ::testing::Test {
+    Host host;
+    FailureTelling telling{host};
+    // The new connection takes a whole answer, or the tool stops.
+    void Recover()
+    {
+        host.failing = false;
+        telling.Recovered();
+    }
+    void Stop(const std::string& why)
+    {
+        host.failing = false;
+        telling.Stopped(why);
+    }
+};
+
+// Without a failing stream everything is told at once; inside an action refusals wait for its end.
+TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
+{
+    telling.Refused({-3, "XR_RESET"});
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Критическая ошибка в ответе -3 на запрос XR_RESET"});
+    host.boxes.clear();
+    {
+        const FailureTelling::Action action(telling);
+        {
+            const FailureTelling::Action inner(telling);
+            EXPECT_FALSE(inner.Outermost());
+            telling.Refused({-3, "XR_SET P_RF_OUT"});
+        }
+        telling.Refused({-3, "XR_GET P_MINMAX"});
+        EXPECT_TRUE(host.boxes.empty());
+        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost());
+    }
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{
+                              "Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
+                              "!Прибор не ответил на запрос XR_GET P_MINMAX"}));
+    EXPECT_EQ(host.waits, 1);
+    // A refusal taken into another box is told no more.
+    {
+        const FailureTelling::Action action(telling);
+        telling.Refused({-5, "XR_SET P_BOOTROM"});
+        EXPECT_EQ(telling.TakeRefusals(), "Критическая ошибка в ответе -5 на запрос XR_SET P_BOOTROM");
+    }
+    EXPECT_EQ(host.boxes.size(), 2u);
+}
+
+// Failures met while the stream fails are held and told in one box with what the new connection
+// does: once it answers (after the action that runs), or in the stop's box.
+TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)
+{
+    struct Case {
+        const char* name;
+        bool inAction;
+        bool stops;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"answered", false, false, {"A\nB"}},
+        {"answered during an action", true, false, {"A\nB"}},
+        {"stopped", false, true, {"A\nB\nstop"}},
+        {"stopped during an action", true, true, {"A\nB\nstop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        fresh.failing = true;
+        std::optional<FailureTelling::Action> action;
+        if (c.inAction)
+            action.emplace(told);
+        told.Failure("A");
+        told.Failure("B");
+        fresh.failing = false;
+        if (c.stops)
+            told.Stopped("stop");
+        else
+            told.Recovered();
+        EXPECT_EQ(fresh.boxes.empty(), c.inAction);
+        action.reset();
+        EXPECT_EQ(fresh.boxes, c.boxes);
+    }
+}
+
+// A refusal the new connection brings while the stream fails is no answer it recovers with: it
+// is told in the stop's one box, after the failures held before it.
+TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
+{
+    host.failing = true;
+    telling.Failure("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT");
+    telling.Refused({-3, "XR_RESET"});
+    EXPECT_TRUE(host.boxes.empty());
+    Stop("stop");
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"
+                                                   "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop"});
+}
+
+// A write agreed to after the connection ended is named at the end of the action that asked: with
+// the failures held and why the tool stopped when it stopped meanwhile, in one box.
+TEST_F(FailureTellingTest, AWriteAgreedToAfterTheConnectionEndedIsToldAtTheEndOfItsAction)
+{
+    const std::string notSent = "Запрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор ничего не записано";
+    {
+        const FailureTelling::Action action(telling);
+        telling.WriteNotSent(notSent);
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes, std::vector<std::string>{notSent});
+    host.boxes.clear();
+    {
+        const FailureTelling::Action action(telling);
+        host.failing = true;
+        telling.Failure("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT");
+        Stop("stop");
+        telling.WriteNotSent(notSent);
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" + notSent + "\nstop"});
+}
+
+// What a request no wait runs for tells when it fails: a parameter's write or a wrong signature
+// is named, a reset never; the requests dropped with it follow in the same box.
+TEST_F(FailureTellingTest, AFailedRequestIsToldAsItsKindAndEndSay)
+{
+    using client::RequestKey;
+    using client::WaitEnd;
+    struct Case {
+        const char* name;
+        RequestKey request;
+        WaitEnd end;
+        std::vector<std::string> dropped;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"a write cut", {XR_SET, P_RF_OUT}, WaitEnd::Short, {},
+         {"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"}},
+        {"a write unanswered, a read dropped", {XR_SET, P_RF_OUT}, WaitEnd::TimedOut, {"XR_GET P_MINMAX"},
+         {"Прибор не ответил на запрос XR_SET P_RF_OUT\nЗапрос не отправлен в прибор: XR_GET P_MINMAX"}},
+        {"a write answered with another command", {XR_SET, P_RF_OUT}, WaitEnd::Other, {},
+         {"Прибор ответил на запрос XR_SET P_RF_OUT другой командой"}},
+        {"a read cut", {XR_GET, P_MINMAX}, WaitEnd::Short, {}, {}},
+        {"a read met a wrong signature", {XR_GET, P_MINMAX}, WaitEnd::WrongSignature, {},
+         {"Неправильная сигнатура в ответе на запрос XR_GET P_MINMAX"}},
+        {"a reset alone", {XR_RESET, std::nullopt}, WaitEnd::WrongSignature, {}, {}},
+        {"a reset with a write dropped", {XR_RESET, std::nullopt}, WaitEnd::WrongSignature, {"XR_SET P_RF_OUT"},
+         {"Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT"}},
+        {"a reset cut, a write dropped", {XR_RESET, std::nullopt}, WaitEnd::Short, {"XR_SET P_RF_OUT"},
+         {"Запрос не отправлен в прибор: XR_SET P_RF_OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        told.RequestFailed(c.request, c.end, c.dropped, false);
+        EXPECT_EQ(fresh.boxes, c.boxes);
+        EXPECT_EQ(told.TakeResetFailure(), "");
+    }
+}
+
+// The failure of the tool's own reset that a waited request stood behind is there for the box of
+// the action whose request it was, once, and goes with that action.
+TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
+{
+    const client::RequestKey reset{XR_RESET, std::nullopt};
+    {
+        const FailureTelling::Action action(telling);
+        telling.RequestFailed(reset, client::WaitEnd::WrongSignature, {}, true);
+        EXPECT_EQ(telling.TakeResetFailure(), "Неправильная сигнатура в ответе на запрос XR_RESET");
+        EXPECT_EQ(telling.TakeResetFailure(), "");
+        telling.RequestFailed(reset, client::WaitEnd::TimedOut, {}, true);
+    }
+    EXPECT_EQ(telling.TakeResetFailure(), "");
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+// A click that fails with the stream waits for the new connection: when the tool stops, one box
+// tells what was held, the click's failure and the stop; when it answers, the failures held come
+// first, then the click's own error box. A click failing after the stop is told by the stop.
+TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnectionDoes)
+{
+    host.failing = true;
+    telling.Failure("held");
+    host.newConnection = [&] { Stop("stop"); };
+    {
+        const FailureTelling::Action action(telling);
+        telling.ClickFailed("click", action.Outermost());
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"held\nclick\nstop"});
+
+    host.boxes.clear();
+    host.failing = true;
+    telling.Failure("held");
+    host.newConnection = [&] { Recover(); };
+    {
+        const FailureTelling::Action action(telling);
+        telling.ClickFailed("click", action.Outermost());
+    }
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"held", "!click"}));
+
+    host.boxes.clear();
+    {
+        const FailureTelling::Action action(telling);
+        Stop("stop");
+        telling.ClickFailed("click", action.Outermost());
+    }
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"stop"});
+}
+
+} // namespace
