@@ -99,9 +99,9 @@ void CalibrationPage::Guarded(Steps steps)
     restore();
 }
 
-bool CalibrationPage::Confirm(const std::string& what)
+bool CalibrationPage::Confirm(const std::string& what, std::uint16_t parameter, bool many)
 {
-    return view_.AskYesNo(what + "\nПродолжить?");
+    return buttons_.AskToWrite(what + "\nПродолжить?", RequestName(XR_SET, parameter), many);
 }
 
 void CalibrationPage::Sleep(int ms)
@@ -217,7 +217,8 @@ void CalibrationPage::cbCalibrModeClick(bool connected)
 
 bool CalibrationPage::ConfirmCalibrMode()
 {
-    return Confirm("Таблица детектора будет записана в прибор из файла " + DataFile(kDetectorTableFile) + ".");
+    return Confirm("Таблица детектора будет записана в прибор из файла " + DataFile(kDetectorTableFile) + ".", P_CALIBR,
+                   false);
 }
 
 void CalibrationPage::btSetCalibrModeClick()
@@ -237,7 +238,7 @@ void CalibrationPage::SetCalibrMode()
 
 void CalibrationPage::btClearCalibrClick()
 {
-    if (!Confirm("EPROM прибора будет записана из файла " + DataFile(kSynthCoefFile) + " с адреса 0."))
+    if (!Confirm("EPROM прибора будет записана из файла " + DataFile(kSynthCoefFile) + " с адреса 0.", P_EPROM, true))
         return;
     Guarded([&] {
         buttons_.PressXrReset();
@@ -364,7 +365,7 @@ void CalibrationPage::QuietOutput()
 void CalibrationPage::OneCurve(bool add)
 {
     const std::int64_t hz = EditFrequencyHz(view_, "edRegulCurveFreq", view_.DecimalSeparator());
-    if (add && !Confirm("Характеристика регулирования будет измерена и записана в прибор."))
+    if (add && !Confirm("Характеристика регулирования будет измерена и записана в прибор.", P_REGUL_CURVE, true))
         return;
     StartCurveRun();
     Guarded([&] {
@@ -401,7 +402,7 @@ void CalibrationPage::OneCurve(bool add)
 
 void CalibrationPage::CalibrationRun(CurveRun run)
 {
-    if (!Confirm("Характеристики регулирования будут измерены и записаны в прибор."))
+    if (!Confirm("Характеристики регулирования будут измерены и записаны в прибор.", P_REGUL_CURVE, true))
         return;
     StartCurveRun();
     Guarded([&] {
@@ -451,7 +452,7 @@ void CalibrationPage::btGetAllRegulCurvesClick()
 // and the detector table from the data folder, then curves of a list the user chooses.
 void CalibrationPage::OlderCalibration(bool range04)
 {
-    if (!Confirm("Таблицы и характеристики регулирования будут записаны в прибор."))
+    if (!Confirm("Таблицы и характеристики регулирования будут записаны в прибор.", range04 ? P_EPROM : P_CALIBR, true))
         return;
     const std::string kept = names_.openDialog3;
     buttons_.Press("Button2");

@@ -37,6 +37,8 @@ public:
     virtual std::uint32_t PressXrRun() = 0;
     virtual void Press(std::string_view button) = 0;
     virtual void WriteTableFile(std::uint16_t id, const std::string& fileName) = 0;
+    // The window's question before a write (IToolHost::AskToWrite).
+    virtual bool AskToWrite(const std::string& question, const std::string& request, bool many) = 0;
 };
 
 inline constexpr std::string_view kUnknownException = "Unrnown exception";
@@ -85,7 +87,8 @@ private:
 
     template <class Steps>
     void Guarded(Steps steps);
-    bool Confirm(const std::string& what);
+    // The question before a run that writes, beginning with `parameter` (IToolHost::AskToWrite).
+    bool Confirm(const std::string& what, std::uint16_t parameter, bool many);
     void Sleep(int ms);
     void Check(std::string_view radio);
     // True when the answer to request `id` came within `ms`.

@@ -603,6 +603,17 @@ void ClientUnit::Refused(const CommandHeader& header, std::optional<std::uint16_
     telling_.Refused({header.Status, request});
 }
 
+// The box is the one of the action that asked: with the stop's when the tool stopped meanwhile.
+bool ClientUnit::AskToWrite(const std::string& question, const std::string& request, bool many)
+{
+    if (!view_.AskYesNo(question))
+        return false;
+    if (connected_)
+        return true;
+    telling_.WriteNotSent(NotSentMessage(std::span(&request, 1)) + (many ? std::string(kNothingWritten) : std::string()));
+    return false;
+}
+
 // A refused answer (an error status, told as a refusal) carries no values: it is shown
 // and waited for, but nothing of it goes into the chart or the page controls. Nor does an
 // answer shorter than a whole one of its parameter; the log says so, and a read waiting for it
@@ -690,15 +701,23 @@ KeptControls ClientUnit::EditedSince(std::optional<std::uint64_t> edits) const
     return kept;
 }
 
-void ClientUnit::Unanswered(const RequestKey& request)
+// A read that failed greys what it would have filled. A write that never went out leaves the
+// instrument as it was; one whose answer failed leaves it unknown.
+void ClientUnit::Unanswered(const RequestKey& request, WaitEnd end)
 {
-    if (request.command == XR_GET && request.parameter)
+    if (!request.parameter)
+        return;
+    if (request.command == XR_GET)
         MarkNotCurrent(*request.parameter);
+    else if (request.command == XR_SET && end == WaitEnd::NotSent)
+        ShowConfirmed(*request.parameter);
+    else if (request.command == XR_SET)
+        ShowUnconfirmed(*request.parameter);
 }
 
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
 {
-    Unanswered(request);
+    Unanswered(request, end);
     telling_.RequestFailed(request, end, Dropped(unsent), exchange_.Waiting());
 }
 
@@ -743,6 +762,13 @@ void ClientUnit::ShowConfirmed(std::uint16_t parameter)
     for (const std::string& control : ParameterControls(view_, parameter))
         if (!confirmed.contains(control))
             view_.SetCurrent(control, false);
+}
+
+void ClientUnit::ShowUnconfirmed(std::uint16_t parameter)
+{
+    ShowConfirmed(parameter);
+    for (const std::string& control : ParameterControls(view_, parameter))
+        view_.SetCurrent(control, false);
 }
 
 void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)

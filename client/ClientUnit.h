@@ -99,7 +99,7 @@ private:
     void ShowAnswerHead(const CommandHeader& header) override;
     void ShowAnswerBody(const CommandHeader& header, std::span<const std::uint8_t> body) override;
     bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) override;
-    void Unanswered(const RequestKey& request) override;
+    void Unanswered(const RequestKey& request, WaitEnd end) override;
     void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) override;
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
@@ -111,6 +111,7 @@ private:
     // An answer with a negative status, its parameter when its body names one: logged and told.
     void Refused(const CommandHeader& header, std::optional<std::uint16_t> parameter);
     std::string TakeRefusals() override { return telling_.TakeRefusals(); }
+    bool AskToWrite(const std::string& question, const std::string& request, bool many) override;
     std::string TakeResetFailure() override { return telling_.TakeResetFailure(); }
     void TellMessage(const std::string& text) override { view_.ShowMessage(text); }
     void TellError(const std::string& text) override { view_.ShowError(text); }
@@ -122,6 +123,8 @@ private:
     // The controls of `parameter` show what the instrument last sent; those it never sent are
     // greyed.
     void ShowConfirmed(std::uint16_t parameter);
+    // The same, every control greyed: a write whose answer failed may or may not have been done.
+    void ShowUnconfirmed(std::uint16_t parameter);
     // A write sent: the user's change count then and the bytes of its body.
     struct Write {
         std::uint64_t edits;

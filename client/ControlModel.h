@@ -69,6 +69,7 @@ public:
     std::vector<std::string> openFilters;
     std::vector<std::string> questions; // texts of both kinds of question
     std::deque<bool> answers;           // their answers; empty: yes (OK)
+    std::function<void()> whileAsked;   // runs while each question is up, as its user reads it
     std::map<std::string, bool, std::less<>> timers;    // running or not
     std::map<std::string, int, std::less<>> timerStarts; // times started
     Series shownSeries;
@@ -84,6 +85,8 @@ private:
     bool Ask(const std::string& text)
     {
         questions.push_back(text);
+        if (whileAsked)
+            whileAsked();
         if (answers.empty())
             return true;
         const bool answer = answers.front();

@@ -77,7 +77,7 @@ void btUserSetEthernetClick(IToolHost& host, IIcmpEcho& echo)
         return;
     if ((settings->ip & settings->mask) != (computer & settings->mask) && !view.AskOkCancel(kOtherSubnet))
         return;
-    if (!view.AskYesNo(Question(texts)))
+    if (!host.AskToWrite(Question(texts), RequestName(XR_SET, P_ETHERNET), false))
         return;
     for (std::size_t i = 0; i < texts.size(); ++i)
         view.SetText(kDeveloperEdits[i], texts[i]);

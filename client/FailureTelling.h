@@ -18,6 +18,8 @@
 //   request was not sent, until the outermost action ends.
 // - Why the tool stopped is told at once, or at the end of the action that runs, after the
 //   failures held.
+// - A write the user agreed to after the connection ended is named not sent at the end of the
+//   action that asked, in the stop's box when the tool stopped meanwhile.
 // - A click that failed as the tool stopped is told by the stop. One that failed with the stream
 //   waits, bounded, for the new connection: when the tool stops then, the stop's box tells the
 //   click's failure too; else the failures held before it are told first, then the click's.
@@ -78,6 +80,9 @@ public:
     void RequestFailed(const RequestKey& request, WaitEnd end, const std::vector<std::string>& dropped, bool waiting);
     // Requests no wait runs for, named `dropped`, were dropped unsent.
     void NotSent(const std::vector<std::string>& dropped);
+    // A write the user agreed to after the connection ended, `text` naming it not sent: told at
+    // the end of the action that asked, in the stop's box when the tool stopped meanwhile.
+    void WriteNotSent(const std::string& text) { Hold(text); }
     // The new connection after a failure took its first whole answer.
     void Recovered();
     // The tool stopped: `why` says what the instrument did and which requests were not sent.

@@ -68,7 +68,7 @@ void Write(IToolHost& host, std::uint16_t id, const std::string& fileName, bool 
     if (LoadSeriesFromPrn(view, fileName, series, kNothingWritten) != SeriesLoad::Complete)
         return;
     const TablePlan plan = PlanTableWrite(id, series, view.Text("edROM_RAM_address"));
-    if (ask && !view.AskYesNo(Question(plan, fileName, series.Count())))
+    if (ask && !host.AskToWrite(Question(plan, fileName, series.Count()), RequestName(XR_SET, id), plan.memory))
         return;
     if (plan.memory)
         WriteMemory(host, plan);

@@ -173,7 +173,7 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
         end = WaitEnd::NotSent;
     }
     if (end != WaitEnd::Done)
-        view_.Unanswered(ended.key);
+        view_.Unanswered(ended.key, end);
     return end;
 }
 
@@ -248,7 +248,7 @@ std::optional<RequestKey> PacketExchange::End(Requests::iterator request, WaitEn
         if (ended->end && !ended->waited && ++kept > kEndedKept)
             ended = requests_.erase(ended);
     }
-    if (end != WaitEnd::Short && end != WaitEnd::TimedOut && end != WaitEnd::WrongSignature)
+    if (end != WaitEnd::Short && end != WaitEnd::TimedOut && end != WaitEnd::WrongSignature && end != WaitEnd::Other)
         return std::nullopt;
     return key;
 }
@@ -291,7 +291,7 @@ void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFau
     const std::optional<RequestKey> told = failed == requests_.end() ? std::nullopt : End(failed, end);
     if (std::exchange(failed_, true)) {
         if (told)
-            view_.Unanswered(*told);
+            view_.Unanswered(*told, end);
         return Stop(fault);
     }
     failedAt_ = Clock::now();
@@ -485,7 +485,7 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
         // answer.
         view_.Log(answer + ": " + RequestText(header.Command, parameter) + " вместо " +
                   RequestText(asked.command, asked.parameter) + ": отброшен");
-        End(request, WaitEnd::Other);
+        Tell(End(request, WaitEnd::Other), WaitEnd::Other, {});
         if (failed_)
             wrongAnswer_ = StreamFault::OtherAnswer;
         return;

@@ -85,11 +85,12 @@ public:
     // A complete answer to the request in flight, after LastAnswerId took its Id: false when it
     // holds fewer values than a whole answer of its parameter.
     virtual bool AnswerComplete(const CommandHeader& header, std::span<const std::uint8_t> body) = 0;
-    // A wait for a request ended without its whole answer.
-    virtual void Unanswered(const RequestKey& request) = 0;
+    // A request ended by `end` without its whole answer (a wait's, or one that failed).
+    virtual void Unanswered(const RequestKey& request, WaitEnd end) = 0;
     // A request no wait runs for failed: its answer stopped short (WaitEnd::Short), never came
     // (WaitEnd::TimedOut) or a wrong signature came instead (WaitEnd::WrongSignature); the
-    // requests made after it and not sent, none of them waited for, were dropped with it.
+    // requests made after it and not sent, none of them waited for, were dropped with it. An
+    // answer with another command (WaitEnd::Other) is told here too, nothing dropped with it.
     virtual void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) = 0;
     // Requests made and not sent, no wait running for them, were dropped, in the order made.
     virtual void NotSent(std::span<const RequestKey> requests) = 0;

@@ -28,10 +28,12 @@ std::optional<Bytes> AskProgram(IClientView& view, const std::string& filter, st
     return Bytes(text->begin(), text->end());
 }
 
-bool Confirm(IClientView& view, const std::string& what, const std::string& fileName, std::size_t size)
+bool Confirm(IToolHost& host, const std::string& what, std::uint16_t parameter, const std::string& fileName,
+             std::size_t size)
 {
-    return view.AskYesNo("Записать в прибор " + what + " из файла " + fileName + " (" + std::to_string(size) +
-                         " байт)?");
+    return host.AskToWrite("Записать в прибор " + what + " из файла " + fileName + " (" + std::to_string(size) +
+                               " байт)?",
+                           RequestName(XR_SET, parameter), true);
 }
 
 // The DSP program's size and first bytes; the refusal's message, empty when it may go out.
@@ -130,7 +132,7 @@ void btDSPUpdateClick(IToolHost& host)
         view.ShowMessage(problem);
         return;
     }
-    if (!Confirm(view, "программу DSP", fileName, program->size()))
+    if (!Confirm(host, "программу DSP", P_BOOTROM, fileName, program->size()))
         return;
     host.Click("btXR_RESET");
     host.SetBusy(true);
@@ -153,7 +155,7 @@ void btKeybUpdateClick(IToolHost& host)
     const auto program = AskProgram(view, "Программа для клавиатуры (*.bin);;Все файлы (*)", fileName);
     if (!program || program->empty())
         return;
-    if (!Confirm(view, "программу клавиатуры", fileName, program->size()))
+    if (!Confirm(host, "программу клавиатуры", P_KEYBOARD_PROGRAM, fileName, program->size()))
         return;
     host.Click("btXR_RESET");
     PacketExchange& exchange = host.Exchange();

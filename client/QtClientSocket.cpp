@@ -100,7 +100,7 @@ void QtClientSocket::Open(const std::string& address, const std::string& host, i
     address_ = QString::fromStdString(address.empty() ? host : address);
     port_ = static_cast<quint16>(port);
     socket_.abort();
-    connectTimer_.start(kConnectTimeoutMs);
+    connectTimer_.start(connectMs_);
     socket_.connectToHost(address_, port_);
 }
 

@@ -39,6 +39,9 @@ public:
     void Pump(int ms) override;
     bool Terminating() const override;
 
+    // How long the user's connect may take (kConnectTimeoutMs unless a test shortens it).
+    void SetConnectMs(int ms) { connectMs_ = ms; }
+
     // The WinSock number of a socket error.
     static int WinSockError(QAbstractSocket::SocketError error);
 
@@ -56,6 +59,7 @@ private:
     bool reopening_ = false;
     QString address_;
     quint16 port_ = 0;
+    int connectMs_ = kConnectTimeoutMs;
 };
 
 } // namespace client

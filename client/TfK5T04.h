@@ -30,6 +30,7 @@ public:
     ~TfK5T04() override;
 
     ClientUnit& Unit() { return *unit_; }
+    QtClientSocket& Socket() { return socket_; }
 
     static constexpr int kKeepConnectMs = 90000;
     static constexpr int kPollMs = 1000;

@@ -44,6 +44,12 @@ public:
     // The refusals the running action met so far, as a box tells them, for the box that says
     // what they caused; they are told no more (they are told at its end otherwise).
     virtual std::string TakeRefusals() = 0;
+    // Asks `question` before a write that begins with `request` (as boxes name it): true when
+    // the user agrees and the connection still stands. Agreed to after the connection ended
+    // (lost, stopped or closed while the question was up), the write goes nowhere: the box of the
+    // action that asked says `request` was not sent, and for a write of many requests (`many`)
+    // that nothing was written.
+    virtual bool AskToWrite(const std::string& question, const std::string& request, bool many) = 0;
     // The failure of the tool's own reset that the running action's request stood behind, when
     // it left that request unsent; told no more. Empty when none.
     virtual std::string TakeResetFailure() = 0;

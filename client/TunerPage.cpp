@@ -97,9 +97,9 @@ void TunerPage::Reset()
     host_.Run("btXR_RESET");
 }
 
-bool TunerPage::Confirm(const std::string& question)
+bool TunerPage::Confirm(const std::string& question, std::uint16_t parameter)
 {
-    return host_.View().AskYesNo(question);
+    return host_.AskToWrite(question, RequestName(XR_SET, parameter), false);
 }
 
 // The developer page's XR_SET of the parameter the handler filled in, after the reset; every
@@ -187,7 +187,7 @@ void TunerPage::cbExtRefGen()
 
 void TunerPage::btSetZeroAllWorkTime()
 {
-    if (!Confirm("Обнулить общее время наработки и время наработки после ремонта?"))
+    if (!Confirm("Обнулить общее время наработки и время наработки после ремонта?", P_RUN_TIME))
         return;
     IClientView& v = host_.View();
     v.SetChecked("rbP_RUN_TIME", true);
@@ -199,7 +199,7 @@ void TunerPage::btSetZeroAllWorkTime()
 // Reads the counters and writes them back with the repair time 0: the total as just read.
 void TunerPage::btSetZeroRepairWorkTime()
 {
-    if (!Confirm("Обнулить время наработки после ремонта?"))
+    if (!Confirm("Обнулить время наработки после ремонта?", P_RUN_TIME))
         return;
     Reset();
     IClientView& v = host_.View();
@@ -231,7 +231,7 @@ void TunerPage::btGetSerial()
 
 void TunerPage::btSetSerial()
 {
-    WriteText("rbP_SER_NUM", "mSER_NUM", "mTuner_serial", "Записать в прибор серийный номер?");
+    WriteText(P_SER_NUM, "mSER_NUM", "mTuner_serial", "Записать в прибор серийный номер?");
 }
 
 void TunerPage::btGetDates()
@@ -241,7 +241,7 @@ void TunerPage::btGetDates()
 
 void TunerPage::btSetDates()
 {
-    WriteText("rbP_DATES", "mDATES", "mTuner_dates", "Записать в прибор дополнительную информацию?");
+    WriteText(P_DATES, "mDATES", "mTuner_dates", "Записать в прибор дополнительную информацию?");
 }
 
 // The developer page's read, which waits and says what went wrong.
@@ -253,13 +253,13 @@ void TunerPage::ReadText(std::string_view parameter)
 }
 
 // A text parameter written from the page's memo through the developer page's one.
-void TunerPage::WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+void TunerPage::WriteText(std::uint16_t parameter, std::string_view memo, std::string_view source,
                           const std::string& question)
 {
-    if (!Confirm(question))
+    if (!Confirm(question, parameter))
         return;
     IClientView& v = host_.View();
-    v.SetChecked(parameter, true);
+    v.SetChecked("rb" + ParameterName(parameter), true);
     v.SetLines(memo, v.Lines(source));
     SetParameter();
 }
@@ -287,7 +287,7 @@ bool TunerPage::btSetParams()
 // Writes the limits once the user agrees; true when sent.
 bool TunerPage::WriteMinMax(const std::array<std::uint16_t, kMinMaxWords>& words)
 {
-    if (!Confirm("Записать в прибор МинМакс параметры?"))
+    if (!Confirm("Записать в прибор МинМакс параметры?", P_MINMAX))
         return false;
     IClientView& v = host_.View();
     Reset();

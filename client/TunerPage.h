@@ -62,7 +62,7 @@ private:
     void btGetDates();
     void btSetDates();
     void ReadText(std::string_view parameter);
-    void WriteText(std::string_view parameter, std::string_view memo, std::string_view source,
+    void WriteText(std::uint16_t parameter, std::string_view memo, std::string_view source,
                    const std::string& question);
     void SendMinMaxRead();
     void btGetParams();
@@ -72,7 +72,8 @@ private:
     void btSaveRefDac();
     void btSaveUnlevel420Dac();
     void SaveDac(std::string_view edit);
-    bool Confirm(const std::string& question);
+    // The question before a write of `parameter`.
+    bool Confirm(const std::string& question, std::uint16_t parameter);
 
     IPageHost& host_;
     int readWaitMs_ = kReadWaitMs;

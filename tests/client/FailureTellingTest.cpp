@@ -127,6 +127,30 @@ TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
                                                    "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop"});
 }
 
+// A write agreed to after the connection ended is named at the end of the action that asked: with
+// the failures held and why the tool stopped when it stopped meanwhile, in one box.
+TEST_F(FailureTellingTest, AWriteAgreedToAfterTheConnectionEndedIsToldAtTheEndOfItsAction)
+{
+    const std::string notSent = "Запрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор ничего не записано";
+    {
+        const FailureTelling::Action action(telling);
+        telling.WriteNotSent(notSent);
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes, std::vector<std::string>{notSent});
+    host.boxes.clear();
+    {
+        const FailureTelling::Action action(telling);
+        host.failing = true;
+        telling.Failure("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT");
+        Stop("stop");
+        telling.WriteNotSent(notSent);
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" + notSent + "\nstop"});
+}
+
 // What a request no wait runs for tells when it fails: a parameter's write or a wrong signature
 // is named, a reset never; the requests dropped with it follow in the same box.
 TEST_F(FailureTellingTest, AFailedRequestIsToldAsItsKindAndEndSay)
@@ -145,6 +169,8 @@ TEST_F(FailureTellingTest, AFailedRequestIsToldAsItsKindAndEndSay)
          {"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"}},
         {"a write unanswered, a read dropped", {XR_SET, P_RF_OUT}, WaitEnd::TimedOut, {"XR_GET P_MINMAX"},
          {"Прибор не ответил на запрос XR_SET P_RF_OUT\nЗапрос не отправлен в прибор: XR_GET P_MINMAX"}},
+        {"a write answered with another command", {XR_SET, P_RF_OUT}, WaitEnd::Other, {},
+         {"Прибор ответил на запрос XR_SET P_RF_OUT другой командой"}},
         {"a read cut", {XR_GET, P_MINMAX}, WaitEnd::Short, {}, {}},
         {"a read met a wrong signature", {XR_GET, P_MINMAX}, WaitEnd::WrongSignature, {},
          {"Неправильная сигнатура в ответе на запрос XR_GET P_MINMAX"}},

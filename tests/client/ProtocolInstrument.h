@@ -73,6 +73,8 @@ public:
         KeptBack,    // held back until the next answer of the parameter goes out, then sent
                      // right after it in the same write
         WrongSignature, // the whole answer, with a signature that is not the protocol's
+        Split,       // the first half of the answer at once, the rest once ReleaseSplit() is
+                     // called, as a segment lost on the line and sent again
     };
     using Clock = std::chrono::steady_clock;
 
@@ -208,6 +210,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         plants_[id] = Plant{at, length, std::move(body)};
+    }
+    // The rest of the answer split last goes out.
+    void ReleaseSplit()
+    {
+        std::lock_guard lock(mutex_);
+        late_.push_back({Clock::now(), std::exchange(splitRest_, {}), false});
     }
     // Reversed answers are sent in groups of `count`.
     void SetReversed(std::size_t count)
@@ -553,6 +561,11 @@ private:
         }
         if (fault == Fault::Slow)
             return SendInPieces(frame, delayMs);
+        if (fault == Fault::Split) {
+            const auto half = frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2);
+            splitRest_.assign(half, frame.end());
+            frame.erase(half, frame.end());
+        }
         if (fault == Fault::Reversed)
             return SendReversed(frame);
         const auto at = std::max(Clock::now() + std::chrono::milliseconds(delayMs), InOrderAfter());
@@ -677,6 +690,7 @@ private:
     };
     std::vector<Held> late_;
     std::vector<Bytes> reversed_; // reversed answers held
+    Bytes splitRest_;             // the rest of the answer split last, held
     std::size_t reversedCount_ = 1;
     int slowMs_ = 0;
     std::size_t slowPiece_ = 1024;

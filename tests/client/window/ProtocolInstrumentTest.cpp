@@ -1089,6 +1089,54 @@ TEST_F(ProtocolInstrumentTest, APowerNeverWrittenIsGreyedAfterItsWritesAreDroppe
     test_support::SaveScreenshot(form, "client_tuner_power_never_written");
 }
 
+// Power 3 "Установить", its echo whole; then power 5 "Установить", its echo cut, late past the
+// answer time, with a wrong signature or with another command: the box names the write, and
+// both power fields show 3, greyed, since the instrument may hold either; a read of the power
+// then makes them current with what the instrument holds.
+TEST_F(ProtocolInstrumentTest, AWriteWhoseAnswerFailedShowsThePowerLastConfirmedGreyed)
+{
+    struct Case {
+        Fault fault;
+        const char* told;
+    };
+    const Case cases[] = {
+        {Fault::Short, "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"},
+        {Fault::Late, "Прибор не ответил на запрос XR_SET P_RF_OUT"},
+        {Fault::WrongSignature, "Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT"},
+        {Fault::OtherCommand, "Прибор ответил на запрос XR_SET P_RF_OUT другой командой"},
+    };
+    const char* const fields[] = {"edSetPower", "edRF_OUT_power"};
+    auto* power = Control<QLineEdit>(form, "edSetPower");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        ShowPage("tsTuner");
+        TypeInto(power, "3");
+        Click("btSetPower");
+        AllAnswered();
+        for (const char* field : fields)
+            ASSERT_TRUE(LooksCurrent(field)) << field;
+        messages.shown.clear();
+        instrument.SetFaultOnce(P_RF_OUT, c.fault);
+        TypeInto(power, "5");
+        Click("btSetPower");
+        EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+        AllAnswered();
+        EXPECT_EQ(Told(), std::vector<std::string>{c.told});
+        for (const char* field : fields) {
+            EXPECT_EQ(Text(field), "3") << field;
+            EXPECT_FALSE(LooksCurrent(field)) << field;
+        }
+        if (c.fault == Fault::Short)
+            test_support::SaveScreenshot(form, "client_tuner_after_failed_write");
+        ShowPage("tsDeveloper");
+        Read("rbP_RF_OUT");
+        for (const char* field : fields) {
+            EXPECT_EQ(Text(field), "5") << field;
+            EXPECT_TRUE(LooksCurrent(field)) << field;
+        }
+    }
+}
+
 // Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
 // "Установить" and 255 frequency writes are clicked, so many that the first write is no longer
 // kept among the writes made: its echo, when it comes, still never shows 3 as the power set.
@@ -1463,23 +1511,27 @@ TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTh
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
 
-// Power 3 "Установить", its echo coming in two parts 200 ms apart (a lost segment sent again);
-// the user types 5 and clicks "Установить" 100 ms after: 3 goes out, then 5, and 5 is shown.
+// Power 3 "Установить", its echo coming in two parts (a lost segment sent again); the user types
+// 5 and clicks "Установить" once the first part is in, before the rest: 3 goes out, then 5, and 5
+// is shown. The rest comes only after the click, and the tool waits for it as long as the test
+// does, so a loaded machine never makes the split a cut.
 TEST_F(ProtocolInstrumentTest, AWriteSendsTheValueItsClickTookWhileAnEchoComesSplit)
 {
-    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    exchange.SetAnswerWaitMs(kWaitMs);
+    exchange.SetAnswerGapMs(kWaitMs);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
-    instrument.SetSlow(200, 12);
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
         const std::size_t before = instrument.Writes(P_RF_OUT).size();
         TypeInto(power, "3");
-        instrument.SetFaultOnce(P_RF_OUT, Fault::Slow);
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Split);
         Click("btSetPower");
-        Pause(100);
+        ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
         TypeInto(power, "5");
         Click("btSetPower");
+        instrument.ReleaseSplit();
         EXPECT_EQ(NextWrite(P_RF_OUT, before).at(1), 3);
         EXPECT_EQ(NextWrite(P_RF_OUT, before + 1).at(1), 5);
         AllAnswered();

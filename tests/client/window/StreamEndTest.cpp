@@ -5,6 +5,7 @@
 #include "FormControls.h"
 #include "client/ProtocolInstrument.h"
 #include "client/TfK5T04.h"
+#include "support/Files.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 
@@ -541,6 +542,98 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
     }
 }
 
+// A write asked for, and the tool stops while its question is up: the echo of the power
+// "Установить" clicked before it stops half-way, and the new connection's reset comes cut. The
+// user answers "Да" after that: nothing reaches the instrument, and the stop's one box names the
+// write not sent, for an upload or a memory write saying that nothing was written.
+TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsToldInTheStopsBox)
+{
+    test_support::TempFolder folder;
+    const auto file = [&](const char* name, std::string_view bytes) {
+        test_support::WriteFile(folder / name, bytes);
+        return (folder / name).string();
+    };
+    std::string points;
+    for (int i = 0; i < 10; ++i)
+        points += std::to_string(i) + "\t1\r\n";
+    struct Case {
+        const char* page; // none: the button is the window's own
+        const char* button;
+        const char* question; // how its question begins
+        const char* notSent;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {nullptr, "btDSPUpdate", "Записать в прибор программу DSP",
+         "Запрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор ничего не записано",
+         [&] { messages.fileNames.push_back(file("dsp.bin", std::string_view("\x2F\x00\x01\x02", 4))); }},
+        {nullptr, "btKeybUpdate", "Записать в прибор программу клавиатуры",
+         "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано",
+         [&] { messages.fileNames.push_back(file("keyboard.bin", "\x01\x02\x03\x04")); }},
+        {"tsDeveloper", "btXR_SET", "Записать в EPROM прибора",
+         "Запрос не отправлен в прибор: XR_SET P_EPROM; в прибор ничего не записано",
+         [&] {
+             Control<QWidget>(form, "gbSendCommand")->show();
+             ShowPage("tsDeveloper");
+             Control<QRadioButton>(form, "rbP_EPROM")->click();
+             TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
+             messages.fileNames.push_back(file("eprom.prn", points));
+         }},
+        {"tsUser", "btUserSetEthernet", "Записать в прибор настройки Ethernet?",
+         "Запрос не отправлен в прибор: XR_SET P_ETHERNET",
+         [&] {
+             ShowPage("tsUser");
+             const char* const typed[] = {"127.0.0.7", "255.0.0.0", "8888", "0.17.34.51.68.85", "0.0.0.0"};
+             for (std::size_t i = 0; i < std::size(kUserFields); ++i)
+                 TypeInto(Control<QLineEdit>(form, kUserFields[i]), typed[i]);
+         }},
+    };
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        const int connections = instrument.Connections();
+        std::size_t taken = 0;
+        bool asked = false;
+        messages.whileShown = [&] {
+            if (asked || !messages.shown.back().text.starts_with(c.question))
+                return;
+            asked = true;
+            // Half the power's echo is in, and the rest never comes: the tool takes it as cut at
+            // its answer gap, and the new connection gets every answer cut.
+            ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
+            instrument.SetEveryAnswer(Fault::Short);
+            exchange.SetAnswerGapMs(client::PacketExchange::kAnswerGapMs);
+            EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+            taken = instrument.Requests().size();
+        };
+        // The echo's first half waits for the question.
+        instrument.SetFaultOnce(P_RF_OUT, Fault::Split);
+        exchange.SetAnswerGapMs(kWaitMs);
+        ShowPage("tsTuner");
+        Click("btSetPower");
+        c.prepare();
+        if (c.page)
+            ShowPage(c.page);
+        Click(c.button);
+        messages.whileShown = nullptr;
+        ASSERT_TRUE(asked) << ::testing::PrintToString(messages.Texts());
+        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" +
+                                                   std::string(c.notSent) +
+                                                   "\nПрибор не передаёт ответы целиком: соединение с прибором закрыто"});
+        EXPECT_EQ(instrument.Requests().size(), taken);
+        EXPECT_EQ(instrument.Connections(), connections + 1);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (c.page == nullptr && std::string_view(c.button) == "btDSPUpdate")
+            test_support::SaveScreenshot(form, "client_upload_confirmed_after_stop");
+
+        instrument.SetEveryAnswer(Fault::None);
+        Click("btClientConnect");
+    }
+    ASSERT_TRUE(Settled());
+}
+
 // From the power "Установить" on, a write no wait runs for.
 TEST_F(StreamEndWindowTest, AWriteThatMeetsAnInstrumentGoneBadIsToldWithTheStopInOneBox)
 {
@@ -555,6 +648,23 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
 {
     ShowPage("tsTuner");
     GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
+}
+
+// The first "Открыть соединение" to an instrument that takes no connection (its queue full) ends
+// at the connect time: the socket error is told once and the window can be used again.
+TEST_F(StreamEndWindowTest, AConnectThatHangsIsToldAtTheConnectTime)
+{
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+    instrument.HangConnects();
+    form.Socket().SetConnectMs(kAnswerWaitMs);
+    messages.shown.clear();
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs)) << "no box";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Asynchronous socket error 10060"});
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(Caption(), "Открыть соединение");
+    test_support::SaveScreenshot(form, "client_connect_hung");
 }
 
 // Power 5 "Установить" (its own reset answered), its echo cut; the new connection's reset, and
