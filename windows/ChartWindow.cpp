@@ -572,16 +572,27 @@ bool ChartWindow::PowerCalibrationReachable() const
 
 bool ChartWindow::PowerCalibrationMeetsSweep()
 {
+    return PowerCalibrationMeets("edtMinFreq", "edtMaxFreq", "качания");
+}
+
+bool ChartWindow::PowerCalibrationMeetsCalibration()
+{
+    return PowerCalibrationMeets("edt_min_calib_freq", "edt_max_calib_freq", "калибровки");
+}
+
+bool ChartWindow::PowerCalibrationMeets(const std::string& startField, const std::string& stopField,
+                                        const std::string& bandName)
+{
     const power_calibration_conditions* band = powerCalib ? powerCalib->get_conditions() : nullptr;
     if (kind != SwrAndGfc || !band || !controls.Checked(PowerCalibrationCheck) ||
         !controls.Enabled(PowerCalibrationCheck))
         return true;
-    const double start = controls.Value("edtMinFreq");
-    const double stop = controls.Value("edtMaxFreq");
+    const double start = controls.Value(startField);
+    const double stop = controls.Value(stopField);
     if (std::max(start, band->start) < std::min(stop, band->stop))
         return true;
     components::ShowMessage("Калибровка по мощности " + FrequenciesText({band->start, band->stop}) +
-                                " лежит вне диапазона качания " + FrequenciesText({start, stop}) +
+                                " лежит вне диапазона " + bandName + " " + FrequenciesText({start, stop}) +
                                 " — не учитывается.",
                             "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
     controls.SetChecked(PowerCalibrationCheck, false);

@@ -154,6 +154,8 @@ public:
     // when none is ticked). One that does not is told in one warning box naming both bands and is
     // unticked, which announces the change as a click does.
     bool PowerCalibrationMeetsSweep();
+    // As PowerCalibrationMeetsSweep, over the frequency calibration's band.
+    bool PowerCalibrationMeetsCalibration();
     void ShowPowerCalibConditions(const calib_data_container* data);
     void ShowExtInfo(double temperature1, double temperature2, bool rfButton);
     void EnableLeftAttCalib() { controls.SetEnabled("chb_acc_lft_att_clb", true); }
@@ -230,6 +232,10 @@ private:
     // model's frequencies says. Returns the text that names them and the range; empty when all
     // lay within it.
     std::string FitProfileFrequencies(const std::vector<ProfileFrequencies>& read);
+    // Whether the ticked power calibration calibrates some span of the band in the two edits; one
+    // that does not is named with the band ("диапазона " + `bandName`), in one box, and unticked.
+    bool PowerCalibrationMeets(const std::string& startField, const std::string& stopField,
+                               const std::string& bandName);
     void ApplyState(GuiRunState state);
     void ApplyControlStep(GuiRunState state, GuiRunState old);
     void ApplyToolbarStep(GuiRunState state);

@@ -213,8 +213,10 @@ Filter* K5TGraphWithCalibrator::MakeCalibrationFilter(bool power)
 
 void K5TGraphWithCalibrator::StartCalibrationChain(bool power)
 {
-    // One calibration at a time: a second start would lose the measurement chain.
-    if (calibChainActive || (power && !window->PowerCalibrationReachable()))
+    // One calibration at a time: a second start would lose the measurement chain. A frequency
+    // calibration takes a ticked power calibration only where it calibrates some of its band.
+    if (calibChainActive ||
+        (power ? !window->PowerCalibrationReachable() : !window->PowerCalibrationMeetsCalibration()))
         return;
     if (power)
         window->SetStatePowerCalibrating();

@@ -850,3 +850,66 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntic
         EXPECT_EQ(swept.points, 501u);
     }
 }
+
+// A power calibration ticked over the sweep but beside the calibration's band, on either model:
+// the calibration's "Старт" names both bands in one box before the instrument gets anything and
+// unticks it; the band stays as typed, and the next "Старт" calibrates all of it.
+TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheCalibrationsBandIsToldAndUntickedWithNothingSent)
+{
+    struct Case {
+        bool model18;
+        Band range, beside, calibration; // the model's range, the power calibration, the calibration's band
+        const char* name;
+    };
+    const Case cases[] = {{false, {10, 4000}, {1000, 1020}, {2000, 3000}, "К5Т-04"},
+                          {true, {10, 20000}, {4200, 4220}, {10, 1000}, "К5Т-18"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(c.model18);
+        Open(SwrAndGfc);
+        TypeSweep(c.beside);
+        ASSERT_TRUE(CalibratePower());
+        ClickTab("tsDeviceParams"); // the sweep over the model's range, which the power calibration meets
+        Type("edtMinFreq", std::to_string(c.range.start).c_str());
+        Type("edtMaxFreq", std::to_string(c.range.stop).c_str());
+        ClickTab("TabSheet1");
+        if (!Calibrated()->isChecked())
+            Click("chb_power_calibration_enabled");
+        ASSERT_TRUE(Calibrated()->isChecked());
+        ClickTab("tsCalibrate");
+        Type("edt_min_calib_freq", std::to_string(c.calibration.start).c_str());
+        Type("edt_max_calib_freq", std::to_string(c.calibration.stop).c_str());
+        ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+        std::vector<EmulatorPlan> sent;
+        const int served = ServedDuring([&] {
+            QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
+            test_support::WaitUntil([&] { return Stopped(); }, 30000);
+            sent.push_back(Plan());
+        });
+        EXPECT_EQ(served, 0) << "the instrument's last plan " << sent.back().start << "…" << sent.back().stop
+                             << " МГц, " << sent.back().points << " points";
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Калибровка по мощности " + std::to_string(c.beside.start) + "…" +
+                                                    std::to_string(c.beside.stop) +
+                                                    " МГц лежит вне диапазона калибровки " +
+                                                    std::to_string(c.calibration.start) + "…" +
+                                                    std::to_string(c.calibration.stop) + " МГц — не учитывается."});
+        EXPECT_TRUE(Stopped());
+        EXPECT_FALSE(Calibrated()->isChecked());
+        EXPECT_EQ(Value("edt_min_calib_freq"), c.calibration.start);
+        EXPECT_EQ(Value("edt_max_calib_freq"), c.calibration.stop);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_power_calibration_beside_band"));
+        }
+
+        messages.shown.clear();
+        ASSERT_TRUE(Calibrate());
+        const EmulatorPlan calibrated = Plan();
+        EXPECT_EQ(calibrated.start, c.calibration.start);
+        EXPECT_EQ(calibrated.stop, c.calibration.stop);
+        EXPECT_EQ(calibrated.points, 501u);
+        EXPECT_TRUE(messages.shown.empty()) << Texts().front();
+    }
+}
