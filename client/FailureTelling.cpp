@@ -7,6 +7,18 @@
 
 namespace client {
 
+namespace {
+
+// `line` after what `text` holds, on a line of its own.
+void AddLine(std::string& text, const std::string& line)
+{
+    if (!text.empty())
+        text += '\n';
+    text += line;
+}
+
+} // namespace
+
 void FailureTelling::ActionEnded()
 {
     if (--actions_ != 0)
@@ -86,7 +98,7 @@ void FailureTelling::RequestFailed(const RequestKey& request, WaitEnd end, const
     else if ((request.command == XR_SET && request.parameter) || end == WaitEnd::WrongSignature)
         text = RequestFailureMessage(end, name);
     if (!dropped.empty())
-        text += (text.empty() ? "" : "\n") + NotSentMessage(dropped);
+        AddLine(text, NotSentMessage(dropped));
     if (!text.empty())
         Failure(text);
 }
@@ -99,7 +111,7 @@ void FailureTelling::NotSent(const std::vector<std::string>& dropped)
 
 void FailureTelling::Hold(const std::string& text)
 {
-    held_ += (held_.empty() ? "" : "\n") + text;
+    AddLine(held_, text);
 }
 
 void FailureTelling::TellHeld()
