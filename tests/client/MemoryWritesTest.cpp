@@ -46,6 +46,9 @@ TEST(MemoryWritesTest, EpromOfAThousandPointsGoesOutAsThreeAcknowledgedChunks)
                scripted::Answer(EpromChunk(3, 0x100 + 996, 498), EpromAnswer(3, 0, 0x100 + 996, 498)),
                scripted::Answer(EpromChunk(4, 0x100 + 1992, 4), EpromAnswer(4, 0, 0x100 + 1992, 4))});
     Tool& tool = f.tool;
+    // Every chunk is answered: the fixture's short answer times would only let a loaded machine cut the write.
+    tool.unit.SetWriteWaitMs(5000);
+    tool.unit.Exchange().SetAnswerWaitMs(5000);
     const std::string file = f.folder.Write("eprom.prn", Prn(1000, 0.5)).string();
     tool.view.SetChecked("rbP_EPROM", true);
     tool.view.SetText("edROM_RAM_address", "0x100");
