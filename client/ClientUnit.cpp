@@ -51,25 +51,10 @@ constexpr std::size_t kKeptWrites = 256;
 constexpr std::uint8_t kBareFlagA = 1;
 constexpr std::uint8_t kBareValueSize = 2;
 
-const ControlSpec* FindControl(std::string_view name)
-{
-    for (const ControlSpec& spec : ControlList())
-        if (spec.name == name)
-            return &spec;
-    return nullptr;
-}
-
 bool InParameterGroup(std::string_view name)
 {
     const ControlSpec* spec = FindControl(name);
     return spec && spec->parent == "gbParameter";
-}
-
-// The kind of a control of the form (an edit when unknown).
-ControlKind KindOf(std::string_view name)
-{
-    const ControlSpec* spec = FindControl(name);
-    return spec ? spec->kind : ControlKind::Edit;
 }
 
 template <class List>
@@ -516,7 +501,7 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view 
         if (end == WaitEnd::Done)
             continue;
         for (const std::uint16_t id : ids.subspan(i))
-            MarkNotCurrent(id);
+            confirmed_.NotCurrent(id);
         throw std::runtime_error(RequestFailureMessage(end, request));
     }
 }
@@ -651,10 +636,10 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
         Log("ответ на запрос " + std::to_string(header.Id) + ": неполный ответ: " + std::to_string(body.size()) +
             " байт вместо " + std::to_string(due));
     if ((shortAnswer || refused) && header.Command == XR_GET && id)
-        MarkNotCurrent(*id);
+        confirmed_.NotCurrent(*id);
     const bool fills = view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id;
     if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, write, header.Id)))
-        ShowFilled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(made)));
+        confirmed_.Filled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(made)));
     return !shortAnswer;
 }
 
@@ -708,11 +693,11 @@ void ClientUnit::Unanswered(const RequestKey& request, WaitEnd end)
     if (!request.parameter)
         return;
     if (request.command == XR_GET)
-        MarkNotCurrent(*request.parameter);
+        confirmed_.NotCurrent(*request.parameter);
     else if (request.command == XR_SET && end == WaitEnd::NotSent)
-        ShowConfirmed(*request.parameter);
+        confirmed_.ShowConfirmed(*request.parameter);
     else if (request.command == XR_SET)
-        ShowUnconfirmed(*request.parameter);
+        confirmed_.ShowUnconfirmed(*request.parameter);
 }
 
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
@@ -734,7 +719,7 @@ std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> request
         if (request.command != XR_RESET)
             names.push_back(RequestName(request.command, request.parameter));
         if (request.command == XR_SET && request.parameter)
-            ShowConfirmed(*request.parameter);
+            confirmed_.ShowConfirmed(*request.parameter);
     }
     return names;
 }
@@ -752,57 +737,6 @@ void ClientUnit::Recovered()
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
     telling_.Stopped(StopMessage(fault, Dropped(unsent)));
-}
-
-void ClientUnit::ShowConfirmed(std::uint16_t parameter)
-{
-    const std::map<std::string, Shown>& confirmed = filledBy_[parameter];
-    for (const auto& [control, shown] : confirmed)
-        Restore(control, shown);
-    for (const std::string& control : ParameterControls(view_, parameter))
-        if (!confirmed.contains(control))
-            view_.SetCurrent(control, false);
-}
-
-void ClientUnit::ShowUnconfirmed(std::uint16_t parameter)
-{
-    ShowConfirmed(parameter);
-    for (const std::string& control : ParameterControls(view_, parameter))
-        view_.SetCurrent(control, false);
-}
-
-void ClientUnit::ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls)
-{
-    for (const std::string& control : controls) {
-        filledBy_[parameter].insert_or_assign(control, Snapshot(control));
-        view_.SetCurrent(control, true);
-    }
-}
-
-void ClientUnit::MarkNotCurrent(std::uint16_t parameter)
-{
-    for (const auto& [control, shown] : filledBy_[parameter])
-        view_.SetCurrent(control, false);
-}
-
-ClientUnit::Shown ClientUnit::Snapshot(std::string_view control) const
-{
-    switch (KindOf(control)) {
-    case ControlKind::Edit: return {{view_.Text(control)}};
-    case ControlKind::Memo: return {view_.Lines(control)};
-    case ControlKind::CheckBox: return {{}, view_.Checked(control)};
-    default: return {{}, false, view_.ItemIndex(control)};
-    }
-}
-
-void ClientUnit::Restore(std::string_view control, const Shown& shown)
-{
-    switch (KindOf(control)) {
-    case ControlKind::Edit: return view_.SetText(control, shown.lines.front());
-    case ControlKind::Memo: return view_.SetLines(control, shown.lines);
-    case ControlKind::CheckBox: return view_.SetChecked(control, shown.checked);
-    default: return view_.SetItemIndex(control, shown.index);
-    }
 }
 
 void ClientUnit::ClearLog()

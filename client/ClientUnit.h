@@ -9,6 +9,7 @@
 #include "client/AnswerDispatch.h"
 #include "client/CalibrationPage.h"
 #include "client/ClientSocket.h"
+#include "client/ConfirmedValues.h"
 #include "client/Controls.h"
 #include "client/DeveloperRequests.h"
 #include "client/FailureTelling.h"
@@ -117,14 +118,6 @@ private:
     void TellError(const std::string& text) override { view_.ShowError(text); }
     bool StreamFailing() const override { return exchange_.Failing(); }
     void WaitForNewConnection() override { exchange_.WaitForNewConnection(); }
-    // The controls an answer of `parameter` filled look current, or no longer.
-    void ShowFilled(std::uint16_t parameter, const std::vector<std::string>& controls);
-    void MarkNotCurrent(std::uint16_t parameter);
-    // The controls of `parameter` show what the instrument last sent; those it never sent are
-    // greyed.
-    void ShowConfirmed(std::uint16_t parameter);
-    // The same, every control greyed: a write whose answer failed may or may not have been done.
-    void ShowUnconfirmed(std::uint16_t parameter);
     // A write sent: the user's change count then and the bytes of its body.
     struct Write {
         std::uint64_t edits;
@@ -205,15 +198,7 @@ private:
     std::unique_ptr<IIcmpEcho> echo_ = std::make_unique<IcmpEcho>();
     int writeWaitMs_ = kWriteAnswerWaitMs;
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
-    // What an answer left in a control.
-    struct Shown {
-        std::vector<std::string> lines; // an edit's text, a memo's lines
-        bool checked = false;
-        int index = -1;
-    };
-    Shown Snapshot(std::string_view control) const;
-    void Restore(std::string_view control, const Shown& shown);
-    std::map<std::uint16_t, std::map<std::string, Shown>> filledBy_; // controls the answers filled, by parameter
+    ConfirmedValues confirmed_{view_};                        // what the instrument last confirmed
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id

@@ -323,4 +323,12 @@ std::span<const ControlSpec> ControlList()
     return kControls;
 }
 
+const ControlSpec* FindControl(std::string_view name)
+{
+    for (const ControlSpec& spec : kControls)
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
 } // namespace client

@@ -36,4 +36,7 @@ struct ControlSpec {
 
 std::span<const ControlSpec> ControlList();
 
+// The control named `name`; nullptr when the window has none.
+const ControlSpec* FindControl(std::string_view name);
+
 } // namespace client

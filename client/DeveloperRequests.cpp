@@ -51,10 +51,8 @@ std::string_view Caption(std::string_view name)
     for (const auto& [edit, caption] : shared)
         if (edit == name)
             return caption;
-    for (const ControlSpec& spec : ControlList())
-        if (spec.name == name)
-            return spec.caption.empty() ? name : spec.caption;
-    return name;
+    const ControlSpec* spec = FindControl(name);
+    return spec && !spec->caption.empty() ? spec->caption : name;
 }
 
 // Little-endian values appended in the width of their field (truncated).
