@@ -76,24 +76,33 @@ public:
         const auto* begin = reinterpret_cast<const char*>(body.data()) + 2;
         return platform::Cp1251ToUtf8(std::string_view(begin, strnlen(begin, body.size() - 2)));
     }
-    // A field the user changed since the request was made keeps the user's text; when a read
-    // says otherwise, it no longer looks current.
+    // A control the user changed since the request was made keeps the user's text, tick or
+    // item; when a read says otherwise, it no longer looks current.
     void Set(std::string_view name, const std::string& text) const
     {
         if (Fill(name))
             view.SetText(name, text);
-        else if (command == XR_GET && view.Text(name) != text)
-            view.SetCurrent(name, false);
+        else
+            Disagrees(name, view.Text(name) != text);
     }
     void Check(std::string_view name, bool checked) const
     {
         if (Fill(name))
             view.SetChecked(name, checked);
+        else
+            Disagrees(name, view.Checked(name) != checked);
     }
     void Index(std::string_view name, std::int64_t index) const
     {
         if (Fill(name))
             view.SetItemIndex(name, static_cast<int>(index));
+        else
+            Disagrees(name, view.ItemIndex(name) != index);
+    }
+    void Disagrees(std::string_view name, bool differs) const
+    {
+        if (command == XR_GET && differs)
+            view.SetCurrent(name, false);
     }
     // Whether the control is filled (not kept); counts it as filled.
     bool Fill(std::string_view name) const

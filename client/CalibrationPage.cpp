@@ -196,13 +196,9 @@ std::string CalibrationPage::PrefixPathText() const
 
 void CalibrationPage::cbCalibrModeClick(bool connected)
 {
-    if (revertingMode_)
-        return;
     const bool calibration = view_.Checked("cbCalibrMode");
     if (connected && calibration && !ConfirmCalibrMode()) {
-        revertingMode_ = true;
         view_.SetChecked("cbCalibrMode", false);
-        revertingMode_ = false;
         return;
     }
     if (connected && calibration)

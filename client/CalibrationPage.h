@@ -132,7 +132,6 @@ private:
     PacketExchange& exchange_;
     SweepChart& chart_;
     DialogNames& names_;
-    bool revertingMode_ = false;
 };
 
 } // namespace client

@@ -207,10 +207,10 @@ bool ClientUnit::KeyPress(std::string_view edit, char& key)
     return false;
 }
 
-void ClientUnit::Edited(std::string_view edit)
+void ClientUnit::Edited(std::string_view control)
 {
-    view_.SetCurrent(edit, true);
-    editedAt_.insert_or_assign(std::string(edit), ++edits_);
+    view_.SetCurrent(control, true);
+    editedAt_.insert_or_assign(std::string(control), ++edits_);
 }
 
 // A value put in for the user, as if typed.
@@ -501,7 +501,7 @@ void ClientUnit::SendReads(std::span<const std::uint16_t> ids, std::string_view 
         if (end == WaitEnd::Done)
             continue;
         for (const std::uint16_t id : ids.subspan(i))
-            confirmed_.NotCurrent(id);
+            confirmed_.NotCurrent(id, EditedSince(RequestKey{XR_GET, id}));
         throw std::runtime_error(RequestFailureMessage(end, request));
     }
 }
@@ -532,8 +532,11 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
+    const bool parameter = (header.Command == XR_SET || header.Command == XR_GET) && body.size() >= 2;
+    if (parameter)
+        madeAt_.insert_or_assign({header.Command, static_cast<std::uint16_t>(body[0] | body[1] << 8)}, edits_);
     if (header.Command == XR_SET) {
-        if (body.size() >= 2)
+        if (parameter)
             newestWrite_.insert_or_assign(static_cast<std::uint16_t>(body[0] | body[1] << 8), Made{writesSent_, header.Id});
         writes_[header.Id] = {edits_, body.size(), writesSent_++};
         // Writes whose echo never came are forgotten in time.
@@ -635,11 +638,12 @@ bool ClientUnit::AnswerComplete(const CommandHeader& header, std::span<const std
     if (shortAnswer)
         Log("ответ на запрос " + std::to_string(header.Id) + ": неполный ответ: " + std::to_string(body.size()) +
             " байт вместо " + std::to_string(due));
+    const KeptControls kept = EditedSince(made);
     if ((shortAnswer || refused) && header.Command == XR_GET && id)
-        confirmed_.NotCurrent(*id);
+        confirmed_.NotCurrent(*id, kept);
     const bool fills = view_.Checked("cbUseSetAnswer") && !refused && body.size() >= whole && id;
     if (fills && !(header.Command == XR_SET && EchoSuperseded(*id, write, header.Id)))
-        confirmed_.Filled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, EditedSince(made)));
+        confirmed_.Filled(*id, EncodeSetCommandBody(view_, chart_, names_, body, header.FlagB, header.Command, kept));
     return !shortAnswer;
 }
 
@@ -680,10 +684,18 @@ std::optional<std::uint64_t> ClientUnit::TakeRead(std::uint32_t id)
 KeptControls ClientUnit::EditedSince(std::optional<std::uint64_t> edits) const
 {
     KeptControls kept;
-    for (const auto& [edit, at] : editedAt_)
+    for (const auto& [control, at] : editedAt_)
         if (edits && at > *edits)
-            kept.insert(edit);
+            kept.insert(control);
     return kept;
+}
+
+// Requests end in the order made: the newest one like `request` was made with it or after it
+// and ends with it or after it.
+KeptControls ClientUnit::EditedSince(const RequestKey& request) const
+{
+    const auto made = request.parameter ? madeAt_.find({request.command, *request.parameter}) : madeAt_.end();
+    return EditedSince(made == madeAt_.end() ? std::nullopt : std::optional(made->second));
 }
 
 // A read that failed greys what it would have filled. A write that never went out leaves the
@@ -692,12 +704,13 @@ void ClientUnit::Unanswered(const RequestKey& request, WaitEnd end)
 {
     if (!request.parameter)
         return;
+    const KeptControls kept = EditedSince(request);
     if (request.command == XR_GET)
-        confirmed_.NotCurrent(*request.parameter);
+        confirmed_.NotCurrent(*request.parameter, kept);
     else if (request.command == XR_SET && end == WaitEnd::NotSent)
-        confirmed_.ShowConfirmed(*request.parameter);
+        confirmed_.ShowConfirmed(*request.parameter, kept);
     else if (request.command == XR_SET)
-        confirmed_.ShowUnconfirmed(*request.parameter);
+        confirmed_.ShowUnconfirmed(*request.parameter, kept);
 }
 
 void ClientUnit::Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent)
@@ -719,7 +732,7 @@ std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> request
         if (request.command != XR_RESET)
             names.push_back(RequestName(request.command, request.parameter));
         if (request.command == XR_SET && request.parameter)
-            confirmed_.ShowConfirmed(*request.parameter);
+            confirmed_.ShowConfirmed(*request.parameter, EditedSince(request));
     }
     return names;
 }

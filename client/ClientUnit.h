@@ -63,8 +63,10 @@ public:
     void DoubleClicked(std::string_view memo);
     // A key typed into an edit: may change `key`; true when the key was used up.
     bool KeyPress(std::string_view edit, char& key);
-    // The user changed the text of an edit: the value is the user's, and current.
-    void Edited(std::string_view edit);
+    // The user changed a control (typed or pasted into an edit or a memo, ticked a box, picked
+    // an item): what it shows is the user's, and current. Neither an answer nor a failed,
+    // dropped or stopped request made before changes it.
+    void Edited(std::string_view control);
 
     // Socket events; `fromSocket` is false when code runs them to set the window's state.
     void csClientConnect(bool fromSocket);
@@ -138,9 +140,12 @@ private:
                         std::uint32_t id);
     // The user's change count when the read `id` was made (none when unknown or long forgotten).
     std::optional<std::uint64_t> TakeRead(std::uint32_t id);
-    // The edits the user changed since the user's change count was `edits`: the answer to a
+    // The controls the user changed since the user's change count was `edits`: the answer to a
     // request made then leaves them.
     KeptControls EditedSince(std::optional<std::uint64_t> edits) const;
+    // The controls the user changed since the newest request like `request` was made: its
+    // failure, or its being dropped, leaves them.
+    KeptControls EditedSince(const RequestKey& request) const;
     void SetUserValue(std::string_view edit, const std::string& text);
     // Empties the log pane.
     void ClearLog();
@@ -200,7 +205,9 @@ private:
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
     ConfirmedValues confirmed_{view_};                        // what the instrument last confirmed
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
-    std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each edit's last change
+    std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each control's last change
+    // The count when the newest request of each command and parameter was made.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint64_t> madeAt_;
     std::map<std::uint32_t, Write> writes_;                   // the writes sent, by Id
     std::map<std::uint32_t, std::uint64_t> reads_;            // the reads sent: the change count then, by Id
     std::uint64_t writesSent_ = 0;                            // writes sent, counted

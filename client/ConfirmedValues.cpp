@@ -24,27 +24,30 @@ void ConfirmedValues::Filled(std::uint16_t parameter, const std::vector<std::str
     }
 }
 
-void ConfirmedValues::NotCurrent(std::uint16_t parameter)
+void ConfirmedValues::NotCurrent(std::uint16_t parameter, const KeptControls& kept)
 {
     for (const auto& [control, shown] : filledBy_[parameter])
-        view_.SetCurrent(control, false);
-}
-
-void ConfirmedValues::ShowConfirmed(std::uint16_t parameter)
-{
-    const std::map<std::string, Shown>& confirmed = filledBy_[parameter];
-    for (const auto& [control, shown] : confirmed)
-        Restore(control, shown);
-    for (const std::string& control : ParameterControls(view_, parameter))
-        if (!confirmed.contains(control))
+        if (!kept.contains(control))
             view_.SetCurrent(control, false);
 }
 
-void ConfirmedValues::ShowUnconfirmed(std::uint16_t parameter)
+void ConfirmedValues::ShowConfirmed(std::uint16_t parameter, const KeptControls& kept)
 {
-    ShowConfirmed(parameter);
+    const std::map<std::string, Shown>& confirmed = filledBy_[parameter];
+    for (const auto& [control, shown] : confirmed)
+        if (!kept.contains(control))
+            Restore(control, shown);
     for (const std::string& control : ParameterControls(view_, parameter))
-        view_.SetCurrent(control, false);
+        if (!confirmed.contains(control) && !kept.contains(control))
+            view_.SetCurrent(control, false);
+}
+
+void ConfirmedValues::ShowUnconfirmed(std::uint16_t parameter, const KeptControls& kept)
+{
+    ShowConfirmed(parameter, kept);
+    for (const std::string& control : ParameterControls(view_, parameter))
+        if (!kept.contains(control))
+            view_.SetCurrent(control, false);
 }
 
 ConfirmedValues::Shown ConfirmedValues::Snapshot(std::string_view control) const

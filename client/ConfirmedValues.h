@@ -1,7 +1,10 @@
 #pragma once
 // What the instrument last confirmed of each parameter, as the controls its answers filled
 // showed it: a failed or dropped write shows it again, and what it never confirmed is greyed.
-// On the window's thread; reaches the controls through the view it is given.
+// A control the user changed since the request was made (`kept`) stays as the user left it,
+// whatever the request's end. On the window's thread; reaches the controls through the view it
+// is given.
+#include "client/AnswerDispatch.h"
 #include "client/Controls.h"
 
 #include <cstdint>
@@ -19,12 +22,12 @@ public:
     // An answer of `parameter` filled `controls`: what they show now is confirmed, and current.
     void Filled(std::uint16_t parameter, const std::vector<std::string>& controls);
     // What the answers of `parameter` filled no longer looks current.
-    void NotCurrent(std::uint16_t parameter);
+    void NotCurrent(std::uint16_t parameter, const KeptControls& kept);
     // The controls of `parameter` show what the instrument last confirmed; those it never
     // confirmed are greyed.
-    void ShowConfirmed(std::uint16_t parameter);
+    void ShowConfirmed(std::uint16_t parameter, const KeptControls& kept);
     // The same, every control greyed: a write whose answer failed may or may not have been done.
-    void ShowUnconfirmed(std::uint16_t parameter);
+    void ShowUnconfirmed(std::uint16_t parameter, const KeptControls& kept);
 
 private:
     // What an answer left in a control.

@@ -76,16 +76,12 @@ bool ControlModel::Checked(std::string_view name) const
 void ControlModel::SetChecked(std::string_view name, bool checked)
 {
     State& state = At(name);
-    if (state.checked == checked)
-        return;
     state.checked = checked;
     // Radio buttons of one group exclude each other.
     if (checked && state.isRadioButton)
         for (auto& [other, otherState] : states_)
             if (other != name && otherState.isRadioButton && otherState.parent == state.parent)
                 otherState.checked = false;
-    if (clicked)
-        clicked(name);
 }
 
 int ControlModel::ItemIndex(std::string_view name) const

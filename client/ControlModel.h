@@ -1,8 +1,7 @@
 #pragma once
 // The controls of the service tool's window as plain states, built from the control table:
 // what the logic reads and writes when no widgets exist (tests, fuzzing). It records the
-// message boxes and the chart updates, answers file questions from a queue, and reports each
-// change of a check box or radio button to `clicked`, as the form's click handlers would run.
+// message boxes and the chart updates and answers file questions from a queue.
 #include "client/CalibrationPlan.h"
 #include "client/Controls.h"
 #include "client/Series.h"
@@ -75,7 +74,6 @@ public:
     Series shownSeries;
     int seriesRebuilds = 0;
     char separator = ',';
-    std::function<void(std::string_view name)> clicked;
     std::optional<ChartRange> zoom;
     std::optional<double> mark;
     Series shownSeries2;

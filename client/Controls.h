@@ -23,7 +23,7 @@ public:
     virtual std::vector<std::string> Lines(std::string_view name) const = 0;
     virtual void SetLines(std::string_view name, const std::vector<std::string>& lines) = 0;
     virtual void AddLine(std::string_view name, const std::string& line) = 0;
-    // Setting a state that differs runs the control's click handler, as a click would.
+    // Setting a state or an item runs no handler: only the user's click does.
     virtual bool Checked(std::string_view name) const = 0;
     virtual void SetChecked(std::string_view name, bool checked) = 0;
     virtual int ItemIndex(std::string_view name) const = 0;

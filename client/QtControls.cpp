@@ -166,11 +166,8 @@ bool QtControls::Checked(std::string_view name) const
 void QtControls::SetChecked(std::string_view name, bool checked)
 {
     auto* button = qobject_cast<QAbstractButton*>(&At(name));
-    if (!button || button->isChecked() == checked)
-        return;
-    button->setChecked(checked);
-    if (clicked)
-        clicked(name);
+    if (button)
+        button->setChecked(checked);
 }
 
 int QtControls::ItemIndex(std::string_view name) const

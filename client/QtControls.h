@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 class QTabWidget;
 class QCustomPlot;
@@ -54,9 +52,6 @@ public:
     void UndoChartZoom() override;
     void MarkChart(std::optional<double> x) override;
     void ShowSeries2(const Series& series, bool visible) override;
-
-    // Runs a check box's click handler when code changes its state.
-    std::function<void(std::string_view name)> clicked;
 
     // The window has closed: no box or dialog comes up any more, a question is answered No
     // (Cancel) and a file dialog cancelled.

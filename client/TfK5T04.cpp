@@ -89,7 +89,6 @@ TfK5T04::TfK5T04(QWidget* parent) : QWidget(parent)
     BuildTimers();
     controls_ = std::make_unique<QtControls>(*this, *pages_, *chart_);
     unit_ = std::make_unique<ClientUnit>(*controls_, socket_);
-    controls_->clicked = [this](std::string_view name) { unit_->Click(name); };
     socket_.Attach(unit_.get());
     for (QWidget* widget : findChildren<QWidget*>())
         Bind(widget);
@@ -266,8 +265,12 @@ void TfK5T04::Bind(QWidget* widget)
     const std::string name = widget->objectName().toStdString();
     if (name.empty())
         return;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    // A tick or a pick is the user's before its handler runs: what the handler sends goes with it.
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (button->isCheckable())
+            connect(button, &QAbstractButton::clicked, this, [this, name] { unit_->Edited(name); });
         connect(button, &QAbstractButton::clicked, this, [this, name] { unit_->Click(name); });
+    }
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         connect(combo, &QComboBox::activated, this, [this, name] { unit_->ComboChanged(name); });
     else if (auto* grid = qobject_cast<QTableWidget*>(widget))
@@ -279,8 +282,10 @@ void TfK5T04::Bind(QWidget* widget)
         widget->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, name] { unit_->Edited(name); });
     }
-    else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+    else if (auto* items = widget->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
+        connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Edited(name); });
         connect(items, &QButtonGroup::idClicked, this, [this, name] { unit_->Click(name); });
+    }
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         memo->viewport()->installEventFilter(this);
         // Only the user's changes leave a step to undo.

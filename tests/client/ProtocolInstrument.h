@@ -259,6 +259,12 @@ public:
         std::lock_guard lock(mutex_);
         return writes_[id];
     }
+    // The text a text parameter holds, in Windows-1251 as the instrument keeps it.
+    std::string Text(std::uint16_t id)
+    {
+        std::lock_guard lock(mutex_);
+        return texts_[id];
+    }
     // Every request taken in, whole, in order.
     std::vector<std::vector<std::uint8_t>> Requests()
     {
