@@ -357,4 +357,30 @@ TEST_F(RegulCurveTest, AListFileThatCannotBeOpenedIsReported)
     EXPECT_THROW(ReceiveAnswers(tool.unit, packet), std::runtime_error);
 }
 
+// A read made, then the user ticks the invert box and picks another mode before its answer
+// comes: the answer fills the duration and leaves the tick and the pick as the user left them,
+// greyed as not what the instrument holds; a read made after them fills them again.
+TEST(AnswerDispatchTest, AReadLeavesWhatTheUserTickedOrPickedSinceItWasMade)
+{
+    Tool tool;
+    const Bytes answer = Answer(XR_GET, 1, 0, 3, 0x20, Le(P_SYNC_OUT, 2) + Le(1, 2) + Le(0, 2) + Le(33, 2));
+    tool.unit.Exchange().WriteData(ToolRequest(XR_GET, 1, 3, 0x20, Le(P_SYNC_OUT, 2)));
+    tool.view.SetChecked("cbSYNC_OUT_invert", true);
+    tool.unit.Edited("cbSYNC_OUT_invert");
+    tool.view.SetItemIndex("rgSYNC_OUT_mode", 2);
+    tool.unit.Edited("rgSYNC_OUT_mode");
+    tool.unit.Exchange().OnReadData(answer);
+    EXPECT_EQ(tool.view.Text("edSYNC_OUT_Duration"), "33");
+    EXPECT_TRUE(tool.view.Checked("cbSYNC_OUT_invert"));
+    EXPECT_EQ(tool.view.ItemIndex("rgSYNC_OUT_mode"), 2);
+    for (const char* control : {"cbSYNC_OUT_invert", "rgSYNC_OUT_mode"})
+        EXPECT_FALSE(tool.view.Current(control)) << control;
+
+    ReceiveAnswers(tool.unit, answer);
+    EXPECT_FALSE(tool.view.Checked("cbSYNC_OUT_invert"));
+    EXPECT_EQ(tool.view.ItemIndex("rgSYNC_OUT_mode"), 1);
+    for (const char* control : {"cbSYNC_OUT_invert", "rgSYNC_OUT_mode"})
+        EXPECT_TRUE(tool.view.Current(control)) << control;
+}
+
 } // namespace

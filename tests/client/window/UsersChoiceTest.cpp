@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -208,6 +209,13 @@ public:
         When([this, command, parameter, taken] { return instrument.Taken(command, parameter) > taken; }, act);
     }
     std::vector<std::string> Told() { return client_test::Told(messages); }
+    // A control shown as current has the text colour of an enabled one, not the grey of a
+    // disabled one.
+    bool LooksCurrent(const char* name)
+    {
+        const QPalette palette = client_test::Control<QWidget>(form, name)->palette();
+        return palette.color(QPalette::Active, QPalette::Text) != palette.color(QPalette::Disabled, QPalette::Text);
+    }
 
     QApplication& application = test_support::Application();
     test_support::ScriptedMessageService messages;
@@ -222,7 +230,7 @@ class UsersChoiceTest : public UsersChoiceWindow, public ::testing::WithParamInt
 // whole; its echo comes cut; it is a write queued behind a read whose answer comes cut, dropped
 // unsent; or it is a write clicked while the connection opens again after a cut answer, the new
 // connection's reset never answered, so that the tool stops. The control shows what the user
-// left, and the next write sends it.
+// left (greyed when the answer says otherwise), and the next write sends it.
 TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
 {
     const auto& [path, c] = GetParam();
@@ -278,6 +286,8 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
     AllAnswered();
     EXPECT_EQ(Told().empty(), path == Path::Answer) << ::testing::PrintToString(Told());
     EXPECT_EQ(Shown(c), c.chosen) << ::testing::PrintToString(Told());
+    // Greyed where the instrument's answer says otherwise; the user's own value after a failure.
+    EXPECT_EQ(LooksCurrent(c.name), path != Path::Answer);
     if (path == Path::Stop) {
         ASSERT_FALSE(form.Unit().IsConnected());
         OpenConnection(form, instrument.Port());
