@@ -37,10 +37,10 @@ namespace {
 
 // Long enough for a loaded machine; a passing test does not wait it out.
 constexpr int kWaitMs = 20000;
-// How long the tool waits for an answer here.
-constexpr int kAnswerWaitMs = 1500;
-// How long the instrument takes over an answer the user acts during: well within the answer time.
-constexpr int kAnswerDelayMs = 600;
+// How long the tool waits for an answer: its own time.
+constexpr int kAnswerWaitMs = client::PacketExchange::kAnswerWaitMs;
+// How long the instrument takes over an answer the user acts during: within the answer time.
+constexpr int kAnswerDelayMs = kAnswerWaitMs / 2;
 
 // A click of a page's button, after the developer page's parameter radio button when it names one.
 struct Request {
@@ -238,7 +238,9 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
     AllAnswered();
     ASSERT_NE(Shown(c), c.chosen);
     bool acted = false;
+    bool out = false; // the request was still out when the user acted
     const auto choose = [&] {
+        out = !form.Unit().Exchange().Idle();
         Choose(c);
         acted = true;
     };
@@ -283,6 +285,7 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
     }
     }
     ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
+    ASSERT_TRUE(out);
     AllAnswered();
     EXPECT_EQ(Told().empty(), path == Path::Answer) << ::testing::PrintToString(Told());
     EXPECT_EQ(Shown(c), c.chosen) << ::testing::PrintToString(Told());
