@@ -110,7 +110,10 @@ public:
         ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
         form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
     }
-    void Click(const char* button) { QTest::mouseClick(client_test::Control<QPushButton>(form, button), Qt::LeftButton); }
+    void Click(const char* button)
+    {
+        QTest::mouseClick(client_test::Control<QPushButton>(form, button), Qt::LeftButton);
+    }
     // A box or a radio button clicked on its mark: a row of the form is wider than what it shows.
     static void Tick(QAbstractButton* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
     void Do(const Request& request)
@@ -164,8 +167,10 @@ public:
         case Kind::Edit: return client_test::Control<QLineEdit>(form, c.name)->text().toStdString();
         case Kind::Memo: return client_test::Control<QPlainTextEdit>(form, c.name)->toPlainText().toStdString();
         case Kind::CheckBox: return client_test::Control<QCheckBox>(form, c.name)->isChecked() ? "1" : "0";
-        case Kind::List:
-            return std::to_string(client_test::Control<QGroupBox>(form, c.name)->findChild<QButtonGroup*>()->checkedId());
+        case Kind::List: {
+            auto* group = client_test::Control<QGroupBox>(form, c.name)->findChild<QButtonGroup*>();
+            return std::to_string(group->checkedId());
+        }
         }
         return {};
     }
@@ -274,11 +279,14 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
         OnceTaken(XR_GET, P_TEMPERATURE, [&] {
             instrument.SetCommandFaultOnce(XR_RESET, Fault::Silent);
             // The write goes out behind the new connection's reset, which is never answered.
-            When([&] { return instrument.Connections() > connections && instrument.Requests().size() > instrument.FirstOfConnection(); },
-                 [&] {
-                     Do(c.write);
-                     choose();
-                 });
+            const auto resetTaken = [&] {
+                return instrument.Connections() > connections &&
+                       instrument.Requests().size() > instrument.FirstOfConnection();
+            };
+            When(resetTaken, [&] {
+                Do(c.write);
+                choose();
+            });
         });
         Do({"tsTuner", nullptr, "btGetTemperature"});
         break;
