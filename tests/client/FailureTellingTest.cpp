@@ -77,6 +77,22 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
     EXPECT_EQ(host.boxes.size(), 2u);
 }
 
+// An action that met refusals and then the stop tells them in that order at its end: what the
+// instrument refused happened before it stopped answering.
+TEST_F(FailureTellingTest, AnActionsRefusalsAreToldBeforeItsStop)
+{
+    {
+        const FailureTelling::Action action(telling);
+        telling.Refused({-3, "XR_SET P_RF_OUT"});
+        host.failing = true;
+        telling.Failure("Прибор передал неполный ответ на запрос XR_GET P_MINMAX");
+        Stop("stop");
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
+                                                    "Прибор передал неполный ответ на запрос XR_GET P_MINMAX\nstop"}));
+}
+
 // Failures met while the stream fails are held and told in one box with what the new connection
 // does: once it answers (after the action that runs), or in the stop's box.
 TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)

@@ -482,10 +482,11 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
 
 // "Открыть соединение" clicked to an instrument that fails on every connection: a service at its
 // port that greets each connection with a text line, or one that answers everything, the
-// reset's too, with a wrong signature, cut, late or not at all. The user reads each box for a
-// while, as a modal box lets the window's events go on. The tool opens one new connection, then
-// stops: the window ends closed with one box that says what the instrument did, and stays closed
-// past the answer time.
+// reset's too, with a wrong signature, cut, late, not at all, with another command or with another
+// Id. The user reads each box for a while, as a modal box lets the window's events go on. The tool
+// opens one new connection, then stops: the window ends closed with one box that says what the
+// instrument did (another command, an answer that has come, within the answer time), and stays
+// closed past the answer time.
 TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLeftClosed)
 {
     struct Case {
@@ -501,8 +502,14 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         {"every answer cut", "", Fault::Short, "Прибор не передаёт ответы целиком"},
         {"every answer late", "", Fault::Late, "Прибор не отвечает в отведённое время"},
         {"no answer", "", Fault::Silent, "Прибор не отвечает в отведённое время"},
+        {"every answer with another command", "", Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {"every answer with another Id", "", Fault::OtherId, "Прибор отвечает не на отправленный запрос"},
     };
-    messages.whileShown = [] { QTest::qWait(300); };
+    Clock::time_point boxAt; // when the last box came up
+    messages.whileShown = [&] {
+        boxAt = Clock::now();
+        QTest::qWait(300);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Click("btClientConnect");
@@ -512,16 +519,21 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         messages.shown.clear();
         const int connections = instrument.Connections();
         ASSERT_EQ(Caption(), "Открыть соединение");
+        const auto click = Clock::now();
         Click("btClientConnect");
         const bool closed = WaitUntil(
             [&] { return instrument.Connections() > connections && !messages.shown.empty() && !form.Unit().IsConnected(); },
             kWaitMs);
         EXPECT_TRUE(closed) << instrument.Connections() - connections << " connections, " << messages.shown.size()
                             << " boxes";
+        // Another command is an answer that has come: the box is up within the answer time.
+        if (c.every == Fault::OtherCommand) {
+            EXPECT_LT(std::chrono::duration_cast<milliseconds>(boxAt - click).count(), kAnswerWaitMs);
+        }
         // Left closed: nothing opens a connection again once the answer time has passed.
         QTest::qWait(kAnswerWaitMs + client::PacketExchange::kAnswerGapMs + 500);
         EXPECT_EQ(instrument.Connections(), connections + 2);
-        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().back();
+        ASSERT_EQ(messages.shown.size(), 1u) << ::testing::PrintToString(messages.Texts());
         EXPECT_TRUE(messages.Texts().front().starts_with(c.told)) << messages.Texts().front();
         EXPECT_EQ(Caption(), "Открыть соединение");
         EXPECT_TRUE(Control<QLineEdit>(form, "edClientAddress")->isEnabled());
@@ -648,6 +660,74 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
 {
     ShowPage("tsTuner");
     GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
+}
+
+// "Считать" of the limits, its answer cut. While it waits, once the instrument has the read, the
+// user clicks the power "Установить" and "Считать" again. The new connection fails: its reset cut,
+// late, answered with another command, or the connection closed as the instrument accepts it. One
+// box tells it all: first the read's own failure, then the requests not sent, the second read
+// among them, then why the tool stopped; nothing of the clicks reaches the instrument and the
+// window ends closed.
+TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheStopsBox)
+{
+    struct Way {
+        Fault reset; // Close: the instrument closes each connection as it accepts it
+        const char* stop;
+    };
+    const Way ways[] = {
+        {Fault::Short, "Прибор не передаёт ответы целиком"},
+        {Fault::Late, "Прибор не отвечает в отведённое время"},
+        {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {Fault::Close, "Прибор закрывает соединение"},
+    };
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.stop);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        const std::size_t taken = Taken(XR_GET, P_MINMAX);
+        const std::size_t powers = Taken(XR_SET, P_RF_OUT);
+        instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+        bool duringTheWait = false;
+        // Once the instrument has the read (its own reset answered), the new connection will fail.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (Taken(XR_GET, P_MINMAX) == taken)
+                return;
+            user.stop();
+            if (way.reset == Fault::Close)
+                instrument.CloseEachConnection(true);
+            else
+                instrument.SetCommandFault(XR_RESET, way.reset);
+            duringTheWait = form.Unit().Exchange().Waiting();
+            Click("btSetPower");
+            Click("btGetParams");
+        });
+        user.start(1);
+        Click("btGetParams");
+        EXPECT_TRUE(duringTheWait);
+        ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && !form.Unit().IsConnected(); }, kWaitMs));
+        ASSERT_EQ(Told().size(), 1u) << Told().back();
+        const std::string box = Told().front();
+        const std::string read = "XR_GET P_MINMAX";
+        EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос " + read + "\n")) << box;
+        EXPECT_NE(box.find(way.stop), std::string::npos) << box;
+        // The read's own failure, then the second read and the write among those not sent.
+        const std::size_t notSent = box.find("не отправлен");
+        ASSERT_NE(notSent, std::string::npos) << box;
+        EXPECT_NE(box.find(read, notSent), std::string::npos) << box;
+        EXPECT_NE(box.find("XR_SET P_RF_OUT", notSent), std::string::npos) << box;
+        EXPECT_EQ(Taken(XR_SET, P_RF_OUT), powers);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (way.reset == Fault::OtherCommand)
+            test_support::SaveScreenshot(form, "client_read_cut_named_in_the_stops_box");
+
+        instrument.SetCommandFault(XR_RESET, Fault::None);
+        instrument.CloseEachConnection(false);
+        Click("btClientConnect");
+    }
+    ASSERT_TRUE(Settled());
 }
 
 // The first "Открыть соединение" to an instrument that takes no connection (its queue full) ends
