@@ -75,6 +75,7 @@ public:
         WrongSignature, // the whole answer, with a signature that is not the protocol's
         Split,       // the first half of the answer at once, the rest once ReleaseSplit() is
                      // called, as a segment lost on the line and sent again
+        Held,        // nothing at once, the whole answer once ReleaseSplit() is called
     };
     using Clock = std::chrono::steady_clock;
 
@@ -211,7 +212,7 @@ public:
         std::lock_guard lock(mutex_);
         plants_[id] = Plant{at, length, std::move(body)};
     }
-    // The rest of the answer split last goes out.
+    // The rest of the answer split last, or the whole answer held, goes out.
     void ReleaseSplit()
     {
         std::lock_guard lock(mutex_);
@@ -561,10 +562,12 @@ private:
         }
         if (fault == Fault::Slow)
             return SendInPieces(frame, delayMs);
-        if (fault == Fault::Split) {
-            const auto half = frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2);
-            splitRest_.assign(half, frame.end());
-            frame.erase(half, frame.end());
+        if (fault == Fault::Split || fault == Fault::Held) {
+            const auto rest = frame.begin() + static_cast<std::ptrdiff_t>(fault == Fault::Split ? frame.size() / 2 : 0);
+            splitRest_.assign(rest, frame.end());
+            frame.erase(rest, frame.end());
+            if (frame.empty())
+                return;
         }
         if (fault == Fault::Reversed)
             return SendReversed(frame);

@@ -198,8 +198,19 @@ TEST_P(ClosingTheWindowTest, EndsTheWaitAndNoBoxComesUp)
     Control<QCheckBox>(form, "cbOnlyRun")->setChecked(true);
     auto* button = Control<QPushButton>(form, c.button);
     button->show();
-    QTimer::singleShot(300, &form, [this] { form.close(); });
+    // Closed once the instrument has the request, whose answer never comes.
+    bool duringTheWait = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (instrument.StepsDone() < 3)
+            return;
+        user.stop();
+        duringTheWait = form.Unit().Exchange().Waiting();
+        form.close();
+    });
+    user.start(1);
     QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(duringTheWait);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});

@@ -370,34 +370,34 @@ TEST_F(StreamEndWindowTest, WritesQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeve
     EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 3);
 }
 
-// A frequency write whose echo the instrument cuts, the power "Установить" clicked 50 ms after
-// the cut: once the echo has stalled for the answer gap, not at a later poll, the cut is told
-// and the power, not sent, too; the power clicked after those boxes goes out at once.
+// A frequency write whose echo the instrument cuts, the power "Установить" clicked once the cut
+// echo is in part, with the window's one-second poll stopped: the echo stalled for the answer gap
+// is settled by the tool's own time, the cut is told and the power, not sent, too. Once the new
+// connection's reset is in, the power clicked again goes out with the reset's answer, held by
+// nothing left of the old stream.
 TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
 {
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    form.findChild<QTimer*>("Timer1")->stop();
+    client::PacketExchange& exchange = form.Unit().Exchange();
     instrument.SetFaultOnce(P_FREQUENCY, Fault::Short);
     Click("btSetFrequency");
-    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_FREQUENCY).size() == 1; }, kWaitMs));
-    const auto cut = Clock::now();
-    QTest::qWait(50); // the user's pace
+    ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
     Click("btSetPower");
     ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs)) << Told().size();
-    const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - cut);
-    // The gap and a margin for a loaded machine, well before the next one-second poll.
-    EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 400);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"), 1u);
 
     // The user has read the boxes; the new connection's reset is in.
     ASSERT_TRUE(Settled());
-    const auto click = Clock::now();
     Click("btSetPower");
-    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 1; }, kWaitMs));
-    const auto sent = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-    EXPECT_LT(sent.count(), client::PacketExchange::kAnswerGapMs);
+    // The power's own reset goes out first; the write goes out as its answer is taken.
+    const std::uint32_t reset = exchange.State().RequestHead.Id - 1;
+    ASSERT_TRUE(WaitUntil([&] { return exchange.State().LastAnswerId >= reset; }, kWaitMs));
+    EXPECT_FALSE(exchange.Sending());
     ASSERT_TRUE(Settled());
+    EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
 }
 
