@@ -282,12 +282,19 @@ TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTh
     Control<QWidget>(form, "gbSendCommand")->show();
     Control<QRadioButton>(form, "rbP_RUN_TIME")->click();
     instrument.SetFault(P_RUN_TIME, Fault::Silent);
+    // Clicked once the instrument has the read.
+    const std::size_t reads = Taken(XR_GET, P_RUN_TIME);
     bool clicked = false;
-    QTimer::singleShot(100, &form, [&] {
-        clicked = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (Taken(XR_GET, P_RUN_TIME) == reads)
+            return;
+        user.stop();
+        clicked = form.Unit().Exchange().Waiting();
         ShowPage("tsService");
         Click("btPLDSend");
     });
+    user.start(1);
     Click("btXR_GET");
     ASSERT_TRUE(clicked);
     instrument.SetFault(P_RUN_TIME, Fault::None);
