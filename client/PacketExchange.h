@@ -26,10 +26,9 @@
 // connection and says in one box what the instrument did and which requests were not sent. A
 // connection the instrument closes before it answered anything is told the same way; one whose
 // first answer has the Id of its request but another command ends the stream as a failed answer
-// does. Bytes that
-// come while no request is in flight and stall are dropped with a log line. A timer set for the
-// moment the request in flight may fail lets the queue move then. All of it runs on the window's
-// thread.
+// does. Bytes that come while no request is in flight and stall are dropped with a log line. A
+// timer set for the moment the request in flight may fail lets the queue move then. All of it
+// runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
