@@ -669,8 +669,8 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
     GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
 }
 
-// "Считать" of the limits, its answer cut. While it waits, once the instrument has the read, the
-// user clicks the power "Установить" and "Считать" again. The new connection fails: its reset cut,
+// "Считать" of the limits, its answer cut. While it waits, once the read has gone out, the user
+// clicks the power "Установить" and "Считать" again. The new connection fails: its reset cut,
 // late, answered with another command, or the connection closed as the instrument accepts it. One
 // box tells it all: first the read's own failure, then the requests not sent, the second read
 // among them, then why the tool stopped; nothing of the clicks reaches the instrument and the
@@ -696,23 +696,31 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheS
         const std::size_t taken = Taken(XR_GET, P_MINMAX);
         const std::size_t powers = Taken(XR_SET, P_RF_OUT);
         instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+        // Once the read has gone out (its own reset answered), the new connection will fail, and
+        // the user clicks at the window's next events, while the read waits for its answer.
         bool duringTheWait = false;
-        // Once the instrument has the read (its own reset answered), the new connection will fail.
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, &form, [&] {
-            if (Taken(XR_GET, P_MINMAX) == taken)
+        bool scheduled = false;
+        auto* log = Control<QPlainTextEdit>(form, "Memo1");
+        const QMetaObject::Connection watch = QObject::connect(log, &QPlainTextEdit::textChanged, &form, [&] {
+            if (scheduled || Taken(XR_GET, P_MINMAX) > taken ||
+                !log->document()->lastBlock().text().contains(QStringLiteral("Запись 2 байт")))
                 return;
-            user.stop();
+            scheduled = true;
             if (way.reset == Fault::Close)
                 instrument.CloseEachConnection(true);
             else
                 instrument.SetCommandFault(XR_RESET, way.reset);
-            duringTheWait = form.Unit().Exchange().Waiting();
-            Click("btSetPower");
-            Click("btGetParams");
+            QMetaObject::invokeMethod(
+                &form,
+                [&] {
+                    duringTheWait = form.Unit().Exchange().Waiting() && !form.Unit().Exchange().Failing();
+                    Click("btSetPower");
+                    Click("btGetParams");
+                },
+                Qt::QueuedConnection);
         });
-        user.start(1);
         Click("btGetParams");
+        QObject::disconnect(watch);
         EXPECT_TRUE(duringTheWait);
         ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && !form.Unit().IsConnected(); }, kWaitMs));
         ASSERT_EQ(Told().size(), 1u) << Told().back();
