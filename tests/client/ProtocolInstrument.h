@@ -6,8 +6,8 @@
 // write stores the values it carries and is answered with them. Faults of a real line can be
 // set per parameter: an answer cut short of its header's length or inside its header, one that
 // carries bytes beyond it, one in a format of its own, one with fewer values than its header
-// announces, one sent late, slowly in pieces (or paused) or held until the test lets it go, held and sent in reverse order,
-// refused, with another command or another Id, with a wrong signature, or none at all; or the
+// announces, one sent late, slowly in pieces (or paused) or held until the test lets it go, held
+// and sent in reverse order, refused, with another command or another Id, with a wrong signature, or none at all; or the
 // connection closed instead of an answer; a body cut to a given size, any command code, a curve
 // of its own. A fault may hold for one answer of its parameter only, the next or a later one. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
