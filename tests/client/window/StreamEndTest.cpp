@@ -311,6 +311,78 @@ TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTh
     EXPECT_TRUE(instrument.Writes(P_RAM).empty());
 }
 
+// The instrument answers at once, but the window's thread is busy (a loaded machine) from just
+// after the request went out until past its answer time: the answer waiting in the connection
+// is taken, for a click that waits for it and for a write no wait runs for; nothing fails and
+// no new connection is made.
+TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
+{
+    struct Case {
+        const char* page;
+        const char* button;
+        std::uint16_t parameter;
+        std::uint16_t command;
+    };
+    const Case cases[] = {
+        {"tsTuner", "btGetTemperature", P_TEMPERATURE, XR_GET},
+        {"tsTuner", "btSetPower", P_RF_OUT, XR_SET},
+    };
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        messages.shown.clear();
+        ShowPage(c.page);
+        const int connections = instrument.Connections();
+        const std::size_t taken = Taken(c.command, c.parameter);
+        instrument.SetFaultOnce(c.parameter, Fault::Held);
+        // Once the instrument has the request, it answers, and the window's thread stays busy
+        // until the answer time has run out.
+        bool busy = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (Taken(c.command, c.parameter) == taken)
+                return;
+            user.stop();
+            instrument.ReleaseSplit();
+            const auto until = Clock::now() + milliseconds(kAnswerWaitMs + 300);
+            while (Clock::now() < until) {
+            }
+            busy = true;
+        });
+        user.start(1);
+        Click(c.button);
+        ASSERT_TRUE(WaitUntil([&] { return busy; }, kWaitMs));
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(Told().empty()) << Told().front();
+        EXPECT_EQ(instrument.Connections(), connections);
+    }
+    EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 5);
+}
+
+// The instrument goes away while the window's thread is busy with a click's read: once the
+// thread is free the window shows the connection closed and says it was lost.
+TEST_F(StreamEndWindowTest, AnInstrumentGoneWhileTheWindowWasBusyIsToldGone)
+{
+    ShowPage("tsTuner");
+    const std::size_t taken = Taken(XR_GET, P_TEMPERATURE);
+    instrument.SetFaultOnce(P_TEMPERATURE, Fault::Held);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (Taken(XR_GET, P_TEMPERATURE) == taken)
+            return;
+        user.stop();
+        instrument.DropConnection();
+        const auto until = Clock::now() + milliseconds(300);
+        while (Clock::now() < until) {
+        }
+    });
+    user.start(1);
+    Click("btGetTemperature");
+    EXPECT_TRUE(WaitUntil([&] { return Caption() == "Открыть соединение"; }, kWaitMs)) << Caption();
+    EXPECT_FALSE(form.Unit().IsConnected());
+    EXPECT_EQ(ToldOf("Разрыв соединения с сервером"), 1u);
+}
+
 // "Считать" of the limits clicked behind five power writes the instrument never answers: the
 // click ends within its answer time, the limits' read is told, the writes too.
 TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
