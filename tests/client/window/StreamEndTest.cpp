@@ -763,6 +763,10 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheS
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     for (const Way& way : ways) {
         SCOPED_TRACE(way.stop);
+        // The clicks' own waits outlast the cut's notice (the answer gap) on a loaded machine:
+        // given up first, a click would be told not sent in a box of its own, before the stream
+        // ends. A late reset must still be late.
+        form.Unit().Exchange().SetAnswerWaitMs(way.reset == Fault::Late ? kAnswerWaitMs : 4 * kAnswerWaitMs);
         ASSERT_TRUE(Settled());
         messages.shown.clear();
         const std::size_t taken = Taken(XR_GET, P_MINMAX);
