@@ -25,7 +25,8 @@ public:
     // The window's read handler runs once, `ms` from now (a later call sets it anew).
     virtual void ReadAfter(int ms) = 0;
     virtual bool IsConnected() const = 0;
-    // Bytes received and not read yet.
+    // Bytes received and not read yet, those the system holds for the connection among them (a
+    // busy program may not have heard of them yet); no event of the program runs meanwhile.
     virtual std::size_t BytesAvailable() = 0;
     // Reads up to into.size() bytes; the count read.
     virtual std::size_t Receive(std::span<std::uint8_t> into) = 0;

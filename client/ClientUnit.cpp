@@ -124,14 +124,18 @@ std::vector<std::string_view> ClientUnit::ClickControls()
     return names;
 }
 
+// A click that fails after the wait for its request gave up unsent (or the stream ended first)
+// failed as a request not sent; any other failure is its own.
 void ClientUnit::Click(std::string_view name)
 {
     const FailureTelling::Action action(telling_);
+    if (action.Outermost())
+        exchange_.TakeWaitEnd();
     try {
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
-        telling_.ClickFailed(error.what(), action.Outermost());
+        telling_.ClickFailed(error.what(), action.Outermost(), exchange_.TakeWaitEnd() != WaitEnd::NotSent);
     }
 }
 
@@ -740,6 +744,7 @@ std::vector<std::string> ClientUnit::Dropped(std::span<const RequestKey> request
 void ClientUnit::Reopening()
 {
     view_.SetText("btClientConnect", std::string(kReopening));
+    telling_.StreamEnded();
 }
 
 void ClientUnit::Recovered()

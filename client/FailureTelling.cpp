@@ -2,6 +2,7 @@
 
 #include "client/ToolHost.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -30,19 +31,22 @@ void FailureTelling::ActionEnded()
         TellHeld();
 }
 
-void FailureTelling::ClickFailed(const std::string& error, bool outermost)
+void FailureTelling::ClickFailed(const std::string& error, bool outermost, bool sent)
 {
     if (outermost)
         TellRefusals();
-    if (stop_)
+    if (stop_ && !sent)
         return;
-    host_.WaitForNewConnection();
-    if (stop_) {
+    if (!stop_)
+        host_.WaitForNewConnection();
+    if (!stop_) {
+        TellHeld();
+        host_.TellError(error);
+    } else if (sent) {
+        HoldFirst(error);
+    } else {
         Hold(error);
-        return;
     }
-    TellHeld();
-    host_.TellError(error);
 }
 
 void FailureTelling::ActionFailed(const std::string& error, bool outermost)
@@ -111,13 +115,28 @@ void FailureTelling::NotSent(const std::vector<std::string>& dropped)
 
 void FailureTelling::Hold(const std::string& text)
 {
-    AddLine(held_, text);
+    held_.push_back(text);
+}
+
+void FailureTelling::HoldFirst(const std::string& text)
+{
+    held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(std::min(streamEnd_, held_.size())), text);
+}
+
+std::string FailureTelling::TakeHeld()
+{
+    std::string text;
+    for (const std::string& line : held_)
+        AddLine(text, line);
+    held_.clear();
+    streamEnd_ = 0;
+    return text;
 }
 
 void FailureTelling::TellHeld()
 {
     if (!held_.empty())
-        host_.TellMessage(std::exchange(held_, std::string()));
+        host_.TellMessage(TakeHeld());
 }
 
 void FailureTelling::Recovered()
@@ -136,8 +155,9 @@ void FailureTelling::Stopped(const std::string& why)
 void FailureTelling::TellStop()
 {
     if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
-        const std::string held = std::exchange(held_, std::string());
-        host_.TellMessage((held.empty() ? "" : held + "\n") + *stop);
+        std::string text = TakeHeld();
+        AddLine(text, *stop);
+        host_.TellMessage(text);
     }
 }
 

@@ -20,9 +20,11 @@
 //   failures held.
 // - A write the user agreed to after the connection ended is named not sent at the end of the
 //   action that asked, in the stop's box when the tool stopped meanwhile.
-// - A click that failed as the tool stopped is told by the stop. One that failed with the stream
-//   waits, bounded, for the new connection: when the tool stops then, the stop's box tells the
-//   click's failure too; else the failures held before it are told first, then the click's.
+// - A click whose request the stop dropped unsent is named by the stop. One whose request went out
+//   and failed (its own failure: cut, late, a wrong signature, another command) waits, bounded,
+//   for the new connection: when the tool stops, meanwhile or before, the stop's box names that
+//   failure first of what the stream's end brought (before the requests not sent); else the
+//   failures held before it are told first, then the click's.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 
@@ -64,8 +66,9 @@ public:
         FailureTelling& telling_;
     };
 
-    // A click ended with `error` (`outermost`: no action runs around it).
-    void ClickFailed(const std::string& error, bool outermost);
+    // A click ended with `error` (`outermost`: no action runs around it); `sent`: its request went
+    // out (else the wait for it gave up, or the stream ended, before it did).
+    void ClickFailed(const std::string& error, bool outermost, bool sent);
     // An action ended with `error`, told in the error box after its refusals.
     void ActionFailed(const std::string& error, bool outermost);
     // An answer refused `refusal.request`: while the stream fails, held like a failure (the new
@@ -83,6 +86,9 @@ public:
     // A write the user agreed to after the connection ended, `text` naming it not sent: told at
     // the end of the action that asked, in the stop's box when the tool stopped meanwhile.
     void WriteNotSent(const std::string& text) { Hold(text); }
+    // The stream ended and a new connection opens: what the end brings is held after what is held
+    // now, a waited click's own failure first.
+    void StreamEnded() { streamEnd_ = held_.size(); }
     // The new connection after a failure took its first whole answer.
     void Recovered();
     // The tool stopped: `why` says what the instrument did and which requests were not sent.
@@ -95,6 +101,10 @@ private:
     void ActionEnded();
     void TellRefusals();
     void Hold(const std::string& text);
+    // Holds `text` before what the stream's last end brought.
+    void HoldFirst(const std::string& text);
+    // The failures held, one to a line, no longer held.
+    std::string TakeHeld();
     void TellHeld();
     void TellStop();
 
@@ -102,7 +112,8 @@ private:
     int actions_ = 0;                 // user actions running, nested
     std::vector<Refusal> refusals_;   // refusals not told yet
     std::optional<std::string> stop_; // why the tool stopped, not told yet
-    std::string held_;                // failures held for the new connection's outcome
+    std::vector<std::string> held_;   // failures held for the new connection's outcome
+    std::size_t streamEnd_ = 0;       // where those the stream's last end brought begin
     std::string resetFailure_;        // the own reset's failure a waited request stood behind
 };
 

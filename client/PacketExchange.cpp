@@ -154,8 +154,10 @@ WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
 {
     // A request never made (or long forgotten) has no answer to wait for.
-    if (request == requests_.end())
+    if (request == requests_.end()) {
+        waitEnd_ = WaitEnd::TimedOut;
         return WaitEnd::TimedOut;
+    }
     request->waited = true;
     request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     if (request->sent)
@@ -174,6 +176,7 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     }
     if (end != WaitEnd::Done)
         view_.Unanswered(ended.key, end);
+    waitEnd_ = end;
     return end;
 }
 
@@ -465,7 +468,8 @@ void PacketExchange::AnswerHandler::PacketComplete(const CommandHeader& header,
 }
 
 // While the stream is failing, the new connection's answers are its reset's: any other, and a
-// refusal, is no whole answer, and the new connection has failed (once the piece is taken).
+// refusal, is no whole answer, and the new connection has failed (once the piece is taken). A
+// connection's first answer with the Id of its request but another command fails it too.
 void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     if (wrongAnswer_)
@@ -486,7 +490,7 @@ void PacketExchange::TakeAnswer(const CommandHeader& header, std::span<const std
         view_.Log(answer + ": " + RequestText(header.Command, parameter) + " вместо " +
                   RequestText(asked.command, asked.parameter) + ": отброшен");
         Tell(End(request, WaitEnd::Other), WaitEnd::Other, {});
-        if (failed_)
+        if (failed_ || unanswered_)
             wrongAnswer_ = StreamFault::OtherAnswer;
         return;
     }

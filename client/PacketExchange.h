@@ -24,10 +24,11 @@
 // answer that is no whole one (another command, another Id, a refusal) or is closed by the
 // instrument, the instrument answers no better on a new connection: the tool stops, closes the
 // connection and says in one box what the instrument did and which requests were not sent. A
-// connection the instrument closes before it answered anything is told the same way. Bytes that
-// come while no request is in flight and stall are dropped with a log line. A timer set for the
-// moment the request in flight may fail lets the queue move then. All of it runs on the window's
-// thread.
+// connection the instrument closes before it answered anything is told the same way; one whose
+// first answer has the Id of its request but another command ends the stream as a failed answer
+// does. Bytes that come while no request is in flight and stall are dropped with a log line. A
+// timer set for the moment the request in flight may fail lets the queue move then. All of it
+// runs on the window's thread.
 #include "client/ClientSocket.h"
 #include "client/PacketReassembly.h"
 #include "link/DevCommand.h"
@@ -199,6 +200,8 @@ public:
     WaitEnd WaitUntil(const std::function<bool()>& done, int ms);
     // A wait runs (nothing else may be sent meanwhile).
     bool Waiting() const { return waits_ > 0; }
+    // How the last wait for an answer ended, once: none when no wait ended since.
+    std::optional<WaitEnd> TakeWaitEnd() { return std::exchange(waitEnd_, std::nullopt); }
     // Requests made wait to go out.
     bool Sending() const { return !made_.empty(); }
     // Sends raw bytes as they stand (nothing for none), at once or, when they begin a request
@@ -328,6 +331,7 @@ private:
     bool closing_ = false;   // the tool or the user closes the connection
     std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one
     int waits_ = 0;
+    std::optional<WaitEnd> waitEnd_; // how the last wait for an answer ended, not taken yet
 };
 
 } // namespace client

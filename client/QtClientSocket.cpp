@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include <sys/ioctl.h>
+
 namespace client {
 
 QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent)
@@ -139,9 +141,31 @@ bool QtClientSocket::IsConnected() const
     return socket_.state() == QAbstractSocket::ConnectedState;
 }
 
+// An answer the system holds counts as received although the window's thread, busy, has not
+// heard of it yet: a slow event loop never makes an answer that came in time a late one.
 std::size_t QtClientSocket::BytesAvailable()
 {
+    if (socket_.bytesAvailable() == 0 && IsConnected())
+        TakeIn();
     return static_cast<std::size_t>(socket_.bytesAvailable());
+}
+
+// Reads what the system holds without any socket event running inside the exchange's reading or
+// time checks; the read event it would have run comes at the window's next events. Only bytes are
+// taken in: a close the system holds is heard of by the socket's own event, in the stream's order.
+void QtClientSocket::TakeIn()
+{
+    int held = 0;
+    if (ioctl(static_cast<int>(socket_.socketDescriptor()), FIONREAD, &held) != 0 || held <= 0)
+        return;
+    {
+        const QSignalBlocker quiet(socket_);
+        socket_.waitForReadyRead(0);
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        if (unit_)
+            unit_->csClientRead();
+    }, Qt::QueuedConnection);
 }
 
 std::size_t QtClientSocket::Receive(std::span<std::uint8_t> into)

@@ -3,7 +3,8 @@
 // connect, disconnect, error and read handlers; errors carry their WinSock numbers; a connect
 // that is not done within 20 s (a new one after a failed answer: the time the exchange gives it)
 // fails as timed out. A wait for an answer reads the socket directly, so answers are taken in
-// also while a handler (or a message box) runs. A single-shot timer runs the read handler at the
+// also while a handler (or a message box) runs; what the system holds counts as received, also
+// before the socket's read event has come. A single-shot timer runs the read handler at the
 // moment the exchange asks for.
 #include "client/ClientSocket.h"
 
@@ -47,6 +48,8 @@ public:
 
 private:
     void OnError(QAbstractSocket::SocketError error);
+    // Takes into the socket's buffer what the system already holds for the connection.
+    void TakeIn();
     // A connect failed with `error`: a new connection opened after an answer failed ends the
     // connected state too.
     void ConnectFailed(int error);

@@ -62,7 +62,7 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
         }
         telling.Refused({-3, "XR_GET P_MINMAX"});
         EXPECT_TRUE(host.boxes.empty());
-        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost());
+        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(), true);
     }
     EXPECT_EQ(host.boxes, (std::vector<std::string>{
                               "Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
@@ -75,6 +75,22 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
         EXPECT_EQ(telling.TakeRefusals(), "Критическая ошибка в ответе -5 на запрос XR_SET P_BOOTROM");
     }
     EXPECT_EQ(host.boxes.size(), 2u);
+}
+
+// An action that met refusals and then the stop tells them in that order at its end: what the
+// instrument refused happened before it stopped answering.
+TEST_F(FailureTellingTest, AnActionsRefusalsAreToldBeforeItsStop)
+{
+    {
+        const FailureTelling::Action action(telling);
+        telling.Refused({-3, "XR_SET P_RF_OUT"});
+        host.failing = true;
+        telling.Failure("Прибор передал неполный ответ на запрос XR_GET P_MINMAX");
+        Stop("stop");
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
+                                                    "Прибор передал неполный ответ на запрос XR_GET P_MINMAX\nstop"}));
 }
 
 // Failures met while the stream fails are held and told in one box with what the new connection
@@ -206,38 +222,61 @@ TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
     EXPECT_TRUE(host.boxes.empty());
 }
 
-// A click that fails with the stream waits for the new connection: when the tool stops, one box
-// tells what was held, the click's failure and the stop; when it answers, the failures held come
-// first, then the click's own error box. A click failing after the stop is told by the stop.
+// A click that fails with the stream waits for the new connection. When it answers, the failures
+// held come first, then the click's own error box. When the tool stops, meanwhile or before the
+// click failed, one box tells it all: a click whose request went out names its own failure first
+// of what the stream's end brought, before the requests that end dropped unsent (what was held
+// before that end stays before it); a click whose request was dropped unsent is named after them,
+// and not at all when the stop dropped it (the stop's own list names it).
 TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnectionDoes)
 {
-    host.failing = true;
-    telling.Failure("held");
-    host.newConnection = [&] { Stop("stop"); };
-    {
-        const FailureTelling::Action action(telling);
-        telling.ClickFailed("click", action.Outermost());
-        EXPECT_TRUE(host.boxes.empty());
+    struct Case {
+        const char* name;
+        bool sent;
+        bool heldBefore; // a failure held before the stream's end, not told yet
+        enum { Stops, StoppedBefore, Answers } newConnection;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"its request cut, the tool stops", true, false, Case::Stops, {"click\ndropped\nstop"}},
+        {"its request cut, the tool stopped before", true, false, Case::StoppedBefore, {"click\ndropped\nstop"}},
+        {"its request cut after a failure held", true, true, Case::Stops, {"earlier\nclick\ndropped\nstop"}},
+        {"its request cut, the new connection answers", true, false, Case::Answers, {"dropped", "!click"}},
+        {"not sent, the tool stops", false, false, Case::Stops, {"dropped\nclick\nstop"}},
+        {"not sent, dropped by the stop", false, false, Case::StoppedBefore, {"dropped\nstop"}},
+        {"not sent, the new connection answers", false, false, Case::Answers, {"dropped", "!click"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        {
+            const FailureTelling::Action action(told);
+            if (c.heldBefore) {
+                fresh.failing = true;
+                told.Failure("earlier");
+                fresh.failing = false;
+                told.Recovered();
+            }
+            fresh.failing = true;
+            told.StreamEnded();
+            told.Failure("dropped");
+            fresh.newConnection = [&] {
+                fresh.failing = false;
+                if (c.newConnection == Case::Answers)
+                    told.Recovered();
+                else
+                    told.Stopped("stop");
+            };
+            if (c.newConnection == Case::StoppedBefore)
+                fresh.newConnection();
+            told.ClickFailed("click", action.Outermost(), c.sent);
+            if (c.newConnection != Case::Answers) {
+                EXPECT_TRUE(fresh.boxes.empty());
+            }
+        }
+        EXPECT_EQ(fresh.boxes, c.boxes);
     }
-    EXPECT_EQ(host.boxes, std::vector<std::string>{"held\nclick\nstop"});
-
-    host.boxes.clear();
-    host.failing = true;
-    telling.Failure("held");
-    host.newConnection = [&] { Recover(); };
-    {
-        const FailureTelling::Action action(telling);
-        telling.ClickFailed("click", action.Outermost());
-    }
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{"held", "!click"}));
-
-    host.boxes.clear();
-    {
-        const FailureTelling::Action action(telling);
-        Stop("stop");
-        telling.ClickFailed("click", action.Outermost());
-    }
-    EXPECT_EQ(host.boxes, std::vector<std::string>{"stop"});
 }
 
 } // namespace

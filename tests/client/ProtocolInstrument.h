@@ -6,8 +6,8 @@
 // write stores the values it carries and is answered with them. Faults of a real line can be
 // set per parameter: an answer cut short of its header's length or inside its header, one that
 // carries bytes beyond it, one in a format of its own, one with fewer values than its header
-// announces, one sent late or slowly in pieces (or paused), held and sent in reverse order,
-// refused, with another command or another Id, with a wrong signature, or none at all; or the
+// announces, one sent late, slowly in pieces (or paused) or held until the test lets it go, held
+// and sent in reverse order, refused, with another command or another Id, with a wrong signature, or none at all; or the
 // connection closed instead of an answer; a body cut to a given size, any command code, a curve
 // of its own. A fault may hold for one answer of its parameter only, the next or a later one. The next answer of a parameter may be held a
 // while, as by an instrument busy storing it: the answers after it follow it in order, as they
@@ -75,6 +75,7 @@ public:
         WrongSignature, // the whole answer, with a signature that is not the protocol's
         Split,       // the first half of the answer at once, the rest once ReleaseSplit() is
                      // called, as a segment lost on the line and sent again
+        Held,        // nothing at once, the whole answer once ReleaseSplit() is called
     };
     using Clock = std::chrono::steady_clock;
 
@@ -211,7 +212,7 @@ public:
         std::lock_guard lock(mutex_);
         plants_[id] = Plant{at, length, std::move(body)};
     }
-    // The rest of the answer split last goes out.
+    // The rest of the answer split last, or the whole answer held, goes out.
     void ReleaseSplit()
     {
         std::lock_guard lock(mutex_);
@@ -567,10 +568,12 @@ private:
         }
         if (fault == Fault::Slow)
             return SendInPieces(frame, delayMs);
-        if (fault == Fault::Split) {
-            const auto half = frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2);
-            splitRest_.assign(half, frame.end());
-            frame.erase(half, frame.end());
+        if (fault == Fault::Split || fault == Fault::Held) {
+            const auto rest = frame.begin() + static_cast<std::ptrdiff_t>(fault == Fault::Split ? frame.size() / 2 : 0);
+            splitRest_.assign(rest, frame.end());
+            frame.erase(rest, frame.end());
+            if (frame.empty())
+                return;
         }
         if (fault == Fault::Reversed)
             return SendReversed(frame);

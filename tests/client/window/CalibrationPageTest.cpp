@@ -68,6 +68,14 @@ protected:
         pages->setCurrentWidget(page);
     }
 
+    // Connects and waits for the connection's reset to be answered: a click before that would
+    // queue behind it, its answer time running while the test types.
+    void ConnectAnswered(int port)
+    {
+        Connect(port);
+        ASSERT_TRUE(WaitUntil([&] { return form.Unit().Exchange().State().LastAnswerId == 1; }, kWaitMs));
+    }
+
     QApplication& application = test_support::Application();
     TempFolder data;
     test_support::ScopedVariable dataFolder{"K5T_DATA_DIR", data.path().string()};
@@ -136,7 +144,7 @@ TEST_F(CalibrationPageTest, AColdCalibrationReadsTheListAndTheCurvesAndWritesThe
         curveWrite(24, k1GHz),
         curveWrite(25, k5GHz),
     });
-    Connect(instrument.Port());
+    ConnectAnswered(instrument.Port());
     Control<QCheckBox>(form, "cbCalibrMode")->click();
     ASSERT_TRUE(Control<QPushButton>(form, "btAddRegCurveCold")->isEnabled());
     // The detector table's write is not waited for.
@@ -194,12 +202,23 @@ TEST_P(ClosingTheWindowTest, EndsTheWaitAndNoBoxComesUp)
 {
     const ClosedDuring& c = GetParam();
     scripted::ScriptedInstrument instrument({ResetStep(1), ResetStep(2), scripted::Step{c.request, {}}});
-    Connect(instrument.Port());
+    ConnectAnswered(instrument.Port());
     Control<QCheckBox>(form, "cbOnlyRun")->setChecked(true);
     auto* button = Control<QPushButton>(form, c.button);
     button->show();
-    QTimer::singleShot(300, &form, [this] { form.close(); });
+    // Closed once the instrument has the request, whose answer never comes.
+    bool duringTheWait = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (instrument.StepsDone() < 3)
+            return;
+        user.stop();
+        duringTheWait = form.Unit().Exchange().Waiting();
+        form.close();
+    });
+    user.start(1);
     QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(duringTheWait);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
@@ -238,7 +257,7 @@ protected:
 
 TEST_F(CalibrationSweepTest, TheSweepReadOutWritesThePlanAndDrawsOneSweepOrTwoAbove4GHz)
 {
-    Connect(emulator.Port());
+    ConnectAnswered(emulator.Port());
     struct Case {
         const char *begin, *end, *points;
         const char* lastId;

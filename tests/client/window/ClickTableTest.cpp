@@ -896,9 +896,22 @@ TEST_P(BoxRows, EachClickBringsOneBox)
 {
     const BoxCase& c = GetParam();
     c.before(*this);
+    // The click made during the wait comes once the instrument has the read waited for.
+    const std::size_t before = instrument.Requests().size();
+    bool duringTheWait = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        const auto last = instrument.LastRequest();
+        if (instrument.Requests().size() == before || last->Command != XR_GET)
+            return;
+        user.stop();
+        duringTheWait = form.Unit().Exchange().Waiting();
+        Click(c.during);
+    });
     if (c.during)
-        QTimer::singleShot(300, &form, [this, &c] { Click(c.during); });
+        user.start(1);
     Click(c.control);
+    EXPECT_EQ(duringTheWait, c.during != nullptr);
     // Every request made has ended, and the connection is open again.
     const client::PacketExchange& exchange = form.Unit().Exchange();
     EXPECT_TRUE(WaitUntil([&] { return Boxes().size() >= c.boxes.size() && exchange.Idle(); }, kWaitMs));

@@ -37,6 +37,8 @@ namespace {
 
 // Long enough for a loaded machine; a passing test does not wait it out.
 constexpr int kWaitMs = 20000;
+// The same for a queue of some 500 requests, one at a time.
+constexpr int kQueueWaitMs = 120000;
 // How long the tool waits for an answer here: silence costs this much.
 constexpr int kAnswerWaitMs = 1500;
 // The answer time of the headless tests, for the tests that wait out many silent or cut answers.
@@ -751,7 +753,6 @@ void TypeFrequencyRead(ProtocolInstrumentTest& t, const char* id)
 // sent, and made again after it, its answer is taken; a write whose answer was cut is told.
 TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
 {
-    ShortAnswerTimes();
     struct Case {
         const char* what;
         std::uint16_t cut;
@@ -835,8 +836,10 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
     tableFile = table;
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
-        // Before the cut ends the stream, around the answer time, and after it.
-        for (const int paceMs : {50, 150, 250, kShortAnswerMs - 50, kShortAnswerMs + 100, kShortAnswerMs + 350}) {
+        // Before the cut ends the stream (its bytes stalled for the answer gap), around it, and
+        // after it.
+        constexpr int gap = client::PacketExchange::kAnswerGapMs;
+        for (const int paceMs : {50, 150, 250, gap + 50, gap + 200, gap + 450}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paceMs) + " ms");
             messages.shown.clear();
             const std::size_t received = instrument.Requests().size();
@@ -1137,16 +1140,18 @@ TEST_F(ProtocolInstrumentTest, AWriteWhoseAnswerFailedShowsThePowerLastConfirmed
     }
 }
 
-// Power 3 "Установить", its echo held back 2.5 s, within its answer time; meanwhile power 5
-// "Установить" and 255 frequency writes are clicked, so many that the first write is no longer
-// kept among the writes made: its echo, when it comes, still never shows 3 as the power set.
+// Power 3 "Установить", its echo held back by the instrument within its answer time; meanwhile
+// power 5 "Установить" and 255 frequency writes are clicked, so many that the first write is no
+// longer kept among the writes made. The instrument then sends the old echo: it still never shows
+// 3 as the power set.
 TEST_F(ProtocolInstrumentTest, AnEchoOfAWriteNoLongerKeptNeverShowsItsValueAfterANewerWrite)
 {
-    form.Unit().Exchange().SetAnswerWaitMs(client::PacketExchange::kAnswerWaitMs);
+    // The echo's answer time outlasts the clicks however busy the machine.
+    form.Unit().Exchange().SetAnswerWaitMs(kQueueWaitMs);
     ShowPage("tsTuner");
     auto* power = Control<QLineEdit>(form, "edSetPower");
     TypeInto(power, "3");
-    instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
+    instrument.SetFaultOnce(P_RF_OUT, Fault::Held);
     Click("btSetPower");
     TypeInto(power, "5");
     Click("btSetPower");
@@ -1157,9 +1162,10 @@ TEST_F(ProtocolInstrumentTest, AnEchoOfAWriteNoLongerKeptNeverShowsItsValueAfter
     TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
     for (int i = 0; i < 255; ++i)
         Click("btSetFrequency");
-    ASSERT_EQ(instrument.LateSent(), 0); // the old echo comes after every click
-    AllAnswered();
-    EXPECT_EQ(instrument.LateSent(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 1; }, kWaitMs));
+    instrument.ReleaseSplit();
+    // Some 500 requests, one at a time.
+    EXPECT_TRUE(WaitUntil([&] { return form.Unit().Exchange().Idle(); }, kQueueWaitMs));
     EXPECT_EQ(std::count(shown.begin(), shown.end(), QString("3")), 0);
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
     EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 5);

@@ -282,12 +282,19 @@ TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTh
     Control<QWidget>(form, "gbSendCommand")->show();
     Control<QRadioButton>(form, "rbP_RUN_TIME")->click();
     instrument.SetFault(P_RUN_TIME, Fault::Silent);
+    // Clicked once the instrument has the read.
+    const std::size_t reads = Taken(XR_GET, P_RUN_TIME);
     bool clicked = false;
-    QTimer::singleShot(100, &form, [&] {
-        clicked = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (Taken(XR_GET, P_RUN_TIME) == reads)
+            return;
+        user.stop();
+        clicked = form.Unit().Exchange().Waiting();
         ShowPage("tsService");
         Click("btPLDSend");
     });
+    user.start(1);
     Click("btXR_GET");
     ASSERT_TRUE(clicked);
     instrument.SetFault(P_RUN_TIME, Fault::None);
@@ -302,6 +309,78 @@ TEST_F(StreamEndWindowTest, APldWriteClickedDuringAnUnansweredReadNeverReachesTh
     ReadTemperature();
     EXPECT_EQ(Taken(XR_SET, P_RAM), 0u);
     EXPECT_TRUE(instrument.Writes(P_RAM).empty());
+}
+
+// The instrument answers at once, but the window's thread is busy (a loaded machine) from just
+// after the request went out until past its answer time: the answer waiting in the connection
+// is taken, for a click that waits for it and for a write no wait runs for; nothing fails and
+// no new connection is made.
+TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
+{
+    struct Case {
+        const char* page;
+        const char* button;
+        std::uint16_t parameter;
+        std::uint16_t command;
+    };
+    const Case cases[] = {
+        {"tsTuner", "btGetTemperature", P_TEMPERATURE, XR_GET},
+        {"tsTuner", "btSetPower", P_RF_OUT, XR_SET},
+    };
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        messages.shown.clear();
+        ShowPage(c.page);
+        const int connections = instrument.Connections();
+        const std::size_t taken = Taken(c.command, c.parameter);
+        instrument.SetFaultOnce(c.parameter, Fault::Held);
+        // Once the instrument has the request, it answers, and the window's thread stays busy
+        // until the answer time has run out.
+        bool busy = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (Taken(c.command, c.parameter) == taken)
+                return;
+            user.stop();
+            instrument.ReleaseSplit();
+            const auto until = Clock::now() + milliseconds(kAnswerWaitMs + 300);
+            while (Clock::now() < until) {
+            }
+            busy = true;
+        });
+        user.start(1);
+        Click(c.button);
+        ASSERT_TRUE(WaitUntil([&] { return busy; }, kWaitMs));
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(Told().empty()) << Told().front();
+        EXPECT_EQ(instrument.Connections(), connections);
+    }
+    EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 5);
+}
+
+// The instrument goes away while the window's thread is busy with a click's read: once the
+// thread is free the window shows the connection closed and says it was lost.
+TEST_F(StreamEndWindowTest, AnInstrumentGoneWhileTheWindowWasBusyIsToldGone)
+{
+    ShowPage("tsTuner");
+    const std::size_t taken = Taken(XR_GET, P_TEMPERATURE);
+    instrument.SetFaultOnce(P_TEMPERATURE, Fault::Held);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &form, [&] {
+        if (Taken(XR_GET, P_TEMPERATURE) == taken)
+            return;
+        user.stop();
+        instrument.DropConnection();
+        const auto until = Clock::now() + milliseconds(300);
+        while (Clock::now() < until) {
+        }
+    });
+    user.start(1);
+    Click("btGetTemperature");
+    EXPECT_TRUE(WaitUntil([&] { return Caption() == "Открыть соединение"; }, kWaitMs)) << Caption();
+    EXPECT_FALSE(form.Unit().IsConnected());
+    EXPECT_EQ(ToldOf("Разрыв соединения с сервером"), 1u);
 }
 
 // "Считать" of the limits clicked behind five power writes the instrument never answers: the
@@ -370,34 +449,34 @@ TEST_F(StreamEndWindowTest, WritesQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeve
     EXPECT_EQ(instrument.Values(P_RF_OUT).at(1), 3);
 }
 
-// A frequency write whose echo the instrument cuts, the power "Установить" clicked 50 ms after
-// the cut: once the echo has stalled for the answer gap, not at a later poll, the cut is told
-// and the power, not sent, too; the power clicked after those boxes goes out at once.
+// A frequency write whose echo the instrument cuts, the power "Установить" clicked once the cut
+// echo is in part, with the window's one-second poll stopped: the echo stalled for the answer gap
+// is settled by the tool's own time, the cut is told and the power, not sent, too. Once the new
+// connection's reset is in, the power clicked again goes out with the reset's answer, held by
+// nothing left of the old stream.
 TEST_F(StreamEndWindowTest, AClickAfterACutEchoIsSettledWithinTheAnswerGap)
 {
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1000");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    form.findChild<QTimer*>("Timer1")->stop();
+    client::PacketExchange& exchange = form.Unit().Exchange();
     instrument.SetFaultOnce(P_FREQUENCY, Fault::Short);
     Click("btSetFrequency");
-    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_FREQUENCY).size() == 1; }, kWaitMs));
-    const auto cut = Clock::now();
-    QTest::qWait(50); // the user's pace
+    ASSERT_TRUE(WaitUntil([&] { return exchange.State().Answer.InPart(); }, kWaitMs));
     Click("btSetPower");
     ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs)) << Told().size();
-    const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - cut);
-    // The gap and a margin for a loaded machine, well before the next one-second poll.
-    EXPECT_LT(told.count(), client::PacketExchange::kAnswerGapMs + 400);
     EXPECT_EQ(ToldOf("Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"), 1u);
 
     // The user has read the boxes; the new connection's reset is in.
     ASSERT_TRUE(Settled());
-    const auto click = Clock::now();
     Click("btSetPower");
-    ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() == 1; }, kWaitMs));
-    const auto sent = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-    EXPECT_LT(sent.count(), client::PacketExchange::kAnswerGapMs);
+    // The power's own reset goes out first; the write goes out as its answer is taken.
+    const std::uint32_t reset = exchange.State().RequestHead.Id - 1;
+    ASSERT_TRUE(WaitUntil([&] { return exchange.State().LastAnswerId >= reset; }, kWaitMs));
+    EXPECT_FALSE(exchange.Sending());
     ASSERT_TRUE(Settled());
+    EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
 }
 
@@ -482,10 +561,11 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
 
 // "Открыть соединение" clicked to an instrument that fails on every connection: a service at its
 // port that greets each connection with a text line, or one that answers everything, the
-// reset's too, with a wrong signature, cut, late or not at all. The user reads each box for a
-// while, as a modal box lets the window's events go on. The tool opens one new connection, then
-// stops: the window ends closed with one box that says what the instrument did, and stays closed
-// past the answer time.
+// reset's too, with a wrong signature, cut, late, not at all, with another command or with another
+// Id. The user reads each box for a while, as a modal box lets the window's events go on. The tool
+// opens one new connection, then stops: the window ends closed with one box that says what the
+// instrument did (another command, an answer that has come, within the answer time), and stays
+// closed past the answer time.
 TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLeftClosed)
 {
     struct Case {
@@ -501,8 +581,14 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         {"every answer cut", "", Fault::Short, "Прибор не передаёт ответы целиком"},
         {"every answer late", "", Fault::Late, "Прибор не отвечает в отведённое время"},
         {"no answer", "", Fault::Silent, "Прибор не отвечает в отведённое время"},
+        {"every answer with another command", "", Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {"every answer with another Id", "", Fault::OtherId, "Прибор отвечает не на отправленный запрос"},
     };
-    messages.whileShown = [] { QTest::qWait(300); };
+    Clock::time_point boxAt; // when the last box came up
+    messages.whileShown = [&] {
+        boxAt = Clock::now();
+        QTest::qWait(300);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Click("btClientConnect");
@@ -512,16 +598,21 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         messages.shown.clear();
         const int connections = instrument.Connections();
         ASSERT_EQ(Caption(), "Открыть соединение");
+        const auto click = Clock::now();
         Click("btClientConnect");
         const bool closed = WaitUntil(
             [&] { return instrument.Connections() > connections && !messages.shown.empty() && !form.Unit().IsConnected(); },
             kWaitMs);
         EXPECT_TRUE(closed) << instrument.Connections() - connections << " connections, " << messages.shown.size()
                             << " boxes";
+        // Another command is an answer that has come: the box is up within the answer time.
+        if (c.every == Fault::OtherCommand) {
+            EXPECT_LT(std::chrono::duration_cast<milliseconds>(boxAt - click).count(), kAnswerWaitMs);
+        }
         // Left closed: nothing opens a connection again once the answer time has passed.
         QTest::qWait(kAnswerWaitMs + client::PacketExchange::kAnswerGapMs + 500);
         EXPECT_EQ(instrument.Connections(), connections + 2);
-        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().back();
+        ASSERT_EQ(messages.shown.size(), 1u) << ::testing::PrintToString(messages.Texts());
         EXPECT_TRUE(messages.Texts().front().starts_with(c.told)) << messages.Texts().front();
         EXPECT_EQ(Caption(), "Открыть соединение");
         EXPECT_TRUE(Control<QLineEdit>(form, "edClientAddress")->isEnabled());
@@ -648,6 +739,86 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
 {
     ShowPage("tsTuner");
     GoesBadAt("btGetParams", "XR_GET P_MINMAX", "client_tuner_read_stopped_in_one_box");
+}
+
+// "Считать" of the limits, its answer cut. While it waits, once the read has gone out, the user
+// clicks the power "Установить" and "Считать" again. The new connection fails: its reset cut,
+// late, answered with another command, or the connection closed as the instrument accepts it. One
+// box tells it all: first the read's own failure, then the requests not sent, the second read
+// among them, then why the tool stopped; nothing of the clicks reaches the instrument and the
+// window ends closed.
+TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheStopsBox)
+{
+    struct Way {
+        Fault reset; // Close: the instrument closes each connection as it accepts it
+        const char* stop;
+    };
+    const Way ways[] = {
+        {Fault::Short, "Прибор не передаёт ответы целиком"},
+        {Fault::Late, "Прибор не отвечает в отведённое время"},
+        {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {Fault::Close, "Прибор закрывает соединение"},
+    };
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.stop);
+        // The clicks' own waits outlast the cut's notice (the answer gap) on a loaded machine:
+        // given up first, a click would be told not sent in a box of its own, before the stream
+        // ends. A late reset must still be late.
+        form.Unit().Exchange().SetAnswerWaitMs(way.reset == Fault::Late ? kAnswerWaitMs : 4 * kAnswerWaitMs);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        const std::size_t taken = Taken(XR_GET, P_MINMAX);
+        const std::size_t powers = Taken(XR_SET, P_RF_OUT);
+        instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+        // Once the read has gone out (its own reset answered), the new connection will fail, and
+        // the user clicks at the window's next events, while the read waits for its answer.
+        bool duringTheWait = false;
+        bool scheduled = false;
+        auto* log = Control<QPlainTextEdit>(form, "Memo1");
+        const QMetaObject::Connection watch = QObject::connect(log, &QPlainTextEdit::textChanged, &form, [&] {
+            if (scheduled || Taken(XR_GET, P_MINMAX) > taken ||
+                !log->document()->lastBlock().text().contains(QStringLiteral("Запись 2 байт")))
+                return;
+            scheduled = true;
+            if (way.reset == Fault::Close)
+                instrument.CloseEachConnection(true);
+            else
+                instrument.SetCommandFault(XR_RESET, way.reset);
+            QMetaObject::invokeMethod(
+                &form,
+                [&] {
+                    duringTheWait = form.Unit().Exchange().Waiting() && !form.Unit().Exchange().Failing();
+                    Click("btSetPower");
+                    Click("btGetParams");
+                },
+                Qt::QueuedConnection);
+        });
+        Click("btGetParams");
+        QObject::disconnect(watch);
+        EXPECT_TRUE(duringTheWait);
+        ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && !form.Unit().IsConnected(); }, kWaitMs));
+        ASSERT_EQ(Told().size(), 1u) << Told().back();
+        const std::string box = Told().front();
+        const std::string read = "XR_GET P_MINMAX";
+        EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос " + read + "\n")) << box;
+        EXPECT_NE(box.find(way.stop), std::string::npos) << box;
+        // The read's own failure, then the second read and the write among those not sent.
+        const std::size_t notSent = box.find("не отправлен");
+        ASSERT_NE(notSent, std::string::npos) << box;
+        EXPECT_NE(box.find(read, notSent), std::string::npos) << box;
+        EXPECT_NE(box.find("XR_SET P_RF_OUT", notSent), std::string::npos) << box;
+        EXPECT_EQ(Taken(XR_SET, P_RF_OUT), powers);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (way.reset == Fault::OtherCommand)
+            test_support::SaveScreenshot(form, "client_read_cut_named_in_the_stops_box");
+
+        instrument.SetCommandFault(XR_RESET, Fault::None);
+        instrument.CloseEachConnection(false);
+        Click("btClientConnect");
+    }
+    ASSERT_TRUE(Settled());
 }
 
 // The first "Открыть соединение" to an instrument that takes no connection (its queue full) ends
