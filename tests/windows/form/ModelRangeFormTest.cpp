@@ -959,7 +959,10 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationOverPartOfTheSweepIsToldAtSt
 
         Trigger("tbtStop");
         ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000));
-        const EmulatorPlan again = SweepsWithoutABox();
+        Trigger("tbtStart");
+        ASSERT_TRUE(ServesMore(2));
+        EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+        const EmulatorPlan again = Plan();
         EXPECT_NEAR(again.start, c.takenStart, 1e-7);
         EXPECT_NEAR(again.stop, c.takenStop, 1e-7);
     }
