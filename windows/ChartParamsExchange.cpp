@@ -132,11 +132,9 @@ int ChartParamsExchange::ValidateSweepParams()
         sweep.minFrequency = Number("edtMinFreq");
         sweep.powerLevel = Number("edtPowerLev");
         sweep.leftReferenceLevel = sweep.rightReferenceLevel = 0;
-        const power_calibration_conditions* range = powerCalib ? powerCalib->get_conditions() : nullptr;
-        if (range && OnAndEnabled("chb_power_calibration_enabled")) {
-            sweep.minFrequency = std::max(sweep.minFrequency, range->start);
-            sweep.maxFrequency = std::min(sweep.maxFrequency, range->stop);
-        }
+        const ValueRange taken = SweepTaken({sweep.minFrequency, sweep.maxFrequency});
+        sweep.minFrequency = taken.min;
+        sweep.maxFrequency = taken.max;
         if (Number("edtPointsNumber") < 3)
             controls.SetValue("edtPointsNumber", 3);
         sweep.points = Whole("edtPointsNumber");
@@ -158,6 +156,14 @@ int ChartParamsExchange::ValidateSweepParams()
     const bool found = right.GetMode(sweep.rightMode) && left.GetMode(sweep.leftMode) &&
                        left.GetInput(sweep.leftInput) && right.GetInput(sweep.rightInput);
     return found ? 0 : -1;
+}
+
+ValueRange ChartParamsExchange::SweepTaken(ValueRange typed) const
+{
+    const power_calibration_conditions* range = powerCalib ? powerCalib->get_conditions() : nullptr;
+    if (!range || !OnAndEnabled("chb_power_calibration_enabled"))
+        return typed;
+    return {std::max(typed.min, range->start), std::min(typed.max, range->stop)};
 }
 
 int ChartParamsExchange::ValidatePowerSweepParams()

@@ -9,6 +9,7 @@
 #include "engine/Parametr.h"
 #include "windows/ChannelAndModeIndicator.h"
 #include "windows/FormControls.h"
+#include "windows/ModelFrequencies.h"
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,9 @@ public:
     int ValidateFreqCalibParams();
     int ValidatePowerCalibParams();
 
+    // The sweep the device filter gets of `typed`: limited to the band of the power calibration
+    // ticked and enabled, as typed without one.
+    ValueRange SweepTaken(ValueRange typed) const;
 
 private:
     double Number(const std::string& name) const;

@@ -575,6 +575,22 @@ bool ChartWindow::PowerCalibrationMeetsSweep()
     return PowerCalibrationMeets("edtMinFreq", "edtMaxFreq", "качания");
 }
 
+bool ChartWindow::PowerCalibrationStartsSweep()
+{
+    if (!PowerCalibrationMeetsSweep())
+        return false;
+    const ValueRange typed{controls.Value("edtMinFreq"), controls.Value("edtMaxFreq")};
+    const ValueRange taken = exchange.SweepTaken(typed);
+    if (kind != SwrAndGfc || (taken.min == typed.min && taken.max == typed.max))
+        return true;
+    const power_calibration_conditions& band = *powerCalib->get_conditions();
+    components::ShowMessage("Калибровка по мощности " + FrequenciesText({band.start, band.stop}) +
+                                " покрывает лишь часть диапазона качания " + FrequenciesText({typed.min, typed.max}) +
+                                " — качание сужено до " + FrequenciesText({taken.min, taken.max}) + ".",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+    return true;
+}
+
 bool ChartWindow::PowerCalibrationMeetsCalibration()
 {
     return PowerCalibrationMeets("edt_min_calib_freq", "edt_max_calib_freq", "калибровки");

@@ -154,6 +154,10 @@ public:
     // when none is ticked). One that does not is told in one warning box naming both bands and is
     // unticked, which announces the change as a click does.
     bool PowerCalibrationMeetsSweep();
+    // At Старт: as PowerCalibrationMeetsSweep; a ticked power calibration that calibrates only
+    // part of the sweep narrows it to that part, told in one warning box naming both bands and the
+    // sweep taken.
+    bool PowerCalibrationStartsSweep();
     // As PowerCalibrationMeetsSweep, over the frequency calibration's band.
     bool PowerCalibrationMeetsCalibration();
     void ShowPowerCalibConditions(const calib_data_container* data);

@@ -139,8 +139,9 @@ K5TGraphWithCalibrator::~K5TGraphWithCalibrator()
 void K5TGraphWithCalibrator::OnStart()
 {
     // A ticked power calibration that calibrates none of the sweep is told and unticked; the
-    // instrument gets nothing, and the toolbar and menu take Start again.
-    if (!window->PowerCalibrationMeetsSweep()) {
+    // instrument gets nothing, and the toolbar and menu take Start again. One that calibrates part
+    // of it is told with the sweep it narrows to.
+    if (!window->PowerCalibrationStartsSweep()) {
         window->SetStateStopped();
         return;
     }

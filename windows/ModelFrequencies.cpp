@@ -84,10 +84,12 @@ std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
 }
 
 std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
-                            int mostPoints, const std::string& modelName)
+                            int mostPoints, const std::string& modelName, double windowLargest)
 {
-    if (step > steps.max)
+    if (step > steps.max && steps.max < windowLargest)
         return "больший шаг прибор " + modelName + " не принимает";
+    if (step > steps.max)
+        return "в этом окне шаг не более " + FrequenciesText({windowLargest});
     return "в диапазоне " + FrequenciesText(range) + " не более " + std::to_string(mostPoints) +
            " точки";
 }

@@ -64,9 +64,10 @@ std::string ModelRangeRefusal(const std::string& caption, ValueRange range,
                               const std::string& modelName, const sDeviceInfo& info);
 
 // Why a step lies beyond `steps`: below them, their least sweeps `range` (start and stop) in
-// `mostPoints` points; above them, the instrument `modelName` takes no larger one.
+// `mostPoints` points; above them, the window's own largest step `windowLargest`, or, where the
+// bound lies below it, the instrument `modelName` takes no larger one.
 std::string StepBoundReason(ValueRange steps, double step, const std::vector<double>& range,
-                            int mostPoints, const std::string& modelName);
+                            int mostPoints, const std::string& modelName, double windowLargest);
 
 // What the user is told of a profile's step beyond the steps the window takes, given to the edit
 // captioned `caption` of the group `group`, which took `taken` instead, and why.

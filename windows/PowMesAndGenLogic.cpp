@@ -133,7 +133,7 @@ std::string PowMesAndGenLogic::StepBoundText(double step)
 {
     return windows::StepBoundReason(StepRange(), step,
                                     {view.Value("edt_start_freq"), view.Value("edt_stop_freq")},
-                                    MostPoints, ModelName(instrument.info.model));
+                                    MostPoints, ModelName(instrument.info.model), LargestStep);
 }
 
 void PowMesAndGenLogic::OnStepRefused(double typed)

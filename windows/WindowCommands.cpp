@@ -180,18 +180,25 @@ void WindowCommands::OnLoadS2P()
     window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
 }
 
-// A file of another model's band is told before any memory is replaced; one around the model's
-// range with no row within it imports nothing. The power sweep window's traces run over power,
+// No chart is drawn through fewer than two points: a file of one row imports nothing, and a file
+// of another model's band is told before any memory is replaced, one with fewer than two rows
+// within the model's range importing nothing. The power sweep window's traces run over power,
 // which no model's range bounds.
 std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(const std::vector<double>& frequencies) const
 {
+    if (frequencies.size() < 2) {
+        components::ShowMessage("Файл Touchstone не импортирован: в нём одна строка данных, а график строится не "
+                                "менее чем по двум точкам.",
+                                "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+        return std::nullopt;
+    }
     const double first = frequencies.front();
     const double last = frequencies.back();
     if (window.GetWindowKind() == DynMeas)
         return std::pair{first, last};
     std::optional<ValueRange> within = CalibrationBandWithin(first, last, window.DeviceInfo());
-    if (within && std::none_of(frequencies.begin(), frequencies.end(),
-                               [&](double frequency) { return Within(frequency, *within); }))
+    if (within && std::count_if(frequencies.begin(), frequencies.end(),
+                                [&](double frequency) { return Within(frequency, *within); }) < 2)
         within.reset();
     const std::optional<ValueRange> taken = window.TellBand(
         {"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last, within);

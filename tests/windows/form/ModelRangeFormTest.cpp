@@ -600,6 +600,27 @@ protected:
         QTest::mouseClick(Find<QPushButton>("bt_start_power_calibration"), Qt::LeftButton);
         return !Stopped() && test_support::WaitUntil([&] { return Stopped(); }, 30000);
     }
+    // Where MakePowerCalibration saves a power calibration over `band` of the model chosen.
+    static std::string PowerCalibrationFile(const test_support::TempFolder& folder, bool model18, const Band& band)
+    {
+        return (folder / ((model18 ? "18_" : "04_") + std::to_string(band.start) + "_" + std::to_string(band.stop)))
+            .string();
+    }
+    // Makes a power calibration over `band` in a new window on the model chosen and saves it with
+    // the page's "Сохранить" into `folder`. The file.
+    std::string MakePowerCalibration(const test_support::TempFolder& folder, bool model18, const Band& band)
+    {
+        const std::string file = PowerCalibrationFile(folder, model18, band);
+        controller.reset();
+        SwitchModel(model18);
+        Open(SwrAndGfc);
+        TypeSweep(band);
+        EXPECT_TRUE(CalibratePower());
+        messages.fileNames.push_back(file);
+        QTest::mouseClick(Find<QPushButton>("but_save_power_calib_data"), Qt::LeftButton);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        return file;
+    }
     // Loads a power calibration file with the page's "Загрузить".
     void LoadPowerCalibration(const std::string& file)
     {
@@ -612,7 +633,8 @@ protected:
 // window: one within the К5Т-04's range is taken without a word; one partly beyond it is named with
 // the band it still calibrates and is taken, and Старт sweeps that band; one wholly beyond it is
 // named and not loaded, and the window keeps the power calibration it held. Старт, with the power
-// calibration ticked where the window holds one, sweeps without an instrument's error.
+// calibration ticked where the window holds one, sweeps without an instrument's error, the sweep
+// narrowed to the power calibration's band told.
 TEST_F(PowerCalibrationModelRange, AK5T18PowerCalibrationInAK5T04WindowIsNamedAndTakenForWhatItStillCalibrates)
 {
     const Band bands[] = {{1000, 1020}, {3990, 4010}, {4200, 4220}};
@@ -676,7 +698,19 @@ TEST_F(PowerCalibrationModelRange, AK5T18PowerCalibrationInAK5T04WindowIsNamedAn
         EXPECT_TRUE(test_support::SaveScreenshot(main, std::string("measurement_window_sg_k5t04_k5t18_power_calibration_") +
                                                            std::to_string(&c - cases)));
 
-        const EmulatorPlan plan = SweepsWithoutABox();
+        // Старт sweeps without an instrument's error; a power calibration ticked narrows the sweep,
+        // which is told.
+        messages.shown.clear();
+        Trigger("tbtStart");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0; }, 20000));
+        std::vector<std::string> narrowed;
+        if (c.shown)
+            narrowed.push_back("Калибровка по мощности " + std::to_string(c.shown->start) + "…" +
+                               std::to_string(c.shown->stop) + " МГц покрывает лишь часть диапазона качания " +
+                               "10…4000 МГц — качание сужено до " + std::to_string(c.swept.start) + "…" +
+                               std::to_string(c.swept.stop) + " МГц.");
+        EXPECT_EQ(Texts(), narrowed);
+        const EmulatorPlan plan = Plan();
         EXPECT_EQ(plan.start, c.swept.start);
         EXPECT_EQ(plan.stop, c.swept.stop);
     }
@@ -753,48 +787,48 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationUpToItsFieldsHighestFrequenc
     EXPECT_TRUE(Calibrated()->isEnabled());
 }
 
-// A power calibration ticked over a sweep it calibrates none of, on either model: one box names both
-// bands before the instrument gets anything, whether the tick, a typed sweep or Старт meets it;
-// the calibration is left unticked, the sweep's range stays as typed, and the next Старт sweeps it.
+// A power calibration ticked over a sweep it calibrates none of, on either model, beside it or
+// touching it at one end: one box names both bands before the instrument gets anything, whether
+// the tick, a typed sweep or Старт meets it; the calibration is left unticked, the sweep's range
+// stays as typed, and the next Старт sweeps it.
 TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntickedWithNothingSent)
 {
     struct Model {
         bool model18;
-        Band sweep, beside, over; // the power calibrations made beside the sweep and over its start
+        Band sweep, beside, touching, over; // the power calibrations made beside the sweep and over its start
     };
-    const Model models[] = {{false, {2000, 3000}, {1000, 1020}, {2000, 2020}},
-                            {true, {10, 1000}, {4200, 4220}, {10, 30}}};
+    const Model models[] = {{false, {2000, 3000}, {1000, 1020}, {1000, 2000}, {2000, 2020}},
+                            {true, {10, 1000}, {4200, 4220}, {1000, 1020}, {10, 30}}};
     const test_support::TempFolder folder;
-    const auto file = [&](const Model& m, const Band& b) {
-        return (folder / ((m.model18 ? "18_" : "04_") + std::to_string(b.start))).string();
-    };
+    const auto file = [&](const Model& m, const Band& b) { return PowerCalibrationFile(folder, m.model18, b); };
     for (const Model& m : models)
-        for (const Band& b : {m.beside, m.over}) {
-            controller.reset();
-            SwitchModel(m.model18);
-            Open(SwrAndGfc);
-            TypeSweep(b);
-            ASSERT_TRUE(CalibratePower());
-            messages.fileNames.push_back(file(m, b));
-            QTest::mouseClick(Find<QPushButton>("but_save_power_calib_data"), Qt::LeftButton);
-            ASSERT_TRUE(std::filesystem::exists(file(m, b)));
-        }
+        for (const Band& b : {m.beside, m.touching, m.over})
+            MakePowerCalibration(folder, m.model18, b);
     ASSERT_TRUE(messages.shown.empty()) << Texts().front();
 
     enum class Met { Tick, TypedSweep, Start };
     struct Case {
         const Model& model;
         Met met;
+        Band Model::*beside;
         const char* name;
     };
     const Case cases[] = {
-        {models[0], Met::Tick, "К5Т-04, ticked"},       {models[0], Met::TypedSweep, "К5Т-04, sweep typed"},
-        {models[0], Met::Start, "К5Т-04, Старт"},       {models[1], Met::Tick, "К5Т-18, ticked"},
-        {models[1], Met::TypedSweep, "К5Т-18, sweep typed"}, {models[1], Met::Start, "К5Т-18, Старт"},
+        {models[0], Met::Tick, &Model::beside, "К5Т-04, ticked"},
+        {models[0], Met::TypedSweep, &Model::beside, "К5Т-04, sweep typed"},
+        {models[0], Met::Start, &Model::beside, "К5Т-04, Старт"},
+        {models[0], Met::TypedSweep, &Model::touching, "К5Т-04, touching the start, sweep typed"},
+        {models[0], Met::Start, &Model::touching, "К5Т-04, touching the start, Старт"},
+        {models[1], Met::Tick, &Model::beside, "К5Т-18, ticked"},
+        {models[1], Met::TypedSweep, &Model::beside, "К5Т-18, sweep typed"},
+        {models[1], Met::Start, &Model::beside, "К5Т-18, Старт"},
+        {models[1], Met::Tick, &Model::touching, "К5Т-18, touching the stop, ticked"},
+        {models[1], Met::Start, &Model::touching, "К5Т-18, touching the stop, Старт"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Model& m = c.model;
+        const Band& beside = m.*c.beside;
         controller.reset();
         messages.shown.clear();
         SwitchModel(m.model18);
@@ -804,13 +838,13 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntic
         else
             ClickTab("TabSheet1");
         // Ticked while it calibrates some of the sweep: over its start, or over the window's whole range.
-        LoadPowerCalibration(file(m, c.met == Met::Start ? m.over : m.beside));
+        LoadPowerCalibration(file(m, c.met == Met::Start ? m.over : beside));
         if (c.met != Met::Tick) {
             Click("chb_power_calibration_enabled");
             ASSERT_TRUE(Calibrated()->isChecked());
         }
         if (c.met == Met::Start)
-            LoadPowerCalibration(file(m, m.beside));
+            LoadPowerCalibration(file(m, beside));
         ASSERT_TRUE(messages.shown.empty()) << Texts().front();
         const EmulatorPlan before = Plan();
         const int served = ServedDuring([&] {
@@ -824,8 +858,8 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntic
                 Trigger("tbtStart");
         });
         EXPECT_EQ(served, 0);
-        EXPECT_EQ(Texts(), std::vector<std::string>{"Калибровка по мощности " + std::to_string(m.beside.start) + "…" +
-                                                    std::to_string(m.beside.stop) +
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Калибровка по мощности " + std::to_string(beside.start) + "…" +
+                                                    std::to_string(beside.stop) +
                                                     " МГц лежит вне диапазона качания " +
                                                     std::to_string(m.sweep.start) + "…" +
                                                     std::to_string(m.sweep.stop) + " МГц — не учитывается."});
@@ -848,6 +882,89 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationBesideTheSweepIsToldAndUntic
         EXPECT_EQ(swept.start, m.sweep.start);
         EXPECT_EQ(swept.stop, m.sweep.stop);
         EXPECT_EQ(swept.points, 501u);
+    }
+}
+
+// A power calibration ticked over part of the sweep, on either model, by one step of the sweep or
+// by 1 kHz: Старт, from the toolbar, F5 or the menu, names both bands and the sweep taken in one
+// box, and the instrument sweeps that part, which the window then shows; the next Старт sweeps it
+// again without a word.
+TEST_F(PowerCalibrationModelRange, APowerCalibrationOverPartOfTheSweepIsToldAtStartWithTheSweepTaken)
+{
+    const Band calibrations04 = {1000, 1020}, calibrations18 = {2006, 2030};
+    const test_support::TempFolder folder;
+    const std::string file04 = MakePowerCalibration(folder, false, calibrations04);
+    const std::string file18 = MakePowerCalibration(folder, true, calibrations18);
+    ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+    enum class Way { Toolbar, F5, Menu };
+    struct Case {
+        bool model18;
+        const char *start, *stop; // typed
+        Way way;
+        double takenStart, takenStop;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, "1019,999", "3000", Way::Toolbar, 1019.999, 1020,
+         "Калибровка по мощности 1000…1020 МГц покрывает лишь часть диапазона качания 1019,999…3000 МГц — "
+         "качание сужено до 1019,999…1020 МГц."},
+        {false, "1016", "3016", Way::F5, 1016, 1020, // a step of 4 MHz
+         "Калибровка по мощности 1000…1020 МГц покрывает лишь часть диапазона качания 1016…3016 МГц — "
+         "качание сужено до 1016…1020 МГц."},
+        {true, "10", "2010", Way::Menu, 2006, 2010, // a step of 4 MHz
+         "Калибровка по мощности 2006…2030 МГц покрывает лишь часть диапазона качания 10…2010 МГц — "
+         "качание сужено до 2006…2010 МГц."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "…" + c.stop);
+        controller.reset();
+        messages.shown.clear();
+        SwitchModel(c.model18);
+        Open(SwrAndGfc);
+        ClickTab("tsDeviceParams");
+        Type("edtMaxFreq", c.stop);
+        Type("edtMinFreq", c.start);
+        ClickTab("TabSheet1");
+        LoadPowerCalibration(c.model18 ? file18 : file04);
+        Click("chb_power_calibration_enabled");
+        ASSERT_TRUE(Calibrated()->isChecked());
+        ASSERT_TRUE(messages.shown.empty()) << Texts().front();
+
+        if (c.way == Way::Toolbar) {
+            Trigger("tbtStart");
+        } else if (c.way == Way::F5) {
+            main.activateWindow(); // the menu's shortcut follows the focus
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            area->setActiveSubWindow(form_sub());
+            QTest::keyClick(form, Qt::Key_F5);
+        } else {
+            Find<QAction>("mnuStart")->trigger();
+        }
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501; }, 20000));
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+        if (!messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].icon, components::Icon::Warning);
+        }
+        const EmulatorPlan swept = Plan();
+        EXPECT_NEAR(swept.start, c.takenStart, 1e-7);
+        EXPECT_NEAR(swept.stop, c.takenStop, 1e-7);
+        EXPECT_EQ(swept.points, 501u);
+        EXPECT_TRUE(Calibrated()->isChecked());
+        EXPECT_EQ(Value("edtMinFreq"), c.takenStart);
+        EXPECT_EQ(Value("edtMaxFreq"), c.takenStop);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_sg_power_calibration_over_part"));
+        }
+
+        Trigger("tbtStop");
+        ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000));
+        Trigger("tbtStart");
+        ASSERT_TRUE(ServesMore(2));
+        EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+        const EmulatorPlan again = Plan();
+        EXPECT_NEAR(again.start, c.takenStart, 1e-7);
+        EXPECT_NEAR(again.stop, c.takenStop, 1e-7);
     }
 }
 

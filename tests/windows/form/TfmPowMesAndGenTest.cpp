@@ -769,8 +769,9 @@ TEST_F(TfmPowMesAndGenTest, ThePointsTypedAreThePointsSwept)
 
 // A step typed in "Шаг, МГц" that the instrument cannot take is refused at its field, once, naming
 // the steps the field takes and why, and the field shows its step again: one that would sweep
-// more points than the instrument takes (the smallest the range allows is taken), and one larger
-// than the model's plan can send (a К5Т-04's takes 4294,967295 MHz). Any step between stays the
+// more points than the instrument takes (the smallest the range allows is taken), one larger
+// than the model's plan can send (a К5Т-04's takes 4294,967295 MHz), and one larger than the
+// window's own largest, 20000 MHz, which a К5Т-18's plan would hold. Any step between stays the
 // user's through Старт and the instrument's answer, one as large as the span or larger, which
 // sweeps one frequency, among them: Старт sends what the fields show, start, points and step, the
 // fields keep showing it (the user's stop stays, the instrument's last point within it), and the
@@ -790,7 +791,7 @@ TEST_F(TfmPowMesAndGenTest, AStepTheInstrumentCannotTakeIsRefusedAndEachStartSen
     const std::string points04 = steps04 + "в диапазоне 10…4000 МГц не более 5001 точки.";
     const std::string points18 = steps18 + "в диапазоне 10…20000 МГц не более 5001 точки.";
     const std::string larger04 = steps04 + "больший шаг прибор К5Т-04 не принимает.";
-    const std::string larger18 = steps18 + "больший шаг прибор К5Т-18 не принимает.";
+    const std::string larger18 = steps18 + "в этом окне шаг не более 20000 МГц.";
     const Case cases[] = {
         {false, "0,5", Leave::Tab, points04, 100, 40},
         {false, "0,01", Leave::Return, points04, 100, 40},

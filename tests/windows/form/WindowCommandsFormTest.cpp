@@ -390,6 +390,56 @@ TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIs
     }
 }
 
+// No chart is drawn through fewer than two points: a Touchstone file with fewer than two rows in
+// the band the window takes (one, or one within the К5Т-04's range of a file reaching beyond it),
+// in either window, is told as not imported, the traces are not asked for and the memories keep
+// what they held.
+TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImported)
+{
+    Open({"sg", "dm"});
+    WriteTouchstone("three.s2p", {1000, 2000, 3000});
+    WriteTouchstone("powers.s2p", {-30, -20, -10});
+    WriteTouchstone("one.s2p", {1000});
+    WriteTouchstone("one_within.s2p", {1000, 5000, 6000});
+    WriteTouchstone("one_power.s2p", {-10});
+    for (const int window : {0, 1}) {
+        form = forms[window];
+        Activate(form);
+        ASSERT_TRUE(ImportTouchstone(window == 0 ? "three.s2p" : "powers.s2p"));
+        ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    }
+
+    const std::string one = "Файл Touchstone не импортирован: в нём одна строка данных, а график строится не менее "
+                            "чем по двум точкам.";
+    struct Case {
+        int window; // 0 "sg", 1 "dm"
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "one.s2p", one},
+        {0, "one_within.s2p", "Частоты файла Touchstone вне диапазона прибора К5Т-04 10…4000 МГц:\nфайл 1000…6000 МГц — "
+                              "не импортирован."},
+        {1, "one_power.s2p", one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        form = forms[c.window];
+        Activate(form);
+        const std::vector<double> held = c.window == 0 ? std::vector<double>{1000, 2000, 3000}
+                                                       : std::vector<double>{-30, -20, -10};
+        boxes.shown.clear();
+        EXPECT_FALSE(ImportTouchstone(c.file));
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
+        if (!boxes.shown.empty()) {
+            EXPECT_EQ(boxes.shown[0].icon, components::Icon::Warning);
+        }
+        EXPECT_EQ(Keys(8), held);
+        EXPECT_EQ(Keys(6), held);
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(*main, "touchstone_one_row_not_imported"));
+}
+
 // The power sweep window's traces run over power, which no model's range bounds: a file of them is
 // imported without a word.
 TEST_F(WindowCommandsForm, ATouchstoneFileOfPowersIsImportedIntoThePowerSweepWindow)
