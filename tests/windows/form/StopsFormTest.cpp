@@ -104,6 +104,8 @@ TEST_F(StoppingChartForm, EveryStopReachesTheInstrumentAtOnceWhileItMeasures)
         }
         if (c.way != Way::End) {
             ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 3000));
+            if (c.way == Way::CalibrationStop && c.model18)
+                test_support::SaveScreenshot(main, "measurement_window_calibration_stopped");
         }
         EXPECT_TRUE(rfOff()); // before the window showed stopped
         EXPECT_EQ(test_support::RunsSentSince(cable->Sent(), before), 0);
