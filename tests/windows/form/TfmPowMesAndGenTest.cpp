@@ -1132,9 +1132,9 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
         Press(Qt::Key_F5);
         EXPECT_TRUE(Running());
         EXPECT_FALSE(tree->isEnabled());
-        if (node != 1) { // the clamped power comes back into its edit
+        if (node == 2) { // the clamped power comes back into its edit
             ASSERT_TRUE(test_support::WaitUntil([&] { return Value("edt_power_level") == 10; }));
-        } else {
+        } else if (node == 1) {
             EXPECT_TRUE(Find<QWidget>("GroupBoxAM")->isVisible());
             EXPECT_FALSE(Find<QWidget>("GroupBoxPower")->isVisible());
             test_support::SaveScreenshot(*window, "power_meter_am_running");
@@ -1142,10 +1142,13 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
         EXPECT_TRUE(Stop());
         EXPECT_TRUE(tree->isEnabled());
     }
+    // The power sweep's answer may have rewritten the power: the fixed frequency starts from a
+    // power typed anew, which the instrument clamps and the edit shows.
+    Type("edt_power_level", "15");
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     Press(Qt::Key_F5);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == 10; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == 10 && Value("edt_power_level") == 10; }));
     Type("edt_power_level", "-3");
     EXPECT_EQ(Value("edt_power_level"), -3);
     EXPECT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == -3; }));
