@@ -5,6 +5,8 @@
 #include "engine/Filter.h"
 #include "link/EventProcessor.h"
 
+#include <functional>
+
 class DeviceFilter : public Filter, public EventProcessor {
 public:
     using Filter::Filter;
@@ -16,4 +18,9 @@ public:
     virtual int SwitchRfOff() = 0;
     // Aborts a started sweep.
     virtual int StopHardware() { return 0; }
+    // The stop of the thread that runs the chain (empty: none), set on that thread: while it
+    // says so, the sweep the filter waits for is given up (the pass fails with WSAEINTR,
+    // reporting nothing). WakeRunWait, from any thread, has that wait look at it at once.
+    virtual void SetRunStop(std::function<bool()> /*stop*/) {}
+    virtual void WakeRunWait() {}
 };

@@ -68,6 +68,8 @@ void EventingTackingThread::StopProcessing()
     stopped = true;
     BlockParamsChange();
     Wake();
+    if (DeviceFilter* device = Device())
+        device->WakeRunWait();
 }
 
 void EventingTackingThread::BlockParamsChange()
@@ -95,9 +97,14 @@ Filter* EventingTackingThread::GetFilter(const std::string& name) const
                               "                   EventingTackingThread::GetFilter");
 }
 
+DeviceFilter* EventingTackingThread::Device() const
+{
+    return chain.empty() ? nullptr : dynamic_cast<DeviceFilter*>(chain.front());
+}
+
 DeviceFilter& EventingTackingThread::First() const
 {
-    auto* device = chain.empty() ? nullptr : dynamic_cast<DeviceFilter*>(chain.front());
+    DeviceFilter* device = Device();
     if (!device)
         throw platform::Exception("Debug: No device filter at the head of the chain. "
                                   "uEventingTackingThread::EventingTackingThread::First");
@@ -163,6 +170,9 @@ void EventingTackingThread::Execute()
         else if (stopped && !Terminated())
             SleepUntilWoken(seen);
     }
+    // Ended while running: the stop goes with the thread.
+    if (DeviceFilter* device = Device())
+        device->SetRunStop({});
     // The portions still waiting are drawn before the owner's wait for the end returns.
     Synchronize([this] {
         handOver->DrawWaiting();
@@ -202,6 +212,7 @@ void EventingTackingThread::OnStartEdge()
     DeviceFilter& device = First();
     device.AttachHardware();
     device.SetManager(this);
+    device.SetRunStop([this] { return stopped.load() || Terminated(); });
     reapply = true;
 }
 
@@ -264,6 +275,7 @@ void EventingTackingThread::OnStopEdge()
     startPending = false;
     try {
         DeviceFilter& device = First();
+        device.SetRunStop({});
         device.SwitchRfOff();
         device.StopHardware();
     } catch (...) {

@@ -3,7 +3,8 @@
 // state; on the start edge the thread attaches the instrument to the device filter and
 // applies the filters' parameters (the window fills and shows them in synchronised calls), on
 // the stop edge it switches the RF output off, stops the instrument and reports "HaveStopped";
-// a start stopped again before its edge is reported "HaveStopped" too.
+// a start stopped again before its edge is reported "HaveStopped" too. A stop or the end gives up
+// the sweep the device filter waits for at once, whatever its averaging and points.
 // It is the device filter's event manager: the chain's events go to its own manager on the GUI
 // thread, except "ChangeParameters", which makes it re-apply the parameters before its next
 // pass. While stopped it sleeps until started or terminated.
@@ -77,6 +78,8 @@ private:
     // Runs fn on the GUI thread after the portions handed over have been drawn.
     void SynchronizeAfterPortions(const std::function<void()>& fn);
     void OnStopEdge();
+    // The device filter at the head of the chain, if there is one.
+    DeviceFilter* Device() const;
     void ReportCurrentException();
     // Hands an event of the thread's own to the manager; a failure to deliver is dropped.
     void Deliver(GraphEvent* event);

@@ -17,11 +17,11 @@
 #include "link/ResultCodes.h"
 
 // Returns the failing step's code from the calling member function after reporting it through
-// the filter's Fail (code, source line).
+// the filter's Fail (code, source line); a step given up on the thread's stop is not reported.
 #define K5T_TRY(call)                                                                              \
     do {                                                                                           \
         if (const int result_ = (call); result_ != 0)                                              \
-            return Fail(result_, __LINE__);                                                        \
+            return this->FailUnlessStopped(result_, __LINE__);                                     \
     } while (0)
 
 // Adds the inputs A, B and R that an input code uses (1 A, 2 B, 3 R, 4 A and R, 5 B and R).
@@ -45,6 +45,8 @@ public:
         return hardware->SetOutputPower(&mode, &level);
     }
     int StopHardware() override { return hardware->AbortRun(); }
+    void SetRunStop(std::function<bool()> stop) override { hardware->SetRunStop(std::move(stop)); }
+    void WakeRunWait() override { hardware->WakeRunWait(); }
     // Events of the instrument object: their text is kept for the next error report.
     void ProcessEvent(GraphEvent* event) override
     {
@@ -84,6 +86,8 @@ protected:
         instrumentMessage.clear();
         return code;
     }
+    // Fail, but for a step given up on the thread's stop (WSAEINTR), which is no failure.
+    int FailUnlessStopped(int code, int line) { return code == WSAEINTR ? code : Fail(code, line); }
     // The code's message with what the instrument's identification tells of it.
     std::string CodeText(int code) const
     {
@@ -126,7 +130,7 @@ protected:
             return FILTER_WAITING_SYNC;
         }
         if (read != 0)
-            return Fail(read, __LINE__);
+            return FailUnlessStopped(read, __LINE__);
         if (wait.IsWaiting()) {
             Raise(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindHideSyncWait, "",
                                 nullptr));

@@ -36,6 +36,16 @@ std::string CommandExchanger::GetAddress() const
     return transport->GetAddress();
 }
 
+void CommandExchanger::SetWaitStop(const std::function<bool()>* stop)
+{
+    transport->SetWaitStop(stop);
+}
+
+void CommandExchanger::WakeWaits()
+{
+    transport->WakeWaits();
+}
+
 int CommandExchanger::CloseTransport()
 {
     return transport->Close();

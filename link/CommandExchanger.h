@@ -8,7 +8,7 @@
 // than the packet's buffer, a reply to another request) the transport is closed, so that late
 // bytes of that reply are never taken for the next one: the next exchange reconnects.
 //
-// Not thread-safe: one thread at a time, like the transport.
+// Not thread-safe: one thread at a time, like the transport, but for WakeWaits.
 #include "link/DevCommand.h"
 #include "link/EventProcessor.h"
 
@@ -68,6 +68,12 @@ public:
     // is kept and the next call goes on from there). Both fail with WSAENOTCONN once the
     // connection is gone.
     int PollStreamRest(DevCommand* packet);
+
+    // While the stop says so (null for none; borrowed), a wait for a reply gives up with WSAEINTR
+    // and the connection goes with the reply, as after any reply that could not be read.
+    void SetWaitStop(const std::function<bool()>* stop);
+    // Has a wait for a reply look at its stop at once; safe from any thread.
+    void WakeWaits();
 
     std::string GetAddress() const;
     // Drops the connection, with any reply bytes still on their way; the next exchange reconnects.

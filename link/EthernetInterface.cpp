@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -45,7 +46,7 @@ EthernetInterface::EthernetInterface(std::string address, int port)
 
 EthernetInterface::EthernetInterface(std::string address, int port, const Timeouts& timeouts)
     : Interface("Ethernet"), address_(std::move(address)), port_(port), timeouts_(timeouts),
-      ahead_(kReadAheadSize)
+      ahead_(kReadAheadSize), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -78,6 +79,16 @@ EthernetInterface::EthernetInterface(std::string address, int port, const Timeou
 EthernetInterface::~EthernetInterface()
 {
     Close();
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+}
+
+void EthernetInterface::WakeWaits()
+{
+    if (wakeFd_ < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
 // Without TCP_NODELAY a request whose header and body leave in two segments would wait for the
@@ -175,9 +186,12 @@ void EthernetInterface::WaitReady(short events, std::optional<Clock::time_point>
     const auto left = std::chrono::ceil<milliseconds>(*deadline - now).count();
     if (left <= 0)
         return;
-    pollfd p{socket_, events, 0};
+    pollfd p[2] = {{socket_, events, 0}, {wakeFd_, POLLIN, 0}};
     ++transferCalls_;
-    poll(&p, 1, static_cast<int>(left));
+    if (poll(p, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(left)) > 0 && (p[1].revents & POLLIN)) {
+        uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t taken = read(wakeFd_, &wakes, sizeof wakes);
+    }
 }
 
 int EthernetInterface::Send(const uint8_t* data, int& len)
@@ -254,7 +268,8 @@ int EthernetInterface::ReceiveQuick(uint8_t* buffer, int& len)
 // can only come over the connection its request went out on, so a read never connects: on a
 // connection that is gone, or that the peer closes while the read waits, it fails at once as a
 // reset connection would (the exchange is then repeated on a new one). A peer that keeps the
-// connection open and sends nothing has the whole time-out.
+// connection open and sends nothing has the whole time-out. A read whose stop is wanted gives up
+// before each wait (the connection is kept; the caller drops it with the reply).
 int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
 {
     if (socket_ < 0)
@@ -267,6 +282,10 @@ int EthernetInterface::ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs)
     // The first read shows what IsConnected would: a connection the peer closed or reset is
     // readable at once and reads nothing, or fails, and then fails the call as a reset one.
     for (bool first = done == 0; done < len; first = false) {
+        if (StopWanted()) {
+            len -= done;
+            return WSAEINTR;
+        }
         WaitReady(POLLIN, deadline, timeoutMs);
         const ssize_t got = ReadSome(buffer + done, len - done);
         if (got == 0 || (got < 0 && !WouldBlock(errno))) {

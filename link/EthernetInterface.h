@@ -1,6 +1,7 @@
 #pragma once
 // The TCP client link to an instrument: a non-blocking socket whose waits are limited by the
-// receive, send and connect time-outs. Not thread-safe: one thread at a time uses a transport.
+// receive, send and connect time-outs. Not thread-safe: one thread at a time uses a transport,
+// but for WakeWaits, which any thread may call.
 #include "link/Interface.h"
 
 #include <netinet/in.h>
@@ -34,6 +35,8 @@ public:
     int SendParts(std::span<const std::span<const uint8_t>> parts) override;
     int Receive(uint8_t* buffer, int& len) override;
     int ReceiveQuick(uint8_t* buffer, int& len) override;
+    void SetWaitStop(const std::function<bool()>* stop) override { waitStop_ = stop; }
+    void WakeWaits() override;
     int Close() override;
     int Reconnect() override;
     bool IsConnected() override;
@@ -55,8 +58,8 @@ private:
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
-    // Waits until the socket is ready for `events` or the deadline passes. The first wait of a
-    // call sets the call's deadline, `timeoutMs` ahead.
+    // Waits until the socket is ready for `events`, the deadline passes or the waits are woken.
+    // The first wait of a call sets the call's deadline, `timeoutMs` ahead.
     void WaitReady(short events, std::optional<std::chrono::steady_clock::time_point>& deadline,
                    int timeoutMs);
     // Moves up to `len` bytes read ahead into the buffer; the count moved.
@@ -65,6 +68,7 @@ private:
     // the socket holds into it (the rest stays read ahead), a longer one straight into `buffer`.
     ssize_t ReadSome(uint8_t* buffer, int len);
     int SendVector(iovec* parts, int count, int& unsent);
+    bool StopWanted() const { return waitStop_ && *waitStop_ && (*waitStop_)(); }
 
     std::string address_;
     int port_;
@@ -83,4 +87,7 @@ private:
     // The buffers of the last SendParts, kept so that a send allocates nothing once it has
     // sent as many parts before.
     std::vector<iovec> sendParts_;
+    // An event counter WakeWaits adds to: every wait for the socket waits on it too.
+    int wakeFd_ = -1;
+    const std::function<bool()>* waitStop_ = nullptr;
 };

@@ -41,6 +41,7 @@ inline constexpr std::uint8_t KindShowSyncWait = 2;
 inline constexpr std::uint8_t KindHideSyncWait = 3;
 inline constexpr std::uint8_t KindNotification = 4;
 inline constexpr std::uint8_t KindPowerMeterStopped = 5;
+inline constexpr std::uint8_t KindGeneratorStopped = 6; // the RF output is off
 
 // Answers a receiver stores in a question's data (as a new int).
 inline constexpr int AnswerYes = 0;

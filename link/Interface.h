@@ -4,6 +4,7 @@
 // `len` is in-out: on entry the number of bytes to transfer; when a time-out is returned it holds
 // the number of bytes not transferred.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
     virtual int Receive(uint8_t* buffer, int& len) = 0;
     // Receive with a short time-out, for reading the rest of a reply that is on its way.
     virtual int ReceiveQuick(uint8_t* buffer, int& len) = 0;
+    // A wait for the peer's bytes gives up with WSAEINTR, leaving the bytes not read, while the
+    // stop says so (called on the transferring thread); null for none. The stop is borrowed.
+    virtual void SetWaitStop(const std::function<bool()>* /*stop*/) {}
+    // Has a waiting transfer look at its stop at once; safe from any thread.
+    virtual void WakeWaits() {}
     virtual int Close() { return 0; }
     virtual int Reconnect() { return 0; }
     virtual bool IsConnected() { return false; }

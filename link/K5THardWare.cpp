@@ -252,6 +252,8 @@ int K5THardWare::ExchangeBatch(std::span<DevCommand* const> batch)
     const std::optional<RunBehind> behind = std::exchange(runBehind, std::nullopt);
     if (!behind)
         return exchanger->Exchange(batch);
+    if (RunStopped())
+        return WSAEINTR;
     AddressRun(runPacket, behind->format);
     if (const int result = exchanger->Exchange(batch, &runPacket, *behind->meanwhile))
         return result; // the run went with the connection, if it went out at all
@@ -833,6 +835,25 @@ void K5THardWare::GetInfo(sDeviceInfo& info) const
 
 // --- Sweep runs ---------------------------------------------------------------------------------
 
+class K5THardWare::RunWait {
+public:
+    explicit RunWait(K5THardWare& owner) : exchanger(*owner.exchanger)
+    {
+        exchanger.SetWaitStop(&owner.runStop);
+    }
+    ~RunWait() { exchanger.SetWaitStop(nullptr); }
+    RunWait(const RunWait&) = delete;
+    RunWait& operator=(const RunWait&) = delete;
+
+private:
+    CommandExchanger& exchanger;
+};
+
+void K5THardWare::WakeRunWait()
+{
+    exchanger->WakeWaits();
+}
+
 int K5THardWare::CheckSweepStatus(const DevCommand& packet)
 {
     const int status = packet.SweepStatus();
@@ -843,9 +864,12 @@ int K5THardWare::CheckSweepStatus(const DevCommand& packet)
 
 int K5THardWare::RunMeasurement(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format)
 {
+    if (RunStopped())
+        return WSAEINTR;
     AbortPendingRun();
     DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
     Address(packet, XR_RUN); // integer points are asked for, whatever the caller's format
+    const RunWait wait(*this);
     const int result = syncInUsed ? exchanger->ExchangeAsync(&packet) : exchanger->Exchange(&packet);
     if (result == ERR_REPLY_INCOMPLETE)
         return ERR_WAITING_SYNC;
@@ -871,6 +895,8 @@ int K5THardWare::StartRun(std::uint8_t format)
 
 int K5THardWare::SendRun(std::uint8_t format)
 {
+    if (RunStopped())
+        return WSAEINTR;
     AbortPendingRun();
     AddressRun(runPacket, format);
     if (const int result = exchanger->SendStreamRequest(&runPacket))
@@ -883,6 +909,7 @@ int K5THardWare::SendRun(std::uint8_t format)
 int K5THardWare::FinishStartRun()
 {
     runHeaderPending = false;
+    const RunWait wait(*this);
     if (const int result = exchanger->ReadStreamHeader(&runPacket)) {
         f_run_sent = false; // the exchanger dropped the connection with the reply
         return result;
@@ -904,6 +931,7 @@ int K5THardWare::get_data(std::span<std::uint8_t> buffer, int& length, std::uint
             return result;
     DevCommand packet(buffer.data(), static_cast<int>(buffer.size()));
     packet.header = runHeader;
+    const RunWait wait(*this);
     const int result = syncInUsed ? exchanger->PollStreamRest(&packet) : exchanger->ReadStreamRest(&packet);
     if (result == ERR_REPLY_INCOMPLETE)
         return ERR_WAITING_SYNC;

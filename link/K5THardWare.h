@@ -8,7 +8,7 @@
 // same variables; on a negative result the variables keep the caller's values.
 //
 // Not thread-safe: one thread at a time (identification on the GUI thread, sweeps on the
-// measurement's worker thread).
+// measurement's worker thread), but for WakeRunWait.
 #include "link/DevCommand.h"
 #include "link/EventProcessor.h"
 #include "link/HardWareParametr.h"
@@ -139,6 +139,14 @@ public:
     // Drops a started run's unread reply by closing the connection; always 0.
     int AbortRun();
 
+    // The stop of the thread that runs the sweeps, set and called on that thread (empty: none).
+    // While it says so, a run is not sent (WSAEINTR, nothing goes out) and a wait for a run's
+    // reply gives up with WSAEINTR, the reply dropped with the connection: the instrument takes
+    // the next request at once, whatever the run's averaging and points.
+    void SetRunStop(std::function<bool()> stop) { runStop = std::move(stop); }
+    // Has a wait for a run's reply look at the stop at once; safe from any thread.
+    void WakeRunWait();
+
     static constexpr int MaxPowerListSize = (DevCommand::DefaultCapacity - 2) / 2;
 
 private:
@@ -167,6 +175,9 @@ private:
     std::int64_t ModelUpperHz() const;
     void AbortPendingRun();
     int FinishStartRun();
+    bool RunStopped() const { return runStop && runStop(); }
+    // The run's reply read with its wait given up on the stop.
+    class RunWait;
 
     CommandExchanger* exchanger;
     std::uint8_t model = MODEL_UNKNOWN;
@@ -190,6 +201,7 @@ private:
         const std::function<void()>* meanwhile;
     };
     std::optional<RunBehind> runBehind;
+    std::function<bool()> runStop;
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 

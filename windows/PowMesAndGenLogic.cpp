@@ -287,10 +287,11 @@ void PowMesAndGenLogic::OnStart()
                                                                             : PowerMeterStopped);
 }
 
+// The window shows the generator stopped once the thread has switched the RF output off.
 void PowMesAndGenLogic::OnStop()
 {
+    stopping = true;
     thread->SetMode(PowerMeterStopped);
-    SetRunControls(true);
 }
 
 void PowMesAndGenLogic::OnIndicator(bool checked)
@@ -304,6 +305,7 @@ void PowMesAndGenLogic::SetRunControls(bool enabled)
         view.SetEnabled(control, enabled);
     view.SetEnabled("ActionStop", !enabled);
     running = !enabled;
+    stopping = false;
 }
 
 void PowMesAndGenLogic::RepostIfRunning()
@@ -489,6 +491,8 @@ void PowMesAndGenLogic::ProcessEvent(GraphEvent* event)
             // The thread stopped on an error: the last readings are no longer current.
             for (const char* reading : Readings)
                 view.SetText(reading, "");
+        } else if (event->GetEventKind() == graph_event::KindGeneratorStopped && stopping) {
+            SetRunControls(true);
         }
         break;
     case graph_event::TypeInformation:

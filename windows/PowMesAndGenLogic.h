@@ -144,6 +144,7 @@ public:
     // largest is the largest the instrument's plan holds (or the edit's own bound).
     void OnStepRefused(double typed);
     void OnStart();
+    // The stop goes to the thread; the window shows stopped once the RF output is off.
     void OnStop();
     void OnIndicator(bool checked);
     void OnValidate(); // any spin edit's validation
@@ -216,6 +217,7 @@ private:
     IEventProcessor* manager = nullptr;
     UndoSnapshots snapshots;
     bool running = false;
+    bool stopping = false; // stop pressed, the RF output not yet off
     bool updating = false;
     bool loading = false;
     bool closed = false;

@@ -25,7 +25,8 @@ const std::string ReportFailedText = "Поток индикатора мощно
 // Room for the longest sweep answer the thread reads: 12 bytes a point plus the status.
 constexpr std::size_t BufferSize = 280000;
 
-// Averaging exponents of a frequency sweep and of the single-point modes.
+// Averaging exponents of a frequency sweep and of the single-point modes. Generating only, the
+// instrument sweeps at the frequency sweep's averaging, whatever an indicator left before.
 constexpr int SweepAveraging = 3;
 constexpr int PointAveraging = 13;
 
@@ -97,7 +98,7 @@ void TPowerMeterThread::SetMode(int mode)
         requested.mode = mode;
         changed = true;
     }
-    Wake();
+    Signal();
 }
 
 void TPowerMeterThread::SetIndicator(bool on)
@@ -107,7 +108,7 @@ void TPowerMeterThread::SetIndicator(bool on)
         requested.indicator = on;
         changed = true;
     }
-    Wake();
+    Signal();
 }
 
 void TPowerMeterThread::PostRequest(int mode, bool indicator, bool exit)
@@ -117,7 +118,7 @@ void TPowerMeterThread::PostRequest(int mode, bool indicator, bool exit)
         requested = {mode, indicator, exit};
         changed = true;
     }
-    Wake();
+    Signal();
 }
 
 void TPowerMeterThread::RepostCurrent()
@@ -126,7 +127,14 @@ void TPowerMeterThread::RepostCurrent()
         std::lock_guard lock(requestMutex);
         changed = true;
     }
+    Signal();
+}
+
+// The step in progress ends: a parked thread wakes and a sweep being read is given up.
+void TPowerMeterThread::Signal()
+{
     Wake();
+    hardware->WakeRunWait();
 }
 
 void TPowerMeterThread::ProcessEvent(GraphEvent* event)
@@ -175,6 +183,7 @@ void TPowerMeterThread::Park()
 
 void TPowerMeterThread::Execute()
 {
+    hardware->SetRunStop([this] { return Changed() || ExitRequested(); });
     for (;;) {
         try {
             if (TakeRequest().exit)
@@ -189,6 +198,7 @@ void TPowerMeterThread::Execute()
                 break;
         }
     }
+    hardware->SetRunStop({});
     SwitchRfOff();
 }
 
@@ -239,6 +249,8 @@ int TPowerMeterThread::Measure()
     if (const int r = current.mode == PowerMeterStopped ? StopGeneratorKeepingPower(InstrumentMeasure)
                                                         : ProgramSweep(InstrumentMeasure))
         return r;
+    if (current.mode == PowerMeterStopped)
+        ReportGeneratorStopped();
     ShowSettings();
     return RunSweeps(true);
 }
@@ -250,6 +262,7 @@ int TPowerMeterThread::Generate()
         if (const int r = StopGeneratorKeepingPower(InstrumentGenerator))
             return r;
         hardware->AbortRun();
+        ReportGeneratorStopped();
         Park();
         return 0;
     }
@@ -265,18 +278,19 @@ int TPowerMeterThread::Generate()
 }
 
 // The requested generator mode (1, 2 or 3) for measuring or for generating only; the two differ
-// in the order of the writes and in the averaging, which only measuring sets.
+// in the order of the writes and in the averaging: a frequency sweep's for generating only, so
+// that the sweep's pace is its own.
 int TPowerMeterThread::ProgramSweep(int instrumentMode)
 {
     int mode = instrumentMode;
     if (const int r = Check(hardware->SetMode(&mode)))
         return r;
     const bool measuring = instrumentMode == InstrumentMeasure;
+    int averaging = !measuring || current.mode == PowerMeterFrequencySweep ? SweepAveraging : PointAveraging;
+    if (const int r = Check(hardware->SetAveragingAndInputs(&averaging, false, true, true, true)))
+        return r;
     int on = 1;
     if (measuring) {
-        int averaging = current.mode == PowerMeterFrequencySweep ? SweepAveraging : PointAveraging;
-        if (const int r = Check(hardware->SetAveragingAndInputs(&averaging, false, true, true, true)))
-            return r;
         if (const int r = ProgramAmplitudeModulation())
             return r;
         if (const int r = ProgramSynchronisation())
@@ -382,6 +396,8 @@ int TPowerMeterThread::RunSweeps(bool evaluate)
         int length = 0;
         std::uint8_t format = RUN_FORMAT_INTEGER;
         const int result = hardware->RunMeasurement(buffer, length, &format);
+        if (result == WSAEINTR) // given up for the request
+            return EndRounds();
         if (result == ERR_WAITING_SYNC) {
             ShowSyncWait(true);
             continue;
@@ -464,6 +480,11 @@ void TPowerMeterThread::ShowSettings()
     accepted.dwell = dwell;
     accepted.correctionFrequency = correctionFrequency;
     Synchronize([&] { window.ShowAccepted(accepted); });
+}
+
+void TPowerMeterThread::ReportGeneratorStopped()
+{
+    Deliver(NewGraphEvent(this, graph_event::TypeControl, graph_event::KindGeneratorStopped, "", nullptr));
 }
 
 void TPowerMeterThread::ShowSyncWait(bool waitingNow)

@@ -9,7 +9,9 @@
 // failed step is reported (a stopped event, then an error event with the text of
 // PowerMeterErrorText) and leaves the thread parked in an error state; the next request resets
 // the instrument and, once that succeeds, runs the newest request. The exit request switches the
-// RF output off and ends the thread.
+// RF output off and ends the thread. A request gives up the sweep being read at once, whatever its
+// averaging and points. Once the generator is stopped (RF output off) the window is told
+// (KindGeneratorStopped).
 //
 // Threads: the request calls are for the GUI thread; the window's controls are read and written
 // only through IPowerMeterView inside synchronised calls, and events reach the manager the same
@@ -130,6 +132,8 @@ private:
     // was requested meanwhile.
     bool RecoverFromError();
     void SwitchRfOff();
+    void Signal();
+    void ReportGeneratorStopped();
 
     int RunStep();
     int Measure();

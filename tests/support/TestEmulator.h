@@ -1,6 +1,6 @@
 #pragma once
-// The emulator the window tests measure against: its shipped tables, no measuring time and no
-// noise, on a free loopback port.
+// The emulator the window tests measure against: its shipped tables, no noise, on a free loopback
+// port, measuring by the clock given (no time at all with an InstantClock).
 #include "emulator/EmulatorThread.h"
 #include "support/EmulatorTables.h"
 
@@ -8,7 +8,7 @@
 
 namespace test_support {
 
-inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::InstantClock& clock, bool syncAllowed = false)
+inline std::unique_ptr<emu::EmulatorThread> StartTestEmulator(emu::MeasuringClock& clock, bool syncAllowed = false)
 {
     emu::EmulatorOptions options;
     options.syncAllowed = syncAllowed;

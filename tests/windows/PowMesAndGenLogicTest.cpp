@@ -249,8 +249,14 @@ TEST_F(PowMesAndGenLogicTest, WithoutAmplitudeModulationFixedFrequencyStillStart
                 return true;
         return false;
     }));
+    // The window shows stopped once the thread has switched the RF output off, not before.
     window->logic->OnStop();
+    EXPECT_TRUE(window->logic->Running());
+    ASSERT_TRUE(Serve([&] { return !window->logic->Running(); }));
     EXPECT_TRUE(window->form.enabled["ActionStart"]);
+    const auto last = link.instrument.Requests().back();
+    EXPECT_TRUE(last.IsSet(P_RF_OUT));
+    EXPECT_EQ(last.Value(0), 0);
 }
 
 TEST_F(PowMesAndGenLogicTest, ModesEnableTheirControlSets)

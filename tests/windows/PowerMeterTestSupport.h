@@ -2,6 +2,7 @@
 // What the power meter tests share: a detector characteristic with round levels, the window's
 // place for the thread, an event recorder, and the emulator's expected levels.
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +74,8 @@ public:
     std::vector<std::array<double, 3>> readings;
 };
 
-// The window's event face: records and deletes.
+// The window's event face: records and deletes; the reports of the generator stopped (RF output
+// off) are counted apart.
 class EventLog : public IEventProcessor {
 public:
     struct Event {
@@ -82,13 +84,17 @@ public:
     };
     void ProcessEvent(GraphEvent* event) override
     {
-        events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName()});
+        if (event->GetEventType() == graph_event::TypeControl && event->GetEventKind() == graph_event::KindGeneratorStopped)
+            ++generatorStops;
+        else
+            events.push_back({event->GetEventType(), event->GetEventKind(), event->GetEventName()});
         delete event;
     }
     void SetManager(IEventProcessor*) override {}
     IEventProcessor* GetProcessor() override { return this; }
 
     std::vector<Event> events;
+    std::atomic<int> generatorStops{0};
 };
 
 } // namespace power_meter_test

@@ -171,12 +171,12 @@ TEST_F(PowerMeterThreadTest, WritesOfEachModeWithAndWithoutTheIndicator)
         {3, true, {P_MODE, P_CONFIG, P_AVERAGING, P_AM, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL,
                    P_EXT_REF_GEN, P_FREQUENCY, P_RF_OUT}},
         {0, true, {P_MODE, P_CONFIG, P_AVERAGING, P_FREQUENCY, P_RF_OUT}},
-        {1, false, {P_MODE, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN, P_AM, P_RF_OUT,
-                    P_FREQUENCY}},
-        {2, false, {P_MODE, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN, P_AM, P_RF_OUT,
-                    P_FREQUENCY, P_RF_OUT}},
-        {3, false, {P_MODE, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN, P_AM, P_RF_OUT,
-                    P_FREQUENCY}},
+        {1, false, {P_MODE, P_CONFIG, P_AVERAGING, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN,
+                    P_AM, P_RF_OUT, P_FREQUENCY}},
+        {2, false, {P_MODE, P_CONFIG, P_AVERAGING, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN,
+                    P_AM, P_RF_OUT, P_FREQUENCY, P_RF_OUT}},
+        {3, false, {P_MODE, P_CONFIG, P_AVERAGING, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN,
+                    P_AM, P_RF_OUT, P_FREQUENCY}},
         {0, false, {P_MODE, P_RF_OUT}},
     };
     for (const auto& c : cases) {
@@ -190,8 +190,9 @@ TEST_F(PowerMeterThreadTest, WritesOfEachModeWithAndWithoutTheIndicator)
         EXPECT_EQ(Ids(sets), c.writes);
 
         EXPECT_EQ(FirstSet(sets, P_MODE)->Value(0), c.indicator ? 2 : 1);
-        if (c.indicator) {
-            EXPECT_EQ(FirstSet(sets, P_AVERAGING)->Value(0), c.mode == 1 ? 3 : 13);
+        // Generating only, every sweep goes at a frequency sweep's averaging.
+        if (const auto* averaging = FirstSet(sets, P_AVERAGING)) {
+            EXPECT_EQ(averaging->Value(0), c.mode == 1 || !c.indicator ? 3 : 13);
         }
         if (const auto* am = FirstSet(sets, P_AM)) { // AM off: neutral levels and times
             EXPECT_EQ(am->Value(0), 0);
@@ -257,8 +258,8 @@ TEST_F(PowerMeterThreadTest, AnInstrumentWithoutAmplitudeModulationGetsNoAmWrite
     thread->SetMode(PowerMeterFixedFrequency);
     ASSERT_TRUE(StepProgrammed(PowerMeterFixedFrequency, false));
     EXPECT_EQ(Ids(SetsBeforeRun(Requests())),
-              (std::vector<int>{P_MODE, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL, P_EXT_REF_GEN, P_RF_OUT,
-                                P_FREQUENCY}));
+              (std::vector<int>{P_MODE, P_CONFIG, P_AVERAGING, P_SYNC_OUT, P_SYNC_IN, P_INTERVAL,
+                                P_EXT_REF_GEN, P_RF_OUT, P_FREQUENCY}));
     ASSERT_TRUE(Exit());
 }
 

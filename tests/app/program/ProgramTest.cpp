@@ -7,6 +7,7 @@
 #include "support/Files.h"
 #include "support/Poll.h"
 #include "support/ProcessStatus.h"
+#include "support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ bool Listening(std::uint16_t port)
 }
 
 // Takes the client's connections on a free loopback port one after another and passes their
-// bytes both ways to the instrument's port; records the commands the instrument answered
-// without an error status.
+// bytes both ways to the instrument's port; records the client's requests and the commands the
+// instrument answered without an error status.
 class Relay {
 public:
     explicit Relay(std::uint16_t target) : target_(target)
@@ -88,6 +89,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return answered_.count(command) != 0;
+    }
+    // Every byte the client has sent so far, in order.
+    std::vector<std::uint8_t> Sent() const
+    {
+        std::lock_guard lock(mutex_);
+        return sent_;
     }
 
 private:
@@ -124,8 +131,12 @@ private:
                 const ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
                 if (n <= 0 || ::send(p[1 - i].fd, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
                     return;
-                if (i == 1)
+                if (i == 1) {
                     Read(answers.append(buffer, std::size_t(n)));
+                } else {
+                    std::lock_guard lock(mutex_);
+                    sent_.insert(sent_.end(), buffer, buffer + n);
+                }
             }
         }
     }
@@ -153,6 +164,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
+    std::vector<std::uint8_t> sent_;
     std::thread thread_;
 };
 
@@ -374,4 +386,42 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
     ASSERT_EQ(boxes.size(), 2u) << ReadFile(output);
     EXPECT_TRUE(boxes[0].starts_with("Папку данных «" + data.string() + "» не удалось подготовить")) << boxes[0];
     EXPECT_EQ(boxes[1], refused);
+}
+
+// A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
+// averaging 12, or a frequency calibration of as many points, each portion of which the emulator
+// measures for many seconds. SIGTERM then ends Meltra at once, the RF output switched off, instead
+// of after the portion's answer.
+TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutputOff)
+{
+    for (const char* start : {"sweep", "calibration"}) {
+        SCOPED_TRACE(start);
+        const test_support::TempFolder folder;
+        const fs::path& root = folder.path();
+        std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
+        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
+        const auto emulator = StartEmulator(variables);
+        ASSERT_TRUE(Listening(8888));
+        Relay relay(8888);
+        variables["LD_PRELOAD"] = K5T_STARTS_A_LONG_MEASUREMENT;
+        variables["K5T_TEST_START"] = start;
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+        const fs::path output = root / "output.txt";
+        test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root,
+                                          variables, output);
+        ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(relay.Sent(), 0) > 0; },
+                              std::chrono::seconds(60)))
+            << ReadFile(output);
+        const std::size_t before = relay.Sent().size();
+        const auto signalled = std::chrono::steady_clock::now();
+        meltra.Signal(SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(meltra.Ended(60000, &status)) << ReadFile(output);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(6));
+        EXPECT_EQ(status, 0) << ReadFile(output);
+        EXPECT_TRUE(test_support::RfOffSentSince(relay.Sent(), before));
+        EXPECT_EQ(test_support::RunsSentSince(relay.Sent(), before), 0);
+    }
 }

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 using namespace scripted;
 using namespace std::chrono_literals;
@@ -808,5 +810,52 @@ TEST(K5THardWare, ResetPlanAndStartGoOutTogether)
         EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
         EXPECT_EQ(instrument.scripted.Connections(), c.connections);
+    }
+}
+
+// The worker's stop while the instrument still measures (its reply to the run not come, the
+// link's receive time-out the real 100 s): the wait gives up at once, the run's reply goes with
+// the connection, and the next request goes out on a new one and is answered. A run asked for
+// while the stop holds is not sent at all.
+TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
+{
+    struct Case {
+        const char* name;
+        Bytes run;
+        std::function<int(K5THardWare&)> read;
+    };
+    std::vector<std::uint8_t> buffer(100);
+    int length = 0;
+    const Case cases[] = {
+        {"one sweep", Request(XR_RUN, 1, 0, 0),
+         [&](K5THardWare& hw) { return hw.RunMeasurement(buffer, length, nullptr); }},
+        {"started run", StartedRun(0x41), [&](K5THardWare& hw) { return hw.StartRun('A'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t next = c.run == StartedRun(0x41) ? 1 : 2;
+        ScriptedInstrument scripted({Step{c.run, {}}, Set(next, P_MODE, 1, 2, 0, Values(2, {0}), Values(2, {0}))});
+        CommandExchanger exchanger(
+            std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(), EthernetInterface::Timeouts{}));
+        K5THardWare hw(&exchanger);
+        std::atomic<bool> stop{false};
+        hw.SetRunStop([&] { return stop.load(); });
+        const auto start = std::chrono::steady_clock::now();
+        std::thread owner([&] {
+            // the run is out and the instrument measures
+            while (scripted.StepsDone() < 1 && std::chrono::steady_clock::now() - start < 10s)
+                std::this_thread::sleep_for(5ms);
+            stop = true;
+            hw.WakeRunWait();
+        });
+        EXPECT_EQ(c.read(hw), WSAEINTR);
+        owner.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_EQ(c.read(hw), WSAEINTR); // the stop still holds: nothing goes out
+        stop = false;
+        int mode = 0;
+        EXPECT_EQ(hw.SetMode(&mode), RESULT_OK);
+        EXPECT_EQ(scripted.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(scripted.Connections(), 2);
     }
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
+#include "support/SentRequests.h"
 #include "app/ModeWindow.h"
 #include "app/PowMesAndGenMode.h"
 #include "windows/FreqSetFile.h"
@@ -179,6 +181,12 @@ protected:
     }
     void Press(Qt::Key key) { QTest::keyClick(window, key); }
     bool Running() { return Find<QAction>("ActionStop")->isEnabled(); }
+    // Stops with F5: true once the window shows stopped, the RF output switched off.
+    bool Stop()
+    {
+        Press(Qt::Key_F5);
+        return test_support::WaitUntil([&] { return !Running(); });
+    }
     // A click on the node of the mode tree at `row` ("Сканирование по частоте" at 2).
     void ChooseMode(int row)
     {
@@ -239,6 +247,12 @@ protected:
         double power = 0;
         emulator->Run([&](emu::EmulatorServer& s) { power = s.Device().Instrument().StartPowerDbm(); });
         return power;
+    }
+    int EmulatorAveraging()
+    {
+        int averaging = 0;
+        emulator->Run([&](emu::EmulatorServer& s) { averaging = s.Device().Instrument().Averaging(); });
+        return averaging;
     }
     double EmulatorFrequency()
     {
@@ -373,7 +387,7 @@ const BindingCase BindingCases[] = {
     {"ActionStop", [](PowMesAndGenBindings& t) {
          t.Logic().OnStart();
          t.Press(Qt::Key_F5);
-         EXPECT_FALSE(t.Running());
+         EXPECT_TRUE(test_support::WaitUntil([&] { return !t.Running(); }));
          EXPECT_TRUE(t.Find<QWidget>("TreeViewMode")->isEnabled());
      }},
     {"Undo", [](PowMesAndGenBindings& t) {
@@ -621,7 +635,7 @@ TEST_F(TfmPowMesAndGenTest, AK5T18ProfileAndPresetMeetAK5T04WindowWithinItsRange
     EXPECT_EQ(EmulatorPoints(), 31u);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{clipped});
 
-    Press(Qt::Key_F5);
+    ASSERT_TRUE(Stop());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
     const double start = Value("edt_start_freq");
     auto* presets = Find<QTreeWidget>("ListViewPreset");
@@ -832,8 +846,7 @@ TEST_F(TfmPowMesAndGenTest, AStepTheInstrumentCannotTakeIsRefusedAndEachStartSen
         for (const int start : {1, 2}) {
             SCOPED_TRACE(start == 1 ? "Старт" : "Стоп, Старт");
             if (start == 2) {
-                Press(Qt::Key_F5);
-                ASSERT_FALSE(Running());
+                ASSERT_TRUE(Stop());
             }
             const std::size_t before = PlanCount();
             ClickStart();
@@ -1096,8 +1109,7 @@ TEST_F(TfmPowMesAndGenTest, IndicatorShowsTheEmulatorsLevelsAndDoubleClickSwitch
     // The generator started and stopped again: the indicator keeps measuring.
     Press(Qt::Key_F5);
     EXPECT_TRUE(Running());
-    Press(Qt::Key_F5);
-    EXPECT_FALSE(Running());
+    EXPECT_TRUE(Stop());
     Find<QLineEdit>("EditA")->clear();
     EXPECT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
 
@@ -1121,25 +1133,78 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
         Press(Qt::Key_F5);
         EXPECT_TRUE(Running());
         EXPECT_FALSE(tree->isEnabled());
-        if (node != 1) { // the clamped power comes back into its edit
+        if (node == 2) { // the clamped power comes back into its edit
             ASSERT_TRUE(test_support::WaitUntil([&] { return Value("edt_power_level") == 10; }));
-        } else {
+        } else if (node == 1) {
             EXPECT_TRUE(Find<QWidget>("GroupBoxAM")->isVisible());
             EXPECT_FALSE(Find<QWidget>("GroupBoxPower")->isVisible());
             test_support::SaveScreenshot(*window, "power_meter_am_running");
         }
-        Press(Qt::Key_F5);
-        EXPECT_FALSE(Running());
+        EXPECT_TRUE(Stop());
         EXPECT_TRUE(tree->isEnabled());
     }
+    // The power sweep's answer may have rewritten the power: the fixed frequency starts from a
+    // power typed anew, which the instrument clamps and the edit shows.
+    Type("edt_power_level", "15");
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     Press(Qt::Key_F5);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == 10; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == 10 && Value("edt_power_level") == 10; }));
     Type("edt_power_level", "-3");
     EXPECT_EQ(Value("edt_power_level"), -3);
     EXPECT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == -3; }));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+}
+
+// The indicator on and off leaves the instrument at its slowest averaging; a generator sweep then
+// goes at its own pace, and its stop reaches the instrument at once while the instrument still
+// measures (its answer held): the RF output is switched off, and only then does the window show
+// the generator stopped. Closing the window while it sweeps ends it as soon.
+TEST_F(TfmPowMesAndGenTest, AGeneratorSweepStopsAtOnceWhateverTheIndicatorLeft)
+{
+    struct Case {
+        const char* name;
+        bool model18;
+        int modeRow;
+        bool close;
+    };
+    const Case cases[] = {
+        {"K5T-18 frequency sweep stopped", true, 2, false},
+        {"K5T-04 frequency sweep stopped", false, 2, false},
+        {"K5T-04 power sweep stopped", false, 3, false},
+        {"K5T-18 power sweep stopped", true, 3, false},
+        {"K5T-18 frequency sweep closed", true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenModel(c.model18, true);
+        Press(Qt::Key_F6);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
+        EXPECT_EQ(EmulatorAveraging(), emu::emulator::kMostAveraging);
+        Press(Qt::Key_F6);
+        ChooseMode(c.modeRow);
+        clock.held = true;
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return clock.waiting.load(); }));
+        EXPECT_EQ(EmulatorAveraging(), 3);
+        const std::size_t before = cable->Sent().size();
+        const auto stoppedWithRfOff = [&] { return test_support::RfOffSentSince(cable->Sent(), before); };
+        if (c.close) {
+            QElapsedTimer closing;
+            closing.start();
+            window->close();
+            EXPECT_LT(closing.elapsed(), 3000);
+            EXPECT_TRUE(stoppedWithRfOff());
+        } else {
+            Press(Qt::Key_F5);
+            EXPECT_TRUE(Running()); // the RF output is still on
+            ASSERT_TRUE(test_support::WaitUntil([&] { return !Running(); }, 3000));
+            EXPECT_TRUE(stoppedWithRfOff());
+        }
+        EXPECT_TRUE(clock.waiting); // the answer is still held
+        clock.held = false;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(TfmPowMesAndGenTest, WaitingForTheSyncPulseShowsUntilStop)

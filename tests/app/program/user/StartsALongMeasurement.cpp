@@ -1,0 +1,68 @@
+// A user for a test of the real Meltra, loaded with LD_PRELOAD: once the measurement window is
+// there, types "Усреднение" 12 and 5001 points and presses "Старт" of the sweep, or, with
+// K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+template <class T>
+T* Find(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (T* found = top->findChild<T*>(QString::fromLatin1(name)))
+            return found;
+    return nullptr;
+}
+
+void Type(QLineEdit& edit, const char* text)
+{
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QString::fromLatin1(text));
+    QTest::keyClick(&edit, Qt::Key_Return);
+}
+
+// True once the measurement was started.
+bool Start(bool calibration)
+{
+    auto* average = Find<QLineEdit>("edtAverage");
+    auto* start = Find<QAction>("tbtStart");
+    if (!average || !start || !start->isEnabled())
+        return false;
+    Type(*average, "12");
+    if (!calibration) {
+        Type(*Find<QLineEdit>("edtPointsNumber"), "5001");
+        start->trigger();
+        return true;
+    }
+    auto* pages = Find<QTabWidget>("tcParams");
+    pages->setCurrentWidget(Find<QWidget>("tsCalibrate"));
+    Type(*Find<QLineEdit>("edt_calib_points_num"), "5001");
+    Find<QPushButton>("btSatrtCalib")->click();
+    return true;
+}
+
+void StartALongMeasurement()
+{
+    const char* what = std::getenv("K5T_TEST_START");
+    const bool calibration = what && std::string(what) == "calibration";
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [timer, calibration] {
+        if (Start(calibration))
+            timer->stop();
+    });
+    timer->start(200);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartALongMeasurement)

@@ -1,0 +1,117 @@
+// The stops of the measurement window while the instrument still measures a long sweep (its answer
+// held, as at averaging 12 and 5001 points, where a portion takes many seconds): Стоп, the
+// window's end and the calibration's Стоп reach the instrument at once, the RF output switched off
+// before the window shows stopped, and no run goes out after them.
+#include "ChartFormFixture.h"
+
+#include "support/HeldClock.h"
+#include "support/LoopbackCable.h"
+#include "support/SentRequests.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+namespace windows_form_test {
+namespace {
+
+// The window's link goes through a cable that records what it sends, to an emulator whose
+// answers the test can hold.
+class StoppingChartForm : public ChartForm {
+protected:
+    StoppingChartForm()
+    {
+        hardware.reset();
+        exchanger.reset();
+        emulator = test_support::StartTestEmulator(held);
+        cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+        exchanger = std::make_unique<CommandExchanger>(std::make_unique<EthernetInterface>("127.0.0.1", cable->Port()));
+        hardware = std::make_unique<K5THardWare>(exchanger.get());
+        EXPECT_EQ(hardware->ConnectAndIdentify(), 0);
+    }
+    ~StoppingChartForm() override
+    {
+        held.held = false;
+        controller.reset();
+        hardware.reset();
+        exchanger.reset();
+        emulator.reset();
+    }
+    // A sweep of 5001 points at averaging 12 started, its first answer held.
+    void StartLongSweep()
+    {
+        Type("edtAverage", "12");
+        Type("edtPointsNumber", "5001");
+        held.held = true;
+        Trigger("tbtStart");
+    }
+    // A calibration of 5001 points at averaging 12 started, its first answer held.
+    void StartLongCalibration()
+    {
+        Type("edtAverage", "12");
+        ClickTab("tsCalibrate");
+        Type("edt_calib_points_num", "5001");
+        held.held = true;
+        QTest::mouseClick(Find<QPushButton>("btSatrtCalib"), Qt::LeftButton);
+    }
+
+    test_support::HeldClock held;
+    std::unique_ptr<test_support::LoopbackCable> cable;
+};
+
+} // namespace
+
+TEST_F(StoppingChartForm, EveryStopReachesTheInstrumentAtOnceWhileItMeasures)
+{
+    enum class Way { Stop, End, CalibrationStop };
+    struct Case {
+        const char* name;
+        bool model18;
+        Way way;
+    };
+    const Case cases[] = {
+        {"К5Т-04 Стоп", false, Way::Stop},
+        {"К5Т-18 Стоп", true, Way::Stop},
+        {"К5Т-18 the window's end", true, Way::End},
+        {"К5Т-04 the calibration's Стоп", false, Way::CalibrationStop},
+        {"К5Т-18 the calibration's Стоп", true, Way::CalibrationStop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        held.held = false;
+        controller.reset();
+        SwitchModel(c.model18);
+        Open(SwrAndGfc);
+        if (c.way == Way::CalibrationStop)
+            StartLongCalibration();
+        else
+            StartLongSweep();
+        ASSERT_TRUE(test_support::WaitUntil([&] { return held.waiting.load(); }));
+        const std::size_t before = cable->Sent().size();
+        const auto rfOff = [&] { return test_support::RfOffSentSince(cable->Sent(), before); };
+        QElapsedTimer stopping;
+        stopping.start();
+        switch (c.way) {
+        case Way::Stop:
+            Trigger("tbtStop");
+            break;
+        case Way::CalibrationStop:
+            QTest::mouseClick(Find<QPushButton>("btStopCalib"), Qt::LeftButton);
+            break;
+        case Way::End:
+            controller.reset();
+            EXPECT_LT(stopping.elapsed(), 3000);
+            break;
+        }
+        if (c.way != Way::End) {
+            ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 3000));
+            if (c.way == Way::CalibrationStop && c.model18)
+                test_support::SaveScreenshot(main, "measurement_window_calibration_stopped");
+        }
+        EXPECT_TRUE(rfOff()); // before the window showed stopped
+        EXPECT_EQ(test_support::RunsSentSince(cable->Sent(), before), 0);
+        EXPECT_TRUE(held.waiting); // the instrument still measures
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+}
+
+} // namespace windows_form_test
