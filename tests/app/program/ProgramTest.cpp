@@ -195,6 +195,14 @@ std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std
             {"K5T_SHARED_DIR", (root / "shared").string()}};
 }
 
+// Loads `library` into the Meltra started with `variables`, before the sanitizers' runtime.
+void Plant(std::map<std::string, std::string>& variables, const char* library)
+{
+    variables["LD_PRELOAD"] = library;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+}
+
 // The emulator of the build on port 8888, with the test's folders but its own tables; it
 // listens once this returns, unless it failed to start.
 std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables)
@@ -320,10 +328,7 @@ TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
     ASSERT_TRUE(Listening(8888));
 
     Relay relay(8888);
-    variables["LD_PRELOAD"] = K5T_PROFILE_FAULT;
-    // The planted library comes before the sanitizers' runtime.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    Plant(variables, K5T_PROFILE_FAULT);
     const fs::path output = root / "output.txt";
     test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root, variables,
                                       output);
@@ -366,9 +371,7 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
     ASSERT_TRUE(Listening(8888));
 
     variables["K5T_DATA_DIR"] = data.string();
-    variables["LD_PRELOAD"] = K5T_ANSWERS_EVERY_BOX;
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    Plant(variables, K5T_ANSWERS_EVERY_BOX);
     const fs::path output = root / "output.txt";
     test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", {"-a", "127.0.0.1:8888", "-m", "sg"},
                                       root, variables, output);
@@ -404,10 +407,8 @@ TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutput
         const auto emulator = StartEmulator(variables);
         ASSERT_TRUE(Listening(8888));
         Relay relay(8888);
-        variables["LD_PRELOAD"] = K5T_STARTS_A_LONG_MEASUREMENT;
+        Plant(variables, K5T_STARTS_A_LONG_MEASUREMENT);
         variables["K5T_TEST_START"] = start;
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
         const fs::path output = root / "output.txt";
         test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root,
                                           variables, output);
