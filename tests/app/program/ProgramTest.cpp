@@ -195,6 +195,16 @@ std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std
             {"K5T_SHARED_DIR", (root / "shared").string()}};
 }
 
+// MeltraFolders for the emulator on this machine, with the program's settings and relation
+// presets, as the measurement window opened by "-m sg" reads them.
+std::map<std::string, std::string> MeasurementFolders(const fs::path& root)
+{
+    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
+    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
+    return variables;
+}
+
 // Loads `library` into the Meltra started with `variables`, before the sanitizers' runtime.
 void Plant(std::map<std::string, std::string>& variables, const char* library)
 {
@@ -321,9 +331,7 @@ TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
 {
     const test_support::TempFolder folder;
     const fs::path& root = folder.path();
-    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
-    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
-    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
+    std::map<std::string, std::string> variables = MeasurementFolders(root);
     const auto emulator = StartEmulator(variables);
     ASSERT_TRUE(Listening(8888));
 
@@ -401,9 +409,7 @@ TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutput
         SCOPED_TRACE(start);
         const test_support::TempFolder folder;
         const fs::path& root = folder.path();
-        std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
-        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
-        fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
+        std::map<std::string, std::string> variables = MeasurementFolders(root);
         const auto emulator = StartEmulator(variables);
         ASSERT_TRUE(Listening(8888));
         Relay relay(8888);
