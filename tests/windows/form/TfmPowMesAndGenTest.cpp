@@ -1181,7 +1181,12 @@ TEST_F(TfmPowMesAndGenTest, AGeneratorSweepStopsAtOnceWhateverTheIndicatorLeft)
         Press(Qt::Key_F6);
         ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
         EXPECT_EQ(EmulatorAveraging(), emu::emulator::kMostAveraging);
+        const std::size_t indicatorOff = cable->Sent().size();
         Press(Qt::Key_F6);
+        // The indicator's last reading may still be on its way to the instrument; the RF output
+        // is switched off after the instrument has answered on the connection that follows it.
+        ASSERT_TRUE(test_support::WaitUntil(
+            [&] { return test_support::RfOffSentSince(cable->Sent(), indicatorOff); }));
         ChooseMode(c.modeRow);
         clock.held = true;
         Press(Qt::Key_F5);
