@@ -171,8 +171,7 @@ void EventingTackingThread::Execute()
             SleepUntilWoken(seen);
     }
     // Ended while running: the stop goes with the thread.
-    if (DeviceFilter* device = Device())
-        device->SetRunStop({});
+    ClearRunStop();
     // The portions still waiting are drawn before the owner's wait for the end returns.
     Synchronize([this] {
         handOver->DrawWaiting();
@@ -213,7 +212,17 @@ void EventingTackingThread::OnStartEdge()
     device.AttachHardware();
     device.SetManager(this);
     device.SetRunStop([this] { return stopped.load() || Terminated(); });
+    runStopSet = true;
     reapply = true;
+}
+
+// Only a stop this worker set is cleared: the instrument may be another worker's by now.
+void EventingTackingThread::ClearRunStop()
+{
+    if (!runStopSet)
+        return;
+    runStopSet = false;
+    First().SetRunStop({});
 }
 
 void EventingTackingThread::ApplyAllParams()
@@ -274,8 +283,8 @@ void EventingTackingThread::OnStopEdge()
 {
     startPending = false;
     try {
+        ClearRunStop();
         DeviceFilter& device = First();
-        device.SetRunStop({});
         device.SwitchRfOff();
         device.StopHardware();
     } catch (...) {

@@ -70,6 +70,7 @@ private:
     void RunWhileProcessing();
     void ProcessStep();
     void OnStartEdge();
+    void ClearRunStop();
     void ApplyAllParams();
     void ApplyFilterParams(const std::string& name);
     void RunPass();
@@ -93,6 +94,7 @@ private:
     IDeviceParamsControl* const control;
     std::vector<Filter*> chain;
     int savedStartIndex = 0;
+    bool runStopSet = false; // the device's run stop is this worker's (worker thread only)
     std::unique_ptr<FilterData> data;
     platform::IGuiInvoker& invoker;
     // Shared with the GUI thread's timed looks, which may come after the thread has gone.

@@ -125,6 +125,11 @@ public:
         log.Add("stophw");
         return 0;
     }
+    void SetRunStop(std::function<bool()> stop) override
+    {
+        if (!stop)
+            log.Add("runstop cleared");
+    }
 
     // Set before the thread runs.
     std::function<int(FilterData&, int pass)> script;
@@ -590,6 +595,32 @@ TEST_F(WorkerThread, TerminateResumeWaitEndsWhileTheWorkerNeedsTheGuiThread)
     thread->WaitFor();
     EXPECT_TRUE(thread->Finished());
     EXPECT_EQ(log.Count("rfoff"), 1);
+}
+
+// The instrument's run stop belongs to the worker that runs its sweeps. The workers of a
+// verification share one instrument, and all of them end with the verification, while one may
+// still be sweeping: a worker that never ran, or that has stopped, leaves the stop alone at its
+// end.
+TEST_F(WorkerThread, OnlyAWorkerStillRunningClearsTheRunStopAtItsEnd)
+{
+    enum class Before { NeverStarted, Stopped, Running };
+    const std::pair<Before, int> cases[] = {{Before::NeverStarted, 0}, {Before::Stopped, 1}, {Before::Running, 1}};
+    for (const auto& [before, clears] : cases) {
+        SCOPED_TRACE(static_cast<int>(before));
+        const std::size_t from = log.Size();
+        if (before == Before::NeverStarted) {
+            thread = std::make_unique<EventingTackingThread>(true, &window, std::vector<Filter*>{&device, &sink}, gui);
+        } else {
+            Start({&device, &sink});
+            ASSERT_TRUE(ServeUntil([&] { return log.Only({"ToChartGraphicsFilter.Receive@gui"}, from).size() == 1; }));
+        }
+        if (before == Before::Stopped) {
+            thread->StopProcessing();
+            ASSERT_TRUE(ServeUntil([&] { return log.Only({HaveStopped}, from).size() == 1; }));
+        }
+        thread.reset(); // terminates and waits
+        EXPECT_EQ(log.Only({"runstop cleared"}, from).size(), static_cast<std::size_t>(clears));
+    }
 }
 
 TEST(EventingTackingThread, FindsFiltersByExactNameAndResetsThroughTheFirst)
