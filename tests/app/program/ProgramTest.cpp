@@ -401,12 +401,17 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
 
 // A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
 // averaging 12, or a frequency calibration of as many points, each portion of which the emulator
-// measures for many seconds. SIGTERM then ends Meltra at once, the RF output switched off, instead
-// of after the portion's answer.
-TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutputOff)
+// measures for many seconds. SIGTERM, or the user's Файл → "Выход", then ends Meltra at once, the
+// RF output switched off, instead of after the portion's answer.
+TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutputOff)
 {
-    for (const char* start : {"sweep", "calibration"}) {
-        SCOPED_TRACE(start);
+    struct Case {
+        const char* start;
+        int signal; // SIGUSR1: the planted user chooses "Выход"
+    };
+    for (const Case c : {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
+                         Case{"calibration", SIGUSR1}}) {
+        SCOPED_TRACE(std::string(c.start) + (c.signal == SIGTERM ? ", SIGTERM" : ", Выход"));
         const test_support::TempFolder folder;
         const fs::path& root = folder.path();
         std::map<std::string, std::string> variables = MeasurementFolders(root);
@@ -414,7 +419,7 @@ TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutput
         ASSERT_TRUE(Listening(8888));
         Relay relay(8888);
         Plant(variables, K5T_STARTS_A_LONG_MEASUREMENT);
-        variables["K5T_TEST_START"] = start;
+        variables["K5T_TEST_START"] = c.start;
         const fs::path output = root / "output.txt";
         test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root,
                                           variables, output);
@@ -423,7 +428,7 @@ TEST(MeltraProgram, SigtermDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutput
             << ReadFile(output);
         const std::size_t before = relay.Sent().size();
         const auto signalled = std::chrono::steady_clock::now();
-        meltra.Signal(SIGTERM);
+        meltra.Signal(c.signal);
         int status = -1;
         ASSERT_TRUE(meltra.Ended(60000, &status)) << ReadFile(output);
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(6));
