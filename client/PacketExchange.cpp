@@ -210,7 +210,7 @@ void PacketExchange::SendMade()
         const auto due = answerWaitMs_ == kNoAnswerLimit ? Clock::time_point::max()
                                                          : Clock::now() + std::chrono::milliseconds(answerWaitMs_);
         for (Request& request : requests_)
-            if (!request.sent && request.madeUpTo <= write.upTo) {
+            if (!request.sent && !request.end && request.madeUpTo <= write.upTo) {
                 request.sent = true;
                 request.due = request.waited ? request.waitEnd : due;
             }
@@ -260,7 +260,10 @@ std::vector<RequestKey> PacketExchange::DropUnsent(bool waitedToo)
 {
     std::vector<RequestKey> dropped;
     for (auto request = requests_.begin(); request != requests_.end();) {
-        if (request->sent || request->end) {
+        // A waited request dropped at an earlier end whose wait has not looked yet is still
+        // unnamed: its click leaves a request not sent to the stop's box.
+        const bool unsent = !request->sent && (!request->end || (request->waited && request->end == WaitEnd::NotSent));
+        if (!unsent) {
             ++request;
         } else if (request->waited) {
             request->end = WaitEnd::NotSent;

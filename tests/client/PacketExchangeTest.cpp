@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 using namespace client_test;
 using namespace scripted;
@@ -639,6 +640,33 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
     // The first write's answer time and a margin for a loaded machine; all five would take 2 s.
     EXPECT_LT(std::chrono::steady_clock::now() - click, 700ms);
     EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+    EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
+}
+
+// "Считать" of the limits as the instrument goes bad: the click's reset is answered with a wrong
+// signature, and so is the new connection's. On a loaded machine the first failure, the new
+// connection and its failure come in one pass of the window's events, before the read's wait
+// looks again: the stop's one box still names the read, never sent.
+TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeItsWaitLooked)
+{
+    ProtocolTool t;
+    t.instrument.SetEveryAnswer(Fault::WrongSignature);
+    t.instrument.HoldNextAnswer(); // until the read's wait runs
+    bool once = false;
+    t.tool.socket.duringWait = [&] {
+        if (std::exchange(once, true))
+            return;
+        t.instrument.ReleaseSplit();
+        t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); });
+    };
+    t.tool.unit.Click("btGetParams");
+    t.tool.socket.duringWait = nullptr;
+    EXPECT_FALSE(t.tool.unit.IsConnected());
+    EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
+    ASSERT_EQ(t.tool.view.messages.size(), 1u);
+    const std::string& box = t.tool.view.messages.front();
+    EXPECT_NE(box.find("XR_GET P_MINMAX"), std::string::npos) << box;
+    EXPECT_NE(box.find("Прибор отвечает с неправильной сигнатурой или не по протоколу"), std::string::npos) << box;
     EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
 }
 

@@ -212,6 +212,12 @@ public:
         std::lock_guard lock(mutex_);
         plants_[id] = Plant{at, length, std::move(body)};
     }
+    // The next answer, whatever its fault, is held whole until ReleaseSplit().
+    void HoldNextAnswer()
+    {
+        std::lock_guard lock(mutex_);
+        holdNext_ = true;
+    }
     // The rest of the answer split last, or the whole answer held, goes out.
     void ReleaseSplit()
     {
@@ -562,6 +568,10 @@ private:
             frame.insert(frame.end(), kept->second.begin(), kept->second.end());
             keptBack_.erase(kept);
         }
+        if (std::exchange(holdNext_, false)) {
+            splitRest_ = frame;
+            return;
+        }
         if (fault == Fault::Late) {
             late_.push_back({Clock::now() + std::chrono::milliseconds(LateMs()), frame, true, TakePlant()});
             return;
@@ -700,6 +710,7 @@ private:
     std::vector<Held> late_;
     std::vector<Bytes> reversed_; // reversed answers held
     Bytes splitRest_;             // the rest of the answer split last, held
+    bool holdNext_ = false;       // the next answer is held whole
     std::size_t reversedCount_ = 1;
     int slowMs_ = 0;
     std::size_t slowPiece_ = 1024;
