@@ -226,6 +226,27 @@ std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, 
     return emulator;
 }
 
+// Meltra in the window "-m sg" with folders of the test's own, measuring the emulator through a
+// relay, `library` planted and `extra` variables set; what it prints goes to `output`.
+struct PlantedMeltra {
+    PlantedMeltra(const char* library, const std::map<std::string, std::string>& extra = {})
+    {
+        std::map<std::string, std::string> planted = variables;
+        Plant(planted, library);
+        planted.insert(extra.begin(), extra.end());
+        meltra = std::make_unique<test_support::ChildProcess>(fs::path(K5T_BINARY_DIR) / "app/meltra",
+                                                              MeasureThrough(relay), folder.path(), planted, output);
+    }
+    std::string Output() const { return ReadFile(output); }
+
+    const test_support::TempFolder folder;
+    const std::map<std::string, std::string> variables = MeasurementFolders(folder.path());
+    const std::unique_ptr<test_support::ChildProcess> emulator = StartEmulator(variables);
+    Relay relay{8888};
+    const fs::path output = folder.path() / "output.txt";
+    std::unique_ptr<test_support::ChildProcess> meltra;
+};
+
 } // namespace
 
 // SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
@@ -329,25 +350,15 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
 // end, also in the text the profile passes on.
 TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
 {
-    const test_support::TempFolder folder;
-    const fs::path& root = folder.path();
-    std::map<std::string, std::string> variables = MeasurementFolders(root);
-    const auto emulator = StartEmulator(variables);
-    ASSERT_TRUE(Listening(8888));
-
-    Relay relay(8888);
-    Plant(variables, K5T_PROFILE_FAULT);
-    const fs::path output = root / "output.txt";
-    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root, variables,
-                                      output);
+    PlantedMeltra run(K5T_PROFILE_FAULT);
     int status = 0;
-    ASSERT_TRUE(meltra.Ended(60000, &status)) << ReadFile(output);
-    EXPECT_EQ(status, -1) << ReadFile(output); // aborted
+    ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
+    EXPECT_EQ(status, -1) << run.Output(); // aborted
     const std::string fault = "vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)";
-    EXPECT_NE(ReadFile(output).find("Программа завершается из-за исключительной ситуации: Системная ошибка при "
-                                    "записи компонента XML файла.: " + fault),
+    EXPECT_NE(run.Output().find("Программа завершается из-за исключительной ситуации: Системная ошибка при "
+                                "записи компонента XML файла.: " + fault),
               std::string::npos)
-        << ReadFile(output);
+        << run.Output();
 }
 
 namespace {
@@ -412,28 +423,18 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
     for (const Case c : {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
                          Case{"calibration", SIGUSR1}}) {
         SCOPED_TRACE(std::string(c.start) + (c.signal == SIGTERM ? ", SIGTERM" : ", Выход"));
-        const test_support::TempFolder folder;
-        const fs::path& root = folder.path();
-        std::map<std::string, std::string> variables = MeasurementFolders(root);
-        const auto emulator = StartEmulator(variables);
-        ASSERT_TRUE(Listening(8888));
-        Relay relay(8888);
-        Plant(variables, K5T_STARTS_A_LONG_MEASUREMENT);
-        variables["K5T_TEST_START"] = c.start;
-        const fs::path output = root / "output.txt";
-        test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay), root,
-                                          variables, output);
-        ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(relay.Sent(), 0) > 0; },
+        PlantedMeltra run(K5T_STARTS_A_LONG_MEASUREMENT, {{"K5T_TEST_START", c.start}});
+        ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(run.relay.Sent(), 0) > 0; },
                               std::chrono::seconds(60)))
-            << ReadFile(output);
-        const std::size_t before = relay.Sent().size();
+            << run.Output();
+        const std::size_t before = run.relay.Sent().size();
         const auto signalled = std::chrono::steady_clock::now();
-        meltra.Signal(c.signal);
+        run.meltra->Signal(c.signal);
         int status = -1;
-        ASSERT_TRUE(meltra.Ended(60000, &status)) << ReadFile(output);
+        ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(6));
-        EXPECT_EQ(status, 0) << ReadFile(output);
-        EXPECT_TRUE(test_support::RfOffSentSince(relay.Sent(), before));
-        EXPECT_EQ(test_support::RunsSentSince(relay.Sent(), before), 0);
+        EXPECT_EQ(status, 0) << run.Output();
+        EXPECT_TRUE(test_support::RfOffSentSince(run.relay.Sent(), before));
+        EXPECT_EQ(test_support::RunsSentSince(run.relay.Sent(), before), 0);
     }
 }
