@@ -2,6 +2,8 @@
 // Drives the report manager form as a user does: clicks on its buttons and check boxes, keys
 // typed into the entry cell of its data grid, its context menu, and the modal windows it opens.
 #include "components/qt/ReportManagerForm.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 
@@ -9,7 +11,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -123,13 +125,23 @@ inline bool OnModal(const std::function<void()>& open, const std::function<void(
     return dialogs.Done();
 }
 
-// The standard output of a program (poppler's tools) as UTF-8.
+// The standard output of a program (poppler's tools) as UTF-8. The program is spawned as the
+// programs of the build are: QProcess starts its child with vfork semantics, and that child then
+// runs ThreadSanitizer's hooks in the test's own memory while the test's other threads go on,
+// which ThreadSanitizer does not support.
 inline QString Run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const QString path = QStandardPaths::findExecutable(program);
+    EXPECT_FALSE(path.isEmpty()) << program.toStdString() << " is not installed";
+    const test_support::TempFolder folder;
+    const std::filesystem::path output = folder / "output";
+    std::vector<std::string> words;
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    test_support::ChildProcess child(path.toStdString(), words, folder.path(), {}, output,
+                                     test_support::ChildProcess::ClosedStream);
+    EXPECT_TRUE(child.Ended(20000)) << program.toStdString();
+    return QString::fromStdString(test_support::ReadFile(output));
 }
 
 } // namespace test_report
