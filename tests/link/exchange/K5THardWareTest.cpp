@@ -1,3 +1,4 @@
+#include "support/Poll.h"
 #include "support/ScriptedInstrument.h"
 
 #include "link/CommandExchanger.h"
@@ -843,8 +844,7 @@ TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
         const auto start = std::chrono::steady_clock::now();
         std::thread owner([&] {
             // the run is out and the instrument measures
-            while (scripted.StepsDone() < 1 && std::chrono::steady_clock::now() - start < 10s)
-                std::this_thread::sleep_for(5ms);
+            test_support::PollUntil([&] { return scripted.StepsDone() >= 1; });
             stop = true;
             hw.WakeRunWait();
         });
