@@ -236,6 +236,17 @@ void TPowerMeterThread::SwitchRfOff()
     Check(hardware->SetOutputPower(&off, &level));
 }
 
+// The set-up of a slow instrument outlasts a request: the RF output goes on only while the
+// request being set up is the newest. Once another has come (■, the window closed) the step is
+// given up (WSAEINTR, no failure) and the next step runs that one.
+int TPowerMeterThread::SwitchRfOn()
+{
+    if (Changed() || ExitRequested())
+        return WSAEINTR;
+    int on = 1;
+    return Check(hardware->SetOutputPower(&on, &power));
+}
+
 int TPowerMeterThread::RunStep()
 {
     return current.indicator ? Measure() : Generate();
@@ -289,7 +300,6 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
     int averaging = !measuring || current.mode == PowerMeterFrequencySweep ? SweepAveraging : PointAveraging;
     if (const int r = Check(hardware->SetAveragingAndInputs(&averaging, false, true, true, true)))
         return r;
-    int on = 1;
     if (measuring) {
         if (const int r = ProgramAmplitudeModulation())
             return r;
@@ -300,7 +310,7 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
             return r;
         if (const int r = ProgramAmplitudeModulation())
             return r;
-        if (const int r = Check(hardware->SetOutputPower(&on, &power)))
+        if (const int r = SwitchRfOn())
             return r;
     }
     if (current.mode == PowerMeterFrequencySweep) {
@@ -310,7 +320,7 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
         return r;
     }
     if (measuring)
-        if (const int r = Check(hardware->SetOutputPower(&on, &power)))
+        if (const int r = SwitchRfOn())
             return r;
     if (current.mode == PowerMeterPowerSweep)
         return Check(hardware->SetPowerSweep(&power, &stopPower, &powerStep));

@@ -132,6 +132,7 @@ private:
     // was requested meanwhile.
     bool RecoverFromError();
     void SwitchRfOff();
+    int SwitchRfOn();
     void Signal();
     void ReportGeneratorStopped();
 

@@ -3,7 +3,8 @@
 // port of its own whose connections are carried byte for byte to the instrument's port. Cut()
 // makes the instrument vanish the way a killed one does: the next request the program sends is
 // swallowed unanswered, both ends of the connection close and nothing listens on the port any
-// more, so a reconnection is refused. CutNow() does the same at once.
+// more, so a reconnection is refused. CutNow() does the same at once. HoldAnswers() makes it an
+// instrument that answers slowly: its answers wait in the cable until they are let go.
 #include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
@@ -44,6 +45,8 @@ public:
     void CutNow() { cuttingNow_ = true; }
     // True once the cut is made: set as the ends begin to close.
     bool IsCut() const { return cut_; }
+    // While held, the instrument's answers are kept back; let go, they reach the program.
+    void HoldAnswers(bool held) { answersHeld_ = held; }
     // Every byte the program has sent to the instrument so far, in order: its requests.
     std::vector<std::uint8_t> Sent() const
     {
@@ -68,7 +71,8 @@ private:
         while (!stopping_ && !cut_) {
             if (cuttingNow_)
                 return Vanish();
-            pollfd fds[3] = {{listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, POLLIN, 0}};
+            const short answers = answersHeld_ ? 0 : POLLIN;
+            pollfd fds[3] = {{listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, answers, 0}};
             if (::poll(fds, 3, 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN)
@@ -79,7 +83,7 @@ private:
                 if (!Forward(program_, instrument_, true))
                     CloseConnection();
             }
-            if (instrument_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (instrument_ >= 0 && !answersHeld_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
                 if (!Forward(instrument_, program_))
                     CloseConnection();
         }
@@ -170,6 +174,7 @@ private:
     std::atomic<bool> cutting_{false};
     std::atomic<bool> cuttingNow_{false};
     std::atomic<bool> cut_{false};
+    std::atomic<bool> answersHeld_{false};
     mutable std::mutex sentMutex_;
     std::vector<std::uint8_t> sent_;
     std::thread thread_;

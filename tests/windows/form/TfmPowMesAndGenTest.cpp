@@ -1212,6 +1212,45 @@ TEST_F(TfmPowMesAndGenTest, AGeneratorSweepStopsAtOnceWhateverTheIndicatorLeft)
     }
 }
 
+// ■ while the instrument, answering slowly, is still being set up for the generator's mode (the
+// connection taken anew after the indicator's sweep given up, or the first one): the window shows
+// stopping, and from the ■ on nothing switches the RF output on; it is switched off.
+TEST_F(TfmPowMesAndGenTest, AStopDuringTheSetUpOfASlowInstrumentTurnsNoRfOutputOn)
+{
+    struct Case {
+        const char* name;
+        int modeRow;
+        bool indicator;
+    };
+    const Case cases[] = {
+        {"frequency sweep", 2, false},
+        {"power sweep", 3, false},
+        {"fixed frequency", 0, false},
+        {"frequency sweep, the indicator on", 2, true},
+        {"power sweep, the indicator on", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenModel(false, true);
+        if (c.indicator) {
+            Press(Qt::Key_F6);
+            ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
+        }
+        ChooseMode(c.modeRow);
+        cable->HoldAnswers(true);
+        const std::size_t started = cable->Sent().size();
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return cable->Sent().size() > started; }));
+        const std::size_t stopped = cable->Sent().size();
+        Press(Qt::Key_F5);
+        cable->HoldAnswers(false);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return !Running(); }, 5000));
+        EXPECT_TRUE(test_support::RfOffSentSince(cable->Sent(), stopped));
+        EXPECT_FALSE(test_support::RfOnSentSince(cable->Sent(), stopped));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(TfmPowMesAndGenTest, WaitingForTheSyncPulseShowsUntilStop)
 {
     Open(true);
