@@ -254,11 +254,22 @@ void K5TGraphWithCalibrator::RestoreMeasurementChain()
 
 void K5TGraphWithCalibrator::DeleteRetiredFilters() { DeleteFilters(retired); }
 
+// The measurement chain comes back once, whichever of the calibration's ends comes first: its
+// own, an error, or the worker stopped at its Стоп; a later one finds it back already. Twice, the
+// measurement filters the worker runs would be retired and deleted at the next stop.
+void K5TGraphWithCalibrator::LeaveCalibrationChain()
+{
+    calibStopRequested = false;
+    if (!calibChainActive)
+        return;
+    RestoreMeasurementChain();
+    calibChainActive = false;
+}
+
 void K5TGraphWithCalibrator::EndCalibration()
 {
-    RestoreMeasurementChain();
+    LeaveCalibrationChain();
     thread->StopProcessing();
-    calibChainActive = false;
 }
 
 dyn_meas_filter* K5TGraphWithCalibrator::DynamicFilter() const
@@ -343,11 +354,8 @@ void K5TGraphWithCalibrator::OnDynCalibFinished()
 
 void K5TGraphWithCalibrator::OnHaveStopped()
 {
-    if (calibStopRequested) {
-        RestoreMeasurementChain();
-        calibStopRequested = false;
-        calibChainActive = false;
-    }
+    if (calibStopRequested)
+        LeaveCalibrationChain();
     DeleteRetiredFilters(); // the worker has left the pass that used them
     window->SetStateStopped();
     if (!terminating)
@@ -364,10 +372,7 @@ void K5TGraphWithCalibrator::ShowMessageEvent(GraphEvent* event)
                             error ? components::Icon::Error : components::Icon::Information);
     thread->StopProcessing();
     errorPending = true;
-    if (calibChainActive) {
-        RestoreMeasurementChain();
-        calibChainActive = false;
-    }
+    LeaveCalibrationChain();
 }
 
 std::string K5TGraphWithCalibrator::Now() const

@@ -87,6 +87,7 @@ private:
     void StartCalibrationChain(bool power);
     Filter* MakeCalibrationFilter(bool power);
     void RestoreMeasurementChain();
+    void LeaveCalibrationChain();
     void RetireCurrentChain();
     void DeleteRetiredFilters();
     void EndCalibration();

@@ -215,6 +215,29 @@ TEST_F(Station, PowerCalibrationStopsAtItsOwnStop)
     EXPECT_EQ(parts.powerCalibBar.position, 0); // the progress sink put the bar back
 }
 
+// The calibration's Стоп meets an error of the instrument: the user presses it as the error's box
+// comes. The measurement chain comes back once, the calibration's filters are deleted at the stop,
+// and the next Старт measures with the window's own filters (the sanitizers see none used after
+// its deletion).
+TEST_F(Station, ACalibrationsStopMeetingAnErrorRestoresTheMeasurementChainOnce)
+{
+    StartEmulator();
+    Open(SwrAndGfc);
+    controls().CheckRadio(CalibSides, "rbCalibChanLeft");
+    bool stopPressed = false;
+    messages.whileShown = [&] { stopPressed = parts.Click("btStopCalib"); };
+    emulator->Run([](emu::EmulatorServer& server) { server.InjectError(0x8007); });
+    ASSERT_TRUE(parts.Click("btSatrtCalib"));
+    ASSERT_TRUE(Serve([&] { return ErrorShown() && Stopped(); }))
+        << messages.shown.size() << " boxes, run state " << static_cast<int>(window().GetRunState());
+    messages.whileShown = nullptr;
+    EXPECT_TRUE(stopPressed);
+    EXPECT_FALSE(controller->CalibrationChainActive());
+    EXPECT_EQ(FilterNames(controller->Thread())[0], "K5TDeviceFilter");
+    ASSERT_TRUE(parts.Click("tbtStart"));
+    EXPECT_TRUE(Sweeps(2));
+}
+
 TEST_F(Station, DynamicCalibrationIsTakenOverAndSaved)
 {
     StartEmulator();
