@@ -119,6 +119,7 @@ public:
     void SetFrequencyPrecision(int decimals);
     WindowCommands& Commands() { return *commands; }
     const sDeviceInfo& DeviceInfo() const { return info; }
+    const std::string& ModelName() const { return modelName; }
     const std::string& Address() const { return address; }
 
     // Further operations of the controller.

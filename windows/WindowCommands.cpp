@@ -180,16 +180,26 @@ void WindowCommands::OnLoadS2P()
     window.Memories().CopyInto(s21Index, chart.Series(WorkSeries[1]));
 }
 
-// No chart is drawn through fewer than two points: a file of one row imports nothing, and a file
-// of another model's band is told before any memory is replaced, one with fewer than two rows
-// within the model's range importing nothing. The power sweep window's traces run over power,
-// which no model's range bounds.
+namespace {
+
+// A file with one row (`where` "": in all) that the window would take: no chart is drawn through it.
+void TellOneRow(const std::string& where)
+{
+    components::ShowMessage("Файл Touchstone не импортирован: в нём одна строка данных" + where +
+                                ", а график строится не менее чем по двум точкам.",
+                            "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+}
+
+} // namespace
+
+// No chart is drawn through fewer than two points: a file of one row, or of one row within the
+// model's range, imports nothing and says so; a file of another model's band is told before any
+// memory is replaced, one with no row within the model's range importing nothing. The power sweep
+// window's traces run over power, which no model's range bounds.
 std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(const std::vector<double>& frequencies) const
 {
     if (frequencies.size() < 2) {
-        components::ShowMessage("Файл Touchstone не импортирован: в нём одна строка данных, а график строится не "
-                                "менее чем по двум точкам.",
-                                "Предупреждение", components::Buttons::Ok, components::Icon::Warning);
+        TellOneRow("");
         return std::nullopt;
     }
     const double first = frequencies.front();
@@ -197,8 +207,14 @@ std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(con
     if (window.GetWindowKind() == DynMeas)
         return std::pair{first, last};
     std::optional<ValueRange> within = CalibrationBandWithin(first, last, window.DeviceInfo());
-    if (within && std::count_if(frequencies.begin(), frequencies.end(),
-                                [&](double frequency) { return Within(frequency, *within); }) < 2)
+    const auto rowsWithin = within ? std::count_if(frequencies.begin(), frequencies.end(),
+                                                   [&](double frequency) { return Within(frequency, *within); })
+                                   : 0;
+    if (rowsWithin == 1) {
+        TellOneRow(" в диапазоне прибора " + ModelRangeText(window.ModelName(), window.DeviceInfo()));
+        return std::nullopt;
+    }
+    if (rowsWithin < 2)
         within.reset();
     const std::optional<ValueRange> taken = window.TellBand(
         {"файла Touchstone", "файл", "импортируется в полосе", "не импортирован"}, first, last, within);

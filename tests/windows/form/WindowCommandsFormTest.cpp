@@ -390,10 +390,10 @@ TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIs
     }
 }
 
-// No chart is drawn through fewer than two points: a Touchstone file with fewer than two rows in
-// the band the window takes (one, or one within the К5Т-04's range of a file reaching beyond it),
-// in either window, is told as not imported, the traces are not asked for and the memories keep
-// what they held.
+// No chart is drawn through fewer than two points: a Touchstone file with one row in the band the
+// window takes (one in all, or one within the К5Т-04's range of a file reaching beyond it on either
+// side or on both), in either window, is told as not imported for that reason, the traces are not
+// asked for and the memories keep what they held.
 TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImported)
 {
     Open({"sg", "dm"});
@@ -401,6 +401,8 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
     WriteTouchstone("powers.s2p", {-30, -20, -10});
     WriteTouchstone("one.s2p", {1000});
     WriteTouchstone("one_within.s2p", {1000, 5000, 6000});
+    WriteTouchstone("one_within_above.s2p", {5, 8, 4000, 4500});
+    WriteTouchstone("one_within_around.s2p", {5, 2000, 4005});
     WriteTouchstone("one_power.s2p", {-10});
     for (const int window : {0, 1}) {
         form = forms[window];
@@ -411,6 +413,8 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
 
     const std::string one = "Файл Touchstone не импортирован: в нём одна строка данных, а график строится не менее "
                             "чем по двум точкам.";
+    const std::string oneWithin = "Файл Touchstone не импортирован: в нём одна строка данных в диапазоне прибора "
+                                  "К5Т-04 10…4000 МГц, а график строится не менее чем по двум точкам.";
     struct Case {
         int window; // 0 "sg", 1 "dm"
         const char* file;
@@ -418,8 +422,9 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
     };
     const Case cases[] = {
         {0, "one.s2p", one},
-        {0, "one_within.s2p", "Частоты файла Touchstone вне диапазона прибора К5Т-04 10…4000 МГц:\nфайл 1000…6000 МГц — "
-                              "не импортирован."},
+        {0, "one_within.s2p", oneWithin},
+        {0, "one_within_above.s2p", oneWithin},
+        {0, "one_within_around.s2p", oneWithin},
         {1, "one_power.s2p", one},
     };
     for (const Case& c : cases) {
