@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// An instrument already has its window: a second one's traffic would interleave with the first's.
+const char* const InUseText = "Этот прибор уже используется";
+
+} // namespace
+
 TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory makeDialog, Poster post)
     : invoker_(invoker),
       makeDialog_(std::move(makeDialog)),
@@ -62,7 +69,7 @@ void TDeviceManager::AddDeviceInteractive()
         const int port = dialog->GetPort();
         const std::string address = dialog->GetSelectedAddress();
         if (FindDevice(address, port)) {
-            components::ShowError("Этот прибор уже используется");
+            components::ShowError(InUseText);
             return;
         }
         try {
@@ -94,6 +101,8 @@ void TDeviceManager::AddDeviceFromKeys(int groupNumber, const command_line_keys&
         files[2] = keys.RPath();
     std::string failure;
     try {
+        if (FindDevice(keys.Address(), port))
+            throw std::runtime_error(InUseText);
         std::unique_ptr<K5TDevice> device = ConnectDevice(keys.Address(), port, files);
         device->StartMode(keys.Mode(), keys.ProfileGiven(), keys.ProfilePath());
         devices_.push_back(std::move(device));

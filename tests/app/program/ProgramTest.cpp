@@ -410,6 +410,35 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
     EXPECT_EQ(boxes[1], refused);
 }
 
+// "-a 127.0.0.1:8888 -m sg -a 127.0.0.1:8888 -m dm", answered by a user who presses OK on every
+// box: the second group names the instrument the first one's window uses, and is refused in the
+// words of "Файл → Новый", in the one box of the start.
+TEST(MeltraProgram, ASecondKeyGroupOnTheInstrumentInUseIsRefused)
+{
+    const test_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+    const auto emulator = StartEmulator(variables);
+    ASSERT_TRUE(Listening(8888));
+
+    Plant(variables, K5T_ANSWERS_EVERY_BOX);
+    const fs::path output = root / "output.txt";
+    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra",
+                                      {"-a", "127.0.0.1:8888", "-m", "sg", "-a", "127.0.0.1:8888", "-m", "dm"}, root,
+                                      variables, output);
+    EXPECT_TRUE(PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
+        << ReadFile(output);
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
+    meltra.Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(BoxesShown(ReadFile(output)),
+              std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 произошла "
+                                       "следующая ошибка: Этот прибор уже используется"})
+        << ReadFile(output);
+}
+
 // A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
 // averaging 12, or a frequency calibration of as many points, each portion of which the emulator
 // measures for many seconds. SIGTERM, or the user's Файл → "Выход", then ends Meltra at once, the
