@@ -78,13 +78,24 @@ protected:
 
     // Reports a failing instrument call: the message the instrument gave for it (the result
     // code's own when it gave none) and the code. The message serves this failure only.
-    virtual int Fail(int code, int /*line*/)
+    virtual int Fail(int code, int line)
+    {
+        return Report(code, line, instrumentMessage.empty() ? CodeText(code) : instrumentMessage);
+    }
+    // Reports a failure of the step at `line` in `message`, with the code.
+    virtual int Report(int code, int /*line*/, const std::string& message)
     {
         errorCode = code;
-        Raise(NewMessageEvent(this, InstrumentErrorText(instrumentMessage.empty() ? CodeText(code) : instrumentMessage, code),
-                              true, nullptr));
+        Raise(NewMessageEvent(this, InstrumentErrorText(message, code), true, nullptr));
         instrumentMessage.clear();
         return code;
+    }
+    // A sweep's reply of `length` bytes where its plan asks `expected` (another window's plan,
+    // a reply cut short): reported with what came back.
+    int FailReplyLength(int length, int expected, int line)
+    {
+        return Report(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, line,
+                      ReplyLengthText(length, expected));
     }
     // Fail, but for a step given up on the thread's stop (WSAEINTR), which is no failure.
     int FailUnlessStopped(int code, int line) { return code == WSAEINTR ? code : Fail(code, line); }

@@ -175,7 +175,7 @@ int K5T4000Calibrator::MeasurePortion(FilterData& data, unsigned first, unsigned
         K5T_TRY(hardware->RunMeasurement(replyBuffer, length, &format));
     const int expected = static_cast<int>(count) * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE;
     if (length != expected)
-        return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
+        return FailReplyLength(length, expected, __LINE__);
 
     const auto values = result.Values();
     unsigned index = first;

@@ -88,6 +88,12 @@ std::string InstrumentCodeText(int code, const sDeviceInfo& identified, std::uin
     return ErrorCodeText(code);
 }
 
+std::string ReplyLengthText(int length, int expected)
+{
+    return ErrorCodeText(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG) + ": " + std::to_string(length) +
+           " байт вместо " + std::to_string(expected);
+}
+
 std::string InstrumentErrorText(const std::string& message, int code)
 {
     return (message.empty() ? ErrorCodeText(code) : message) + "\n\r Номер ошибки: " + std::to_string(code);

@@ -33,6 +33,10 @@ std::string DeviceErrorText(const std::string& codeMessage, int code, const std:
 // code's own message (ErrorCodeText).
 std::string InstrumentCodeText(int code, const sDeviceInfo& identified, std::uint8_t foundModel);
 
+// A sweep's reply of `length` bytes where its plan asks `expected`: "Ответ прибора короче
+// ожидаемого: 64 байт вместо 70" (or "длиннее").
+std::string ReplyLengthText(int length, int expected);
+
 // Error report of the calibration and power-sweep filters: a message and the code in decimal.
 // Without a message (a failure the instrument did not describe, a lost link) the result code's
 // own message stands in its place.

@@ -80,11 +80,12 @@ NewK5T4000Base::NewK5T4000Base(std::string name, K5THardWare* hardware, Calculat
 {
 }
 
-int NewK5T4000Base::Fail(int code, int line)
+int NewK5T4000Base::Fail(int code, int line) { return Report(code, line, CodeText(code)); }
+
+int NewK5T4000Base::Report(int code, int line, const std::string& message)
 {
     errorCode = code;
-    Raise(NewMessageEvent(this, DeviceErrorText(CodeText(code), code, SourceUnit, line), true,
-                          nullptr));
+    Raise(NewMessageEvent(this, DeviceErrorText(message, code, SourceUnit, line), true, nullptr));
     return code;
 }
 
@@ -441,7 +442,7 @@ int NewK5T4000Base::ReadPortion(FilterData& data, unsigned start, bool sendX)
         K5T_TRY(hardware->ResetAndSendRun(replyFormat, convert));
     }
     if (length != expected)
-        return Fail(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, __LINE__);
+        return FailReplyLength(length, expected, __LINE__);
     return 0;
 }
 

@@ -95,6 +95,7 @@ private:
     };
 
     int Fail(int code, int line) override;
+    int Report(int code, int line, const std::string& message) override;
     void ReadChannelSettings();
     int ProgramSweep();
     int ProgramPowerCalibSweep(double& min, double& max, int& count);

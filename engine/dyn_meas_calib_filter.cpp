@@ -117,7 +117,7 @@ int dyn_meas_calib_filter::GetData(FilterData& data)
         K5T_TRY(hardware->RunMeasurement(replyBuffer, length, &format));
     K5T_TRY(hardware->SendResetCommand());
     if (SweepPointCount(length) < static_cast<int>(count))
-        return Fail(ERR_BYTES_MISSING, __LINE__);
+        return FailReplyLength(length, static_cast<int>(replyBuffer.size()), __LINE__);
 
     const double at = conditions.use_fixed_frequency ? conditions.fixed_frequency : conditions.frequency;
     for (unsigned i = 0; i < count; ++i)

@@ -261,7 +261,7 @@ int dyn_meas_filter::ReadPortion(unsigned start)
     }
     K5T_TRY(hardware->StartRun(RUN_FORMAT_INTEGER));
     if (SweepPointCount(length) < static_cast<int>(currentPortion.count))
-        return Fail(ERR_BYTES_MISSING, __LINE__);
+        return FailReplyLength(length, static_cast<int>(replyBuffer.size()), __LINE__);
     replyFormat = format;
     return 0;
 }

@@ -364,16 +364,37 @@ TEST_F(MeasurementFilter, InstrumentErrorIsReportedWithItsCodeAndPlace)
     EXPECT_TRUE(std::regex_match(errors[0].substr(expected.size()), std::regex("[0-9]+")));
 }
 
-TEST_F(MeasurementFilter, ASweepReplyOfTheWrongLengthIsRefused)
+// A sweep's reply of fewer or more points than the plan (the instrument swept another window's
+// plan) is refused, and its box says what came back: a shorter one its length against the plan's,
+// a longer one, which the reply's buffer does not take, that it is longer.
+TEST_F(MeasurementFilter, ASweepReplyOfTheWrongLengthIsRefusedSayingWhatCameBack)
 {
-    ASSERT_EQ(Apply(), 0);
-    link.instrument.SetScript([&](const InstrumentRequest& r) -> std::optional<InstrumentReply> {
-        if (r.IsRun())
-            return link.instrument.SweepReply(10, RUN_FORMAT_FRACTIONAL); // 11 programmed
-        return std::nullopt;
-    });
-    EXPECT_EQ(Pass(), ERR_BYTES_MISSING);
-    EXPECT_EQ(recorder.Names(graph_event::TypeError, graph_event::KindMessage).size(), 1u);
+    const auto bytes = [](unsigned points) { return std::to_string(points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE); };
+    struct Case {
+        unsigned points; // 11 programmed
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {10, ERR_BYTES_MISSING, "Ответ прибора короче ожидаемого: " + bytes(10) + " байт вместо " + bytes(11)},
+        {12, ERR_REPLY_TOO_LONG, "Ответ прибора длиннее ожидаемого"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        recorder.events.clear();
+        ASSERT_EQ(Apply(), 0);
+        link.instrument.SetScript([&](const InstrumentRequest& r) -> std::optional<InstrumentReply> {
+            if (r.IsRun())
+                return link.instrument.SweepReply(c.points, RUN_FORMAT_FRACTIONAL);
+            return std::nullopt;
+        });
+        EXPECT_EQ(Pass(), c.code);
+        const auto errors = recorder.Names(graph_event::TypeError, graph_event::KindMessage);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string expected = c.text + "\r\nКод ошибки: ";
+        EXPECT_EQ(errors[0].substr(0, expected.size()), expected);
+        link.instrument.SetScript(nullptr);
+    }
 }
 
 TEST_F(MeasurementFilter, OnePointSweepHasStepZero)
