@@ -47,6 +47,14 @@ protected:
         ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) == 501 && Points(1) == 501; }, 20000));
     }
     std::vector<std::string> Texts() const { return messages.Texts(); }
+    // The boxes shown, for a failure's words: each text on its own lines, or that there was none.
+    std::string Told() const
+    {
+        std::string told = messages.shown.empty() ? "no box shown" : "boxes shown:";
+        for (const std::string& text : Texts())
+            told += "\n---\n" + text;
+        return told;
+    }
     // On the open window's calibration page: loads `held` (when not empty) into the left side and
     // ticks it, then loads `loaded` with the real "Загрузить"; its box is `text` (none when empty),
     // a warning. A calibration loaded on an empty side is ticked then, as a user would.
@@ -75,7 +83,7 @@ protected:
         const std::size_t told = messages.shown.size();
         Trigger("tbtStart");
         EXPECT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0 || messages.shown.size() > told; }, 20000));
-        EXPECT_EQ(messages.shown.size(), told) << Texts().back();
+        EXPECT_EQ(messages.shown.size(), told) << Told();
         return Plan();
     }
     // The requests the emulator serves from `action` on until it returns.
@@ -197,7 +205,7 @@ TEST_F(ModelRange, AStopBeyondTheK5T04IsRefusedAtItsEditAndTheSweepKeepsItsPlan)
     // Sweeps go on over the plan the window had; a refusal at the sweep would stop them.
     ASSERT_TRUE(ServesMore(20));
     EXPECT_TRUE(Running());
-    EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+    EXPECT_EQ(messages.shown.size(), 1u) << Told();
     const EmulatorPlan plan = Plan();
     EXPECT_EQ(plan.start, 10);
     EXPECT_EQ(plan.stop, 4000);
@@ -401,7 +409,7 @@ TEST_F(ModelRange, AK5T18ProfileInAK5T04WindowNamesWhatLiesBeyondAndKeepsASpan)
         EXPECT_EQ(plan.start, c.shownSweep.start);
         EXPECT_EQ(plan.stop, c.shownSweep.stop);
         EXPECT_EQ(plan.points, 501u);
-        EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+        EXPECT_EQ(messages.shown.size(), 1u) << Told();
     }
 }
 
@@ -431,7 +439,7 @@ TEST_F(ModelRange, AK5T18DynamicProfileInAK5T04WindowKeepsTheWindowsFrequency)
     Trigger("tbtStart");
     EXPECT_TRUE(test_support::WaitUntil([&] { return Plan().start == 1000 && Plan().points > 1; }, 20000))
         << Plan().start << " " << Plan().points;
-    EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+    EXPECT_EQ(messages.shown.size(), 1u) << Told();
 }
 
 // Calibrations made in a К5Т-18 window, saved, and loaded with "Загрузить" on the left side of a
@@ -961,7 +969,7 @@ TEST_F(PowerCalibrationModelRange, APowerCalibrationOverPartOfTheSweepIsToldAtSt
         ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000));
         Trigger("tbtStart");
         ASSERT_TRUE(ServesMore(2));
-        EXPECT_EQ(messages.shown.size(), 1u) << Texts().back();
+        EXPECT_EQ(messages.shown.size(), 1u) << Told();
         const EmulatorPlan again = Plan();
         EXPECT_NEAR(again.start, c.takenStart, 1e-7);
         EXPECT_NEAR(again.stop, c.takenStop, 1e-7);
