@@ -182,7 +182,8 @@ void WindowCommands::OnLoadS2P()
 
 namespace {
 
-// A file with one row (`where` "": in all) that the window would take: no chart is drawn through it.
+// A Touchstone file refused for its one row, in all or `where` (" в диапазоне прибора …"): no
+// chart is drawn through one point.
 void TellOneRow(const std::string& where)
 {
     components::ShowMessage("Файл Touchstone не импортирован: в нём одна строка данных" + where +
@@ -207,9 +208,11 @@ std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(con
     if (window.GetWindowKind() == DynMeas)
         return std::pair{first, last};
     std::optional<ValueRange> within = CalibrationBandWithin(first, last, window.DeviceInfo());
-    const auto rowsWithin = within ? std::count_if(frequencies.begin(), frequencies.end(),
-                                                   [&](double frequency) { return Within(frequency, *within); })
-                                   : 0;
+    const std::optional<ValueRange> model = ModelFrequencyRange(window.DeviceInfo(), false);
+    const std::ptrdiff_t rowsWithin =
+        !model ? std::ssize(frequencies)
+               : std::count_if(frequencies.begin(), frequencies.end(),
+                               [&](double frequency) { return Within(frequency, *model); });
     if (rowsWithin == 1) {
         TellOneRow(" в диапазоне прибора " + ModelRangeText(window.ModelName(), window.DeviceInfo()));
         return std::nullopt;

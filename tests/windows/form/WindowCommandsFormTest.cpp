@@ -392,7 +392,7 @@ TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIs
 
 // No chart is drawn through fewer than two points: a Touchstone file with one row in the band the
 // window takes (one in all, or one within the К5Т-04's range of a file reaching beyond it on either
-// side or on both), in either window, is told as not imported for that reason, the traces are not
+// side, on both, or from the range's top frequency), in either window, is told as not imported for that reason, the traces are not
 // asked for and the memories keep what they held.
 TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImported)
 {
@@ -403,6 +403,7 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
     WriteTouchstone("one_within.s2p", {1000, 5000, 6000});
     WriteTouchstone("one_within_above.s2p", {5, 8, 4000, 4500});
     WriteTouchstone("one_within_around.s2p", {5, 2000, 4005});
+    WriteTouchstone("one_at_the_top.s2p", {4000, 5000});
     WriteTouchstone("one_power.s2p", {-10});
     for (const int window : {0, 1}) {
         form = forms[window];
@@ -425,6 +426,7 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
         {0, "one_within.s2p", oneWithin},
         {0, "one_within_above.s2p", oneWithin},
         {0, "one_within_around.s2p", oneWithin},
+        {0, "one_at_the_top.s2p", oneWithin},
         {1, "one_power.s2p", one},
     };
     for (const Case& c : cases) {
