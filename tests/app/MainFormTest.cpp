@@ -342,13 +342,16 @@ TEST_F(MainWindow, TheDialogRefusesBadChoicesAndKeepsTheEditedList)
 TEST_F(MainWindow, KeyGroupsConnectOnTheFirstActivation)
 {
     Builders(true);
-    auto form = Form({"-a", "127.0.0.1:" + PortText(), "-m", "sg", "-a127.0.0.1:" + PortText() + "-mdm"});
+    Emulator second; // each group's own instrument
+    auto form = Form({"-a", "127.0.0.1:" + PortText(), "-m", "sg",
+                      "-a127.0.0.1:" + std::to_string(second.Port()) + "-mdm"});
     form->show();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 2u; }));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(form->MdiArea().subWindowList().size(), 2);
     EXPECT_EQ(endRequests, 0);
-    EXPECT_EQ(emulator.ClientCount(), 2);
+    EXPECT_EQ(emulator.ClientCount(), 1);
+    EXPECT_EQ(second.ClientCount(), 1);
 
     // "&Расположить значки" lines the minimised windows up along the bottom, from the left.
     const auto windows = form->MdiArea().subWindowList();
