@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -101,6 +102,7 @@ void QtControls::SetText(std::string_view name, const std::string& text)
         if (edit->hasFocus())
             edit->setCursorPosition(cursor);
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
+        const QScopedValueRollback writing(writing_, true);
         QTextCursor cursor = memo->textCursor();
         const int at = cursor.position();
         memo->setPlainText(Q(text));
@@ -147,6 +149,7 @@ void QtControls::AddLine(std::string_view name, const std::string& line)
     QWidget& w = At(name);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(&w)) {
         // A line the tool adds is no change of the user's: it leaves no step to undo.
+        const QScopedValueRollback writing(writing_, true);
         memo->document()->setUndoRedoEnabled(false);
         memo->appendPlainText(Q(line));
         memo->document()->setUndoRedoEnabled(true);

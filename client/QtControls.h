@@ -56,6 +56,8 @@ public:
     // The window has closed: no box or dialog comes up any more, a question is answered No
     // (Cancel) and a file dialog cancelled.
     void WindowClosed() { closed_ = true; }
+    // Whether the tool is writing into a memo now: a change of its text then is not the user's.
+    bool Writing() const { return writing_; }
 
 private:
     QWidget& At(std::string_view name) const;
@@ -67,6 +69,7 @@ private:
     QHash<QString, QWidget*> widgets_;
     QCPItemStraightLine* mark_ = nullptr;
     bool closed_ = false;
+    bool writing_ = false;
 };
 
 } // namespace client

@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -288,8 +287,11 @@ void TfK5T04::Bind(QWidget* widget)
     }
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         memo->viewport()->installEventFilter(this);
-        // Only the user's changes leave a step to undo.
-        connect(memo->document(), &QTextDocument::undoCommandAdded, this, [this, name] { unit_->Edited(name); });
+        // Every change of the text but the tool's own is the user's, key by key.
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, name] {
+            if (!controls_->Writing())
+                unit_->Edited(name);
+        });
     }
 }
 

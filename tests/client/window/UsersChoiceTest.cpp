@@ -14,7 +14,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -27,7 +29,9 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <tuple>
+#include <vector>
 
 using namespace client_test;
 using test_support::WaitUntil;
@@ -81,12 +85,15 @@ void PrintTo(const Choice& c, std::ostream* out)
 }
 
 // How the request the user acts during ends.
-enum class Path { Answer, FailedWrite, DroppedWrite, Stop };
+enum class Path { Answer, CutRead, ShortRead, RefusedRead, FailedWrite, DroppedWrite, Stop };
 
 const char* Name(Path path)
 {
     switch (path) {
     case Path::Answer: return "Answer";
+    case Path::CutRead: return "CutRead";
+    case Path::ShortRead: return "ShortRead";
+    case Path::RefusedRead: return "RefusedRead";
     case Path::FailedWrite: return "FailedWrite";
     case Path::DroppedWrite: return "DroppedWrite";
     case Path::Stop: return "Stop";
@@ -143,8 +150,13 @@ public:
         QWidget* clicked = c.kind == Kind::Memo ? static_cast<QPlainTextEdit*>(field)->viewport() : field;
         QTest::mouseClick(clicked, Qt::LeftButton);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        // A letter no Latin key makes comes as the text of a key event, as a Cyrillic layout's.
-        for (const QChar letter : QString::fromStdString(text))
+        Type(field, QString::fromUtf8(text));
+    }
+    // The keys of `text`, where the cursor is. A letter no Latin key makes comes as the text of
+    // a key event, as a Cyrillic layout's.
+    static void Type(QWidget* field, const QString& text)
+    {
+        for (const QChar letter : text)
             if (letter.unicode() < 128)
                 QTest::keyClick(field, letter.toLatin1());
             else
@@ -232,7 +244,7 @@ class UsersChoiceTest : public UsersChoiceWindow, public ::testing::WithParamInt
 
 // The instrument has confirmed the parameter's values (a read); a write or a read of it goes out
 // and, while it is out, the user changes the control. The request then ends: its answer comes
-// whole; its echo comes cut; it is a write queued behind a read whose answer comes cut, dropped
+// whole, cut, shorter than its values or refused; its echo comes cut; it is a write queued behind a read whose answer comes cut, dropped
 // unsent; or it is a write clicked while the connection opens again after a cut answer, the new
 // connection's reset never answered, so that the tool stops. The control shows what the user
 // left (greyed when the answer says otherwise), and the next write sends it.
@@ -253,6 +265,13 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
         TypeOver(c, c.written);
     switch (path) {
     case Path::Answer:
+    case Path::CutRead:
+    case Path::ShortRead:
+    case Path::RefusedRead:
+        if (path != Path::Answer)
+            instrument.SetFaultOnce(c.parameter, path == Path::CutRead     ? Fault::Short
+                                                 : path == Path::ShortRead ? Fault::FewValues
+                                                                           : Fault::Refused);
         instrument.DelayNext(c.parameter, kAnswerDelayMs);
         OnceTaken(XR_GET, c.parameter, choose);
         Do(c.read);
@@ -295,10 +314,12 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
     ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
     ASSERT_TRUE(out);
     AllAnswered();
-    EXPECT_EQ(Told().empty(), path == Path::Answer) << ::testing::PrintToString(Told());
+    // A text shorter than the one read is a whole answer of its own.
+    const bool answered = path == Path::Answer || (path == Path::ShortRead && c.kind == Kind::Memo);
+    EXPECT_EQ(Told().empty(), answered) << ::testing::PrintToString(Told());
     EXPECT_EQ(Shown(c), c.chosen) << ::testing::PrintToString(Told());
     // Greyed where the instrument's answer says otherwise; the user's own value after a failure.
-    EXPECT_EQ(LooksCurrent(c.name), path != Path::Answer);
+    EXPECT_EQ(LooksCurrent(c.name), !answered);
     if (path == Path::Stop) {
         ASSERT_FALSE(form.Unit().IsConnected());
         OpenConnection(form, instrument.Port());
@@ -312,7 +333,7 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndControls, UsersChoiceTest,
-                         ::testing::Combine(::testing::Values(Path::Answer, Path::FailedWrite, Path::DroppedWrite,
+                         ::testing::Combine(::testing::Values(Path::Answer, Path::CutRead, Path::ShortRead, Path::RefusedRead, Path::FailedWrite, Path::DroppedWrite,
                                                               Path::Stop),
                                             ::testing::ValuesIn(kControls)),
                          [](const ::testing::TestParamInfo<std::tuple<Path, Choice>>& info) {
@@ -345,6 +366,209 @@ TEST_F(UsersChoiceWindow, WhatTheToolTicksSendsNothing)
     ASSERT_EQ(requests.size(), before + 4); // reset and write of the click, the new connection's reset
     EXPECT_EQ(requests.back()[2], XR_RESET);
     EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_EXT_REF_GEN"});
+}
+
+} // namespace
+
+namespace {
+
+// A key as the user presses it: the keys of a text where the cursor is, a key of the platform's
+// for an action (undo, paste, ...), or a key with its modifiers.
+struct Key {
+    const char* text = nullptr;
+    QKeySequence::StandardKey action = QKeySequence::UnknownKey;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+void Press(QWidget* field, std::span<const Key> keys)
+{
+    for (const Key& key : keys) {
+        if (key.text)
+            UsersChoiceWindow::Type(field, QString::fromUtf8(key.text));
+        else if (key.action != QKeySequence::UnknownKey)
+            QTest::keySequence(field, QKeySequence::keyBindings(key.action).value(0));
+        else
+            QTest::keyClick(field, key.key, key.modifiers);
+    }
+}
+
+// A run of the user's keys in a memo: typed over all it holds before the request goes out, while
+// it is out, and once it has ended. What it leaves, where the keys alone tell it.
+struct KeyRun {
+    const char* name;
+    std::vector<Key> before;
+    std::vector<Key> during;
+    const char* leaves = nullptr;
+    const char* clipboard = nullptr; // what a paste pastes
+};
+
+const Key kSelectAll{nullptr, QKeySequence::SelectAll};
+const Key kAfter{"7"};
+
+const KeyRun kTyped{"typed", {{"К5Т-04 №5"}}, {{"6"}}, "К5Т-04 №567"};
+// Where Qt's steps to undo end decides what an undo takes back.
+const KeyRun kRuns[] = {
+    {"pasted", {{"К5Т-04 №5"}}, {{nullptr, QKeySequence::Paste}}, "К5Т-04 №567", "6"},
+    {"cut", {{"К5Т-04 №59"}}, {{nullptr, {}, Qt::Key_Left, Qt::ShiftModifier}, {nullptr, QKeySequence::Cut}, {"6"}},
+     "К5Т-04 №567"},
+    {"deleted", {{"К5Т-04 №5"}}, {{"69"}, {nullptr, {}, Qt::Key_Backspace}}, "К5Т-04 №567"},
+    {"undone", {{"К5Т-04 №5"}, {"9"}}, {{nullptr, QKeySequence::Undo}}},
+    {"redone", {{"К5Т-04 №5"}, {nullptr, QKeySequence::Undo}}, {{nullptr, QKeySequence::Redo}}},
+};
+
+void PrintTo(const KeyRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+// A memo of the tuner page with its buttons.
+struct Memo {
+    const char* name;
+    std::uint16_t parameter;
+    const char* read;
+    const char* write;
+};
+
+const Memo kMemos[] = {
+    {"mTuner_serial", P_SER_NUM, "btGetSerial", "btSetSerial"},
+    {"mTuner_dates", P_DATES, "btGetDates", "btSetDates"},
+};
+
+void PrintTo(const Memo& memo, std::ostream* out)
+{
+    *out << memo.name;
+}
+
+// How the request the run goes on during ends.
+enum class End { Whole, Cut, Late, Refused };
+
+const char* Name(End end)
+{
+    switch (end) {
+    case End::Whole: return "Whole";
+    case End::Cut: return "Cut";
+    case End::Late: return "Late";
+    case End::Refused: return "Refused";
+    }
+    return "";
+}
+
+class MemoRunTest : public UsersChoiceWindow,
+                    public ::testing::WithParamInterface<std::tuple<Memo, bool, End, KeyRun>> {
+public:
+    // What the run's keys make of `shown` in a memo nothing else writes into.
+    static QString Typed(const QString& shown, const KeyRun& run)
+    {
+        QPlainTextEdit alone(shown);
+        for (const std::vector<Key>& keys : {std::vector{kSelectAll}, run.before, run.during, std::vector{kAfter}})
+            Press(&alone, keys);
+        return alone.toPlainText();
+    }
+};
+
+std::string RunName(const ::testing::TestParamInfo<MemoRunTest::ParamType>& info)
+{
+    const auto& [memo, write, end, run] = info.param;
+    return std::string(memo.name) + (write ? "_Write_" : "_Read_") + Name(end) + "_" + run.name;
+}
+
+// A read of the memo's parameter has shown what the instrument holds. The user types over it,
+// clicks "Считать" or "Записать" (and "Да") and goes on pressing keys while the request is out:
+// its answer comes whole, cut, too late or refused. Then one key more. The memo shows what the
+// user's keys make of it, alike to the last letter however Qt groups them into steps to undo;
+// it still looks current unless a whole read's answer says otherwise, and the next "Записать"
+// stores it.
+TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
+{
+    const auto& [memo, write, end, run] = GetParam();
+    const Choice c{Kind::Memo, memo.name, "tsTuner", memo.parameter, {"tsTuner", nullptr, memo.read},
+                   {"tsTuner", nullptr, memo.write}, nullptr, nullptr};
+    Do(c.read);
+    AllAnswered();
+    auto* field = InSight<QPlainTextEdit>(c.page, c.name);
+    if (run.clipboard)
+        QApplication::clipboard()->setText(QString::fromUtf8(run.clipboard));
+    const std::string typed = Typed(field->toPlainText(), run).toStdString();
+    ASSERT_NE(typed, field->toPlainText().toStdString());
+    if (run.leaves) {
+        ASSERT_EQ(typed, run.leaves);
+    }
+    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    Press(field, std::vector{kSelectAll});
+    Press(field, run.before);
+    const std::uint16_t command = write ? XR_SET : XR_GET;
+    if (end == End::Late)
+        form.Unit().Exchange().SetAnswerWaitMs(ProtocolInstrument::LateMs() / 2);
+    else
+        instrument.DelayNext(c.parameter, kAnswerDelayMs);
+    if (end != End::Whole)
+        instrument.SetFaultOnce(c.parameter, end == End::Cut ? Fault::Short : end == End::Late ? Fault::Late : Fault::Refused);
+    bool acted = false;
+    bool out = false;
+    OnceTaken(command, c.parameter, [&] {
+        out = !form.Unit().Exchange().Idle();
+        Press(field, run.during);
+        acted = true;
+    });
+    Do(write ? c.write : c.read);
+    ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
+    ASSERT_TRUE(out);
+    AllAnswered();
+    EXPECT_EQ(Told().empty(), end == End::Whole) << ::testing::PrintToString(Told());
+    // Greyed where a whole read's answer says otherwise.
+    EXPECT_EQ(LooksCurrent(c.name), write || end != End::Whole);
+    Press(field, std::vector{kAfter});
+    EXPECT_EQ(field->toPlainText().toStdString(), typed);
+    if (end == End::Late)
+        form.Unit().Exchange().SetAnswerWaitMs(kAnswerWaitMs);
+    Write(c);
+    EXPECT_EQ(Sent(c), typed);
+    EXPECT_EQ(field->toPlainText().toStdString(), typed);
+    if (write && end == End::Cut && memo.parameter == P_DATES)
+        test_support::SaveScreenshot(form, "client_tuner_dates_typed_through_cut_write");
+}
+
+INSTANTIATE_TEST_SUITE_P(MemosAndEnds, MemoRunTest,
+                         ::testing::Combine(::testing::ValuesIn(kMemos), ::testing::Bool(),
+                                            ::testing::Values(End::Whole, End::Cut, End::Late, End::Refused),
+                                            ::testing::Values(kTyped)),
+                         RunName);
+
+INSTANTIATE_TEST_SUITE_P(Keys, MemoRunTest,
+                         ::testing::Combine(::testing::Values(kMemos[0]), ::testing::Values(true),
+                                            ::testing::Values(End::Cut), ::testing::ValuesIn(kRuns)),
+                         RunName);
+
+} // namespace
+
+namespace {
+
+// What the tool writes into a memo is not the user's: a read of the serial number refused greys
+// both memos that show it; "Записать" on the tuner page, the user having typed nothing, copies
+// the tuner page's text into the developer page's memo and sends it, and the instrument refuses
+// it too. Neither memo looks current, the developer page's as the user turns to it: nothing the
+// instrument said confirms them.
+TEST_F(UsersChoiceWindow, WhatTheToolCopiesIntoAMemoIsNotTheUsers)
+{
+    const Request read{"tsTuner", nullptr, "btGetSerial"};
+    Do(read);
+    AllAnswered();
+    instrument.SetFaultOnce(P_SER_NUM, Fault::Refused);
+    Do(read);
+    AllAnswered();
+    ASSERT_FALSE(LooksCurrent("mTuner_serial"));
+    ASSERT_FALSE(LooksCurrent("mSER_NUM"));
+    instrument.SetFaultOnce(P_SER_NUM, Fault::Refused);
+    const std::size_t told = Told().size();
+    Do({"tsTuner", nullptr, "btSetSerial"});
+    AllAnswered();
+    EXPECT_EQ(Told().size(), told + 1) << ::testing::PrintToString(Told());
+    EXPECT_EQ(client_test::Control<QPlainTextEdit>(form, "mSER_NUM")->toPlainText(),
+              client_test::Control<QPlainTextEdit>(form, "mTuner_serial")->toPlainText());
+    EXPECT_FALSE(LooksCurrent("mTuner_serial"));
+    ShowPage(form, "tsDeveloper");
+    EXPECT_FALSE(LooksCurrent("mSER_NUM"));
 }
 
 } // namespace
