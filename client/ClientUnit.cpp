@@ -173,14 +173,21 @@ void ClientUnit::DoubleClicked(std::string_view memo)
     if (memo == "Memo1")
         ClearLog();
     if (memo == "mTuner_serial" || memo == "mTuner_dates")
-        view_.SetLines(memo, {});
+        ClearForUser(memo);
     if (memo == "mUser_dates") {
         for (std::string_view edit : {"edUser_ip", "edUser_mask", "edUser_port", "edUser_mac", "edUser_gateway",
                                       "edUser_total", "edUser_repair"})
-            view_.SetText(edit, "");
-        view_.SetLines("mUser_serial", {});
-        view_.SetLines("mUser_dates", {});
+            SetUserValue(edit, "");
+        ClearForUser("mUser_serial");
+        ClearForUser("mUser_dates");
     }
+}
+
+// The user's double-click empties a memo as deleting its text would: the change is the user's.
+void ClientUnit::ClearForUser(std::string_view memo)
+{
+    view_.SetLines(memo, {});
+    Edited(memo);
 }
 
 bool ClientUnit::KeyPress(std::string_view edit, char& key)

@@ -147,6 +147,7 @@ private:
     // failure, or its being dropped, leaves them.
     KeptControls EditedSince(const RequestKey& request) const;
     void SetUserValue(std::string_view edit, const std::string& text);
+    void ClearForUser(std::string_view memo);
     // Empties the log pane.
     void ClearLog();
     void Log(const std::string& line) override;

@@ -540,6 +540,46 @@ INSTANTIATE_TEST_SUITE_P(Keys, MemoRunTest,
                                             ::testing::Values(End::Cut), ::testing::ValuesIn(kRuns)),
                          RunName);
 
+class MemoClearTest : public UsersChoiceWindow, public ::testing::WithParamInterface<std::tuple<Memo, bool>> {};
+
+// A double-click empties a tuner memo for the user, as deleting its text would. The user
+// double-clicks it while a read's answer is out (the answer comes whole), or while the write of
+// what the user typed is out (its echo comes cut): the memo stays empty, neither the answer nor
+// the value confirmed before comes back into it, and it is greyed only where the read's answer
+// says otherwise.
+TEST_P(MemoClearTest, ADoubleClickIsTheUsersChange)
+{
+    const auto& [memo, write] = GetParam();
+    const Choice c{Kind::Memo, memo.name, "tsTuner", memo.parameter, {"tsTuner", nullptr, memo.read},
+                   {"tsTuner", nullptr, memo.write}, nullptr, nullptr};
+    Do(c.read);
+    AllAnswered();
+    auto* field = InSight<QPlainTextEdit>(c.page, c.name);
+    ASSERT_FALSE(field->toPlainText().isEmpty());
+    if (write) {
+        TypeOver(c, "К5Т-04 №5");
+        instrument.SetFaultOnce(c.parameter, Fault::Short);
+    }
+    instrument.DelayNext(c.parameter, kAnswerDelayMs);
+    bool acted = false;
+    OnceTaken(write ? XR_SET : XR_GET, c.parameter, [&] {
+        QTest::mouseDClick(field->viewport(), Qt::LeftButton);
+        acted = true;
+    });
+    Do(write ? c.write : c.read);
+    ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
+    AllAnswered();
+    EXPECT_EQ(field->toPlainText().toStdString(), "");
+    EXPECT_EQ(LooksCurrent(c.name), write);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemosAndRequests, MemoClearTest,
+                         ::testing::Combine(::testing::ValuesIn(kMemos), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Write" : "_Read");
+                         });
+
 } // namespace
 
 namespace {
