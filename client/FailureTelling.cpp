@@ -37,15 +37,20 @@ void FailureTelling::ClickFailed(const std::string& error, bool outermost, bool 
         TellRefusals();
     if (stop_ && !sent)
         return;
+    const bool withTheEnd = stop_ || host_.StreamFailing();
+    if (withTheEnd && sent)
+        HoldFirst(error);
+    else if (withTheEnd)
+        Hold(error);
     if (!stop_)
         host_.WaitForNewConnection();
-    if (!stop_) {
+    if (stop_)
+        return;
+    if (!withTheEnd) {
         TellHeld();
         host_.TellError(error);
-    } else if (sent) {
-        HoldFirst(error);
-    } else {
-        Hold(error);
+    } else if (!held_.empty()) { // a click run meanwhile may have told it all
+        host_.TellError(TakeHeld());
     }
 }
 

@@ -20,11 +20,13 @@
 //   failures held.
 // - A write the user agreed to after the connection ended is named not sent at the end of the
 //   action that asked, in the stop's box when the tool stopped meanwhile.
-// - A click whose request the stop dropped unsent is named by the stop. One whose request went out
-//   and failed (its own failure: cut, late, a wrong signature, another command) waits, bounded,
-//   for the new connection: when the tool stops, meanwhile or before, the stop's box names that
-//   failure first of what the stream's end brought (before the requests not sent); else the
-//   failures held before it are told first, then the click's.
+// - A click whose request the stop dropped unsent is named by the stop. One that fails with the
+//   stream is held with what the stream's end brought: first of it when its request went out and
+//   failed (its own failure: cut, late, a wrong signature, another command), before the requests
+//   not sent; after it when the end dropped its request. It waits, bounded, for the new
+//   connection: when the tool stops, meanwhile or before, the stop's box tells what is held; else
+//   the click's error box tells it, in one box, cause first. Failures held from before that end
+//   stay before what it brought.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 

@@ -222,12 +222,12 @@ TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
     EXPECT_TRUE(host.boxes.empty());
 }
 
-// A click that fails with the stream waits for the new connection. When it answers, the failures
-// held come first, then the click's own error box. When the tool stops, meanwhile or before the
-// click failed, one box tells it all: a click whose request went out names its own failure first
-// of what the stream's end brought, before the requests that end dropped unsent (what was held
-// before that end stays before it); a click whose request was dropped unsent is named after them,
-// and not at all when the stop dropped it (the stop's own list names it).
+// A click that fails with the stream waits for the new connection; one box tells it all, the
+// click's error box when the new connection answers, the stop's when the tool stops, meanwhile or
+// before the click failed: a click whose request went out names its own failure first of what the
+// stream's end brought, before the requests that end dropped unsent (what was held before that
+// end stays before it); a click whose request was dropped unsent is named after them, and not at
+// all when the stop dropped it (the stop's own list names it).
 TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnectionDoes)
 {
     struct Case {
@@ -241,10 +241,12 @@ TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnect
         {"its request cut, the tool stops", true, false, Case::Stops, {"click\ndropped\nstop"}},
         {"its request cut, the tool stopped before", true, false, Case::StoppedBefore, {"click\ndropped\nstop"}},
         {"its request cut after a failure held", true, true, Case::Stops, {"earlier\nclick\ndropped\nstop"}},
-        {"its request cut, the new connection answers", true, false, Case::Answers, {"dropped", "!click"}},
+        {"its request cut, the new connection answers", true, false, Case::Answers, {"!click\ndropped"}},
+        {"its request cut after a failure held, the new connection answers", true, true, Case::Answers,
+         {"!earlier\nclick\ndropped"}},
         {"not sent, the tool stops", false, false, Case::Stops, {"dropped\nclick\nstop"}},
         {"not sent, dropped by the stop", false, false, Case::StoppedBefore, {"dropped\nstop"}},
-        {"not sent, the new connection answers", false, false, Case::Answers, {"dropped", "!click"}},
+        {"not sent, the new connection answers", false, false, Case::Answers, {"!dropped\nclick"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
