@@ -49,8 +49,8 @@ void FailureTelling::ClickFailed(const std::string& error, bool outermost, bool 
     if (!withTheEnd) {
         TellHeld();
         host_.TellError(error);
-    } else if (!held_.empty()) { // a click run meanwhile may have told it all
-        host_.TellError(TakeHeld());
+    } else if (outermost) {
+        TellHeldAsError();
     }
 }
 
@@ -142,6 +142,12 @@ void FailureTelling::TellHeld()
 {
     if (!held_.empty())
         host_.TellMessage(TakeHeld());
+}
+
+void FailureTelling::TellHeldAsError()
+{
+    if (!held_.empty())
+        host_.TellError(TakeHeld());
 }
 
 void FailureTelling::Recovered()

@@ -25,8 +25,9 @@
 //   failed (its own failure: cut, late, a wrong signature, another command), before the requests
 //   not sent; after it when the end dropped its request. It waits, bounded, for the new
 //   connection: when the tool stops, meanwhile or before, the stop's box tells what is held; else
-//   the click's error box tells it, in one box, cause first. Failures held from before that end
-//   stay before what it brought.
+//   the outermost click's error box tells it, in one box, cause first (a click run inside another
+//   action leaves it to that action: the failure that ended the stream may be that action's own).
+//   Failures held from before that end stay before what it brought.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 
@@ -108,6 +109,8 @@ private:
     // The failures held, one to a line, no longer held.
     std::string TakeHeld();
     void TellHeld();
+    // The same in the error box.
+    void TellHeldAsError();
     void TellStop();
 
     ITellingHost& host_;
