@@ -23,7 +23,7 @@
 // - A click whose request the stop dropped unsent is named by the stop. One that fails with the
 //   stream is held with what the stream's end brought: first of it when its request went out and
 //   failed (its own failure: cut, late, a wrong signature, another command), before the requests
-//   not sent; after it when the end dropped its request. It waits, bounded, for the new
+//   not sent; after it when the end dropped its request, or it failed of itself. It waits, bounded, for the new
 //   connection: when the tool stops, meanwhile or before, the stop's box tells what is held; else
 //   the outermost click's error box tells it, in one box, cause first (a click run inside another
 //   action leaves it to that action: the failure that ended the stream may be that action's own).
@@ -69,9 +69,10 @@ public:
         FailureTelling& telling_;
     };
 
-    // A click ended with `error` (`outermost`: no action runs around it); `sent`: its request went
-    // out (else the wait for it gave up, or the stream ended, before it did).
-    void ClickFailed(const std::string& error, bool outermost, bool sent);
+    // A click ended with `error` (`outermost`: no action runs around it); `end`: how its last wait
+    // for an answer ended, none when it waited for none. NotSent: its request never went out (the
+    // wait gave up, or the stream ended, first); a failed answer: its own failure.
+    void ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end);
     // An action ended with `error`, told in the error box after its refusals.
     void ActionFailed(const std::string& error, bool outermost);
     // An answer refused `refusal.request`: while the stream fails, held like a failure (the new
