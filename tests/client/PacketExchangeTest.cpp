@@ -752,15 +752,18 @@ TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInO
             SCOPED_TRACE(std::string(first.told) + ", then " + (then.stop ? then.stop : "answered"));
             ProtocolTool t;
             t.instrument.SetFaultOnce(P_MINMAX, first.fault);
-            // Once the read is in (its own reset answered), the new connection's reset will fail
-            // and the user clicks the write.
+            // The user clicks the write as the read's wait begins; once the read is in (its own
+            // reset answered), the new connection's reset will fail. A new connection's reset goes
+            // out only at a later turn of the wait.
             bool clicked = false;
+            bool failing = false;
             t.tool.socket.duringWait = [&] {
-                if (clicked || t.Taken(XR_GET, P_MINMAX) == 0)
-                    return;
-                clicked = true;
-                t.instrument.SetCommandFault(XR_RESET, then.reset);
-                t.SetPower("5");
+                if (!failing && t.Taken(XR_GET, P_MINMAX) > 0) {
+                    failing = true;
+                    t.instrument.SetCommandFault(XR_RESET, then.reset);
+                }
+                if (!std::exchange(clicked, true))
+                    t.SetPower("5");
             };
             t.tool.unit.Click("btGetParams");
             t.tool.socket.duringWait = nullptr;

@@ -888,17 +888,21 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
         const int connections = instrument.Connections();
         const std::size_t writes = instrument.Writes(P_RF_OUT).size();
         instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
-        // The tool's time runs on by the answer gap once the echo has begun, and by the new
-        // connection's bound once its reset's answer has: no more.
+        // The tool's time runs on by the answer gap once the echo has begun (the write in, the
+        // new connection's reset will fail), and by the new connection's bound once its reset's
+        // answer has: no more.
+        const auto echoBegun = [&] {
+            if (instrument.Writes(P_RF_OUT).size() == writes || !exchange.State().Answer.InPart())
+                return false;
+            instrument.SetCommandFault(XR_RESET, c.reset);
+            return true;
+        };
         {
             ToolClock clock(exchange);
-            const ClockSteps steps(clock, {{[&] { return exchange.State().Answer.InPart(); }, kGapMs + 1},
+            const ClockSteps steps(clock, {{echoBegun, kGapMs + 1},
                                            {[&] { return exchange.Failing() && exchange.State().Answer.InPart(); },
                                             2 * kAnswerWaitMs + kGapMs + 1}});
             Click("btSetPower");
-            // The echo is cut once the write is in.
-            ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() > writes; }, kWaitMs));
-            instrument.SetCommandFault(XR_RESET, c.reset);
             ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
             EXPECT_FALSE(clock.RanOut());
         }
