@@ -31,22 +31,30 @@ void FailureTelling::ActionEnded()
         TellHeld();
 }
 
-void FailureTelling::ClickFailed(const std::string& error, bool outermost, bool sent)
+void FailureTelling::ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end)
 {
     if (outermost)
         TellRefusals();
-    if (stop_ && !sent)
+    if (stop_ && end == WaitEnd::NotSent)
         return;
+    const bool own = end && *end != WaitEnd::NotSent && *end != WaitEnd::Done && *end != WaitEnd::Lost;
+    const bool failing = stop_ || host_.StreamFailing();
+    // With what a stream's end brought: the new connection may have answered already, while a
+    // click run meanwhile waited.
+    if (failing || !held_.empty()) {
+        if (own)
+            HoldFirst(error);
+        else
+            Hold(error);
+    }
     if (!stop_)
         host_.WaitForNewConnection();
-    if (!stop_) {
-        TellHeld();
+    if (stop_)
+        return;
+    if (held_.empty() && !failing)
         host_.TellError(error);
-    } else if (sent) {
-        HoldFirst(error);
-    } else {
-        Hold(error);
-    }
+    else if (outermost || !failing)
+        TellHeldAsError();
 }
 
 void FailureTelling::ActionFailed(const std::string& error, bool outermost)
@@ -137,6 +145,12 @@ void FailureTelling::TellHeld()
 {
     if (!held_.empty())
         host_.TellMessage(TakeHeld());
+}
+
+void FailureTelling::TellHeldAsError()
+{
+    if (!held_.empty())
+        host_.TellError(TakeHeld());
 }
 
 void FailureTelling::Recovered()

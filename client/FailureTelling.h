@@ -20,11 +20,14 @@
 //   failures held.
 // - A write the user agreed to after the connection ended is named not sent at the end of the
 //   action that asked, in the stop's box when the tool stopped meanwhile.
-// - A click whose request the stop dropped unsent is named by the stop. One whose request went out
-//   and failed (its own failure: cut, late, a wrong signature, another command) waits, bounded,
-//   for the new connection: when the tool stops, meanwhile or before, the stop's box names that
-//   failure first of what the stream's end brought (before the requests not sent); else the
-//   failures held before it are told first, then the click's.
+// - A click whose request the stop dropped unsent is named by the stop. One that fails with the
+//   stream is held with what the stream's end brought: first of it when its request went out and
+//   failed (its own failure: cut, late, a wrong signature, another command), before the requests
+//   not sent; after it when the end dropped its request, or it failed of itself. It waits, bounded, for the new
+//   connection: when the tool stops, meanwhile or before, the stop's box tells what is held; else
+//   the outermost click's error box tells it, in one box, cause first (a click run inside another
+//   action leaves it to that action: the failure that ended the stream may be that action's own).
+//   Failures held from before that end stay before what it brought.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 
@@ -66,9 +69,10 @@ public:
         FailureTelling& telling_;
     };
 
-    // A click ended with `error` (`outermost`: no action runs around it); `sent`: its request went
-    // out (else the wait for it gave up, or the stream ended, before it did).
-    void ClickFailed(const std::string& error, bool outermost, bool sent);
+    // A click ended with `error` (`outermost`: no action runs around it); `end`: how its last wait
+    // for an answer ended, none when it waited for none. NotSent: its request never went out (the
+    // wait gave up, or the stream ended, first); a failed answer: its own failure.
+    void ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end);
     // An action ended with `error`, told in the error box after its refusals.
     void ActionFailed(const std::string& error, bool outermost);
     // An answer refused `refusal.request`: while the stream fails, held like a failure (the new
@@ -106,6 +110,8 @@ private:
     // The failures held, one to a line, no longer held.
     std::string TakeHeld();
     void TellHeld();
+    // The same in the error box.
+    void TellHeldAsError();
     void TellStop();
 
     ITellingHost& host_;

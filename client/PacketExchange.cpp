@@ -72,6 +72,8 @@ std::vector<RequestKey> PacketExchange::ConnectionOpened(bool newConnection)
 void PacketExchange::ConnectionLost()
 {
     const bool stopped = !std::exchange(closing_, false) && (failed_ || unanswered_);
+    if (stopped)
+        NameDroppedUnlooked();
     reopening_ = false;
     failed_ = false;
     unanswered_ = false;
@@ -159,13 +161,13 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
         return WaitEnd::TimedOut;
     }
     request->waited = true;
-    request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+    request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
     if (request->sent)
         request->due = request->waitEnd;
     const int answerMs = std::min(AnswerTimeMs(), wholeAnswerMs_);
     request->pause = std::chrono::milliseconds(ms == kNoAnswerLimit ? answerMs : std::min(ms, answerMs));
     CheckStream();
-    const auto over = [&] { return request->end || (!request->sent && Clock::now() >= request->waitEnd); };
+    const auto over = [&] { return request->end || (!request->sent && Now() >= request->waitEnd); };
     const WaitEnd waited = WaitUntil(over, kNoAnswerLimit);
     const Request ended = *request;
     requests_.erase(request);
@@ -208,7 +210,7 @@ void PacketExchange::SendMade()
         view_.Log("Запись " + std::to_string(write.bytes.size()) + " байт данных");
         socket_.Send(write.bytes);
         const auto due = answerWaitMs_ == kNoAnswerLimit ? Clock::time_point::max()
-                                                         : Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+                                                         : Now() + std::chrono::milliseconds(answerWaitMs_);
         for (Request& request : requests_)
             if (!request.sent && !request.end && request.madeUpTo <= write.upTo) {
                 request.sent = true;
@@ -226,7 +228,7 @@ bool PacketExchange::TakeOutExpired()
     const auto next = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) {
         return !r.sent && !r.end && r.madeFrom < upTo && upTo <= r.madeUpTo;
     });
-    if (next == requests_.end() || !next->waited || Clock::now() < next->waitEnd)
+    if (next == requests_.end() || !next->waited || Now() < next->waitEnd)
         return false;
     next->end = WaitEnd::NotSent;
     TakeOut(*next);
@@ -260,9 +262,7 @@ std::vector<RequestKey> PacketExchange::DropUnsent(bool waitedToo)
 {
     std::vector<RequestKey> dropped;
     for (auto request = requests_.begin(); request != requests_.end();) {
-        // A waited request dropped at an earlier end whose wait has not looked yet is still
-        // unnamed: its click leaves a request not sent to the stop's box.
-        const bool unsent = !request->sent && (!request->end || (request->waited && request->end == WaitEnd::NotSent));
+        const bool unsent = !request->sent && !request->end;
         if (!unsent) {
             ++request;
         } else if (request->waited) {
@@ -300,7 +300,7 @@ void PacketExchange::EndStream(Requests::iterator failed, WaitEnd end, StreamFau
             view_.Unanswered(*told, end);
         return Stop(fault);
     }
-    failedAt_ = Clock::now();
+    failedAt_ = Now();
     const std::vector<RequestKey> unsent = DropUnsent();
     view_.Log("Соединение закрыто после ошибки ответа и открывается заново");
     reopening_ = true;
@@ -315,9 +315,23 @@ void PacketExchange::ReopenFailed()
     Stop(StreamFault::NoConnect);
 }
 
+// A waited request dropped at an earlier end whose wait has not looked yet is still unnamed:
+// named now, while the stream still fails, after what that end brought and before why the tool
+// stopped, as its click names it when its wait looks first.
+void PacketExchange::NameDroppedUnlooked()
+{
+    std::vector<RequestKey> dropped;
+    for (const Request& request : requests_)
+        if (!request.sent && request.waited && request.end == WaitEnd::NotSent)
+            dropped.push_back(request.key);
+    if (!dropped.empty())
+        view_.NotSent(dropped);
+}
+
 // The waits for requests not sent end unnamed: the box names them.
 void PacketExchange::Stop(StreamFault fault)
 {
+    NameDroppedUnlooked();
     const std::vector<RequestKey> unsent = DropUnsent(true);
     failed_ = false;
     view_.Log("Соединение закрыто: прибор не отвечает и на новом соединении");
@@ -330,7 +344,7 @@ void PacketExchange::CheckStream()
     // Bytes not read yet may go on with the answer; without a connection nothing comes.
     if (!socket_.IsConnected() || socket_.BytesAvailable() > 0)
         return;
-    const auto now = Clock::now();
+    const auto now = Now();
     const auto flight = Flight();
     const auto gap = std::chrono::milliseconds(answerGapMs_);
     // The new connection after a failure has answered within its bound, whatever it sends, or
@@ -363,7 +377,7 @@ void PacketExchange::CheckStream()
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 {
-    const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
     ++waits_;
     struct Done {
         int& count;
@@ -375,7 +389,7 @@ WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
         ReadFromSocket();
         if (done())
             return WaitEnd::Done;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Now());
         if (left.count() <= 0)
             return WaitEnd::TimedOut;
         socket_.Pump(static_cast<int>(std::min<long long>(left.count(), 20)));
@@ -427,7 +441,7 @@ void PacketExchange::ReadFromSocket()
 
 bool PacketExchange::OnReadData(std::span<const std::uint8_t> bytes)
 {
-    const auto now = Clock::now();
+    const auto now = Now();
     lastByte_ = now;
     const bool partBefore = state_.Answer.InPart();
     const std::uint64_t takenBefore = answersTaken_;

@@ -93,7 +93,8 @@ public:
     // requests made after it and not sent, none of them waited for, were dropped with it. An
     // answer with another command (WaitEnd::Other) is told here too, nothing dropped with it.
     virtual void Failed(const RequestKey& request, WaitEnd end, std::span<const RequestKey> unsent) = 0;
-    // Requests made and not sent, no wait running for them, were dropped, in the order made.
+    // Requests made and not sent were dropped, in the order made: none a wait runs for, but, when
+    // the tool stops, those an earlier end of the stream dropped whose wait has not looked yet.
     virtual void NotSent(std::span<const RequestKey> requests) = 0;
     // A new connection opens after the stream ended.
     virtual void Reopening() = 0;
@@ -223,8 +224,13 @@ public:
     void SetAnswerGapMs(int ms) { answerGapMs_ = ms; }
     void SetWholeAnswerMs(int ms) { wholeAnswerMs_ = ms; }
 
-private:
     using Clock = std::chrono::steady_clock;
+    // The clock every time of the exchange is counted by: the steady clock, unless a test gives
+    // its own (none: the steady clock again).
+    void SetClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+
+private:
+    Clock::time_point Now() const { return now_ ? now_() : Clock::now(); }
 
     // A request made, kept until it ends or, while a wait runs for it, until its wait ends.
     struct Request {
@@ -297,6 +303,9 @@ private:
     int NewConnectionMs() const { return 2 * AnswerTimeMs() + answerGapMs_; }
     // Closes the connection and tells `fault` and the requests not sent, in one box.
     void Stop(StreamFault fault);
+    // The tool stops: names the requests an earlier end of the stream dropped whose wait has not
+    // looked yet, as the requests that end dropped.
+    void NameDroppedUnlooked();
     // Drops the requests made and not sent: a wait running for one ends; the others (with
     // `waitedToo`, those too) are returned, to be named.
     std::vector<RequestKey> DropUnsent(bool waitedToo = false);
@@ -332,6 +341,7 @@ private:
     std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one
     int waits_ = 0;
     std::optional<WaitEnd> waitEnd_; // how the last wait for an answer ended, not taken yet
+    std::function<Clock::time_point()> now_; // a test's own clock
 };
 
 } // namespace client

@@ -62,7 +62,7 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
         }
         telling.Refused({-3, "XR_GET P_MINMAX"});
         EXPECT_TRUE(host.boxes.empty());
-        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(), true);
+        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(), client::WaitEnd::TimedOut);
     }
     EXPECT_EQ(host.boxes, (std::vector<std::string>{
                               "Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
@@ -222,29 +222,34 @@ TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
     EXPECT_TRUE(host.boxes.empty());
 }
 
-// A click that fails with the stream waits for the new connection. When it answers, the failures
-// held come first, then the click's own error box. When the tool stops, meanwhile or before the
-// click failed, one box tells it all: a click whose request went out names its own failure first
-// of what the stream's end brought, before the requests that end dropped unsent (what was held
-// before that end stays before it); a click whose request was dropped unsent is named after them,
-// and not at all when the stop dropped it (the stop's own list names it).
+// A click that fails with the stream waits for the new connection; one box tells it all, the
+// click's error box when the new connection answers, the stop's when the tool stops, meanwhile or
+// before the click failed: a click whose request went out names its own failure first of what the
+// stream's end brought, before the requests that end dropped unsent (what was held before that
+// end stays before it); a click whose request was dropped unsent is named after them, and not at
+// all when the stop dropped it (the stop's own list names it); a click that failed of itself, with
+// no wait of its own, after them too.
 TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnectionDoes)
 {
     struct Case {
         const char* name;
-        bool sent;
+        std::optional<client::WaitEnd> end; // how the click's wait ended: none, it waited for none
         bool heldBefore; // a failure held before the stream's end, not told yet
         enum { Stops, StoppedBefore, Answers } newConnection;
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"its request cut, the tool stops", true, false, Case::Stops, {"click\ndropped\nstop"}},
-        {"its request cut, the tool stopped before", true, false, Case::StoppedBefore, {"click\ndropped\nstop"}},
-        {"its request cut after a failure held", true, true, Case::Stops, {"earlier\nclick\ndropped\nstop"}},
-        {"its request cut, the new connection answers", true, false, Case::Answers, {"dropped", "!click"}},
-        {"not sent, the tool stops", false, false, Case::Stops, {"dropped\nclick\nstop"}},
-        {"not sent, dropped by the stop", false, false, Case::StoppedBefore, {"dropped\nstop"}},
-        {"not sent, the new connection answers", false, false, Case::Answers, {"dropped", "!click"}},
+        {"its request cut, the tool stops", client::WaitEnd::Short, false, Case::Stops, {"click\ndropped\nstop"}},
+        {"its request cut, the tool stopped before", client::WaitEnd::Short, false, Case::StoppedBefore, {"click\ndropped\nstop"}},
+        {"its request cut after a failure held", client::WaitEnd::Short, true, Case::Stops, {"earlier\nclick\ndropped\nstop"}},
+        {"its request cut, the new connection answers", client::WaitEnd::Short, false, Case::Answers, {"!click\ndropped"}},
+        {"its request cut after a failure held, the new connection answers", client::WaitEnd::Short, true, Case::Answers,
+         {"!earlier\nclick\ndropped"}},
+        {"not sent, the tool stops", client::WaitEnd::NotSent, false, Case::Stops, {"dropped\nclick\nstop"}},
+        {"not sent, dropped by the stop", client::WaitEnd::NotSent, false, Case::StoppedBefore, {"dropped\nstop"}},
+        {"not sent, the new connection answers", client::WaitEnd::NotSent, false, Case::Answers, {"!dropped\nclick"}},
+        {"failed of itself, the tool stops", std::nullopt, false, Case::Stops, {"dropped\nclick\nstop"}},
+        {"failed of itself, the new connection answers", std::nullopt, false, Case::Answers, {"!dropped\nclick"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +275,7 @@ TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnect
             };
             if (c.newConnection == Case::StoppedBefore)
                 fresh.newConnection();
-            told.ClickFailed("click", action.Outermost(), c.sent);
+            told.ClickFailed("click", action.Outermost(), c.end);
             if (c.newConnection != Case::Answers) {
                 EXPECT_TRUE(fresh.boxes.empty());
             }

@@ -2,6 +2,7 @@
 // split, late, several at once, never, with a wrong signature, or a closed connection.
 #include "ClientFixtures.h"
 #include "ProtocolInstrument.h"
+#include "ToolClock.h"
 #include "client/ProgramUpload.h"
 #include "support/Poll.h"
 
@@ -324,10 +325,20 @@ TEST(PacketExchangeTest, AStalledAnswerEndsTheConnectionAndItsRestNeverComes)
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
     exchange.SetAnswerWaitMs(500);
-    const auto start = std::chrono::steady_clock::now();
+    // The tool's time runs on by the pause a wait lets an answer make, once the answer has begun:
+    // the read ends cut then, not at its wait's end, and before the rest comes.
+    ToolClock clock(exchange);
+    bool moved = false;
+    tool.socket.duringWait = [&] {
+        if (!moved && exchange.State().Answer.InPart()) {
+            moved = true;
+            clock.Advance(500 + 1);
+        }
+    };
     const std::uint32_t read = exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RAM), range);
     EXPECT_EQ(exchange.WaitAnswerTo(read, 2000), client::WaitEnd::Short);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    tool.socket.duringWait = nullptr;
+    EXPECT_FALSE(clock.RanOut());
     ASSERT_TRUE(tool.Reopened());
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "70000");
@@ -359,6 +370,7 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     auto& exchange = tool.unit.Exchange();
     ASSERT_TRUE(exchange.WaitForAnswer(1));
     exchange.SetAnswerGapMs(100);
+    ToolClock clock(exchange);
     const auto id = client::ParameterBytes(P_RUN_TIME);
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().LastAnswerId == 2; }));
@@ -366,12 +378,13 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     EXPECT_GT(tool.socket.sent.size(), sent);
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return exchange.State().Answer.InPart(); }));
-    const auto cutIn = std::chrono::steady_clock::now();
     const std::size_t beforeCut = tool.socket.sent.size();
     exchange.SendCommand(XR_GET, 2, 4, 0, id, {});
     EXPECT_EQ(tool.socket.sent.size(), beforeCut);
+    // The tool's time runs on by the answer gap, far short of the answer time.
+    clock.Advance(100 + 1);
     ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.reopened == 1; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - cutIn, 600ms);
+    EXPECT_FALSE(clock.RanOut());
     EXPECT_TRUE(tool.view.messages.empty());
     ASSERT_TRUE(tool.Reopened());
     EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
@@ -420,11 +433,18 @@ TEST(PacketExchangeTest, AWaitForARequestNotSentEndsAtItsOwnTimeBehindALongerOne
         {scripted::Answer(ResetRequest(), kResetAnswer), Step{ToolRequest(XR_GET, 2, 2, 0x40, Le(P_RUN_TIME, 2)), {}}});
     auto& exchange = f.tool.unit.Exchange();
     exchange.SetAnswerWaitMs(5000);
+    ToolClock clock(exchange);
     exchange.SendCommand(XR_GET, 2, 4, 0, client::ParameterBytes(P_RUN_TIME), {});
     const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
-    const auto start = std::chrono::steady_clock::now();
+    // The tool's time runs on by the read's own wait once it waits: it ends with that alone.
+    bool moved = false;
+    f.tool.socket.duringWait = [&] {
+        if (!std::exchange(moved, true))
+            clock.Advance(200 + 1);
+    };
     EXPECT_EQ(exchange.WaitAnswerTo(read, 200), client::WaitEnd::NotSent);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    f.tool.socket.duringWait = nullptr;
+    EXPECT_FALSE(clock.RanOut());
     EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -633,41 +653,169 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
 {
     ProtocolTool t;
     t.instrument.SetFault(P_RF_OUT, Fault::Silent);
+    ToolClock clock(t.tool.unit.Exchange());
     for (int click = 0; click < 5; ++click)
         t.SetPower("5");
-    const auto click = std::chrono::steady_clock::now();
-    t.tool.unit.Click("btGetParams");
-    // The first write's answer time and a margin for a loaded machine; all five would take 2 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - click, 700ms);
-    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX"});
-    EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
-}
-
-// "Считать" of the limits as the instrument goes bad: the click's reset is answered with a wrong
-// signature, and so is the new connection's. On a loaded machine the first failure, the new
-// connection and its failure come in one pass of the window's events, before the read's wait
-// looks again: the stop's one box still names the read, never sent.
-TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeItsWaitLooked)
-{
-    ProtocolTool t;
-    t.instrument.SetEveryAnswer(Fault::WrongSignature);
-    t.instrument.HoldNextAnswer(); // until the read's wait runs
-    bool once = false;
+    // The tool's time runs on by one answer time once the read waits: all five writes would take
+    // five.
+    bool moved = false;
     t.tool.socket.duringWait = [&] {
-        if (std::exchange(once, true))
-            return;
-        t.instrument.ReleaseSplit();
-        t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); });
+        if (!std::exchange(moved, true))
+            clock.Advance(400 + 1);
     };
     t.tool.unit.Click("btGetParams");
     t.tool.socket.duringWait = nullptr;
-    EXPECT_FALSE(t.tool.unit.IsConnected());
-    EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-    ASSERT_EQ(t.tool.view.messages.size(), 1u);
-    const std::string& box = t.tool.view.messages.front();
-    EXPECT_NE(box.find("XR_GET P_MINMAX"), std::string::npos) << box;
-    EXPECT_NE(box.find("Прибор отвечает с неправильной сигнатурой или не по протоколу"), std::string::npos) << box;
+    EXPECT_FALSE(clock.RanOut());
+    // One box, cause first: the first write unanswered, the writes and the read it left unsent.
+    EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n"
+                                                           "Запросы не отправлены в прибор: XR_SET P_RF_OUT, "
+                                                           "XR_SET P_RF_OUT, XR_SET P_RF_OUT, XR_SET P_RF_OUT\n"
+                                                           "Запрос не отправлен в прибор: XR_GET P_MINMAX"});
     EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
+}
+
+// "Считать" of the limits as the instrument goes bad: the click's reset answered cut, late or with
+// a wrong signature, and the new connection's reset cut, late, with a wrong signature or another
+// command. On a loaded machine the first failure, the new connection and its failure come in one
+// pass of the window's events, before the read's wait looks again: the stop's one box still names
+// the read, never sent, in the place it has when the wait looks first, before why the tool
+// stopped.
+TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeItsWaitLooked)
+{
+    struct Case {
+        Fault first;
+        Fault then;
+        const char* stop;
+    };
+    const Case cases[] = {
+        {Fault::Short, Fault::Short, "Прибор не передаёт ответы целиком"},
+        {Fault::Late, Fault::Late, "Прибор не отвечает в отведённое время"},
+        {Fault::WrongSignature, Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {Fault::WrongSignature, Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+        {Fault::Short, Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        ProtocolTool t;
+        t.instrument.SetCommandFaultOnce(XR_RESET, c.first);
+        t.instrument.SetCommandFault(XR_RESET, c.then);
+        // Until the read's wait runs; a late answer comes past that anyway.
+        if (c.first != Fault::Late)
+            t.instrument.HoldNextAnswer();
+        bool once = false;
+        t.tool.socket.duringWait = [&] {
+            if (std::exchange(once, true))
+                return;
+            t.instrument.ReleaseSplit();
+            t.tool.socket.ServeUntil([&] { return !t.tool.unit.IsConnected(); });
+        };
+        t.tool.unit.Click("btGetParams");
+        t.tool.socket.duringWait = nullptr;
+        EXPECT_FALSE(t.tool.unit.IsConnected());
+        EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
+        EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX\n" +
+                                                                 std::string(c.stop) + ": соединение с прибором закрыто"});
+        EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
+    }
+}
+
+// "Считать" of the limits, and "Установить" of the power clicked while the read waits; the read's
+// answer fails (cut, late, a wrong signature) and the new connection answers, or fails in turn
+// (cut, late, a wrong signature, another command). One box tells it, cause first: the read's
+// failure, then the write not sent, then why the tool stopped; nothing of the write reaches the
+// instrument.
+TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInOneBox)
+{
+    struct First {
+        Fault fault;
+        const char* told;
+    };
+    const First firsts[] = {
+        {Fault::Short, "Прибор передал неполный ответ на запрос XR_GET P_MINMAX"},
+        {Fault::Late, "Прибор не ответил на запрос XR_GET P_MINMAX"},
+        {Fault::WrongSignature, "Неправильная сигнатура в ответе на запрос XR_GET P_MINMAX"},
+    };
+    struct Then {
+        Fault reset; // None: the new connection answers
+        const char* stop;
+    };
+    const Then thens[] = {
+        {Fault::None, nullptr},
+        {Fault::Short, "Прибор не передаёт ответы целиком"},
+        {Fault::Late, "Прибор не отвечает в отведённое время"},
+        {Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
+    };
+    for (const First& first : firsts) {
+        for (const Then& then : thens) {
+            SCOPED_TRACE(std::string(first.told) + ", then " + (then.stop ? then.stop : "answered"));
+            ProtocolTool t;
+            t.instrument.SetFaultOnce(P_MINMAX, first.fault);
+            // The user clicks the write as the read's wait begins; once the read is in (its own
+            // reset answered), the new connection's reset will fail. A new connection's reset goes
+            // out only at a later turn of the wait.
+            bool clicked = false;
+            bool failing = false;
+            t.tool.socket.duringWait = [&] {
+                if (!failing && t.Taken(XR_GET, P_MINMAX) > 0) {
+                    failing = true;
+                    t.instrument.SetCommandFault(XR_RESET, then.reset);
+                }
+                if (!std::exchange(clicked, true))
+                    t.SetPower("5");
+            };
+            t.tool.unit.Click("btGetParams");
+            t.tool.socket.duringWait = nullptr;
+            ASSERT_TRUE(clicked);
+            ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return t.tool.view.messages.size() + t.tool.view.errors.size() > 0; }));
+            std::string box = std::string(first.told) + "\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT";
+            if (then.stop) {
+                box += "\n" + std::string(then.stop) + ": соединение с прибором закрыто";
+                EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{box});
+                EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
+            } else {
+                EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{box});
+                EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
+            }
+            EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
+        }
+    }
+}
+
+// "Считать" of the limits cut, "Установить" of the power clicked while it waits; while the read's
+// click waits for the new connection, once it is open, the user clicks "Считать" of the
+// temperature, and that answer comes cut too; the connection after it answers. One box tells both
+// ends, each cause first: the limits' read, the write it left unsent, then the temperature's read.
+TEST(StreamEndTest, AReadCutOnTheNewConnectionIsToldAfterWhatTheEndBeforeItBrought)
+{
+    ProtocolTool t;
+    t.instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+    t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Short);
+    bool wrote = false;
+    bool read = false;
+    t.tool.socket.duringWait = [&] {
+        if (!wrote && t.Taken(XR_GET, P_MINMAX) > 0) {
+            wrote = true;
+            // The new connection's reset is answered once the user has clicked.
+            t.instrument.SetCommandFaultOnce(XR_RESET, Fault::Held);
+            t.SetPower("5");
+        }
+        if (!read && t.tool.socket.connects == 2) {
+            read = true;
+            t.instrument.ReleaseSplit();
+            t.tool.unit.Click("btGetTemperature");
+        }
+    };
+    t.tool.unit.Click("btGetParams");
+    t.tool.socket.duringWait = nullptr;
+    ASSERT_TRUE(wrote && read);
+    EXPECT_EQ(t.tool.socket.connects, 3);
+    EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"
+                                                           "Запрос не отправлен в прибор: XR_SET P_RF_OUT\n"
+                                                           "Прибор передал неполный ответ на запрос температуры"});
+    EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
 }
 
 // "Изменить кл." clicked while a read waits for an answer that never comes: the read is told

@@ -762,8 +762,9 @@ TEST_F(ClickTable, AfterTheInstrumentDropsTheConnectionNoControlThatSendsIsEnabl
 
 // A click that fails as an instrument makes it fail, and the boxes the clicks bring: one each,
 // naming what the click asked for (its own reset is no request of its own), and for a write of
-// many requests how far it went. A click made while another waits for an answer that never
-// comes is `during`.
+// many requests how far it went; a click whose request the failed answer left unsent is named in
+// that answer's box, after it. A click made while another waits for an answer that never comes
+// is `during`.
 struct BoxCase {
     const char* name;
     const char* control;
@@ -797,7 +798,7 @@ void KeyboardProgram(ClickTable& t)
 const BoxCase kBoxCases[] = {
     {"ReadClickedDuringAnUnansweredRead",
      "btGetTemperature",
-     {"Запрос не отправлен в прибор: «Считать параметры»", "Прибор не ответил на запрос температуры"},
+     {"Прибор не ответил на запрос температуры\nЗапрос не отправлен в прибор: «Считать параметры»"},
      [](ClickTable& t) { t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent); },
      "btUserGetParams"},
     {"UploadClickedDuringAnUnansweredRead",

@@ -2,6 +2,7 @@
 // Reaching the service tool's controls in widget tests: by name, and typing into an edit as a
 // user does; an echo that keeps the address checks on the loopback.
 #include "client/IcmpEcho.h"
+#include "client/ToolClock.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace client_test {
@@ -32,6 +36,37 @@ T* Control(QWidget& form, const char* name)
     EXPECT_NE(control, nullptr) << name;
     return control;
 }
+
+// Moves the tool's clock on at the window's events (a click's wait runs them too): by each step's
+// `ms`, in turn, at the first events after its `when` holds.
+class ClockSteps {
+public:
+    struct Step {
+        std::function<bool()> when;
+        int ms;
+    };
+    ClockSteps(ToolClock& clock, std::vector<Step> steps) : clock_(clock), steps_(std::move(steps))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(0);
+    }
+    // Every step has been taken.
+    bool Done() const { return next_ == steps_.size(); }
+
+private:
+    void Look()
+    {
+        if (!Done() && steps_[next_].when())
+            clock_.Advance(steps_[next_++].ms);
+        if (Done())
+            timer_.stop();
+    }
+
+    ToolClock& clock_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+};
 
 // Shows a page the window hides and turns to it.
 inline QWidget* ShowPage(QWidget& form, const char* name)

@@ -121,11 +121,12 @@ public:
     }
     // "Считать параметры" clicked after "Сохранить", whose answer comes cut (`failure`): clicked
     // before the connection opened again, its requests never went out and are named after the
-    // failure, the page shows nothing new, and the user reads again; clicked after, it is read.
+    // failure, in its box, the page shows nothing new, and the user reads again; clicked after,
+    // it is read.
     void ReadUserPageAfter(const std::string& failure)
     {
         Click("btUserGetParams");
-        const std::vector<std::string> dropped{failure, "Запрос не отправлен в прибор: «Считать параметры»"};
+        const std::vector<std::string> dropped{failure + "\nЗапрос не отправлен в прибор: «Считать параметры»"};
         if (Told() == dropped) {
             for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;
@@ -1430,15 +1431,16 @@ TEST_F(ProtocolInstrumentTest, AnAnswerWithAnyOtherCommandIsToldNamingTheRequest
     TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "0");
     TypeInto(Control<QLineEdit>(form, "edRefDac"), "2000");
     Control<QWidget>(form, "gbSendCommand")->show();
+    // The tool's clock stands still: a click that waited its answer time out would not end.
+    const ToolClock clock(form.Unit().Exchange());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         messages.shown.clear();
         instrument.SetAnswerCommand(c.id, c.command);
         if (c.id == P_EPROM)
             messages.fileNames.push_back((folder / "eprom.prn").string());
-        const auto start = std::chrono::steady_clock::now();
         ClickRead(c.page, c.radio, c.button);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kAnswerWaitMs));
+        EXPECT_FALSE(clock.RanOut());
         // Questions aside, one box names the request; a memory write's says how far it went.
         EXPECT_EQ(Told(), std::vector<std::string>{c.message});
     }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,10 @@ const char* const kUserFields[] = {"edUser_ip", "edUser_mask", "edUser_port", "e
 // The connect button while the connection opens again after a failed answer.
 constexpr const char* kReopening = "Соединение открывается заново";
 
-// A box naming requests that never went out.
+// A box naming requests that never went out (after what failed, when it names that).
 bool NotSentBox(const std::string& text)
 {
-    return text.starts_with("Запрос не отправлен") || text.starts_with("Запросы не отправлены");
+    return text.find("Запрос не отправлен") != std::string::npos || text.find("Запросы не отправлены") != std::string::npos;
 }
 
 class StreamEndWindowTest : public ::testing::Test {
@@ -390,16 +391,19 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     instrument.SetFault(P_RF_OUT, Fault::Silent);
-    for (int click = 0; click < 5; ++click)
-        Click("btSetPower");
-    const auto click = Clock::now();
-    Click("btGetParams");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-    // Its answer time and a margin for a loaded machine; behind five writes it would be 9 s.
-    EXPECT_LT(took.count(), kAnswerWaitMs + 1000);
+    {
+        ToolClock clock(form.Unit().Exchange());
+        for (int click = 0; click < 5; ++click)
+            Click("btSetPower");
+        // The tool's time runs on by one answer time while the read waits: behind five writes it
+        // would need six.
+        const ClockSteps steps(clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+        Click("btGetParams");
+        EXPECT_FALSE(clock.RanOut());
+    }
     EXPECT_EQ(ToldOf("XR_GET P_MINMAX"), 1u);
-    // The writes are told too, once the first one's answer time has run out.
-    EXPECT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") >= 1; }, kWaitMs));
+    // The writes are told too, the first one's answer time having run out.
+    EXPECT_EQ(ToldOf("XR_SET P_RF_OUT"), 1u);
     instrument.SetFault(P_RF_OUT, Fault::None);
     ASSERT_TRUE(Settled());
     ReadTemperature();
@@ -543,8 +547,19 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
         ClickAfterAFailure("btUserGetParams", "btUserGetParams", [&] { instrument.SetFaultOnce(P_ETHERNET, c.next); });
         Click("btUserGetParams");
         ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() >= connections + 1; }, kWaitMs));
-        std::vector<std::string> told = Told();
-        std::erase_if(told, NotSentBox);
+        // What failed, without the lines naming requests not sent.
+        std::vector<std::string> told;
+        for (const std::string& box : Told()) {
+            std::string failed;
+            for (std::size_t at = 0; at <= box.size();) {
+                const std::size_t end = std::min(box.find('\n', at), box.size());
+                if (const std::string line = box.substr(at, end - at); !NotSentBox(line))
+                    failed += (failed.empty() ? "" : "\n") + line;
+                at = end + 1;
+            }
+            if (!failed.empty())
+                told.push_back(failed);
+        }
         EXPECT_EQ(told, c.told);
         if (c.next == Fault::None) {
             EXPECT_EQ(Text("edUser_port"), "8888");
@@ -584,11 +599,7 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         {"every answer with another command", "", Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
         {"every answer with another Id", "", Fault::OtherId, "Прибор отвечает не на отправленный запрос"},
     };
-    Clock::time_point boxAt; // when the last box came up
-    messages.whileShown = [&] {
-        boxAt = Clock::now();
-        QTest::qWait(300);
-    };
+    messages.whileShown = [] { QTest::qWait(300); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Click("btClientConnect");
@@ -598,16 +609,20 @@ TEST_F(StreamEndWindowTest, AnInstrumentFailingOnEveryConnectionIsToldOnceAndLef
         messages.shown.clear();
         const int connections = instrument.Connections();
         ASSERT_EQ(Caption(), "Открыть соединение");
-        const auto click = Clock::now();
+        // Another command is an answer that has come: the box is up with none of the tool's time
+        // gone.
+        std::optional<ToolClock> clock;
+        if (c.every == Fault::OtherCommand)
+            clock.emplace(form.Unit().Exchange());
         Click("btClientConnect");
         const bool closed = WaitUntil(
             [&] { return instrument.Connections() > connections && !messages.shown.empty() && !form.Unit().IsConnected(); },
             kWaitMs);
         EXPECT_TRUE(closed) << instrument.Connections() - connections << " connections, " << messages.shown.size()
                             << " boxes";
-        // Another command is an answer that has come: the box is up within the answer time.
-        if (c.every == Fault::OtherCommand) {
-            EXPECT_LT(std::chrono::duration_cast<milliseconds>(boxAt - click).count(), kAnswerWaitMs);
+        if (clock) {
+            EXPECT_FALSE(clock->RanOut());
+            clock.reset();
         }
         // Left closed: nothing opens a connection again once the answer time has passed.
         QTest::qWait(kAnswerWaitMs + client::PacketExchange::kAnswerGapMs + 500);
@@ -742,18 +757,19 @@ TEST_F(StreamEndWindowTest, AWaitedReadThatMeetsAnInstrumentGoneBadIsToldWithThe
 }
 
 // "Считать" of the limits, its answer cut. While it waits, once the read has gone out, the user
-// clicks the power "Установить" and "Считать" again. The new connection fails: its reset cut,
-// late, answered with another command, or the connection closed as the instrument accepts it. One
-// box tells it all: first the read's own failure, then the requests not sent, the second read
-// among them, then why the tool stopped; nothing of the clicks reaches the instrument and the
-// window ends closed.
-TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheStopsBox)
+// clicks the power "Установить" and "Считать" again. The new connection answers, or fails: its
+// reset cut, late, answered with another command, or the connection closed as the instrument
+// accepts it. One box tells it all: first the read's own failure, then the requests not sent, the
+// second read among them, then why the tool stopped; nothing of the clicks reaches the instrument
+// and the window ends closed, or open when the new connection answered.
+TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInOneBox)
 {
     struct Way {
         Fault reset; // Close: the instrument closes each connection as it accepts it
-        const char* stop;
+        const char* stop; // none: the new connection answers
     };
     const Way ways[] = {
+        {Fault::None, nullptr},
         {Fault::Short, "Прибор не передаёт ответы целиком"},
         {Fault::Late, "Прибор не отвечает в отведённое время"},
         {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
@@ -762,7 +778,7 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheS
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     for (const Way& way : ways) {
-        SCOPED_TRACE(way.stop);
+        SCOPED_TRACE(way.stop ? way.stop : "answered");
         // The clicks' own waits outlast the cut's notice (the answer gap) on a loaded machine:
         // given up first, a click would be told not sent in a box of its own, before the stream
         // ends. A late reset must still be late.
@@ -798,18 +814,22 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInTheS
         Click("btGetParams");
         QObject::disconnect(watch);
         EXPECT_TRUE(duringTheWait);
-        ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && !form.Unit().IsConnected(); }, kWaitMs));
+        ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && form.Unit().IsConnected() == !way.stop; }, kWaitMs));
         ASSERT_EQ(Told().size(), 1u) << Told().back();
         const std::string box = Told().front();
         const std::string read = "XR_GET P_MINMAX";
         EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос " + read + "\n")) << box;
-        EXPECT_NE(box.find(way.stop), std::string::npos) << box;
+        if (way.stop) {
+            EXPECT_NE(box.find(way.stop), std::string::npos) << box;
+        }
         // The read's own failure, then the second read and the write among those not sent.
         const std::size_t notSent = box.find("не отправлен");
         ASSERT_NE(notSent, std::string::npos) << box;
         EXPECT_NE(box.find(read, notSent), std::string::npos) << box;
         EXPECT_NE(box.find("XR_SET P_RF_OUT", notSent), std::string::npos) << box;
         EXPECT_EQ(Taken(XR_SET, P_RF_OUT), powers);
+        if (!way.stop)
+            continue;
         EXPECT_EQ(Caption(), "Открыть соединение");
         if (way.reset == Fault::OtherCommand)
             test_support::SaveScreenshot(form, "client_read_cut_named_in_the_stops_box");
@@ -857,6 +877,7 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
     };
     // The reset's answer a byte every 500 ms, its last one well past the bound.
     constexpr int kGapMs = 1000;
+    client::PacketExchange& exchange = form.Unit().Exchange();
     form.Unit().Exchange().SetAnswerGapMs(kGapMs);
     instrument.SetSlow(7500, 1);
     ShowPage("tsTuner");
@@ -867,16 +888,24 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
         const int connections = instrument.Connections();
         const std::size_t writes = instrument.Writes(P_RF_OUT).size();
         instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
-        const auto click = Clock::now();
-        Click("btSetPower");
-        // The echo is cut once the write is in; the cut is seen an answer gap later.
-        ASSERT_TRUE(WaitUntil([&] { return instrument.Writes(P_RF_OUT).size() > writes; }, kWaitMs));
-        instrument.SetCommandFault(XR_RESET, c.reset);
-        ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
-        const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-        // The cut seen an answer gap after the echo came, then the bound, and a margin for a
-        // loaded machine.
-        EXPECT_LT(told.count(), kGapMs + 2 * kAnswerWaitMs + kGapMs + 1000);
+        // The tool's time runs on by the answer gap once the echo has begun (the write in, the
+        // new connection's reset will fail), and by the new connection's bound once its reset's
+        // answer has: no more.
+        const auto echoBegun = [&] {
+            if (instrument.Writes(P_RF_OUT).size() == writes || !exchange.State().Answer.InPart())
+                return false;
+            instrument.SetCommandFault(XR_RESET, c.reset);
+            return true;
+        };
+        {
+            ToolClock clock(exchange);
+            const ClockSteps steps(clock, {{echoBegun, kGapMs + 1},
+                                           {[&] { return exchange.Failing() && exchange.State().Answer.InPart(); },
+                                            2 * kAnswerWaitMs + kGapMs + 1}});
+            Click("btSetPower");
+            ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
+            EXPECT_FALSE(clock.RanOut());
+        }
         EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
         ASSERT_EQ(Told().size(), 1u) << Told().back();
         EXPECT_TRUE(Told().front().starts_with("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"))
@@ -937,17 +966,19 @@ TEST_F(StreamEndWindowTest, ANewConnectionThatNeverOpensEndsWithinTheAnswerTime)
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
     instrument.HangConnects();
     instrument.SetFault(P_MINMAX, Fault::Silent);
-    Clock::time_point click;
-    ASSERT_TRUE(WhileReopening("btGetParams", [&] {
-        EXPECT_TRUE(Told().empty()) << Told().front();
-        test_support::SaveScreenshot(form, "client_tuner_while_reopening");
-        click = Clock::now();
-        Click("btSetPower");
-    }));
-    ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs));
-    const auto told = std::chrono::duration_cast<milliseconds>(Clock::now() - click);
-    // Its answer time and a margin for a loaded machine.
-    EXPECT_LT(told.count(), kAnswerWaitMs + 1000);
+    // The tool's time runs on by the read's answer time while it waits, then stands: the new
+    // connection's own bound ends it, the connect's (its answer time, on the socket's timer).
+    {
+        ToolClock clock(form.Unit().Exchange());
+        const ClockSteps steps(clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+        ASSERT_TRUE(WhileReopening("btGetParams", [&] {
+            EXPECT_TRUE(Told().empty()) << Told().front();
+            test_support::SaveScreenshot(form, "client_tuner_while_reopening");
+            Click("btSetPower");
+        }));
+        ASSERT_TRUE(WaitUntil([&] { return ToldOf("XR_SET P_RF_OUT") == 1; }, kWaitMs));
+        EXPECT_FALSE(clock.RanOut());
+    }
     ASSERT_EQ(Told().size(), 1u);
     EXPECT_TRUE(Told().back().starts_with("Прибор не ответил на запрос XR_GET P_MINMAX\nПрибор не принимает новое соединение"))
         << Told().back();
