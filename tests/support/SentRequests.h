@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,13 +31,29 @@ inline std::vector<SentRequest> SentRequests(const std::vector<std::uint8_t>& by
     return requests;
 }
 
+// The request writes P_RF_OUT; the output mode it writes.
+inline std::optional<double> RfOutWritten(const SentRequest& request)
+{
+    const std::span<const std::uint8_t> body = request.body;
+    if (request.header.Command != XR_SET || request.header.FlagA != 2 || body.size() < 4 ||
+        (body[0] | body[1] << 8) != P_RF_OUT)
+        return std::nullopt;
+    return ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB), FormatFractional(request.header.FlagB));
+}
+
 // The request switches the RF output off: P_RF_OUT written with the output mode 0.
 inline bool SwitchesRfOff(const SentRequest& request)
 {
-    const std::span<const std::uint8_t> body = request.body;
-    return request.header.Command == XR_SET && request.header.FlagA == 2 && body.size() >= 4 &&
-           (body[0] | body[1] << 8) == P_RF_OUT &&
-           ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB), FormatFractional(request.header.FlagB)) == 0;
+    return RfOutWritten(request) == 0.0;
+}
+
+// Whether a request from byte `from` on switched the RF output on (any mode but 0).
+inline bool RfOnSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)
+{
+    for (const SentRequest& request : SentRequests(bytes))
+        if (const auto mode = RfOutWritten(request); request.at >= from && mode && *mode != 0.0)
+            return true;
+    return false;
 }
 
 // Whether a request from byte `from` on switched the RF output off.

@@ -1,6 +1,8 @@
 // A user for a test of the real Meltra, loaded with LD_PRELOAD: once the measurement window is
 // there, types "Усреднение" 12 and 5001 points and presses "Старт" of the sweep, or, with
-// K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls.
+// K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls; with
+// K5T_TEST_START="as it stands", presses "Старт" of whichever measurement window is open, its
+// settings untouched.
 // On SIGUSR1 the user chooses Файл → "Выход".
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,17 @@ void Type(QLineEdit& edit, const char* text)
     edit.selectAll();
     QTest::keyClicks(&edit, QString::fromLatin1(text));
     QTest::keyClick(&edit, Qt::Key_Return);
+}
+
+// True once the window's "Старт" was pressed as the window stands.
+bool PressStart()
+{
+    for (const char* name : {"tbtStart", "ActionStart"})
+        if (auto* start = Find<QAction>(name); start && start->isEnabled()) {
+            start->trigger();
+            return true;
+        }
+    return false;
 }
 
 // True once the measurement was started.
@@ -105,11 +118,10 @@ void ExitOnSignal()
 void StartALongMeasurement()
 {
     ExitOnSignal();
-    const char* what = std::getenv("K5T_TEST_START");
-    const bool calibration = what && std::string(what) == "calibration";
+    const std::string what = std::getenv("K5T_TEST_START") ? std::getenv("K5T_TEST_START") : "";
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [timer, calibration] {
-        if (Start(calibration))
+    QObject::connect(timer, &QTimer::timeout, [timer, what] {
+        if (what == "as it stands" ? PressStart() : Start(what == "calibration"))
             timer->stop();
     });
     timer->start(200);
