@@ -239,13 +239,30 @@ std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, 
     return emulator;
 }
 
+// The variables with `library` planted, when given, and the file it makes once it has done its
+// part named.
+std::map<std::string, std::string> Planted(std::map<std::string, std::string> variables, const char* library,
+                                           const fs::path& done)
+{
+    if (library) {
+        Plant(variables, library);
+        variables["K5T_TEST_CHOSEN"] = done.string();
+    }
+    return variables;
+}
+
 // Meltra in the window "-m sg" (or `mode`) with folders of the test's own, measuring the emulator
-// through a relay, `library` planted (libraries separated by ':') and `extra` variables set; what
-// it prints goes to `output`.
+// (`emulatorLibrary` planted into it, when given) through a relay, `library` planted (libraries
+// separated by ':') and `extra` variables set; what it prints goes to `output`.
 struct PlantedMeltra {
     PlantedMeltra(const std::string& library, const std::map<std::string, std::string>& extra = {},
-                  const std::string& mode = "sg")
+                  const std::string& mode = "sg", const char* emulatorLibrary = nullptr)
+        : emulator(StartEmulator(Planted(variables, emulatorLibrary, folder.path() / "emulator-user-done")))
     {
+        if (emulatorLibrary) {
+            EXPECT_TRUE(PollUntil([&] { return fs::exists(folder.path() / "emulator-user-done"); },
+                                  std::chrono::seconds(20)));
+        }
         std::map<std::string, std::string> planted = variables;
         Plant(planted, library.c_str());
         planted.insert(extra.begin(), extra.end());
@@ -257,7 +274,7 @@ struct PlantedMeltra {
 
     const test_support::TempFolder folder;
     const std::map<std::string, std::string> variables = MeasurementFolders(folder.path());
-    const std::unique_ptr<test_support::ChildProcess> emulator = StartEmulator(variables);
+    const std::unique_ptr<test_support::ChildProcess> emulator;
     Relay relay{8888};
     const fs::path output = folder.path() / "output.txt";
     std::unique_ptr<test_support::ChildProcess> meltra;
@@ -455,6 +472,20 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
     }
 }
 
+namespace {
+
+// Whether a frequency plan went out in the 6-byte form, as it does to a К5Т-18 only.
+bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
+{
+    for (const test_support::SentRequest& request : test_support::SentRequests(bytes))
+        if (request.header.Command == XR_SET && request.body.size() >= 2 &&
+            (request.body[0] | request.body[1] << 8) == P_FREQUENCY && FormatSize(request.header.FlagB) == 6)
+            return true;
+    return false;
+}
+
+} // namespace
+
 // A user starts the measurement of each window as it stands and the link to the instrument is
 // lost for a while (a cable pulled and put back): the sweep fails, its box is answered, and the
 // RF-off of the stop could not reach the instrument. Once the link is back, the user's Файл →
@@ -464,17 +495,20 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
 {
     struct Case {
         const char* mode;
+        bool k5t18;
         bool linkBack;
         int stopTries; // connections the window's RF-off at the failure makes: the power meter's makes none
     };
-    for (const Case c : {Case{"sg", true, 2}, Case{"dm", true, 2}, Case{"gp", true, 0}, Case{"sg", false, 2},
-                         Case{"dm", false, 2}}) {
-        SCOPED_TRACE(std::string(c.mode) + (c.linkBack ? ", the link back" : ", the link lost for good"));
+    for (const Case c : {Case{"sg", false, true, 2}, Case{"sg", true, true, 2}, Case{"dm", false, true, 2},
+                         Case{"gp", false, true, 0}, Case{"sg", false, false, 2}, Case{"dm", false, false, 2}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.k5t18 ? ", К5Т-18" : ", К5Т-04") +
+                     (c.linkBack ? ", the link back" : ", the link lost for good"));
         PlantedMeltra run(std::string(K5T_STARTS_A_LONG_MEASUREMENT) + ":" + K5T_ANSWERS_EVERY_BOX,
-                          {{"K5T_TEST_START", "as it stands"}}, c.mode);
+                          {{"K5T_TEST_START", "as it stands"}}, c.mode, c.k5t18 ? K5T_CHOOSES_THE_K5T18 : nullptr);
         ASSERT_TRUE(PollUntil([&] { return test_support::RfOnSentSince(run.relay.Sent(), 0); },
                               std::chrono::seconds(60)))
             << run.Output();
+        EXPECT_EQ(WidePlanSent(run.relay.Sent()), c.k5t18); // the model Meltra found
         run.relay.Cut();
         // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
         // link too: its connection and the one more a broken connection is given.
