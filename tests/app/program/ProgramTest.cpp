@@ -489,8 +489,8 @@ bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
 // A user starts the measurement of each window as it stands and the link to the instrument is
 // lost for a while (a cable pulled and put back): the sweep fails, its box is answered, and the
 // RF-off of the stop could not reach the instrument. Once the link is back, the user's Файл →
-// "Выход" still switches the RF output off, and Meltra ends within the usual bounds; a link that
-// never comes back costs one try, told once in the log and in no box.
+// "Выход", or closing the window, still switches the RF output off, and Meltra ends within the
+// usual bounds; a link that never comes back costs one try, told once in the log and in no box.
 TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
 {
     struct Case {
@@ -498,11 +498,15 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         bool k5t18;
         bool linkBack;
         int stopTries; // connections the window's RF-off at the failure makes: the power meter's makes none
+        int end;       // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then SIGTERM
     };
-    for (const Case c : {Case{"sg", false, true, 2}, Case{"sg", true, true, 2}, Case{"dm", false, true, 2},
-                         Case{"gp", false, true, 0}, Case{"sg", false, false, 2}, Case{"dm", false, false, 2}}) {
+    for (const Case c : {Case{"sg", false, true, 2, SIGUSR1}, Case{"sg", true, true, 2, SIGUSR1},
+                         Case{"dm", false, true, 2, SIGUSR1}, Case{"gp", false, true, 0, SIGUSR1},
+                         Case{"dm", false, true, 2, SIGUSR2}, Case{"sg", false, false, 2, SIGUSR1},
+                         Case{"dm", false, false, 2, SIGUSR1}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.k5t18 ? ", К5Т-18" : ", К5Т-04") +
-                     (c.linkBack ? ", the link back" : ", the link lost for good"));
+                     (c.linkBack ? ", the link back" : ", the link lost for good") +
+                     (c.end == SIGUSR1 ? ", Выход" : ", the window closed"));
         PlantedMeltra run(std::string(K5T_STARTS_A_LONG_MEASUREMENT) + ":" + K5T_ANSWERS_EVERY_BOX,
                           {{"K5T_TEST_START", "as it stands"}}, c.mode, c.k5t18 ? K5T_CHOOSES_THE_K5T18 : nullptr);
         ASSERT_TRUE(PollUntil([&] { return test_support::RfOnSentSince(run.relay.Sent(), 0); },
@@ -521,8 +525,15 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         if (c.linkBack)
             run.relay.Restore();
         const std::size_t before = run.relay.Sent().size();
-        const auto chosen = std::chrono::steady_clock::now();
-        run.meltra->Signal(SIGUSR1);
+        auto chosen = std::chrono::steady_clock::now();
+        run.meltra->Signal(c.end);
+        if (c.end == SIGUSR2) { // Meltra goes on without the window: the RF-off comes all the same
+            EXPECT_TRUE(PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                                  std::chrono::seconds(20)))
+                << run.Output();
+            chosen = std::chrono::steady_clock::now();
+            run.meltra->Signal(SIGTERM);
+        }
         int status = -1;
         ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
         EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(6));
