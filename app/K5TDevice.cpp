@@ -5,10 +5,12 @@
 #include "app/Tfrm_select_detect_cahr.h"
 #include "components/core/MessageService.h"
 #include "engine/CalculateData.h"
+#include "engine/ErrorCodeText.h"
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
 #include "link/Interface.h"
 #include "link/K5THardWare.h"
+#include "platform/EventLog.h"
 #include "platform/GuiInvoker.h"
 
 #include <stdexcept>
@@ -34,11 +36,25 @@ K5TDevice::K5TDevice(std::unique_ptr<Interface> link, TDeviceManager* manager, c
 K5TDevice::~K5TDevice()
 {
     modeWindow_.reset(); // normally gone already through CloseWindows
+    SwitchOwedRfOff();
     hardware_.reset();
     exchanger_.reset(); // closes the link
     detectorDialog_.reset();
     for (int input = 2; input >= 0; --input)
         detectors_[static_cast<std::size_t>(input)].reset();
+}
+
+// The mode's workers are gone: an RF-off that none of them got to the instrument (the link was
+// lost) has its last try before the link closes. Its failure goes to the log, not into a box: the
+// program may be ending.
+void K5TDevice::SwitchOwedRfOff()
+{
+    hardware_->SetManager(nullptr); // the filters that took its events went with the window
+    if (const int result = hardware_->SwitchOwedRfOff())
+        LogEvent(("Выход СВЧ прибора " + exchanger_->GetAddress() + " не выключен: " + ErrorCodeText(result) +
+                  " (код " + std::to_string(result) + ")")
+                     .c_str(),
+                 false);
 }
 
 std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files,

@@ -8,7 +8,8 @@
 // no Windows-1251 text or names a file that does not exist gives the default characteristic
 // and a warning naming its input. The detector dialog writes the paths back into "Data/k5t.ini"
 // when the user chooses other characteristics, so that the user's file is never replaced
-// unasked. Deletion closes the link; the mode's window objects go first (CloseWindows).
+// unasked. Deletion closes the link; the mode's window objects go first (CloseWindows), then an
+// RF-off owed to the instrument (K5THardWare::SwitchOwedRfOff) is sent.
 //
 // Instrument errors that reach the device (during identification and while no measurement
 // filter receives them) are shown in an error box on the GUI thread, whichever thread raised
@@ -61,6 +62,7 @@ public:
     bool HasModeWindow() const { return modeWindow_ != nullptr; }
 
 private:
+    void SwitchOwedRfOff();
     std::unique_ptr<CalculateData> LoadDetector(int input, const DetectorFiles& files,
                                                 std::vector<std::string>& problems);
     void ReportIniProblems(const std::vector<std::string>& problems);

@@ -480,11 +480,23 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     pRfOut.SetValue(0, *outputMode);
     pRfOut.SetValue(1, *powerDbm);
     const int result = WriteParam(pRfOut);
+    // A write the instrument answered, even with a refusal, is no longer owed: sent again it
+    // would be answered the same.
+    rfOffOwed = result > 0 && (rfOffOwed || *outputMode == 0);
     if (result < 0)
         return result;
     *outputMode = TruncToInt(pRfOut.GetValue(0));
     *powerDbm = pRfOut.GetValue(1);
     return result;
+}
+
+int K5THardWare::SwitchOwedRfOff()
+{
+    if (!rfOffOwed)
+        return RESULT_OK;
+    int off = 0;
+    double level = 0.0;
+    return WriteOutputPower(&off, &level);
 }
 
 int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)

@@ -76,7 +76,15 @@ public:
     {
         return WriteOutputPower(outputMode, powerDbm);
     }
+    // An RF-off that does not reach the instrument (the link lost) is owed from then on, until a
+    // write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
     int WriteOutputPower(int* outputMode, double* powerDbm);
+    bool RfOffOwed() const { return rfOffOwed; }
+    // Sends the owed RF-off once, over a new connection when the old one is gone, with the usual
+    // connect and answer time-outs: 0 when none is owed or it reached the instrument, else the
+    // write's result. The instrument object's owner gives it this last chance at its end (the
+    // window closed, the program's end), whatever the worker's end could not send.
+    int SwitchOwedRfOff();
     // Power sweep from start by step; stop comes back as the last level of the accepted plan.
     int SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb);
     int WritePowerSweep(double* startDbm, int* points, double* stepDb);
@@ -193,6 +201,7 @@ private:
     bool identifying = false;
     std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
+    bool rfOffOwed = false;
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
     // A run to start behind the next batch: its format, and the caller's work meanwhile.

@@ -64,7 +64,8 @@ bool Listening(std::uint16_t port)
 
 // Takes the client's connections on a free loopback port one after another and passes their
 // bytes both ways to the instrument's port; records the client's requests and the commands the
-// instrument answered without an error status.
+// instrument answered without an error status. Cut, the link is lost as with a cable pulled:
+// the connection goes, and every new one is closed as soon as it is taken, until Restore.
 class Relay {
 public:
     explicit Relay(std::uint16_t target) : target_(target)
@@ -90,6 +91,10 @@ public:
         std::lock_guard lock(mutex_);
         return answered_.count(command) != 0;
     }
+    void Cut() { cut_ = true; }
+    void Restore() { cut_ = false; }
+    // The connections closed unserved while the link was cut.
+    int Refused() const { return refused_; }
     // Every byte the client has sent so far, in order.
     std::vector<std::uint8_t> Sent() const
     {
@@ -109,6 +114,11 @@ private:
             if (!Ready(listener_, 50))
                 continue;
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (cut_) {
+                ::close(client);
+                ++refused_;
+                continue;
+            }
             const int instrument = ConnectTo(target_);
             if (client >= 0 && instrument >= 0)
                 Pass(client, instrument);
@@ -121,7 +131,7 @@ private:
     {
         std::string answers;
         char buffer[65536];
-        while (!stop_) {
+        while (!stop_ && !cut_) {
             pollfd p[2] = {{client, POLLIN, 0}, {instrument, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0)
                 continue;
@@ -162,16 +172,19 @@ private:
     std::uint16_t port_ = 0;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    std::atomic<int> refused_{0};
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
     std::vector<std::uint8_t> sent_;
     std::thread thread_;
 };
 
-// Meltra's arguments for the transmission/reflection mode with the instrument behind the relay.
-std::vector<std::string> MeasureThrough(const Relay& relay)
+// Meltra's arguments for the window of `mode` (the transmission/reflection mode unless told)
+// with the instrument behind the relay.
+std::vector<std::string> MeasureThrough(const Relay& relay, const std::string& mode = "sg")
 {
-    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", "sg"};
+    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", mode};
 }
 
 // Meltra identifies the instrument: the reset of its connection, then the model probes
@@ -226,22 +239,42 @@ std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, 
     return emulator;
 }
 
-// Meltra in the window "-m sg" with folders of the test's own, measuring the emulator through a
-// relay, `library` planted and `extra` variables set; what it prints goes to `output`.
+// The variables with `library` planted, when given, and the file it makes once it has done its
+// part named.
+std::map<std::string, std::string> Planted(std::map<std::string, std::string> variables, const char* library,
+                                           const fs::path& done)
+{
+    if (library) {
+        Plant(variables, library);
+        variables["K5T_TEST_CHOSEN"] = done.string();
+    }
+    return variables;
+}
+
+// Meltra in the window "-m sg" (or `mode`) with folders of the test's own, measuring the emulator
+// (`emulatorLibrary` planted into it, when given) through a relay, `library` planted (libraries
+// separated by ':') and `extra` variables set; what it prints goes to `output`.
 struct PlantedMeltra {
-    PlantedMeltra(const char* library, const std::map<std::string, std::string>& extra = {})
+    PlantedMeltra(const std::string& library, const std::map<std::string, std::string>& extra = {},
+                  const std::string& mode = "sg", const char* emulatorLibrary = nullptr)
+        : emulator(StartEmulator(Planted(variables, emulatorLibrary, folder.path() / "emulator-user-done")))
     {
+        if (emulatorLibrary) {
+            EXPECT_TRUE(PollUntil([&] { return fs::exists(folder.path() / "emulator-user-done"); },
+                                  std::chrono::seconds(20)));
+        }
         std::map<std::string, std::string> planted = variables;
-        Plant(planted, library);
+        Plant(planted, library.c_str());
         planted.insert(extra.begin(), extra.end());
         meltra = std::make_unique<test_support::ChildProcess>(fs::path(K5T_BINARY_DIR) / "app/meltra",
-                                                              MeasureThrough(relay), folder.path(), planted, output);
+                                                              MeasureThrough(relay, mode), folder.path(), planted,
+                                                              output);
     }
     std::string Output() const { return ReadFile(output); }
 
     const test_support::TempFolder folder;
     const std::map<std::string, std::string> variables = MeasurementFolders(folder.path());
-    const std::unique_ptr<test_support::ChildProcess> emulator = StartEmulator(variables);
+    const std::unique_ptr<test_support::ChildProcess> emulator;
     Relay relay{8888};
     const fs::path output = folder.path() / "output.txt";
     std::unique_ptr<test_support::ChildProcess> meltra;
@@ -465,5 +498,81 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         EXPECT_EQ(status, 0) << run.Output();
         EXPECT_TRUE(test_support::RfOffSentSince(run.relay.Sent(), before));
         EXPECT_EQ(test_support::RunsSentSince(run.relay.Sent(), before), 0);
+    }
+}
+
+namespace {
+
+// Whether a frequency plan went out in the 6-byte form, as it does to a К5Т-18 only.
+bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
+{
+    for (const test_support::SentRequest& request : test_support::SentRequests(bytes))
+        if (request.header.Command == XR_SET && request.body.size() >= 2 &&
+            (request.body[0] | request.body[1] << 8) == P_FREQUENCY && FormatSize(request.header.FlagB) == 6)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A user starts the measurement of each window as it stands and the link to the instrument is
+// lost for a while (a cable pulled and put back): the sweep fails, its box is answered, and the
+// RF-off of the stop could not reach the instrument. Once the link is back, the user's Файл →
+// "Выход", or closing the window, still switches the RF output off, and Meltra ends within the
+// usual bounds; a link that never comes back costs one try, told once in the log and in no box.
+TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
+{
+    struct Case {
+        const char* mode;
+        bool k5t18;
+        bool linkBack;
+        int stopTries; // connections the window's RF-off at the failure makes: the power meter's makes none
+        int end;       // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then SIGTERM
+    };
+    for (const Case c : {Case{"sg", false, true, 2, SIGUSR1}, Case{"sg", true, true, 2, SIGUSR1},
+                         Case{"dm", false, true, 2, SIGUSR1}, Case{"gp", false, true, 0, SIGUSR1},
+                         Case{"dm", false, true, 2, SIGUSR2}, Case{"sg", false, false, 2, SIGUSR1},
+                         Case{"dm", false, false, 2, SIGUSR1}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.k5t18 ? ", К5Т-18" : ", К5Т-04") +
+                     (c.linkBack ? ", the link back" : ", the link lost for good") +
+                     (c.end == SIGUSR1 ? ", Выход" : ", the window closed"));
+        PlantedMeltra run(std::string(K5T_STARTS_A_LONG_MEASUREMENT) + ":" + K5T_ANSWERS_EVERY_BOX,
+                          {{"K5T_TEST_START", "as it stands"}}, c.mode, c.k5t18 ? K5T_CHOOSES_THE_K5T18 : nullptr);
+        ASSERT_TRUE(PollUntil([&] { return test_support::RfOnSentSince(run.relay.Sent(), 0); },
+                              std::chrono::seconds(60)))
+            << run.Output();
+        EXPECT_EQ(WidePlanSent(run.relay.Sent()), c.k5t18); // the model Meltra found
+        run.relay.Cut();
+        // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
+        // link too: its connection and the one more a broken connection is given.
+        ASSERT_TRUE(PollUntil([&] { return !BoxesShown(run.Output()).empty(); }, std::chrono::seconds(60)))
+            << run.Output();
+        const int refused = run.relay.Refused();
+        ASSERT_TRUE(PollUntil([&] { return run.relay.Refused() >= refused + c.stopTries; }, std::chrono::seconds(60)))
+            << run.Output();
+        const std::size_t boxes = BoxesShown(run.Output()).size();
+        if (c.linkBack)
+            run.relay.Restore();
+        const std::size_t before = run.relay.Sent().size();
+        auto chosen = std::chrono::steady_clock::now();
+        run.meltra->Signal(c.end);
+        if (c.end == SIGUSR2) { // Meltra goes on without the window: the RF-off comes all the same
+            EXPECT_TRUE(PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                                  std::chrono::seconds(20)))
+                << run.Output();
+            chosen = std::chrono::steady_clock::now();
+            run.meltra->Signal(SIGTERM);
+        }
+        int status = -1;
+        ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
+        EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(6));
+        EXPECT_EQ(status, 0) << run.Output();
+        EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack) << run.Output();
+        EXPECT_EQ(BoxesShown(run.Output()).size(), boxes) << run.Output();
+        const std::string notSent = "Выход СВЧ прибора 127.0.0.1 не выключен: ";
+        const std::string log = run.Output();
+        const std::size_t told = log.find(notSent);
+        EXPECT_EQ(told != std::string::npos, !c.linkBack) << log;
+        EXPECT_TRUE(told == std::string::npos || log.find(notSent, told + 1) == std::string::npos) << log;
     }
 }

@@ -859,3 +859,58 @@ TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
         EXPECT_EQ(scripted.Connections(), 2);
     }
 }
+
+// An RF-off the lost link kept from the instrument (its request and the repeat on a new
+// connection reset unanswered) is owed: the owner's SwitchOwedRfOff sends it over a new
+// connection, once; a write of the output that reached the instrument since (a new sweep's)
+// settles it, and then nothing more goes out.
+TEST(K5THardWare, AnRfOffTheLinkLostIsOwedUntilAWriteOfTheOutputReachesTheInstrument)
+{
+    const Bytes off = Values(2, {0, 0});
+    const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
+    struct Case {
+        const char* name;
+        bool newSweep; // the output is written on before the owner's end
+    };
+    for (const Case c : {Case{"nothing since", false}, Case{"a new sweep since", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> script = {Step{Request(XR_SET, 1, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset},
+                                    Step{Request(XR_SET, 2, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset}};
+        script.push_back(c.newSweep ? Set(3, P_RF_OUT, 2, 2, 1, on, on) : Set(3, P_RF_OUT, 2, 2, 1, off, off));
+        Instrument instrument(std::move(script));
+        int mode = 0;
+        double level = 0.0;
+        EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+        EXPECT_TRUE(instrument.hw.RfOffOwed());
+        if (c.newSweep) {
+            mode = 1;
+            level = -10.5;
+            EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+        }
+        EXPECT_EQ(instrument.hw.SwitchOwedRfOff(), RESULT_OK);
+        EXPECT_FALSE(instrument.hw.RfOffOwed());
+        EXPECT_EQ(instrument.hw.SwitchOwedRfOff(), RESULT_OK); // nothing owed: nothing sent
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.scripted.Connections(), 3);
+    }
+}
+
+// An owed RF-off whose instrument never comes back is tried once per call and stays owed; a
+// refusal by the instrument settles it (sent again it would be refused the same).
+TEST(K5THardWare, AnOwedRfOffIsTriedOnceAndARefusalSettlesIt)
+{
+    const Bytes off = Values(2, {0, 0});
+    const auto lost = [&](std::uint32_t id) {
+        return Step{Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset};
+    };
+    Instrument instrument({lost(1), lost(2), lost(3), lost(4),
+                           Set(5, P_RF_OUT, 2, 2, 1, off, {}, XR_PARAMETER_INCORRECT)});
+    int mode = 0;
+    double level = 0.0;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    EXPECT_EQ(instrument.hw.SwitchOwedRfOff(), WSAECONNRESET);
+    EXPECT_TRUE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.hw.SwitchOwedRfOff(), -32765);
+    EXPECT_FALSE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}

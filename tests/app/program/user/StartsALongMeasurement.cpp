@@ -1,7 +1,9 @@
 // A user for a test of the real Meltra, loaded with LD_PRELOAD: once the measurement window is
 // there, types "Усреднение" 12 and 5001 points and presses "Старт" of the sweep, or, with
-// K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls.
-// On SIGUSR1 the user chooses Файл → "Выход".
+// K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls; with
+// K5T_TEST_START="as it stands", presses "Старт" of whichever measurement window is open, its
+// settings untouched.
+// On SIGUSR1 the user chooses Файл → "Выход"; on SIGUSR2 the user closes the measurement window.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,6 +42,17 @@ void Type(QLineEdit& edit, const char* text)
     QTest::keyClick(&edit, Qt::Key_Return);
 }
 
+// True once the window's "Старт" was pressed as the window stands.
+bool PressStart()
+{
+    for (const char* name : {"tbtStart", "ActionStart"})
+        if (auto* start = Find<QAction>(name); start && start->isEnabled()) {
+            start->trigger();
+            return true;
+        }
+    return false;
+}
+
 // True once the measurement was started.
 bool Start(bool calibration)
 {
@@ -61,9 +75,9 @@ bool Start(bool calibration)
 
 int exitPipe[2] = {-1, -1};
 
-extern "C" void OnExitSignal(int)
+extern "C" void OnExitSignal(int signal)
 {
-    const char byte = 1;
+    const char byte = signal == SIGUSR2 ? 2 : 1;
     [[maybe_unused]] const ssize_t written = ::write(exitPipe[1], &byte, 1);
 }
 
@@ -84,6 +98,14 @@ void ChooseExit()
     }
 }
 
+// The measurement window closed as by its title bar's close button; Meltra goes on.
+void CloseTheWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->findChild<QAction*>(QStringLiteral("tbtStart")) || top->findChild<QAction*>(QStringLiteral("ActionStart")))
+            top->close();
+}
+
 void ExitOnSignal()
 {
     if (::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -91,25 +113,26 @@ void ExitOnSignal()
     auto* notifier = new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
-        while (::read(exitPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        ChooseExit();
+        bool close = false;
+        for (ssize_t n; (n = ::read(exitPipe[0], bytes, sizeof bytes)) > 0;)
+            close = close || std::find(bytes, bytes + n, 2) != bytes + n;
+        close ? CloseTheWindow() : ChooseExit();
     });
     struct sigaction action = {};
     action.sa_handler = OnExitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGUSR1, &action, nullptr);
+    ::sigaction(SIGUSR2, &action, nullptr);
 }
 
 void StartALongMeasurement()
 {
     ExitOnSignal();
-    const char* what = std::getenv("K5T_TEST_START");
-    const bool calibration = what && std::string(what) == "calibration";
+    const std::string what = std::getenv("K5T_TEST_START") ? std::getenv("K5T_TEST_START") : "";
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [timer, calibration] {
-        if (Start(calibration))
+    QObject::connect(timer, &QTimer::timeout, [timer, what] {
+        if (what == "as it stands" ? PressStart() : Start(what == "calibration"))
             timer->stop();
     });
     timer->start(200);
