@@ -114,6 +114,11 @@ public:
 
 protected:
     void Execute() override;
+    // A request gives up the sweep being read.
+    bool RunInterrupted() const override;
+    void WakeWaits() override;
+    // The RF output off, whatever ended the thread.
+    void AtEnd() override;
 
 private:
     struct Request {
@@ -132,7 +137,6 @@ private:
     // was requested meanwhile.
     bool RecoverFromError();
     void SwitchRfOff();
-    void Signal();
     void ReportGeneratorStopped();
 
     int RunStep();

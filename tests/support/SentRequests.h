@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,13 +31,30 @@ inline std::vector<SentRequest> SentRequests(const std::vector<std::uint8_t>& by
     return requests;
 }
 
+// The output mode a request writes to P_RF_OUT (0: off); none for a request that does not.
+inline std::optional<double> RfOutputWritten(const SentRequest& request)
+{
+    const std::span<const std::uint8_t> body = request.body;
+    if (request.header.Command != XR_SET || request.header.FlagA != 2 || body.size() < 4 ||
+        (body[0] | body[1] << 8) != P_RF_OUT)
+        return std::nullopt;
+    return ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB), FormatFractional(request.header.FlagB));
+}
+
 // The request switches the RF output off: P_RF_OUT written with the output mode 0.
 inline bool SwitchesRfOff(const SentRequest& request)
 {
-    const std::span<const std::uint8_t> body = request.body;
-    return request.header.Command == XR_SET && request.header.FlagA == 2 && body.size() >= 4 &&
-           (body[0] | body[1] << 8) == P_RF_OUT &&
-           ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB), FormatFractional(request.header.FlagB)) == 0;
+    return RfOutputWritten(request) == 0.0;
+}
+
+// Whether the last P_RF_OUT written switched the RF output on.
+inline bool RfOutputLeftOn(const std::vector<std::uint8_t>& bytes)
+{
+    std::optional<double> last;
+    for (const SentRequest& request : SentRequests(bytes))
+        if (const std::optional<double> mode = RfOutputWritten(request))
+            last = mode;
+    return last && *last != 0;
 }
 
 // Whether a request from byte `from` on switched the RF output off.

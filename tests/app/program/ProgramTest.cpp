@@ -18,11 +18,14 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -168,10 +171,11 @@ private:
     std::thread thread_;
 };
 
-// Meltra's arguments for the transmission/reflection mode with the instrument behind the relay.
-std::vector<std::string> MeasureThrough(const Relay& relay)
+// Meltra's arguments for a mode (the transmission/reflection mode unless told) with the
+// instrument behind the relay.
+std::vector<std::string> MeasureThrough(const Relay& relay, const std::string& mode = "sg")
 {
-    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", "sg"};
+    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", mode};
 }
 
 // Meltra identifies the instrument: the reset of its connection, then the model probes
@@ -214,38 +218,95 @@ void Plant(std::map<std::string, std::string>& variables, const char* library)
 }
 
 // The emulator of the build on port 8888, with the test's folders but its own tables; it
-// listens once this returns, unless it failed to start.
-std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables)
+// listens once this returns, unless it failed to start. What it prints goes to `output`.
+std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables,
+                                                          const fs::path& output = {})
 {
     variables["K5T_DATA_DIR"] = "";
     variables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
     auto emulator = std::make_unique<test_support::ChildProcess>(build / "emulator/emulator", std::vector<std::string>{"-m"},
-                                                                 build / "emulator", variables);
+                                                                 build / "emulator", variables, output);
     EXPECT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
     return emulator;
 }
 
-// Meltra in the window "-m sg" with folders of the test's own, measuring the emulator through a
-// relay, `library` planted and `extra` variables set; what it prints goes to `output`.
+// The emulator as a К5Т-18: its window's "K5T-18" clicked by the planted user before this
+// returns.
+std::unique_ptr<test_support::ChildProcess> StartEmulator18(std::map<std::string, std::string> variables,
+                                                            const fs::path& output)
+{
+    Plant(variables, K5T_WALKS_THE_VERIFICATION);
+    variables["K5T_TEST_EMULATOR"] = "18";
+    auto emulator = StartEmulator(variables, output);
+    EXPECT_TRUE(PollUntil([&] { return ReadFile(output).find("K5T_TEST: К5Т-18") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << ReadFile(output);
+    return emulator;
+}
+
+// Meltra in the window of `mode` ("-m sg" unless told) with folders of the test's own, measuring
+// the emulator (a К5Т-18 for "va18") through a relay, `library` planted and `extra` variables
+// set; what it prints goes to `output`.
 struct PlantedMeltra {
-    PlantedMeltra(const char* library, const std::map<std::string, std::string>& extra = {})
+    PlantedMeltra(const char* library, const std::map<std::string, std::string>& extra = {},
+                  const std::string& mode = "sg")
     {
+        emulator = mode == "va18" ? StartEmulator18(variables, folder.path() / "emulator.txt")
+                                  : StartEmulator(variables);
         std::map<std::string, std::string> planted = variables;
         Plant(planted, library);
         planted.insert(extra.begin(), extra.end());
         meltra = std::make_unique<test_support::ChildProcess>(fs::path(K5T_BINARY_DIR) / "app/meltra",
-                                                              MeasureThrough(relay), folder.path(), planted, output);
+                                                              MeasureThrough(relay, mode), folder.path(), planted,
+                                                              output);
     }
     std::string Output() const { return ReadFile(output); }
 
     const test_support::TempFolder folder;
     const std::map<std::string, std::string> variables = MeasurementFolders(folder.path());
-    const std::unique_ptr<test_support::ChildProcess> emulator = StartEmulator(variables);
+    std::unique_ptr<test_support::ChildProcess> emulator;
     Relay relay{8888};
     const fs::path output = folder.path() / "output.txt";
     std::unique_ptr<test_support::ChildProcess> meltra;
 };
+
+// What an ending took: from the signal to the first RF-off the instrument received, and to
+// Meltra's end (status -1 unless it ended within `limit`).
+struct EndingTimes {
+    std::chrono::milliseconds rfOff{-1};
+    std::chrono::milliseconds end{-1};
+    int status = -1;
+};
+
+EndingTimes EndAndTime(PlantedMeltra& run, int signal, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    using namespace std::chrono;
+    const std::size_t before = run.relay.Sent().size();
+    const auto signalled = steady_clock::now();
+    run.meltra->Signal(signal);
+    EndingTimes times;
+    bool ended = false;
+    while (!ended && steady_clock::now() - signalled < limit) {
+        ended = run.meltra->Ended(0, &times.status);
+        const auto now = duration_cast<milliseconds>(steady_clock::now() - signalled);
+        if (times.rfOff.count() < 0 && test_support::RfOffSentSince(run.relay.Sent(), before))
+            times.rfOff = now;
+        if (ended)
+            times.end = now;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    // The relay passes what came before the end on after it.
+    if (times.rfOff.count() < 0 && PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                                             milliseconds(200)))
+        times.rfOff = duration_cast<milliseconds>(steady_clock::now() - signalled);
+    return times;
+}
+
+const char* SignalName(int signal)
+{
+    return signal == SIGUSR1 ? "Выход" : signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+}
 
 } // namespace
 
@@ -412,8 +473,9 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
 
 // A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
 // averaging 12, or a frequency calibration of as many points, each portion of which the emulator
-// measures for many seconds. SIGTERM, or the user's Файл → "Выход", then ends Meltra at once, the
-// RF output switched off, instead of after the portion's answer.
+// measures for many seconds. SIGTERM, the user's Файл → "Выход", or SIGHUP (the terminal Meltra
+// was started from closed) then ends Meltra at once, the RF output switched off, instead of after
+// the portion's answer, and the device list and the settings are written as at any end.
 TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutputOff)
 {
     struct Case {
@@ -421,20 +483,67 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         int signal; // SIGUSR1: the planted user chooses "Выход"
     };
     for (const Case c : {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
-                         Case{"calibration", SIGUSR1}}) {
-        SCOPED_TRACE(std::string(c.start) + (c.signal == SIGTERM ? ", SIGTERM" : ", Выход"));
+                         Case{"calibration", SIGUSR1}, Case{"sweep", SIGHUP}}) {
+        SCOPED_TRACE(std::string(c.start) + ", " + SignalName(c.signal));
         PlantedMeltra run(K5T_STARTS_A_LONG_MEASUREMENT, {{"K5T_TEST_START", c.start}});
         ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(run.relay.Sent(), 0) > 0; },
                               std::chrono::seconds(60)))
             << run.Output();
+        const fs::path settings = run.folder.path() / "data/settings.xml";
+        const auto written = fs::last_write_time(settings) - std::chrono::hours(1);
+        fs::last_write_time(settings, written);
         const std::size_t before = run.relay.Sent().size();
-        const auto signalled = std::chrono::steady_clock::now();
-        run.meltra->Signal(c.signal);
-        int status = -1;
-        ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(6));
-        EXPECT_EQ(status, 0) << run.Output();
-        EXPECT_TRUE(test_support::RfOffSentSince(run.relay.Sent(), before));
+        const EndingTimes times = EndAndTime(run, c.signal);
+        std::printf("%s, %s: RF-off %lld ms, end %lld ms\n", c.start, SignalName(c.signal),
+                    static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+        ASSERT_GE(times.end.count(), 0) << run.Output();
+        EXPECT_LT(times.end, std::chrono::seconds(6));
+        EXPECT_EQ(times.status, 0) << run.Output();
+        EXPECT_GE(times.rfOff.count(), 0);
         EXPECT_EQ(test_support::RunsSentSince(run.relay.Sent(), before), 0);
+        EXPECT_EQ(ReadFile(run.folder.path() / "data/IP_List.prn"), "127.0.0.1\r\n");
+        EXPECT_GT(fs::last_write_time(settings), written);
     }
+}
+
+// A user walks a verification ("-m va04", "-m va18" against the emulator as a К5Т-18) with
+// "Далее>>" to a step at which the instrument works: the frequency counter's first reading (the
+// RF output on while the user reads the counter), the power meter's first reading (on at the
+// level set), the first calibration (a sweep in progress). Файл → "Выход", SIGTERM or SIGINT
+// there ends Meltra at once, the RF output switched off before.
+TEST(MeltraProgram, AnEndDuringAVerificationStepEndsMeltraAtOnceWithTheRfOutputOff)
+{
+    struct Step {
+        const char* page;
+        bool sweeps; // else the RF output is on
+    };
+    const Step steps[] = {{"Введите частоту, которую показывает частотомер.", false},
+                          {"Введите мощность, которую показывает измеритель мощности", false},
+                          {"Происходит калибровка", true}};
+    for (const char* mode : {"va04", "va18"})
+        for (const Step& step : steps)
+            for (const int signal : {SIGUSR1, SIGTERM, SIGINT}) {
+                SCOPED_TRACE(std::string(mode) + ", " + step.page + ", " + SignalName(signal));
+                PlantedMeltra run(K5T_WALKS_THE_VERIFICATION, {{"K5T_TEST_STEP", step.page}}, mode);
+                ASSERT_TRUE(PollUntil([&] { return run.Output().find("K5T_TEST: the step is in front") != std::string::npos; },
+                                      std::chrono::seconds(180)))
+                    << run.Output();
+                const std::size_t front = run.relay.Sent().size();
+                ASSERT_TRUE(PollUntil(
+                    [&] {
+                        const std::vector<std::uint8_t> sent = run.relay.Sent();
+                        return step.sweeps ? test_support::RunsSentSince(sent, front) > 0
+                                           : test_support::RfOutputLeftOn(sent);
+                    },
+                    std::chrono::seconds(60)))
+                    << run.Output();
+                const EndingTimes times = EndAndTime(run, signal);
+                std::printf("%s, %s, %s: RF-off %lld ms, end %lld ms\n", mode, step.page, SignalName(signal),
+                            static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+                ASSERT_GE(times.end.count(), 0) << run.Output();
+                EXPECT_LT(times.end, std::chrono::seconds(3));
+                EXPECT_EQ(times.status, 0) << run.Output();
+                EXPECT_GE(times.rfOff.count(), 0);
+                EXPECT_FALSE(test_support::RfOutputLeftOn(run.relay.Sent()));
+            }
 }

@@ -2,23 +2,18 @@
 // there, types "Усреднение" 12 and 5001 points and presses "Старт" of the sweep, or, with
 // K5T_TEST_START=calibration, of the calibration page, keys and clicks on the real controls.
 // On SIGUSR1 the user chooses Файл → "Выход".
+#include "ExitOnSignal.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -59,52 +54,9 @@ bool Start(bool calibration)
     return true;
 }
 
-int exitPipe[2] = {-1, -1};
-
-extern "C" void OnExitSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(exitPipe[1], &byte, 1);
-}
-
-// Файл → "Выход", the menu opened and its item clicked.
-void ChooseExit()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<QMainWindow*>(top);
-        if (!window)
-            continue;
-        QMenuBar* bar = window->menuBar();
-        QAction* file = bar->actions().at(0);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-        QMenu* menu = file->menu();
-        for (QAction* item : menu->actions())
-            if (item->objectName() == QLatin1String("FileExit1"))
-                return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
-}
-
-void ExitOnSignal()
-{
-    if (::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char bytes[16];
-        while (::read(exitPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        ChooseExit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnExitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
-}
-
 void StartALongMeasurement()
 {
-    ExitOnSignal();
+    planted_user::ExitOnSignal();
     const char* what = std::getenv("K5T_TEST_START");
     const bool calibration = what && std::string(what) == "calibration";
     auto* timer = new QTimer(QCoreApplication::instance());
