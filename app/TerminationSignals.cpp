@@ -12,6 +12,8 @@
 
 namespace {
 
+const int TakenSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int signalPipe[2] = {-1, -1};
 
 extern "C" void OnTerminationSignal(int)
@@ -43,14 +45,14 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
         }
         onSignal_();
     });
-    Handle(SIGINT, OnTerminationSignal);
-    Handle(SIGTERM, OnTerminationSignal);
+    for (const int signal : TakenSignals)
+        Handle(signal, OnTerminationSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    Handle(SIGINT, SIG_DFL);
-    Handle(SIGTERM, SIG_DFL);
+    for (const int signal : TakenSignals)
+        Handle(signal, SIG_DFL);
     if (signalPipe[0] >= 0) {
         ::close(signalPipe[0]);
         ::close(signalPipe[1]);

@@ -67,7 +67,11 @@ void EventingTackingThread::StopProcessing()
     state.Request(0);
     stopped = true;
     BlockParamsChange();
-    Wake();
+    Interrupt();
+}
+
+void EventingTackingThread::WakeWaits()
+{
     if (DeviceFilter* device = Device())
         device->WakeRunWait();
 }
@@ -170,8 +174,13 @@ void EventingTackingThread::Execute()
         else if (stopped && !Terminated())
             SleepUntilWoken(seen);
     }
-    // Ended while running: the stop goes with the thread.
-    ClearRunStop();
+}
+
+void EventingTackingThread::AtEnd()
+{
+    // Ended while running: the end is the stop edge.
+    if (runStopSet)
+        OnStopEdge();
     // The portions still waiting are drawn before the owner's wait for the end returns.
     Synchronize([this] {
         handOver->DrawWaiting();
@@ -181,7 +190,7 @@ void EventingTackingThread::Execute()
 
 void EventingTackingThread::RunWhileProcessing()
 {
-    while (!stopped && !Terminated()) {
+    while (!RunGivenUp()) {
         PassGate();
         if (Terminated())
             break;
@@ -211,7 +220,7 @@ void EventingTackingThread::OnStartEdge()
     DeviceFilter& device = First();
     device.AttachHardware();
     device.SetManager(this);
-    device.SetRunStop([this] { return stopped.load() || Terminated(); });
+    device.SetRunStop([this] { return RunGivenUp(); });
     runStopSet = true;
     reapply = true;
 }

@@ -4,7 +4,9 @@
 // applies the filters' parameters (the window fills and shows them in synchronised calls), on
 // the stop edge it switches the RF output off, stops the instrument and reports "HaveStopped";
 // a start stopped again before its edge is reported "HaveStopped" too. A stop or the end gives up
-// the sweep the device filter waits for at once, whatever its averaging and points.
+// the sweep the device filter waits for at once, whatever its averaging and points. Ended while
+// running (Terminate without a stop: the verification's steps, the program's end), the thread
+// takes its stop edge at its end, telling no one: the RF output goes off before it is gone.
 // It is the device filter's event manager: the chain's events go to its own manager on the GUI
 // thread, except "ChangeParameters", which makes it re-apply the parameters before its next
 // pass. While stopped it sleeps until started or terminated.
@@ -64,6 +66,9 @@ public:
 
 protected:
     void Execute() override;
+    bool RunInterrupted() const override { return stopped.load(); }
+    void WakeWaits() override;
+    void AtEnd() override;
 
 private:
     DeviceFilter& First() const;

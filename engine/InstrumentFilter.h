@@ -97,8 +97,11 @@ protected:
         return Report(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG, line,
                       ReplyLengthText(length, expected));
     }
-    // Fail, but for a step given up on the thread's stop (WSAEINTR), which is no failure.
-    int FailUnlessStopped(int code, int line) { return code == WSAEINTR ? code : Fail(code, line); }
+    // Fail, but for a step given up on the thread's stop, which is no failure.
+    int FailUnlessStopped(int code, int line)
+    {
+        return K5THardWare::GivenUpForTheStop(code) ? code : Fail(code, line);
+    }
     // The code's message with what the instrument's identification tells of it.
     std::string CodeText(int code) const
     {

@@ -13,6 +13,7 @@
 #include "link/EventProcessor.h"
 #include "link/HardWareParametr.h"
 #include "link/sDeviceInfo.h"
+#include "platform/winsock_errors.h"
 
 #include <cstdint>
 #include <functional>
@@ -154,6 +155,8 @@ public:
     void SetRunStop(std::function<bool()> stop) { runStop = std::move(stop); }
     // Has a wait for a run's reply look at the stop at once; safe from any thread.
     void WakeRunWait();
+    // Whether a result is that of a run given up, or not sent, for the stop: no failure.
+    static bool GivenUpForTheStop(int result) { return result == WSAEINTR; }
 
     static constexpr int MaxPowerListSize = (DevCommand::DefaultCapacity - 2) / 2;
 

@@ -126,7 +126,16 @@ bool Thread::Suspended() const
 void Thread::Terminate()
 {
     terminated = true;
+    Interrupt();
+}
+
+void Thread::Interrupt()
+{
     Wake();
+    // An ended worker waits for nothing more, and what it waited on may be gone with its owner's
+    // parts (a finished thread is still terminated by its destructor).
+    if (!finished)
+        WakeWaits();
 }
 
 void Thread::WaitFor()
@@ -180,19 +189,28 @@ void Thread::Wake()
     changed.notify_all();
 }
 
+void Thread::LogFailure(const char* what) const
+{
+    LogEvent(("Поток \"" + name + "\" " + what + CurrentExceptionText()).c_str(), false);
+}
+
 void Thread::Run()
 {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     RequestRealTimePriority();
     const int processor = TakeProcessorFrom(starter);
     PassGate();
+    // Execute reports the failures it expects through its owner's events; what else comes this
+    // far ends the thread and is logged, as nothing may cross the thread's top.
     try {
         Execute();
     } catch (...) {
-        // Execute reports the failures it expects through its owner's events; what else comes
-        // this far ends the thread and is logged, as nothing may cross the thread's top.
-        LogEvent(("Поток \"" + name + "\" завершён исключительной ситуацией: " + CurrentExceptionText()).c_str(),
-                 false);
+        LogFailure("завершён исключительной ситуацией: ");
+    }
+    try {
+        AtEnd();
+    } catch (...) {
+        LogFailure("прервал работу при завершении из-за исключительной ситуации: ");
     }
     if (processor >= 0)
         GiveProcessorBack(starter, processor);

@@ -2,7 +2,9 @@
 // A worker thread in the manner of the class library's thread class, on std::thread:
 // created suspended, started and held by a run gate (Resume/Suspend) on which a held worker
 // sleeps, stopped by Terminate, and joined by WaitFor, which keeps serving the worker's
-// synchronised calls so that an owner waiting on the GUI thread cannot deadlock. The worker
+// synchronised calls so that an owner waiting on the GUI thread cannot deadlock. Every end of a
+// worker takes one path: Terminate gives up the worker's run as its own stop does (Interrupt),
+// and AtEnd, the worker's last work, follows Execute however Execute ended. The worker
 // runs at the lowest real-time priority where the system grants it, and on a processor of its
 // own, which the thread that started it leaves to it, where the process may use three or more.
 #include "platform/GuiInvoker.h"
@@ -30,7 +32,7 @@ public:
     // Closes the run gate: the worker holds at its next gate, asleep.
     void Suspend();
     bool Suspended() const;
-    // Asks Execute to end and wakes the worker wherever it sleeps.
+    // Asks Execute to end and gives up the worker's run at once (Interrupt).
     void Terminate();
     bool Terminated() const { return terminated.load(); }
     // Waits for the end of Execute, serving synchronised calls meanwhile (GUI thread).
@@ -51,12 +53,27 @@ protected:
     void SleepUntilWoken(unsigned seen);
     // Any thread: wakes a worker in SleepUntilWoken.
     void Wake();
+    // Any thread: the worker's step in progress ends: the worker wakes wherever it sleeps, at
+    // the gate, in SleepUntilWoken and in the waits of the derived class (WakeWaits).
+    void Interrupt();
+    // Whether the worker gives up its run: once terminated, and while the derived class's
+    // RunInterrupted says so. Any thread.
+    bool RunGivenUp() const { return Terminated() || RunInterrupted(); }
+    virtual bool RunInterrupted() const { return false; }
+    // Any thread: has the waits of the derived class that Wake does not reach (a wait for an
+    // answer) look at RunGivenUp at once.
+    virtual void WakeWaits() {}
+    // Worker side, after Execute however it ended (an exception too): what must be done before
+    // the worker is gone. What it throws is logged.
+    virtual void AtEnd() {}
     // For the destructor of the most derived class: Terminate, Resume and WaitFor, so that
     // Execute has ended before the derived parts are destroyed.
     void Finish();
 
 private:
     void Run();
+    // Inside a catch block: the exception that ended `what` of the thread, logged.
+    void LogFailure(const char* what) const;
 
     IGuiInvoker& invoker;
     const std::string name;

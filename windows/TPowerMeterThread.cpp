@@ -98,7 +98,7 @@ void TPowerMeterThread::SetMode(int mode)
         requested.mode = mode;
         changed = true;
     }
-    Signal();
+    Interrupt();
 }
 
 void TPowerMeterThread::SetIndicator(bool on)
@@ -108,7 +108,7 @@ void TPowerMeterThread::SetIndicator(bool on)
         requested.indicator = on;
         changed = true;
     }
-    Signal();
+    Interrupt();
 }
 
 void TPowerMeterThread::PostRequest(int mode, bool indicator, bool exit)
@@ -118,7 +118,7 @@ void TPowerMeterThread::PostRequest(int mode, bool indicator, bool exit)
         requested = {mode, indicator, exit};
         changed = true;
     }
-    Signal();
+    Interrupt();
 }
 
 void TPowerMeterThread::RepostCurrent()
@@ -127,13 +127,17 @@ void TPowerMeterThread::RepostCurrent()
         std::lock_guard lock(requestMutex);
         changed = true;
     }
-    Signal();
+    Interrupt();
 }
 
-// The step in progress ends: a parked thread wakes and a sweep being read is given up.
-void TPowerMeterThread::Signal()
+bool TPowerMeterThread::RunInterrupted() const
 {
-    Wake();
+    std::lock_guard lock(requestMutex);
+    return changed || requested.exit;
+}
+
+void TPowerMeterThread::WakeWaits()
+{
     hardware->WakeRunWait();
 }
 
@@ -183,7 +187,7 @@ void TPowerMeterThread::Park()
 
 void TPowerMeterThread::Execute()
 {
-    hardware->SetRunStop([this] { return Changed() || ExitRequested(); });
+    hardware->SetRunStop([this] { return RunGivenUp(); });
     for (;;) {
         try {
             if (TakeRequest().exit)
@@ -198,6 +202,10 @@ void TPowerMeterThread::Execute()
                 break;
         }
     }
+}
+
+void TPowerMeterThread::AtEnd()
+{
     hardware->SetRunStop({});
     SwitchRfOff();
 }
@@ -241,7 +249,7 @@ void TPowerMeterThread::SwitchRfOff()
 // given up (WSAEINTR, no failure) and the next step runs that one.
 int TPowerMeterThread::SwitchRfOn()
 {
-    if (Changed() || ExitRequested())
+    if (RunGivenUp())
         return WSAEINTR;
     int on = 1;
     return Check(hardware->SetOutputPower(&on, &power));
@@ -406,7 +414,7 @@ int TPowerMeterThread::RunSweeps(bool evaluate)
         int length = 0;
         std::uint8_t format = RUN_FORMAT_INTEGER;
         const int result = hardware->RunMeasurement(buffer, length, &format);
-        if (result == WSAEINTR) // given up for the request
+        if (K5THardWare::GivenUpForTheStop(result)) // for the request
             return EndRounds();
         if (result == ERR_WAITING_SYNC) {
             ShowSyncWait(true);

@@ -114,6 +114,11 @@ public:
 
 protected:
     void Execute() override;
+    // A request gives up the sweep being read.
+    bool RunInterrupted() const override;
+    void WakeWaits() override;
+    // The RF output off, whatever ended the thread.
+    void AtEnd() override;
 
 private:
     struct Request {
@@ -133,7 +138,6 @@ private:
     bool RecoverFromError();
     void SwitchRfOff();
     int SwitchRfOn();
-    void Signal();
     void ReportGeneratorStopped();
 
     int RunStep();

@@ -55,6 +55,16 @@ inline bool RfOnSentSince(const std::vector<std::uint8_t>& bytes, std::size_t fr
     return false;
 }
 
+// Whether the last P_RF_OUT written switched the RF output on.
+inline bool RfOutputLeftOn(const std::vector<std::uint8_t>& bytes)
+{
+    std::optional<double> last;
+    for (const SentRequest& request : SentRequests(bytes))
+        if (const std::optional<double> mode = RfOutputMode(request))
+            last = mode;
+    return last && *last != 0;
+}
+
 // Whether a request from byte `from` on switched the RF output off.
 inline bool RfOffSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)
 {

@@ -18,11 +18,14 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -227,14 +230,15 @@ void Plant(std::map<std::string, std::string>& variables, const char* library)
 }
 
 // The emulator of the build on port 8888, with the test's folders but its own tables; it
-// listens once this returns, unless it failed to start.
-std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables)
+// listens once this returns, unless it failed to start. What it prints goes to `output`.
+std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables,
+                                                          const fs::path& output = {})
 {
     variables["K5T_DATA_DIR"] = "";
     variables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
     auto emulator = std::make_unique<test_support::ChildProcess>(build / "emulator/emulator", std::vector<std::string>{"-m"},
-                                                                 build / "emulator", variables);
+                                                                 build / "emulator", variables, output);
     EXPECT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
     return emulator;
 }
@@ -279,6 +283,43 @@ struct PlantedMeltra {
     const fs::path output = folder.path() / "output.txt";
     std::unique_ptr<test_support::ChildProcess> meltra;
 };
+
+// What an ending took: from the signal to the first RF-off the instrument received, and to
+// Meltra's end (status -1 unless it ended within `limit`).
+struct EndingTimes {
+    std::chrono::milliseconds rfOff{-1};
+    std::chrono::milliseconds end{-1};
+    int status = -1;
+};
+
+EndingTimes EndAndTime(PlantedMeltra& run, int signal, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    using namespace std::chrono;
+    const std::size_t before = run.relay.Sent().size();
+    const auto signalled = steady_clock::now();
+    run.meltra->Signal(signal);
+    EndingTimes times;
+    bool ended = false;
+    while (!ended && steady_clock::now() - signalled < limit) {
+        ended = run.meltra->Ended(0, &times.status);
+        const auto now = duration_cast<milliseconds>(steady_clock::now() - signalled);
+        if (times.rfOff.count() < 0 && test_support::RfOffSentSince(run.relay.Sent(), before))
+            times.rfOff = now;
+        if (ended)
+            times.end = now;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    // The relay passes what came before the end on after it.
+    if (times.rfOff.count() < 0 && PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                                             milliseconds(200)))
+        times.rfOff = duration_cast<milliseconds>(steady_clock::now() - signalled);
+    return times;
+}
+
+const char* SignalName(int signal)
+{
+    return signal == SIGUSR1 ? "Выход" : signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+}
 
 } // namespace
 
@@ -474,8 +515,9 @@ TEST(MeltraProgram, ASecondKeyGroupOnTheInstrumentInUseIsRefused)
 
 // A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
 // averaging 12, or a frequency calibration of as many points, each portion of which the emulator
-// measures for many seconds. SIGTERM, or the user's Файл → "Выход", then ends Meltra at once, the
-// RF output switched off, instead of after the portion's answer.
+// measures for many seconds. SIGTERM, the user's Файл → "Выход", or SIGHUP (the terminal Meltra
+// was started from closed) then ends Meltra at once, the RF output switched off, instead of after
+// the portion's answer, and the device list and the settings are written as at any end.
 TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRfOutputOff)
 {
     struct Case {
@@ -483,21 +525,26 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         int signal; // SIGUSR1: the planted user chooses "Выход"
     };
     for (const Case c : {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
-                         Case{"calibration", SIGUSR1}}) {
-        SCOPED_TRACE(std::string(c.start) + (c.signal == SIGTERM ? ", SIGTERM" : ", Выход"));
+                         Case{"calibration", SIGUSR1}, Case{"sweep", SIGHUP}}) {
+        SCOPED_TRACE(std::string(c.start) + ", " + SignalName(c.signal));
         PlantedMeltra run(K5T_STARTS_A_LONG_MEASUREMENT, {{"K5T_TEST_START", c.start}});
         ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(run.relay.Sent(), 0) > 0; },
                               std::chrono::seconds(60)))
             << run.Output();
+        const fs::path settings = run.folder.path() / "data/settings.xml";
+        const auto written = fs::last_write_time(settings) - std::chrono::hours(1);
+        fs::last_write_time(settings, written);
         const std::size_t before = run.relay.Sent().size();
-        const auto signalled = std::chrono::steady_clock::now();
-        run.meltra->Signal(c.signal);
-        int status = -1;
-        ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(6));
-        EXPECT_EQ(status, 0) << run.Output();
-        EXPECT_TRUE(test_support::RfOffSentSince(run.relay.Sent(), before));
+        const EndingTimes times = EndAndTime(run, c.signal);
+        std::printf("%s, %s: RF-off %lld ms, end %lld ms\n", c.start, SignalName(c.signal),
+                    static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+        ASSERT_GE(times.end.count(), 0) << run.Output();
+        EXPECT_LT(times.end, std::chrono::seconds(6));
+        EXPECT_EQ(times.status, 0) << run.Output();
+        EXPECT_GE(times.rfOff.count(), 0);
         EXPECT_EQ(test_support::RunsSentSince(run.relay.Sent(), before), 0);
+        EXPECT_EQ(ReadFile(run.folder.path() / "data/IP_List.prn"), "127.0.0.1\r\n");
+        EXPECT_GT(fs::last_write_time(settings), written);
     }
 }
 
@@ -576,3 +623,59 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         EXPECT_TRUE(told == std::string::npos || log.find(notSent, told + 1) == std::string::npos) << log;
     }
 }
+
+// A user walks a verification ("-m va04", "-m va18" against the emulator as a К5Т-18) with
+// "Далее>>" to a step at which the instrument works: the frequency counter's first reading (the
+// RF output on while the user reads the counter), the power meter's first reading (on at the
+// level set), the first calibration (a sweep in progress). Файл → "Выход", SIGTERM or SIGINT
+// there ends Meltra at once, the RF output switched off before.
+struct VerificationStep {
+    const char* name;
+    const char* page;
+    bool sweeps; // else the RF output is on
+};
+
+const VerificationStep kVerificationSteps[] = {
+    {"Counter", "Введите частоту, которую показывает частотомер.", false},
+    {"PowerMeter", "Введите мощность, которую показывает измеритель мощности", false},
+    {"Calibration", "Происходит калибровка", true}};
+
+class VerificationStepEnd
+    : public ::testing::TestWithParam<std::tuple<const char*, VerificationStep, int>> {};
+
+TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
+{
+    const auto& [mode, step, signal] = GetParam();
+    PlantedMeltra run(K5T_WALKS_THE_VERIFICATION, {{"K5T_TEST_STEP", step.page}}, mode,
+                      std::string(mode) == "va18" ? K5T_CHOOSES_THE_K5T18 : nullptr);
+    ASSERT_TRUE(PollUntil([&] { return run.Output().find("K5T_TEST: the step is in front") != std::string::npos; },
+                          std::chrono::seconds(180)))
+        << run.Output();
+    const std::size_t front = run.relay.Sent().size();
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            const std::vector<std::uint8_t> sent = run.relay.Sent();
+            return step.sweeps ? test_support::RunsSentSince(sent, front) > 0 : test_support::RfOutputLeftOn(sent);
+        },
+        std::chrono::seconds(60)))
+        << run.Output();
+    const EndingTimes times = EndAndTime(run, signal);
+    std::printf("%s, %s, %s: RF-off %lld ms, end %lld ms\n", mode, step.name, SignalName(signal),
+                static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+    ASSERT_GE(times.end.count(), 0) << run.Output();
+    EXPECT_LT(times.end, std::chrono::seconds(3));
+    EXPECT_EQ(times.status, 0) << run.Output();
+    EXPECT_GE(times.rfOff.count(), 0);
+    EXPECT_FALSE(test_support::RfOutputLeftOn(run.relay.Sent()));
+}
+
+std::string VerificationStepEndName(const ::testing::TestParamInfo<VerificationStepEnd::ParamType>& info)
+{
+    const auto& [mode, step, signal] = info.param;
+    return std::string(mode) + "_" + step.name + "_" + (signal == SIGUSR1 ? "Exit" : SignalName(signal));
+}
+
+INSTANTIATE_TEST_SUITE_P(MeltraProgram, VerificationStepEnd,
+                         ::testing::Combine(::testing::Values("va04", "va18"), ::testing::ValuesIn(kVerificationSteps),
+                                            ::testing::Values(SIGUSR1, SIGTERM, SIGINT)),
+                         VerificationStepEndName);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -129,6 +130,29 @@ public:
     {
         if (!stop)
             log.Add("runstop cleared");
+        std::lock_guard lock(runMutex);
+        runStop = std::move(stop);
+    }
+    void WakeRunWait() override
+    {
+        std::lock_guard lock(runMutex);
+        runWoken.notify_all();
+    }
+    bool HasRunStop() const
+    {
+        std::lock_guard lock(runMutex);
+        return static_cast<bool>(runStop);
+    }
+    // A pass of the instrument measuring a long sweep: as the instrument object's wait for the
+    // run's reply, it looks at the run stop when woken (WakeRunWait) and gives the run up when
+    // the stop says so, else the sweep is measured after `length`.
+    int MeasureLongSweep(std::chrono::seconds length)
+    {
+        std::unique_lock lock(runMutex);
+        log.Add("run waits");
+        const bool givenUp = runWoken.wait_for(lock, length, [&] { return runStop && runStop(); });
+        log.Add(givenUp ? "run given up" : "run measured");
+        return givenUp ? -1 : 0;
     }
 
     // Set before the thread runs.
@@ -143,6 +167,9 @@ private:
     Log& log;
     std::thread::id gui;
     int passes = 0;
+    mutable std::mutex runMutex;
+    std::condition_variable runWoken;
+    std::function<bool()> runStop; // guarded by runMutex
     ParamsList params;
     ParamsListOwner owner{&params};
 };
@@ -621,6 +648,48 @@ TEST_F(WorkerThread, OnlyAWorkerStillRunningClearsTheRunStopAtItsEnd)
         thread.reset(); // terminates and waits
         EXPECT_EQ(log.Only({"runstop cleared"}, from).size(), static_cast<std::size_t>(clears));
     }
+}
+
+// The owner ends the worker while the instrument measures a long sweep, without a stop, as the
+// verification's steps and the program's end do: the worker gives the run up at once and
+// switches the RF output off before it is gone, telling no one of a stop.
+TEST_F(WorkerThread, EndedWhileARunWaitsTheWorkerGivesItUpAtOnceAndSwitchesTheRfOutputOff)
+{
+    device.script = [this](FilterData&, int) { return device.MeasureLongSweep(std::chrono::seconds(30)); };
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("run waits", 1));
+    const auto ending = std::chrono::steady_clock::now();
+    thread->Terminate();
+    thread->Resume();
+    thread->WaitFor();
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(10));
+    EXPECT_EQ(log.Only({"run given up", "run measured", "rfoff", "stophw"}),
+              (std::vector<std::string>{"run given up", "rfoff", "stophw"}));
+    EXPECT_EQ(log.Count(HaveStopped), 0);
+}
+
+// The workers of a verification's stages share one instrument. A worker that has stopped gave
+// up the instrument's run stop at its stop edge: the next worker's stop is its own, and the
+// first worker's end, later, neither clears it nor switches the RF output off under it.
+TEST_F(WorkerThread, AStoppedWorkersEndLeavesTheNextWorkerOfItsInstrumentAlone)
+{
+    Start({&device, &sink});
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    ScriptedFilter chart{"ChartVerfiAutFilter", log, guiId};
+    auto next = std::make_unique<EventingTackingThread>(true, &window, std::vector<Filter*>{&device, &chart}, gui);
+    next->SetManager(&window);
+    next->StartProcessing();
+    next->Resume();
+    ASSERT_TRUE(ServeUntilCount("ChartVerfiAutFilter.Receive@gui", 1));
+    const int rfOffs = log.Count("rfoff");
+    thread.reset(); // the first worker ends
+    EXPECT_TRUE(device.HasRunStop());
+    EXPECT_EQ(log.Count("rfoff"), rfOffs);
+    next->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 2));
+    next.reset();
 }
 
 TEST(EventingTackingThread, FindsFiltersByExactNameAndResetsThroughTheFirst)

@@ -817,7 +817,8 @@ TEST(K5THardWare, ResetPlanAndStartGoOutTogether)
 // The worker's stop while the instrument still measures (its reply to the run not come, the
 // link's receive time-out the real 100 s): the wait gives up at once, the run's reply goes with
 // the connection, and the next request goes out on a new one and is answered. A run asked for
-// while the stop holds is not sent at all.
+// while the stop holds is not sent at all, alone or behind a reset and a plan, nor the batch it
+// would go behind.
 TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
 {
     struct Case {
@@ -851,7 +852,11 @@ TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
         EXPECT_EQ(c.read(hw), WSAEINTR);
         owner.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-        EXPECT_EQ(c.read(hw), WSAEINTR); // the stop still holds: nothing goes out
+        EXPECT_EQ(c.read(hw), WSAEINTR); // the stop still holds: nothing goes out,
+        EXPECT_EQ(hw.ResetAndSendRun('A'), WSAEINTR); // nor a run behind a reset
+        double stopMHz = 20, startMHz = 10;
+        int points = 11;
+        EXPECT_EQ(hw.ResetSetFrequencySweepAndSendRun(&stopMHz, &startMHz, &points, 'A'), WSAEINTR); // or a plan
         stop = false;
         int mode = 0;
         EXPECT_EQ(hw.SetMode(&mode), RESULT_OK);

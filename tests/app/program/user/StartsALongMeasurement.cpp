@@ -4,24 +4,18 @@
 // K5T_TEST_START="as it stands", presses "Старт" of whichever measurement window is open, its
 // settings untouched.
 // On SIGUSR1 the user chooses Файл → "Выход"; on SIGUSR2 the user closes the measurement window.
+#include "ExitOnSignal.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -73,62 +67,9 @@ bool Start(bool calibration)
     return true;
 }
 
-int exitPipe[2] = {-1, -1};
-
-extern "C" void OnExitSignal(int signal)
-{
-    const char byte = signal == SIGUSR2 ? 2 : 1;
-    [[maybe_unused]] const ssize_t written = ::write(exitPipe[1], &byte, 1);
-}
-
-// Файл → "Выход", the menu opened and its item clicked.
-void ChooseExit()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<QMainWindow*>(top);
-        if (!window)
-            continue;
-        QMenuBar* bar = window->menuBar();
-        QAction* file = bar->actions().at(0);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-        QMenu* menu = file->menu();
-        for (QAction* item : menu->actions())
-            if (item->objectName() == QLatin1String("FileExit1"))
-                return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
-}
-
-// The measurement window closed as by its title bar's close button; Meltra goes on.
-void CloseTheWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->findChild<QAction*>(QStringLiteral("tbtStart")) || top->findChild<QAction*>(QStringLiteral("ActionStart")))
-            top->close();
-}
-
-void ExitOnSignal()
-{
-    if (::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char bytes[16];
-        bool close = false;
-        for (ssize_t n; (n = ::read(exitPipe[0], bytes, sizeof bytes)) > 0;)
-            close = close || std::find(bytes, bytes + n, 2) != bytes + n;
-        close ? CloseTheWindow() : ChooseExit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnExitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
-    ::sigaction(SIGUSR2, &action, nullptr);
-}
-
 void StartALongMeasurement()
 {
-    ExitOnSignal();
+    planted_user::ExitOnSignal();
     const std::string what = std::getenv("K5T_TEST_START") ? std::getenv("K5T_TEST_START") : "";
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [timer, what] {
