@@ -183,6 +183,16 @@ private:
     std::thread thread_;
 };
 
+// SIGTERM once Meltra has taken it over: Meltra ends in order, with status 0.
+void EndWithSigterm(test_support::ChildProcess& meltra)
+{
+    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
+    meltra.Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(meltra.Ended(20000, &status));
+    EXPECT_EQ(status, 0);
+}
+
 // Meltra's arguments for the window of `mode` (the transmission/reflection mode unless told)
 // with the instrument behind the relay.
 std::vector<std::string> MeasureThrough(const Relay& relay, const std::string& mode = "sg")
@@ -342,11 +352,7 @@ TEST(MeltraProgram, SigtermWhileAStartUpBoxIsOpenEndsWithTheFilesSaved)
         },
         std::chrono::seconds(20)))
         << ReadFile(output);
-    EXPECT_TRUE(CatchesSigterm(meltra.Pid()));
-    meltra.Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra.Ended(20000, &status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
     EXPECT_NE(ReadFile(data / "settings.xml").find("DefaultSettings"), std::string::npos);
     EXPECT_EQ(ReadFile(data / "IP_List.prn"), "10.1.2.3\r\n");
 }
@@ -410,11 +416,7 @@ TEST(MeltraProgram, KeepsTheK5TIniLinesWhoseFilesAreNotFound)
     Relay relay(8888);
     test_support::ChildProcess meltra(build / "app/meltra", MeasureThrough(relay), root, variables);
     EXPECT_TRUE(Identified(relay));
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-    meltra.Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra.Ended(20000, &status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
     EXPECT_EQ(ReadFile(data / "k5t.ini"), ini);
 }
 
@@ -473,11 +475,7 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
                                 (data / "k5t.ini").string() + "»: на месте папки лежит файл.";
     EXPECT_TRUE(PollUntil([&] { return BoxesShown(ReadFile(output)).size() >= 2; }, std::chrono::seconds(60)))
         << ReadFile(output);
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-    meltra.Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra.Ended(20000, &status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
     const std::vector<std::string> boxes = BoxesShown(ReadFile(output));
     ASSERT_EQ(boxes.size(), 2u) << ReadFile(output);
     EXPECT_TRUE(boxes[0].starts_with("Папку данных «" + data.string() + "» не удалось подготовить")) << boxes[0];
@@ -502,11 +500,7 @@ TEST(MeltraProgram, ASecondKeyGroupOnTheInstrumentInUseIsRefused)
                                       variables, output);
     EXPECT_TRUE(PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
         << ReadFile(output);
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-    meltra.Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra.Ended(20000, &status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
     EXPECT_EQ(BoxesShown(ReadFile(output)),
               std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 произошла "
                                        "следующая ошибка: Этот прибор уже используется"})
@@ -639,6 +633,11 @@ const VerificationStep kVerificationSteps[] = {
     {"Counter", "Введите частоту, которую показывает частотомер.", false},
     {"PowerMeter", "Введите мощность, которую показывает измеритель мощности", false},
     {"Calibration", "Происходит калибровка", true}};
+
+void PrintTo(const VerificationStep& step, std::ostream* out)
+{
+    *out << step.name;
+}
 
 class VerificationStepEnd
     : public ::testing::TestWithParam<std::tuple<const char*, VerificationStep, int>> {};

@@ -4,7 +4,7 @@
 // K5T_TEST_START="as it stands", presses "Старт" of whichever measurement window is open, its
 // settings untouched.
 // On SIGUSR1 the user chooses Файл → "Выход"; on SIGUSR2 the user closes the measurement window.
-#include "ExitOnSignal.h"
+#include "PlantedUser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,14 +19,7 @@
 
 namespace {
 
-template <class T>
-T* Find(const char* name)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (T* found = top->findChild<T*>(QString::fromLatin1(name)))
-            return found;
-    return nullptr;
-}
+using planted_user::Find;
 
 void Type(QLineEdit& edit, const char* text)
 {

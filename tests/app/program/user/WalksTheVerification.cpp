@@ -4,7 +4,7 @@
 // many seconds), answering Yes to every question, up to the first page whose text is
 // K5T_TEST_STEP, and then writes "K5T_TEST: the step is in front" on its standard error, answering
 // the step's questions still. On SIGUSR1 the user chooses Файл → "Выход".
-#include "ExitOnSignal.h"
+#include "PlantedUser.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,14 +21,7 @@
 
 namespace {
 
-template <class T>
-T* Find(const char* name)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (T* found = top->findChild<T*>(QString::fromLatin1(name)))
-            return found;
-    return nullptr;
-}
+using planted_user::Find;
 
 void Say(const char* text)
 {

@@ -1,7 +1,8 @@
 #pragma once
-// The planted users' way out: on SIGUSR1 the user chooses Файл → "Выход" of Meltra's main
-// window, the menu opened and its item clicked; on SIGUSR2 the user closes the measurement window
-// as by its title bar's close button, and Meltra goes on.
+// What the users planted into the real programs share: finding a control, and the way out. On
+// SIGUSR1 the user chooses Файл → "Выход" of Meltra's main window, the menu opened and its item
+// clicked; on SIGUSR2 the user closes the measurement window as by its title bar's close button,
+// and Meltra goes on.
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -16,6 +17,16 @@
 #include <unistd.h>
 
 namespace planted_user {
+
+// The first control of that name in any window.
+template <class T>
+T* Find(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (T* found = top->findChild<T*>(QString::fromLatin1(name)))
+            return found;
+    return nullptr;
+}
 
 inline int exitPipe[2] = {-1, -1};
 
