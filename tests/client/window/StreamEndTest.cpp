@@ -775,23 +775,24 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInOneB
         {Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
         {Fault::Close, "Прибор закрывает соединение"},
     };
+    constexpr int kClickAnswerWaitMs = 4 * kAnswerWaitMs;
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    client::PacketExchange& exchange = form.Unit().Exchange();
     for (const Way& way : ways) {
         SCOPED_TRACE(way.stop ? way.stop : "answered");
-        // The clicks' own waits outlast the cut's notice (the answer gap) on a loaded machine:
-        // given up first, a click would be told not sent in a box of its own, before the stream
-        // ends. A late reset must still be late.
-        form.Unit().Exchange().SetAnswerWaitMs(way.reset == Fault::Late ? kAnswerWaitMs : 4 * kAnswerWaitMs);
+        exchange.SetAnswerWaitMs(kAnswerWaitMs);
         ASSERT_TRUE(Settled());
         messages.shown.clear();
         const std::size_t taken = Taken(XR_GET, P_MINMAX);
         const std::size_t powers = Taken(XR_SET, P_RF_OUT);
+        const int connections = instrument.Connections();
         instrument.SetFaultOnce(P_MINMAX, Fault::Short);
         // Once the read has gone out (its own reset answered), the new connection will fail, and
         // the user clicks at the window's next events, while the read waits for its answer.
         bool duringTheWait = false;
         bool scheduled = false;
+        bool clicked = false;
         auto* log = Control<QPlainTextEdit>(form, "Memo1");
         const QMetaObject::Connection watch = QObject::connect(log, &QPlainTextEdit::textChanged, &form, [&] {
             if (scheduled || Taken(XR_GET, P_MINMAX) > taken ||
@@ -805,17 +806,38 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInOneB
             QMetaObject::invokeMethod(
                 &form,
                 [&] {
-                    duringTheWait = form.Unit().Exchange().Waiting() && !form.Unit().Exchange().Failing();
+                    duringTheWait = exchange.Waiting() && !exchange.Failing();
+                    // The clicks' own answer times outlast the read's.
+                    exchange.SetAnswerWaitMs(kClickAnswerWaitMs);
                     Click("btSetPower");
+                    clicked = true;
                     Click("btGetParams");
                 },
                 Qt::QueuedConnection);
         });
-        Click("btGetParams");
+        // The tool's time runs on by the read's answer time once the user has clicked and its cut
+        // answer is in, then by the answer gap once the new connection's cut reset answer is in,
+        // or by the clicks' answer time once the instrument holds the late one.
+        const auto resetTaken = [&] {
+            return instrument.Connections() > connections && instrument.Requests().size() > instrument.FirstOfConnection();
+        };
+        std::vector<ClockSteps::Step> steps{{[&] { return clicked && exchange.State().Answer.InPart(); }, kAnswerWaitMs + 1}};
+        if (way.reset == Fault::Short)
+            steps.push_back({[&] { return resetTaken() && exchange.State().Answer.InPart(); },
+                             client::PacketExchange::kAnswerGapMs + 1});
+        if (way.reset == Fault::Late)
+            steps.push_back({resetTaken, kClickAnswerWaitMs + 1});
+        {
+            ToolClock clock(exchange, kWaitMs);
+            const ClockSteps stepping(clock, std::move(steps));
+            Click("btGetParams");
+            ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && form.Unit().IsConnected() == !way.stop; }, kWaitMs));
+            EXPECT_TRUE(stepping.Done());
+            EXPECT_FALSE(clock.RanOut());
+        }
         QObject::disconnect(watch);
         EXPECT_TRUE(duringTheWait);
-        ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && form.Unit().IsConnected() == !way.stop; }, kWaitMs));
-        ASSERT_EQ(Told().size(), 1u) << Told().back();
+        ASSERT_EQ(Told().size(), 1u) << Told().front();
         const std::string box = Told().front();
         const std::string read = "XR_GET P_MINMAX";
         EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос " + read + "\n")) << box;
