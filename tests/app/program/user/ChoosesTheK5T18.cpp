@@ -1,9 +1,9 @@
 // A user for a test of the real emulator, loaded with LD_PRELOAD: once the emulator's window is
 // there, clicks its "K5T-18" model button, so that the emulator answers as a К5Т-18, and then
 // makes the file K5T_TEST_CHOSEN names, for the test to start its client.
-#include <QApplication>
+#include "PlantedUser.h"
+
 #include <QRadioButton>
-#include <QTimer>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,18 +12,15 @@ namespace {
 
 void ChooseTheK5T18()
 {
-    auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* button = top->findChild<QRadioButton*>(QStringLiteral("RadioButton2"))) {
-                button->click();
-                timer->stop();
-                if (const char* chosen = std::getenv("K5T_TEST_CHOSEN"))
-                    std::ofstream{chosen};
-                return;
-            }
+    planted_user::Every(0, [] {
+        auto* button = planted_user::Find<QRadioButton>("RadioButton2");
+        if (!button)
+            return false;
+        button->click();
+        if (const char* chosen = std::getenv("K5T_TEST_CHOSEN"))
+            std::ofstream{chosen};
+        return true;
     });
-    timer->start(0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// What the users planted into the real programs share: finding a control, and the way out. On
+// What the users planted into the real programs share: finding a control, looking again and again
+// at the window's events, and the way out. On
 // SIGUSR1 the user chooses Файл → "Выход" of Meltra's main window, the menu opened and its item
 // clicked; on SIGUSR2 the user closes the measurement window as by its title bar's close button,
 // and Meltra goes on.
@@ -10,10 +11,12 @@
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace planted_user {
@@ -26,6 +29,17 @@ T* Find(const char* name)
         if (T* found = top->findChild<T*>(QString::fromLatin1(name)))
             return found;
     return nullptr;
+}
+
+// Calls `look` every `ms` at the window's events until it says it is done.
+inline void Every(int ms, std::function<bool()> look)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [timer, look = std::move(look)] {
+        if (look())
+            timer->stop();
+    });
+    timer->start(ms);
 }
 
 inline int exitPipe[2] = {-1, -1};

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -64,12 +63,7 @@ void StartALongMeasurement()
 {
     planted_user::ExitOnSignal();
     const std::string what = std::getenv("K5T_TEST_START") ? std::getenv("K5T_TEST_START") : "";
-    auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [timer, what] {
-        if (what == "as it stands" ? PressStart() : Start(what == "calibration"))
-            timer->stop();
-    });
-    timer->start(200);
+    planted_user::Every(200, [what] { return what == "as it stands" ? PressStart() : Start(what == "calibration"); });
 }
 
 } // namespace

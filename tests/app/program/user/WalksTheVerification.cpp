@@ -12,15 +12,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace {
 
+using planted_user::Every;
 using planted_user::Find;
 
 void Say(const char* text)
@@ -74,16 +73,6 @@ bool Walk(const QString& step)
     }
     QTest::mouseClick(next, Qt::LeftButton);
     return false;
-}
-
-void Every(int ms, std::function<bool()> look)
-{
-    auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [timer, look = std::move(look)] {
-        if (look())
-            timer->stop();
-    });
-    timer->start(ms);
 }
 
 void WalkTheVerification()
