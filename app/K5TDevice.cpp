@@ -51,8 +51,8 @@ void K5TDevice::SwitchOwedRfOff()
 {
     hardware_->SetManager(nullptr); // the filters that took its events went with the window
     if (const int result = hardware_->SwitchOwedRfOff())
-        LogEvent(("Выход СВЧ прибора " + exchanger_->GetAddress() + " не выключен: " + ErrorCodeText(result) +
-                  " (код " + std::to_string(result) + ")")
+        LogEvent(("Выход СВЧ прибора " + exchanger_->GetAddress() + " не выключен: " +
+                  ErrorCodeText(result) + " (код " + std::to_string(result) + ")")
                      .c_str(),
                  false);
 }

@@ -31,13 +31,15 @@ void FailureTelling::ActionEnded()
         TellHeld();
 }
 
-void FailureTelling::ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end)
+void FailureTelling::ClickFailed(const std::string& error, bool outermost,
+                                 std::optional<WaitEnd> end)
 {
     if (outermost)
         TellRefusals();
     if (stop_ && end == WaitEnd::NotSent)
         return;
-    const bool own = end && *end != WaitEnd::NotSent && *end != WaitEnd::Done && *end != WaitEnd::Lost;
+    const bool own =
+        end && *end != WaitEnd::NotSent && *end != WaitEnd::Done && *end != WaitEnd::Lost;
     const bool failing = stop_ || host_.StreamFailing();
     // With what a stream's end brought: the new connection may have answered already, while a
     // click run meanwhile waited.

@@ -23,11 +23,11 @@
 // - A click whose request the stop dropped unsent is named by the stop. One that fails with the
 //   stream is held with what the stream's end brought: first of it when its request went out and
 //   failed (its own failure: cut, late, a wrong signature, another command), before the requests
-//   not sent; after it when the end dropped its request, or it failed of itself. It waits, bounded, for the new
-//   connection: when the tool stops, meanwhile or before, the stop's box tells what is held; else
-//   the outermost click's error box tells it, in one box, cause first (a click run inside another
-//   action leaves it to that action: the failure that ended the stream may be that action's own).
-//   Failures held from before that end stay before what it brought.
+//   not sent; after it when the end dropped its request, or it failed of itself. It waits, bounded,
+//   for the new connection: when the tool stops, meanwhile or before, the stop's box tells what is
+//   held; else the outermost click's error box tells it, in one box, cause first (a click run
+//   inside another action leaves it to that action: the failure that ended the stream may be that
+//   action's own). Failures held from before that end stay before what it brought.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 

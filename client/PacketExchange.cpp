@@ -161,7 +161,8 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
         return WaitEnd::TimedOut;
     }
     request->waited = true;
-    request->waitEnd = ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
+    request->waitEnd =
+        ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
     if (request->sent)
         request->due = request->waitEnd;
     const int answerMs = std::min(AnswerTimeMs(), wholeAnswerMs_);
@@ -209,8 +210,9 @@ void PacketExchange::SendMade()
         made_.pop_front();
         view_.Log("Запись " + std::to_string(write.bytes.size()) + " байт данных");
         socket_.Send(write.bytes);
-        const auto due = answerWaitMs_ == kNoAnswerLimit ? Clock::time_point::max()
-                                                         : Now() + std::chrono::milliseconds(answerWaitMs_);
+        const auto due = answerWaitMs_ == kNoAnswerLimit
+                             ? Clock::time_point::max()
+                             : Now() + std::chrono::milliseconds(answerWaitMs_);
         for (Request& request : requests_)
             if (!request.sent && !request.end && request.madeUpTo <= write.upTo) {
                 request.sent = true;
@@ -377,7 +379,8 @@ void PacketExchange::CheckStream()
 
 WaitEnd PacketExchange::WaitUntil(const std::function<bool()>& done, int ms)
 {
-    const auto deadline = ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
+    const auto deadline =
+        ms == kNoAnswerLimit ? Clock::time_point::max() : Now() + std::chrono::milliseconds(ms);
     ++waits_;
     struct Done {
         int& count;

@@ -90,8 +90,8 @@ std::string InstrumentCodeText(int code, const sDeviceInfo& identified, std::uin
 
 std::string ReplyLengthText(int length, int expected)
 {
-    return ErrorCodeText(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG) + ": " + std::to_string(length) +
-           " байт вместо " + std::to_string(expected);
+    return ErrorCodeText(length < expected ? ERR_BYTES_MISSING : ERR_REPLY_TOO_LONG) + ": " +
+           std::to_string(length) + " байт вместо " + std::to_string(expected);
 }
 
 std::string InstrumentErrorText(const std::string& message, int code)

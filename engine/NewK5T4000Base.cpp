@@ -80,7 +80,10 @@ NewK5T4000Base::NewK5T4000Base(std::string name, K5THardWare* hardware, Calculat
 {
 }
 
-int NewK5T4000Base::Fail(int code, int line) { return Report(code, line, CodeText(code)); }
+int NewK5T4000Base::Fail(int code, int line)
+{
+    return Report(code, line, CodeText(code));
+}
 
 int NewK5T4000Base::Report(int code, int line, const std::string& message)
 {

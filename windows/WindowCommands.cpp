@@ -214,7 +214,8 @@ std::optional<std::pair<double, double>> WindowCommands::TakesTouchstoneBand(con
                : std::count_if(frequencies.begin(), frequencies.end(),
                                [&](double frequency) { return Within(frequency, *model); });
     if (rowsWithin == 1) {
-        TellOneRow(" в диапазоне прибора " + ModelRangeText(window.ModelName(), window.DeviceInfo()));
+        TellOneRow(" в диапазоне прибора " +
+                   ModelRangeText(window.ModelName(), window.DeviceInfo()));
         return std::nullopt;
     }
     if (rowsWithin < 2)

@@ -69,8 +69,8 @@ private:
     int TitledSeries(int index) const;
     void BuildHotProfilesMenu();
     // What of a Touchstone file's rows, by their frequencies (not decreasing), the window takes
-    // (lowest, highest): of rows in MHz, what the model's range takes, none when fewer than two rows
-    // lie in it (told).
+    // (lowest, highest): of rows in MHz, what the model's range takes, none when fewer than two
+    // rows lie in it (told).
     std::optional<std::pair<double, double>> TakesTouchstoneBand(const std::vector<double>& frequencies) const;
 
     ChartWindow& window;

@@ -319,13 +319,16 @@ TEST_F(DeviceFixture, AnUnreachableGroupIsShownByNumberAndTheNextGroupStarts)
 TEST_F(DeviceFixture, ASecondGroupOnAnInstrumentInUseIsRefusedAsTheDialogRefusesIt)
 {
     int live = 0;
-    ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) { return std::make_unique<CountedWindow>(live); });
+    ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) {
+        return std::make_unique<CountedWindow>(live);
+    });
     auto manager = Manager();
     const std::string address = "-a127.0.0.1:" + std::to_string(emulator.Port());
     manager->AddDeviceFromKeys(1, Keys(address + "-msg"));
     manager->AddDeviceFromKeys(2, Keys(address + "-msg"));
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 "
-                                                      "произошла следующая ошибка: Этот прибор уже используется"});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 "
+                                       "произошла следующая ошибка: Этот прибор уже используется"});
     EXPECT_EQ(manager->DeviceCount(), 1u);
     EXPECT_EQ(live, 1);
     EXPECT_EQ(emulator.ClientCount(), 1);

@@ -369,25 +369,29 @@ TEST_F(MeasurementFilter, InstrumentErrorIsReportedWithItsCodeAndPlace)
 // a longer one, which the reply's buffer does not take, that it is longer.
 TEST_F(MeasurementFilter, ASweepReplyOfTheWrongLengthIsRefusedSayingWhatCameBack)
 {
-    const auto bytes = [](unsigned points) { return std::to_string(points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE); };
+    const auto bytes = [](unsigned points) {
+        return std::to_string(points * SWEEP_POINT_SIZE + SWEEP_STATUS_SIZE);
+    };
     struct Case {
         unsigned points; // 11 programmed
         int code;
         std::string text;
     };
     const Case cases[] = {
-        {10, ERR_BYTES_MISSING, "Ответ прибора короче ожидаемого: " + bytes(10) + " байт вместо " + bytes(11)},
+        {10, ERR_BYTES_MISSING,
+         "Ответ прибора короче ожидаемого: " + bytes(10) + " байт вместо " + bytes(11)},
         {12, ERR_REPLY_TOO_LONG, "Ответ прибора длиннее ожидаемого"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
         recorder.events.clear();
         ASSERT_EQ(Apply(), 0);
-        link.instrument.SetScript([&](const InstrumentRequest& r) -> std::optional<InstrumentReply> {
-            if (r.IsRun())
-                return link.instrument.SweepReply(c.points, RUN_FORMAT_FRACTIONAL);
-            return std::nullopt;
-        });
+        link.instrument.SetScript(
+            [&](const InstrumentRequest& r) -> std::optional<InstrumentReply> {
+                if (r.IsRun())
+                    return link.instrument.SweepReply(c.points, RUN_FORMAT_FRACTIONAL);
+                return std::nullopt;
+            });
         EXPECT_EQ(Pass(), c.code);
         const auto errors = recorder.Names(graph_event::TypeError, graph_event::KindMessage);
         ASSERT_EQ(errors.size(), 1u);

@@ -62,7 +62,8 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
         }
         telling.Refused({-3, "XR_GET P_MINMAX"});
         EXPECT_TRUE(host.boxes.empty());
-        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(), client::WaitEnd::TimedOut);
+        telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(),
+                            client::WaitEnd::TimedOut);
     }
     EXPECT_EQ(host.boxes, (std::vector<std::string>{
                               "Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
@@ -239,17 +240,56 @@ TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnect
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"its request cut, the tool stops", client::WaitEnd::Short, false, Case::Stops, {"click\ndropped\nstop"}},
-        {"its request cut, the tool stopped before", client::WaitEnd::Short, false, Case::StoppedBefore, {"click\ndropped\nstop"}},
-        {"its request cut after a failure held", client::WaitEnd::Short, true, Case::Stops, {"earlier\nclick\ndropped\nstop"}},
-        {"its request cut, the new connection answers", client::WaitEnd::Short, false, Case::Answers, {"!click\ndropped"}},
-        {"its request cut after a failure held, the new connection answers", client::WaitEnd::Short, true, Case::Answers,
+        {"its request cut, the tool stops",
+         client::WaitEnd::Short,
+         false,
+         Case::Stops,
+         {"click\ndropped\nstop"}},
+        {"its request cut, the tool stopped before",
+         client::WaitEnd::Short,
+         false,
+         Case::StoppedBefore,
+         {"click\ndropped\nstop"}},
+        {"its request cut after a failure held",
+         client::WaitEnd::Short,
+         true,
+         Case::Stops,
+         {"earlier\nclick\ndropped\nstop"}},
+        {"its request cut, the new connection answers",
+         client::WaitEnd::Short,
+         false,
+         Case::Answers,
+         {"!click\ndropped"}},
+        {"its request cut after a failure held, the new connection answers",
+         client::WaitEnd::Short,
+         true,
+         Case::Answers,
          {"!earlier\nclick\ndropped"}},
-        {"not sent, the tool stops", client::WaitEnd::NotSent, false, Case::Stops, {"dropped\nclick\nstop"}},
-        {"not sent, dropped by the stop", client::WaitEnd::NotSent, false, Case::StoppedBefore, {"dropped\nstop"}},
-        {"not sent, the new connection answers", client::WaitEnd::NotSent, false, Case::Answers, {"!dropped\nclick"}},
-        {"failed of itself, the tool stops", std::nullopt, false, Case::Stops, {"dropped\nclick\nstop"}},
-        {"failed of itself, the new connection answers", std::nullopt, false, Case::Answers, {"!dropped\nclick"}},
+        {"not sent, the tool stops",
+         client::WaitEnd::NotSent,
+         false,
+         Case::Stops,
+         {"dropped\nclick\nstop"}},
+        {"not sent, dropped by the stop",
+         client::WaitEnd::NotSent,
+         false,
+         Case::StoppedBefore,
+         {"dropped\nstop"}},
+        {"not sent, the new connection answers",
+         client::WaitEnd::NotSent,
+         false,
+         Case::Answers,
+         {"!dropped\nclick"}},
+        {"failed of itself, the tool stops",
+         std::nullopt,
+         false,
+         Case::Stops,
+         {"dropped\nclick\nstop"}},
+        {"failed of itself, the new connection answers",
+         std::nullopt,
+         false,
+         Case::Answers,
+         {"!dropped\nclick"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -668,10 +668,11 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
     EXPECT_FALSE(clock.RanOut());
     // One box, cause first: the first write unanswered, the writes and the read it left unsent.
     EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
-    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n"
-                                                           "Запросы не отправлены в прибор: XR_SET P_RF_OUT, "
-                                                           "XR_SET P_RF_OUT, XR_SET P_RF_OUT, XR_SET P_RF_OUT\n"
-                                                           "Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+    EXPECT_EQ(t.tool.view.errors,
+              std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n"
+                                       "Запросы не отправлены в прибор: XR_SET P_RF_OUT, "
+                                       "XR_SET P_RF_OUT, XR_SET P_RF_OUT, XR_SET P_RF_OUT\n"
+                                       "Запрос не отправлен в прибор: XR_GET P_MINMAX"});
     EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
 }
 
@@ -691,9 +692,11 @@ TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeIt
     const Case cases[] = {
         {Fault::Short, Fault::Short, "Прибор не передаёт ответы целиком"},
         {Fault::Late, Fault::Late, "Прибор не отвечает в отведённое время"},
-        {Fault::WrongSignature, Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {Fault::WrongSignature, Fault::WrongSignature,
+         "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
         {Fault::WrongSignature, Fault::OtherCommand, "Прибор отвечает не на отправленный запрос"},
-        {Fault::Short, Fault::WrongSignature, "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
+        {Fault::Short, Fault::WrongSignature,
+         "Прибор отвечает с неправильной сигнатурой или не по протоколу"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stop);
@@ -714,8 +717,10 @@ TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeIt
         t.tool.socket.duringWait = nullptr;
         EXPECT_FALSE(t.tool.unit.IsConnected());
         EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-        EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX\n" +
-                                                                 std::string(c.stop) + ": соединение с прибором закрыто"});
+        EXPECT_EQ(t.tool.view.messages,
+                  std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX\n" +
+                                           std::string(c.stop) +
+                                           ": соединение с прибором закрыто"});
         EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
     }
 }
@@ -749,7 +754,8 @@ TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInO
     };
     for (const First& first : firsts) {
         for (const Then& then : thens) {
-            SCOPED_TRACE(std::string(first.told) + ", then " + (then.stop ? then.stop : "answered"));
+            SCOPED_TRACE(std::string(first.told) + ", then " +
+                         (then.stop ? then.stop : "answered"));
             ProtocolTool t;
             t.instrument.SetFaultOnce(P_MINMAX, first.fault);
             // The user clicks the write as the read's wait begins; once the read is in (its own
@@ -768,8 +774,10 @@ TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInO
             t.tool.unit.Click("btGetParams");
             t.tool.socket.duringWait = nullptr;
             ASSERT_TRUE(clicked);
-            ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return t.tool.view.messages.size() + t.tool.view.errors.size() > 0; }));
-            std::string box = std::string(first.told) + "\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT";
+            ASSERT_TRUE(t.tool.socket.ServeUntil(
+                [&] { return t.tool.view.messages.size() + t.tool.view.errors.size() > 0; }));
+            std::string box =
+                std::string(first.told) + "\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT";
             if (then.stop) {
                 box += "\n" + std::string(then.stop) + ": соединение с прибором закрыто";
                 EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{box});
@@ -812,9 +820,10 @@ TEST(StreamEndTest, AReadCutOnTheNewConnectionIsToldAfterWhatTheEndBeforeItBroug
     ASSERT_TRUE(wrote && read);
     EXPECT_EQ(t.tool.socket.connects, 3);
     EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
-    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"
-                                                           "Запрос не отправлен в прибор: XR_SET P_RF_OUT\n"
-                                                           "Прибор передал неполный ответ на запрос температуры"});
+    EXPECT_EQ(t.tool.view.errors,
+              std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"
+                                       "Запрос не отправлен в прибор: XR_SET P_RF_OUT\n"
+                                       "Прибор передал неполный ответ на запрос температуры"});
     EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
 }
 

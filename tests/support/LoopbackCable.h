@@ -72,7 +72,8 @@ private:
             if (cuttingNow_)
                 return Vanish();
             const short answers = answersHeld_ ? 0 : POLLIN;
-            pollfd fds[3] = {{listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, answers, 0}};
+            pollfd fds[3] = {
+                {listener_, POLLIN, 0}, {program_, POLLIN, 0}, {instrument_, answers, 0}};
             if (::poll(fds, 3, 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN)
@@ -83,7 +84,8 @@ private:
                 if (!Forward(program_, instrument_, true))
                     CloseConnection();
             }
-            if (instrument_ >= 0 && !answersHeld_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (instrument_ >= 0 && !answersHeld_ &&
+                (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
                 if (!Forward(instrument_, program_))
                     CloseConnection();
         }

@@ -38,11 +38,15 @@ inline std::optional<double> RfOutputMode(const SentRequest& request)
     if (request.header.Command != XR_SET || request.header.FlagA != 2 || body.size() < 4 ||
         (body[0] | body[1] << 8) != P_RF_OUT)
         return std::nullopt;
-    return ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB), FormatFractional(request.header.FlagB));
+    return ReadFixedPoint(body.data() + 2, FormatSize(request.header.FlagB),
+                          FormatFractional(request.header.FlagB));
 }
 
 // The request switches the RF output off: P_RF_OUT written with the output mode 0.
-inline bool SwitchesRfOff(const SentRequest& request) { return RfOutputMode(request) == 0.0; }
+inline bool SwitchesRfOff(const SentRequest& request)
+{
+    return RfOutputMode(request) == 0.0;
+}
 
 // Whether a request from byte `from` on switched the RF output on.
 inline bool RfOnSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)

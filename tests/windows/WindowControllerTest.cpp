@@ -229,7 +229,8 @@ TEST_F(Station, ACalibrationsStopMeetingAnErrorRestoresTheMeasurementChainOnce)
     emulator->Run([](emu::EmulatorServer& server) { server.InjectError(0x8007); });
     ASSERT_TRUE(parts.Click("btSatrtCalib"));
     ASSERT_TRUE(Serve([&] { return ErrorShown() && Stopped(); }))
-        << messages.shown.size() << " boxes, run state " << static_cast<int>(window().GetRunState());
+        << messages.shown.size() << " boxes, run state "
+        << static_cast<int>(window().GetRunState());
     messages.whileShown = nullptr;
     EXPECT_TRUE(stopPressed);
     EXPECT_FALSE(controller->CalibrationChainActive());

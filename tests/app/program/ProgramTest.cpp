@@ -241,22 +241,23 @@ void Plant(std::map<std::string, std::string>& variables, const char* library)
 
 // The emulator of the build on port 8888, with the test's folders but its own tables; it
 // listens once this returns, unless it failed to start. What it prints goes to `output`.
-std::unique_ptr<test_support::ChildProcess> StartEmulator(std::map<std::string, std::string> variables,
-                                                          const fs::path& output = {})
+std::unique_ptr<test_support::ChildProcess>
+StartEmulator(std::map<std::string, std::string> variables, const fs::path& output = {})
 {
     variables["K5T_DATA_DIR"] = "";
     variables.erase("K5T_SHARED_DIR");
     const fs::path build = K5T_BINARY_DIR;
-    auto emulator = std::make_unique<test_support::ChildProcess>(build / "emulator/emulator", std::vector<std::string>{"-m"},
-                                                                 build / "emulator", variables, output);
+    auto emulator = std::make_unique<test_support::ChildProcess>(
+        build / "emulator/emulator", std::vector<std::string>{"-m"}, build / "emulator", variables,
+        output);
     EXPECT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
     return emulator;
 }
 
 // The variables with `library` planted, when given, and the file it makes once it has done its
 // part named.
-std::map<std::string, std::string> Planted(std::map<std::string, std::string> variables, const char* library,
-                                           const fs::path& done)
+std::map<std::string, std::string> Planted(std::map<std::string, std::string> variables,
+                                           const char* library, const fs::path& done)
 {
     if (library) {
         Plant(variables, library);
@@ -271,7 +272,8 @@ std::map<std::string, std::string> Planted(std::map<std::string, std::string> va
 struct PlantedMeltra {
     PlantedMeltra(const std::string& library, const std::map<std::string, std::string>& extra = {},
                   const std::string& mode = "sg", const char* emulatorLibrary = nullptr)
-        : emulator(StartEmulator(Planted(variables, emulatorLibrary, folder.path() / "emulator-user-done")))
+        : emulator(StartEmulator(
+              Planted(variables, emulatorLibrary, folder.path() / "emulator-user-done")))
     {
         if (emulatorLibrary) {
             EXPECT_TRUE(PollUntil([&] { return fs::exists(folder.path() / "emulator-user-done"); },
@@ -280,9 +282,9 @@ struct PlantedMeltra {
         std::map<std::string, std::string> planted = variables;
         Plant(planted, library.c_str());
         planted.insert(extra.begin(), extra.end());
-        meltra = std::make_unique<test_support::ChildProcess>(fs::path(K5T_BINARY_DIR) / "app/meltra",
-                                                              MeasureThrough(relay, mode), folder.path(), planted,
-                                                              output);
+        meltra = std::make_unique<test_support::ChildProcess>(
+            fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay, mode), folder.path(),
+            planted, output);
     }
     std::string Output() const { return ReadFile(output); }
 
@@ -302,7 +304,8 @@ struct EndingTimes {
     int status = -1;
 };
 
-EndingTimes EndAndTime(PlantedMeltra& run, int signal, std::chrono::seconds limit = std::chrono::seconds(60))
+EndingTimes EndAndTime(PlantedMeltra& run, int signal,
+                       std::chrono::seconds limit = std::chrono::seconds(60))
 {
     using namespace std::chrono;
     const std::size_t before = run.relay.Sent().size();
@@ -320,15 +323,19 @@ EndingTimes EndAndTime(PlantedMeltra& run, int signal, std::chrono::seconds limi
         std::this_thread::sleep_for(milliseconds(1));
     }
     // The relay passes what came before the end on after it.
-    if (times.rfOff.count() < 0 && PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
-                                             milliseconds(200)))
+    if (times.rfOff.count() < 0 &&
+        PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                  milliseconds(200)))
         times.rfOff = duration_cast<milliseconds>(steady_clock::now() - signalled);
     return times;
 }
 
 const char* SignalName(int signal)
 {
-    return signal == SIGUSR1 ? "Выход" : signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+    return signal == SIGUSR1   ? "Выход"
+           : signal == SIGTERM ? "SIGTERM"
+           : signal == SIGINT  ? "SIGINT"
+                               : "SIGHUP";
 }
 
 } // namespace
@@ -495,15 +502,18 @@ TEST(MeltraProgram, ASecondKeyGroupOnTheInstrumentInUseIsRefused)
 
     Plant(variables, K5T_ANSWERS_EVERY_BOX);
     const fs::path output = root / "output.txt";
-    test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra",
-                                      {"-a", "127.0.0.1:8888", "-m", "sg", "-a", "127.0.0.1:8888", "-m", "dm"}, root,
-                                      variables, output);
-    EXPECT_TRUE(PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
+    test_support::ChildProcess meltra(
+        fs::path(K5T_BINARY_DIR) / "app/meltra",
+        {"-a", "127.0.0.1:8888", "-m", "sg", "-a", "127.0.0.1:8888", "-m", "dm"}, root, variables,
+        output);
+    EXPECT_TRUE(
+        PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
         << ReadFile(output);
     ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
     EXPECT_EQ(BoxesShown(ReadFile(output)),
-              std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 произошла "
-                                       "следующая ошибка: Этот прибор уже используется"})
+              std::vector<std::string>{
+                  "При активации окна связанного с группой параметров номер 2 произошла "
+                  "следующая ошибка: Этот прибор уже используется"})
         << ReadFile(output);
 }
 
@@ -518,8 +528,9 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         const char* start;
         int signal; // SIGUSR1: the planted user chooses "Выход"
     };
-    for (const Case c : {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
-                         Case{"calibration", SIGUSR1}, Case{"sweep", SIGHUP}}) {
+    for (const Case c :
+         {Case{"sweep", SIGTERM}, Case{"calibration", SIGTERM}, Case{"sweep", SIGUSR1},
+          Case{"calibration", SIGUSR1}, Case{"sweep", SIGHUP}}) {
         SCOPED_TRACE(std::string(c.start) + ", " + SignalName(c.signal));
         PlantedMeltra run(K5T_STARTS_A_LONG_MEASUREMENT, {{"K5T_TEST_START", c.start}});
         ASSERT_TRUE(PollUntil([&] { return test_support::RunsSentSince(run.relay.Sent(), 0) > 0; },
@@ -531,7 +542,8 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         const std::size_t before = run.relay.Sent().size();
         const EndingTimes times = EndAndTime(run, c.signal);
         std::printf("%s, %s: RF-off %lld ms, end %lld ms\n", c.start, SignalName(c.signal),
-                    static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+                    static_cast<long long>(times.rfOff.count()),
+                    static_cast<long long>(times.end.count()));
         ASSERT_GE(times.end.count(), 0) << run.Output();
         EXPECT_LT(times.end, std::chrono::seconds(6));
         EXPECT_EQ(times.status, 0) << run.Output();
@@ -549,7 +561,8 @@ bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
 {
     for (const test_support::SentRequest& request : test_support::SentRequests(bytes))
         if (request.header.Command == XR_SET && request.body.size() >= 2 &&
-            (request.body[0] | request.body[1] << 8) == P_FREQUENCY && FormatSize(request.header.FlagB) == 6)
+            (request.body[0] | request.body[1] << 8) == P_FREQUENCY &&
+            FormatSize(request.header.FlagB) == 6)
             return true;
     return false;
 }
@@ -567,8 +580,10 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         const char* mode;
         bool k5t18;
         bool linkBack;
-        int stopTries; // connections the window's RF-off at the failure makes: the power meter's makes none
-        int end;       // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then SIGTERM
+        int stopTries; // connections the window's RF-off at the failure makes: the power meter's
+                       // makes none
+        int end; // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then
+                 // SIGTERM
     };
     for (const Case c : {Case{"sg", false, true, 2, SIGUSR1}, Case{"sg", true, true, 2, SIGUSR1},
                          Case{"dm", false, true, 2, SIGUSR1}, Case{"gp", false, true, 0, SIGUSR1},
@@ -578,7 +593,8 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
                      (c.linkBack ? ", the link back" : ", the link lost for good") +
                      (c.end == SIGUSR1 ? ", Выход" : ", the window closed"));
         PlantedMeltra run(std::string(K5T_STARTS_A_LONG_MEASUREMENT) + ":" + K5T_ANSWERS_EVERY_BOX,
-                          {{"K5T_TEST_START", "as it stands"}}, c.mode, c.k5t18 ? K5T_CHOOSES_THE_K5T18 : nullptr);
+                          {{"K5T_TEST_START", "as it stands"}}, c.mode,
+                          c.k5t18 ? K5T_CHOOSES_THE_K5T18 : nullptr);
         ASSERT_TRUE(PollUntil([&] { return test_support::RfOnSentSince(run.relay.Sent(), 0); },
                               std::chrono::seconds(60)))
             << run.Output();
@@ -586,10 +602,12 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         run.relay.Cut();
         // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
         // link too: its connection and the one more a broken connection is given.
-        ASSERT_TRUE(PollUntil([&] { return !BoxesShown(run.Output()).empty(); }, std::chrono::seconds(60)))
+        ASSERT_TRUE(
+            PollUntil([&] { return !BoxesShown(run.Output()).empty(); }, std::chrono::seconds(60)))
             << run.Output();
         const int refused = run.relay.Refused();
-        ASSERT_TRUE(PollUntil([&] { return run.relay.Refused() >= refused + c.stopTries; }, std::chrono::seconds(60)))
+        ASSERT_TRUE(PollUntil([&] { return run.relay.Refused() >= refused + c.stopTries; },
+                              std::chrono::seconds(60)))
             << run.Output();
         const std::size_t boxes = BoxesShown(run.Output()).size();
         if (c.linkBack)
@@ -598,8 +616,9 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         auto chosen = std::chrono::steady_clock::now();
         run.meltra->Signal(c.end);
         if (c.end == SIGUSR2) { // Meltra goes on without the window: the RF-off comes all the same
-            EXPECT_TRUE(PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
-                                  std::chrono::seconds(20)))
+            EXPECT_TRUE(
+                PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
+                          std::chrono::seconds(20)))
                 << run.Output();
             chosen = std::chrono::steady_clock::now();
             run.meltra->Signal(SIGTERM);
@@ -608,13 +627,15 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         ASSERT_TRUE(run.meltra->Ended(60000, &status)) << run.Output();
         EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(6));
         EXPECT_EQ(status, 0) << run.Output();
-        EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack) << run.Output();
+        EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack)
+            << run.Output();
         EXPECT_EQ(BoxesShown(run.Output()).size(), boxes) << run.Output();
         const std::string notSent = "Выход СВЧ прибора 127.0.0.1 не выключен: ";
         const std::string log = run.Output();
         const std::size_t told = log.find(notSent);
         EXPECT_EQ(told != std::string::npos, !c.linkBack) << log;
-        EXPECT_TRUE(told == std::string::npos || log.find(notSent, told + 1) == std::string::npos) << log;
+        EXPECT_TRUE(told == std::string::npos || log.find(notSent, told + 1) == std::string::npos)
+            << log;
     }
 }
 
@@ -647,20 +668,23 @@ TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
     const auto& [mode, step, signal] = GetParam();
     PlantedMeltra run(K5T_WALKS_THE_VERIFICATION, {{"K5T_TEST_STEP", step.page}}, mode,
                       std::string(mode) == "va18" ? K5T_CHOOSES_THE_K5T18 : nullptr);
-    ASSERT_TRUE(PollUntil([&] { return run.Output().find("K5T_TEST: the step is in front") != std::string::npos; },
-                          std::chrono::seconds(180)))
+    ASSERT_TRUE(PollUntil(
+        [&] { return run.Output().find("K5T_TEST: the step is in front") != std::string::npos; },
+        std::chrono::seconds(180)))
         << run.Output();
     const std::size_t front = run.relay.Sent().size();
     ASSERT_TRUE(PollUntil(
         [&] {
             const std::vector<std::uint8_t> sent = run.relay.Sent();
-            return step.sweeps ? test_support::RunsSentSince(sent, front) > 0 : test_support::RfOutputLeftOn(sent);
+            return step.sweeps ? test_support::RunsSentSince(sent, front) > 0
+                               : test_support::RfOutputLeftOn(sent);
         },
         std::chrono::seconds(60)))
         << run.Output();
     const EndingTimes times = EndAndTime(run, signal);
     std::printf("%s, %s, %s: RF-off %lld ms, end %lld ms\n", mode, step.name, SignalName(signal),
-                static_cast<long long>(times.rfOff.count()), static_cast<long long>(times.end.count()));
+                static_cast<long long>(times.rfOff.count()),
+                static_cast<long long>(times.end.count()));
     ASSERT_GE(times.end.count(), 0) << run.Output();
     EXPECT_LT(times.end, std::chrono::seconds(3));
     EXPECT_EQ(times.status, 0) << run.Output();
@@ -668,13 +692,16 @@ TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
     EXPECT_FALSE(test_support::RfOutputLeftOn(run.relay.Sent()));
 }
 
-std::string VerificationStepEndName(const ::testing::TestParamInfo<VerificationStepEnd::ParamType>& info)
+std::string
+VerificationStepEndName(const ::testing::TestParamInfo<VerificationStepEnd::ParamType>& info)
 {
     const auto& [mode, step, signal] = info.param;
-    return std::string(mode) + "_" + step.name + "_" + (signal == SIGUSR1 ? "Exit" : SignalName(signal));
+    return std::string(mode) + "_" + step.name + "_" +
+           (signal == SIGUSR1 ? "Exit" : SignalName(signal));
 }
 
 INSTANTIATE_TEST_SUITE_P(MeltraProgram, VerificationStepEnd,
-                         ::testing::Combine(::testing::Values("va04", "va18"), ::testing::ValuesIn(kVerificationSteps),
+                         ::testing::Combine(::testing::Values("va04", "va18"),
+                                            ::testing::ValuesIn(kVerificationSteps),
                                             ::testing::Values(SIGUSR1, SIGTERM, SIGINT)),
                          VerificationStepEndName);

@@ -812,7 +812,8 @@ const BoxCase kBoxCases[] = {
      "btKeybUpdate"},
     {"DspUploadWhoseThirdAnswerIsCut",
      "btDSPUpdate",
-     {"Прибор передал неполный ответ на запрос XR_SET P_BOOTROM\nПрограмма в приборе записана не полностью: "
+     {"Прибор передал неполный ответ на запрос XR_SET P_BOOTROM\nПрограмма в приборе записана не "
+      "полностью: "
       "прибор подтвердил запись 1024 байт с адреса 0"},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
@@ -820,7 +821,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"KeyboardUploadWhoseSecondAnswerIsCut",
      "btKeybUpdate",
-     {"Прибор передал неполный ответ на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе записана не "
+     {"Прибор передал неполный ответ на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе "
+      "записана не "
       "полностью: прибор подтвердил запись 256 байт с адреса 0"},
      [](ClickTable& t) {
          KeyboardProgram(t);
@@ -828,7 +830,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"MemoryWriteWhoseThirdAnswerIsCut",
      "btXR_SET",
-     {"Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не полностью: прибор "
+     {"Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
+      "полностью: прибор "
       "подтвердил запись 1992 байт с адреса 0"},
      [](ClickTable& t) {
          EpromWrite(t);
@@ -836,7 +839,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"MemoryWriteAnsweredWithAWrongSignature",
      "btXR_SET",
-     {"Неправильная сигнатура в ответе на запрос XR_SET P_EPROM\nДанные в приборе записаны не полностью: прибор "
+     {"Неправильная сигнатура в ответе на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
+      "полностью: прибор "
       "подтвердил запись 996 байт с адреса 0"},
      [](ClickTable& t) {
          EpromWrite(t);
@@ -845,7 +849,8 @@ const BoxCase kBoxCases[] = {
     // An upload's own reset failing: the box says why nothing went out.
     {"DspUploadWhoseResetIsAnsweredWithAWrongSignature",
      "btDSPUpdate",
-     {"Неправильная сигнатура в ответе на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_BOOTROM; в прибор "
+     {"Неправильная сигнатура в ответе на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+      "P_BOOTROM; в прибор "
       "ничего не записано"},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
@@ -853,7 +858,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"KeyboardUploadWhoseResetIsCut",
      "btKeybUpdate",
-     {"Прибор передал неполный ответ на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в "
+     {"Прибор передал неполный ответ на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+      "P_KEYBOARD_PROGRAM; в "
       "прибор ничего не записано"},
      [](ClickTable& t) {
          KeyboardProgram(t);
@@ -861,7 +867,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"KeyboardUploadWhoseResetIsUnanswered",
      "btKeybUpdate",
-     {"Прибор не ответил на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего "
+     {"Прибор не ответил на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+      "P_KEYBOARD_PROGRAM; в прибор ничего "
       "не записано"},
      [](ClickTable& t) {
          KeyboardProgram(t);

@@ -126,7 +126,8 @@ public:
     void ReadUserPageAfter(const std::string& failure)
     {
         Click("btUserGetParams");
-        const std::vector<std::string> dropped{failure + "\nЗапрос не отправлен в прибор: «Считать параметры»"};
+        const std::vector<std::string> dropped{
+            failure + "\nЗапрос не отправлен в прибор: «Считать параметры»"};
         if (Told() == dropped) {
             for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;

@@ -49,7 +49,8 @@ constexpr const char* kReopening = "Соединение открывается 
 // A box naming requests that never went out (after what failed, when it names that).
 bool NotSentBox(const std::string& text)
 {
-    return text.find("Запрос не отправлен") != std::string::npos || text.find("Запросы не отправлены") != std::string::npos;
+    return text.find("Запрос не отправлен") != std::string::npos ||
+           text.find("Запросы не отправлены") != std::string::npos;
 }
 
 class StreamEndWindowTest : public ::testing::Test {
@@ -397,7 +398,8 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
             Click("btSetPower");
         // The tool's time runs on by one answer time while the read waits: behind five writes it
         // would need six.
-        const ClockSteps steps(clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+        const ClockSteps steps(
+            clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
         Click("btGetParams");
         EXPECT_FALSE(clock.RanOut());
     }
@@ -819,9 +821,11 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInOneB
         // answer is in, then by the answer gap once the new connection's cut reset answer is in,
         // or by the clicks' answer time once the instrument holds the late one.
         const auto resetTaken = [&] {
-            return instrument.Connections() > connections && instrument.Requests().size() > instrument.FirstOfConnection();
+            return instrument.Connections() > connections &&
+                   instrument.Requests().size() > instrument.FirstOfConnection();
         };
-        std::vector<ClockSteps::Step> steps{{[&] { return clicked && exchange.State().Answer.InPart(); }, kAnswerWaitMs + 1}};
+        std::vector<ClockSteps::Step> steps{
+            {[&] { return clicked && exchange.State().Answer.InPart(); }, kAnswerWaitMs + 1}};
         if (way.reset == Fault::Short)
             steps.push_back({[&] { return resetTaken() && exchange.State().Answer.InPart(); },
                              client::PacketExchange::kAnswerGapMs + 1});
@@ -831,7 +835,9 @@ TEST_F(StreamEndWindowTest, AReadCutWithTwoClicksDuringItsWaitIsNamedFirstInOneB
             ToolClock clock(exchange, kWaitMs);
             const ClockSteps stepping(clock, std::move(steps));
             Click("btGetParams");
-            ASSERT_TRUE(WaitUntil([&] { return !Told().empty() && form.Unit().IsConnected() == !way.stop; }, kWaitMs));
+            ASSERT_TRUE(
+                WaitUntil([&] { return !Told().empty() && form.Unit().IsConnected() == !way.stop; },
+                          kWaitMs));
             EXPECT_TRUE(stepping.Done());
             EXPECT_FALSE(clock.RanOut());
         }
@@ -921,9 +927,10 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
         };
         {
             ToolClock clock(exchange);
-            const ClockSteps steps(clock, {{echoBegun, kGapMs + 1},
-                                           {[&] { return exchange.Failing() && exchange.State().Answer.InPart(); },
-                                            2 * kAnswerWaitMs + kGapMs + 1}});
+            const ClockSteps steps(
+                clock, {{echoBegun, kGapMs + 1},
+                        {[&] { return exchange.Failing() && exchange.State().Answer.InPart(); },
+                         2 * kAnswerWaitMs + kGapMs + 1}});
             Click("btSetPower");
             ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
             EXPECT_FALSE(clock.RanOut());
@@ -992,7 +999,8 @@ TEST_F(StreamEndWindowTest, ANewConnectionThatNeverOpensEndsWithinTheAnswerTime)
     // connection's own bound ends it, the connect's (its answer time, on the socket's timer).
     {
         ToolClock clock(form.Unit().Exchange());
-        const ClockSteps steps(clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+        const ClockSteps steps(
+            clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
         ASSERT_TRUE(WhileReopening("btGetParams", [&] {
             EXPECT_TRUE(Told().empty()) << Told().front();
             test_support::SaveScreenshot(form, "client_tuner_while_reopening");

@@ -91,9 +91,12 @@ const char* Name(Path path)
 {
     switch (path) {
     case Path::Answer: return "Answer";
-    case Path::CutRead: return "CutRead";
-    case Path::ShortRead: return "ShortRead";
-    case Path::RefusedRead: return "RefusedRead";
+    case Path::CutRead:
+        return "CutRead";
+    case Path::ShortRead:
+        return "ShortRead";
+    case Path::RefusedRead:
+        return "RefusedRead";
     case Path::FailedWrite: return "FailedWrite";
     case Path::DroppedWrite: return "DroppedWrite";
     case Path::Stop: return "Stop";
@@ -244,10 +247,11 @@ class UsersChoiceTest : public UsersChoiceWindow, public ::testing::WithParamInt
 
 // The instrument has confirmed the parameter's values (a read); a write or a read of it goes out
 // and, while it is out, the user changes the control. The request then ends: its answer comes
-// whole, cut, shorter than its values or refused; its echo comes cut; it is a write queued behind a read whose answer comes cut, dropped
-// unsent; or it is a write clicked while the connection opens again after a cut answer, the new
-// connection's reset never answered, so that the tool stops. The control shows what the user
-// left (greyed when the answer says otherwise), and the next write sends it.
+// whole, cut, shorter than its values or refused; its echo comes cut; it is a write queued behind a
+// read whose answer comes cut, dropped unsent; or it is a write clicked while the connection opens
+// again after a cut answer, the new connection's reset never answered, so that the tool stops. The
+// control shows what the user left (greyed when the answer says otherwise), and the next write
+// sends it.
 TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
 {
     const auto& [path, c] = GetParam();
@@ -333,7 +337,9 @@ TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndControls, UsersChoiceTest,
-                         ::testing::Combine(::testing::Values(Path::Answer, Path::CutRead, Path::ShortRead, Path::RefusedRead, Path::FailedWrite, Path::DroppedWrite,
+                         ::testing::Combine(::testing::Values(Path::Answer, Path::CutRead,
+                                                              Path::ShortRead, Path::RefusedRead,
+                                                              Path::FailedWrite, Path::DroppedWrite,
                                                               Path::Stop),
                                             ::testing::ValuesIn(kControls)),
                          [](const ::testing::TestParamInfo<std::tuple<Path, Choice>>& info) {
@@ -410,7 +416,9 @@ const KeyRun kTyped{"typed", {{"К5Т-04 №5"}}, {{"6"}}, "К5Т-04 №567"};
 // Where Qt's steps to undo end decides what an undo takes back.
 const KeyRun kRuns[] = {
     {"pasted", {{"К5Т-04 №5"}}, {{nullptr, QKeySequence::Paste}}, "К5Т-04 №567", "6"},
-    {"cut", {{"К5Т-04 №59"}}, {{nullptr, {}, Qt::Key_Left, Qt::ShiftModifier}, {nullptr, QKeySequence::Cut}, {"6"}},
+    {"cut",
+     {{"К5Т-04 №59"}},
+     {{nullptr, {}, Qt::Key_Left, Qt::ShiftModifier}, {nullptr, QKeySequence::Cut}, {"6"}},
      "К5Т-04 №567"},
     {"deleted", {{"К5Т-04 №5"}}, {{"69"}, {nullptr, {}, Qt::Key_Backspace}}, "К5Т-04 №567"},
     {"undone", {{"К5Т-04 №5"}, {"9"}}, {{nullptr, QKeySequence::Undo}}},
@@ -446,10 +454,14 @@ enum class End { Whole, Cut, Late, Refused };
 const char* Name(End end)
 {
     switch (end) {
-    case End::Whole: return "Whole";
-    case End::Cut: return "Cut";
-    case End::Late: return "Late";
-    case End::Refused: return "Refused";
+    case End::Whole:
+        return "Whole";
+    case End::Cut:
+        return "Cut";
+    case End::Late:
+        return "Late";
+    case End::Refused:
+        return "Refused";
     }
     return "";
 }
@@ -461,7 +473,8 @@ public:
     static QString Typed(const QString& shown, const KeyRun& run)
     {
         QPlainTextEdit alone(shown);
-        for (const std::vector<Key>& keys : {std::vector{kSelectAll}, run.before, run.during, std::vector{kAfter}})
+        for (const std::vector<Key>& keys :
+             {std::vector{kSelectAll}, run.before, run.during, std::vector{kAfter}})
             Press(&alone, keys);
         return alone.toPlainText();
     }
@@ -482,8 +495,14 @@ std::string RunName(const ::testing::TestParamInfo<MemoRunTest::ParamType>& info
 TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
 {
     const auto& [memo, write, end, run] = GetParam();
-    const Choice c{Kind::Memo, memo.name, "tsTuner", memo.parameter, {"tsTuner", nullptr, memo.read},
-                   {"tsTuner", nullptr, memo.write}, nullptr, nullptr};
+    const Choice c{Kind::Memo,
+                   memo.name,
+                   "tsTuner",
+                   memo.parameter,
+                   {"tsTuner", nullptr, memo.read},
+                   {"tsTuner", nullptr, memo.write},
+                   nullptr,
+                   nullptr};
     Do(c.read);
     AllAnswered();
     auto* field = InSight<QPlainTextEdit>(c.page, c.name);
@@ -503,7 +522,9 @@ TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
     else
         instrument.DelayNext(c.parameter, kAnswerDelayMs);
     if (end != End::Whole)
-        instrument.SetFaultOnce(c.parameter, end == End::Cut ? Fault::Short : end == End::Late ? Fault::Late : Fault::Refused);
+        instrument.SetFaultOnce(c.parameter, end == End::Cut    ? Fault::Short
+                                             : end == End::Late ? Fault::Late
+                                                                : Fault::Refused);
     bool acted = false;
     bool out = false;
     OnceTaken(command, c.parameter, [&] {
@@ -531,16 +552,19 @@ TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
 
 INSTANTIATE_TEST_SUITE_P(MemosAndEnds, MemoRunTest,
                          ::testing::Combine(::testing::ValuesIn(kMemos), ::testing::Bool(),
-                                            ::testing::Values(End::Whole, End::Cut, End::Late, End::Refused),
+                                            ::testing::Values(End::Whole, End::Cut, End::Late,
+                                                              End::Refused),
                                             ::testing::Values(kTyped)),
                          RunName);
 
 INSTANTIATE_TEST_SUITE_P(Keys, MemoRunTest,
                          ::testing::Combine(::testing::Values(kMemos[0]), ::testing::Values(true),
-                                            ::testing::Values(End::Cut), ::testing::ValuesIn(kRuns)),
+                                            ::testing::Values(End::Cut),
+                                            ::testing::ValuesIn(kRuns)),
                          RunName);
 
-class MemoClearTest : public UsersChoiceWindow, public ::testing::WithParamInterface<std::tuple<Memo, bool>> {};
+class MemoClearTest : public UsersChoiceWindow,
+                      public ::testing::WithParamInterface<std::tuple<Memo, bool>> {};
 
 // A double-click empties a tuner memo for the user, as deleting its text would. The user
 // double-clicks it while a read's answer is out (the answer comes whole), or while the write of
@@ -550,8 +574,14 @@ class MemoClearTest : public UsersChoiceWindow, public ::testing::WithParamInter
 TEST_P(MemoClearTest, ADoubleClickIsTheUsersChange)
 {
     const auto& [memo, write] = GetParam();
-    const Choice c{Kind::Memo, memo.name, "tsTuner", memo.parameter, {"tsTuner", nullptr, memo.read},
-                   {"tsTuner", nullptr, memo.write}, nullptr, nullptr};
+    const Choice c{Kind::Memo,
+                   memo.name,
+                   "tsTuner",
+                   memo.parameter,
+                   {"tsTuner", nullptr, memo.read},
+                   {"tsTuner", nullptr, memo.write},
+                   nullptr,
+                   nullptr};
     Do(c.read);
     AllAnswered();
     auto* field = InSight<QPlainTextEdit>(c.page, c.name);

@@ -18,8 +18,8 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -655,7 +655,9 @@ TEST_F(WorkerThread, OnlyAWorkerStillRunningClearsTheRunStopAtItsEnd)
 // switches the RF output off before it is gone, telling no one of a stop.
 TEST_F(WorkerThread, EndedWhileARunWaitsTheWorkerGivesItUpAtOnceAndSwitchesTheRfOutputOff)
 {
-    device.script = [this](FilterData&, int) { return device.MeasureLongSweep(std::chrono::seconds(30)); };
+    device.script = [this](FilterData&, int) {
+        return device.MeasureLongSweep(std::chrono::seconds(30));
+    };
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount("run waits", 1));
     const auto ending = std::chrono::steady_clock::now();
@@ -678,7 +680,8 @@ TEST_F(WorkerThread, AStoppedWorkersEndLeavesTheNextWorkerOfItsInstrumentAlone)
     thread->StopProcessing();
     ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
     ScriptedFilter chart{"ChartVerfiAutFilter", log, guiId};
-    auto next = std::make_unique<EventingTackingThread>(true, &window, std::vector<Filter*>{&device, &chart}, gui);
+    auto next = std::make_unique<EventingTackingThread>(true, &window,
+                                                        std::vector<Filter*>{&device, &chart}, gui);
     next->SetManager(&window);
     next->StartProcessing();
     next->Resume();

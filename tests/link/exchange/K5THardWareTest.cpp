@@ -852,11 +852,12 @@ TEST(K5THardWare, TheStopGivesUpTheWaitForARunAndTheNextRequestGoesOutAtOnce)
         EXPECT_EQ(c.read(hw), WSAEINTR);
         owner.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-        EXPECT_EQ(c.read(hw), WSAEINTR); // the stop still holds: nothing goes out,
+        EXPECT_EQ(c.read(hw), WSAEINTR);              // the stop still holds: nothing goes out,
         EXPECT_EQ(hw.ResetAndSendRun('A'), WSAEINTR); // nor a run behind a reset
         double stopMHz = 20, startMHz = 10;
         int points = 11;
-        EXPECT_EQ(hw.ResetSetFrequencySweepAndSendRun(&stopMHz, &startMHz, &points, 'A'), WSAEINTR); // or a plan
+        EXPECT_EQ(hw.ResetSetFrequencySweepAndSendRun(&stopMHz, &startMHz, &points, 'A'),
+                  WSAEINTR); // or a plan
         stop = false;
         int mode = 0;
         EXPECT_EQ(hw.SetMode(&mode), RESULT_OK);
@@ -879,9 +880,11 @@ TEST(K5THardWare, AnRfOffTheLinkLostIsOwedUntilAWriteOfTheOutputReachesTheInstru
     };
     for (const Case c : {Case{"nothing since", false}, Case{"a new sweep since", true}}) {
         SCOPED_TRACE(c.name);
-        std::vector<Step> script = {Step{Request(XR_SET, 1, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset},
-                                    Step{Request(XR_SET, 2, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset}};
-        script.push_back(c.newSweep ? Set(3, P_RF_OUT, 2, 2, 1, on, on) : Set(3, P_RF_OUT, 2, 2, 1, off, off));
+        std::vector<Step> script = {
+            Step{Request(XR_SET, 1, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset},
+            Step{Request(XR_SET, 2, 2, Format(2, 1), Le(P_RF_OUT, 2) + off), {}, After::Reset}};
+        script.push_back(c.newSweep ? Set(3, P_RF_OUT, 2, 2, 1, on, on)
+                                    : Set(3, P_RF_OUT, 2, 2, 1, off, off));
         Instrument instrument(std::move(script));
         int mode = 0;
         double level = 0.0;

@@ -392,8 +392,8 @@ TEST_F(WindowCommandsForm, ATouchstoneFileBeyondTheModelIsNamedBeforeAnyMemoryIs
 
 // No chart is drawn through fewer than two points: a Touchstone file with one row in the band the
 // window takes (one in all, or one within the К5Т-04's range of a file reaching beyond it on either
-// side, on both, or from the range's top frequency), in either window, is told as not imported for that reason, the traces are not
-// asked for and the memories keep what they held.
+// side, on both, or from the range's top frequency), in either window, is told as not imported for
+// that reason, the traces are not asked for and the memories keep what they held.
 TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImported)
 {
     Open({"sg", "dm"});
@@ -414,8 +414,9 @@ TEST_F(WindowCommandsForm, ATouchstoneFileWithFewerThanTwoRowsInTheBandIsNotImpo
 
     const std::string one = "Файл Touchstone не импортирован: в нём одна строка данных, а график строится не менее "
                             "чем по двум точкам.";
-    const std::string oneWithin = "Файл Touchstone не импортирован: в нём одна строка данных в диапазоне прибора "
-                                  "К5Т-04 10…4000 МГц, а график строится не менее чем по двум точкам.";
+    const std::string oneWithin =
+        "Файл Touchstone не импортирован: в нём одна строка данных в диапазоне прибора "
+        "К5Т-04 10…4000 МГц, а график строится не менее чем по двум точкам.";
     struct Case {
         int window; // 0 "sg", 1 "dm"
         const char* file;

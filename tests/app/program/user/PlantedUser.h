@@ -63,7 +63,8 @@ inline void ChooseExit()
         QMenu* menu = file->menu();
         for (QAction* item : menu->actions())
             if (item->objectName() == QLatin1String("FileExit1"))
-                return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                return QTest::mouseClick(menu, Qt::LeftButton, {},
+                                         menu->actionGeometry(item).center());
     }
 }
 
@@ -71,7 +72,8 @@ inline void ChooseExit()
 inline void CloseTheWindow()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->findChild<QAction*>(QStringLiteral("tbtStart")) || top->findChild<QAction*>(QStringLiteral("ActionStart")))
+        if (top->findChild<QAction*>(QStringLiteral("tbtStart")) ||
+            top->findChild<QAction*>(QStringLiteral("ActionStart")))
             top->close();
 }
 
@@ -79,7 +81,8 @@ inline void ExitOnSignal()
 {
     if (::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
         bool close = false;

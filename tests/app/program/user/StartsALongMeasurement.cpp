@@ -63,7 +63,9 @@ void StartALongMeasurement()
 {
     planted_user::ExitOnSignal();
     const std::string what = std::getenv("K5T_TEST_START") ? std::getenv("K5T_TEST_START") : "";
-    planted_user::Every(200, [what] { return what == "as it stands" ? PressStart() : Start(what == "calibration"); });
+    planted_user::Every(200, [what] {
+        return what == "as it stands" ? PressStart() : Start(what == "calibration");
+    });
 }
 
 } // namespace
