@@ -129,6 +129,11 @@ std::vector<std::string_view> ClientUnit::ClickControls()
 void ClientUnit::Click(std::string_view name)
 {
     const FailureTelling::Action action(telling_);
+    struct Asked {
+        std::optional<std::uint64_t>& at;
+        const std::optional<std::uint64_t> before;
+        ~Asked() { at = before; }
+    } asked{clickedAt_, std::exchange(clickedAt_, edits_)};
     if (action.Outermost())
         exchange_.TakeWaitEnd();
     try {
@@ -544,8 +549,9 @@ void ClientUnit::ShowSentHead(const CommandHeader& header)
 void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::uint8_t> body)
 {
     const bool parameter = (header.Command == XR_SET || header.Command == XR_GET) && body.size() >= 2;
+    const std::uint64_t asked = header.Command == XR_GET ? clickedAt_.value_or(edits_) : edits_;
     if (parameter)
-        madeAt_.insert_or_assign({header.Command, static_cast<std::uint16_t>(body[0] | body[1] << 8)}, edits_);
+        madeAt_.insert_or_assign({header.Command, static_cast<std::uint16_t>(body[0] | body[1] << 8)}, asked);
     if (header.Command == XR_SET) {
         if (parameter)
             newestWrite_.insert_or_assign(static_cast<std::uint16_t>(body[0] | body[1] << 8), Made{writesSent_, header.Id});
@@ -555,7 +561,7 @@ void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::
             writes_.erase(writes_.begin());
     }
     if (header.Command == XR_GET) {
-        reads_.insert_or_assign(header.Id, edits_);
+        reads_.insert_or_assign(header.Id, asked);
         if (reads_.size() > kKeptWrites)
             reads_.erase(reads_.begin());
     }

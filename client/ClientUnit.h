@@ -206,6 +206,9 @@ private:
     std::map<std::uint16_t, AnswerRecord> parameterAnswers_; // since the flag was cleared, by parameter
     ConfirmedValues confirmed_{view_};                        // what the instrument last confirmed
     std::uint64_t edits_ = 0;                                 // changes the user made, counted
+    // The count when the click running was made: every read it makes, however late, was asked
+    // then, and what the user changed meanwhile outlasts its answer.
+    std::optional<std::uint64_t> clickedAt_;
     std::map<std::string, std::uint64_t, std::less<>> editedAt_; // the count at each control's last change
     // The count when the newest request of each command and parameter was made.
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint64_t> madeAt_;

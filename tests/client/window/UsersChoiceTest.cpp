@@ -610,6 +610,36 @@ INSTANTIATE_TEST_SUITE_P(MemosAndRequests, MemoClearTest,
                                     (std::get<1>(info.param) ? "_Write" : "_Read");
                          });
 
+// A double-click on the user page's dates empties the page's fields and memos for the user, as a
+// tuner memo's does. The user double-clicks while "Считать параметры" waits for its first answer:
+// none of its answers fills them again.
+TEST_F(UsersChoiceWindow, ADoubleClickOnTheUserPagesDatesIsTheUsersChange)
+{
+    const Request read{"tsUser", nullptr, "btUserGetParams"};
+    const char* const cleared[] = {"edUser_ip", "edUser_mask", "edUser_port",  "edUser_mac",   "edUser_gateway",
+                                   "edUser_total", "edUser_repair", "mUser_serial", "mUser_dates"};
+    Do(read);
+    AllAnswered();
+    const auto text = [&](const char* name) {
+        auto* memo = form.findChild<QPlainTextEdit*>(name);
+        return (memo ? memo->toPlainText() : client_test::Control<QLineEdit>(form, name)->text()).toStdString();
+    };
+    for (const char* name : cleared)
+        ASSERT_NE(text(name), "") << name;
+    auto* dates = InSight<QPlainTextEdit>("tsUser", "mUser_dates");
+    instrument.DelayNext(P_ETHERNET, kAnswerDelayMs);
+    bool acted = false;
+    OnceTaken(XR_GET, P_ETHERNET, [&] {
+        QTest::mouseDClick(dates->viewport(), Qt::LeftButton);
+        acted = true;
+    });
+    Do(read);
+    ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
+    AllAnswered();
+    for (const char* name : cleared)
+        EXPECT_EQ(text(name), "") << name;
+}
+
 } // namespace
 
 namespace {
