@@ -551,7 +551,8 @@ void ClientUnit::ShowSentBody(const CommandHeader& header, std::span<const std::
     const bool parameter = (header.Command == XR_SET || header.Command == XR_GET) && body.size() >= 2;
     const std::uint64_t asked = header.Command == XR_GET ? clickedAt_.value_or(edits_) : edits_;
     if (parameter)
-        madeAt_.insert_or_assign({header.Command, static_cast<std::uint16_t>(body[0] | body[1] << 8)}, asked);
+        madeAt_.insert_or_assign(
+            {header.Command, static_cast<std::uint16_t>(body[0] | body[1] << 8)}, asked);
     if (header.Command == XR_SET) {
         if (parameter)
             newestWrite_.insert_or_assign(static_cast<std::uint16_t>(body[0] | body[1] << 8), Made{writesSent_, header.Id});

@@ -616,13 +616,15 @@ INSTANTIATE_TEST_SUITE_P(MemosAndRequests, MemoClearTest,
 TEST_F(UsersChoiceWindow, ADoubleClickOnTheUserPagesDatesIsTheUsersChange)
 {
     const Request read{"tsUser", nullptr, "btUserGetParams"};
-    const char* const cleared[] = {"edUser_ip", "edUser_mask", "edUser_port",  "edUser_mac",   "edUser_gateway",
-                                   "edUser_total", "edUser_repair", "mUser_serial", "mUser_dates"};
+    const char* const cleared[] = {"edUser_ip",     "edUser_mask",    "edUser_port",
+                                   "edUser_mac",    "edUser_gateway", "edUser_total",
+                                   "edUser_repair", "mUser_serial",   "mUser_dates"};
     Do(read);
     AllAnswered();
     const auto text = [&](const char* name) {
         auto* memo = form.findChild<QPlainTextEdit*>(name);
-        return (memo ? memo->toPlainText() : client_test::Control<QLineEdit>(form, name)->text()).toStdString();
+        return (memo ? memo->toPlainText() : client_test::Control<QLineEdit>(form, name)->text())
+            .toStdString();
     };
     for (const char* name : cleared)
         ASSERT_NE(text(name), "") << name;
