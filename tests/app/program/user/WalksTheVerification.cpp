@@ -82,7 +82,7 @@ void WalkTheVerification()
         return;
     planted_user::ExitOnSignal();
     // At the step the user goes on answering its questions.
-    Every(100, [step = QString::fromUtf8(step), there = false]() mutable {
+    Every(20, [step = QString::fromUtf8(step), there = false]() mutable {
         if (AnswerBox() || there)
             return false;
         there = Walk(step);
