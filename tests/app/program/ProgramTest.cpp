@@ -338,6 +338,20 @@ const char* SignalName(int signal)
                                : "SIGHUP";
 }
 
+// `ending` (what ended Meltra, for the log) took Meltra to its end, in order, within `limit`,
+// with an RF-off on the way; the times are printed.
+void ExpectAnOrderlyEnd(const PlantedMeltra& run, const EndingTimes& times,
+                        const std::string& ending, std::chrono::seconds limit)
+{
+    std::printf("%s: RF-off %lld ms, end %lld ms\n", ending.c_str(),
+                static_cast<long long>(times.rfOff.count()),
+                static_cast<long long>(times.end.count()));
+    ASSERT_GE(times.end.count(), 0) << run.Output();
+    EXPECT_LT(times.end, limit);
+    EXPECT_EQ(times.status, 0) << run.Output();
+    EXPECT_GE(times.rfOff.count(), 0);
+}
+
 } // namespace
 
 // SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
@@ -540,14 +554,9 @@ TEST(MeltraProgram, SigtermOrExitDuringALongMeasurementEndsMeltraAtOnceWithTheRf
         const auto written = fs::last_write_time(settings) - std::chrono::hours(1);
         fs::last_write_time(settings, written);
         const std::size_t before = run.relay.Sent().size();
-        const EndingTimes times = EndAndTime(run, c.signal);
-        std::printf("%s, %s: RF-off %lld ms, end %lld ms\n", c.start, SignalName(c.signal),
-                    static_cast<long long>(times.rfOff.count()),
-                    static_cast<long long>(times.end.count()));
-        ASSERT_GE(times.end.count(), 0) << run.Output();
-        EXPECT_LT(times.end, std::chrono::seconds(6));
-        EXPECT_EQ(times.status, 0) << run.Output();
-        EXPECT_GE(times.rfOff.count(), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectAnOrderlyEnd(
+            run, EndAndTime(run, c.signal), std::string(c.start) + ", " + SignalName(c.signal),
+            std::chrono::seconds(6)));
         EXPECT_EQ(test_support::RunsSentSince(run.relay.Sent(), before), 0);
         EXPECT_EQ(ReadFile(run.folder.path() / "data/IP_List.prn"), "127.0.0.1\r\n");
         EXPECT_GT(fs::last_write_time(settings), written);
@@ -681,14 +690,9 @@ TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
         },
         std::chrono::seconds(60)))
         << run.Output();
-    const EndingTimes times = EndAndTime(run, signal);
-    std::printf("%s, %s, %s: RF-off %lld ms, end %lld ms\n", mode, step.name, SignalName(signal),
-                static_cast<long long>(times.rfOff.count()),
-                static_cast<long long>(times.end.count()));
-    ASSERT_GE(times.end.count(), 0) << run.Output();
-    EXPECT_LT(times.end, std::chrono::seconds(3));
-    EXPECT_EQ(times.status, 0) << run.Output();
-    EXPECT_GE(times.rfOff.count(), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectAnOrderlyEnd(
+        run, EndAndTime(run, signal),
+        std::string(mode) + ", " + step.name + ", " + SignalName(signal), std::chrono::seconds(3)));
     EXPECT_FALSE(test_support::RfOutputLeftOn(run.relay.Sent()));
 }
 
