@@ -443,6 +443,19 @@ const Memo kMemos[] = {
     {"mTuner_dates", P_DATES, "btGetDates", "btSetDates"},
 };
 
+// The memo as a choice of the tuner page, read and written with its own buttons.
+Choice OnTheTuner(const Memo& memo)
+{
+    return {Kind::Memo,
+            memo.name,
+            "tsTuner",
+            memo.parameter,
+            {"tsTuner", nullptr, memo.read},
+            {"tsTuner", nullptr, memo.write},
+            nullptr,
+            nullptr};
+}
+
 void PrintTo(const Memo& memo, std::ostream* out)
 {
     *out << memo.name;
@@ -495,14 +508,7 @@ std::string RunName(const ::testing::TestParamInfo<MemoRunTest::ParamType>& info
 TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
 {
     const auto& [memo, write, end, run] = GetParam();
-    const Choice c{Kind::Memo,
-                   memo.name,
-                   "tsTuner",
-                   memo.parameter,
-                   {"tsTuner", nullptr, memo.read},
-                   {"tsTuner", nullptr, memo.write},
-                   nullptr,
-                   nullptr};
+    const Choice c = OnTheTuner(memo);
     Do(c.read);
     AllAnswered();
     auto* field = InSight<QPlainTextEdit>(c.page, c.name);
@@ -574,14 +580,7 @@ class MemoClearTest : public UsersChoiceWindow,
 TEST_P(MemoClearTest, ADoubleClickIsTheUsersChange)
 {
     const auto& [memo, write] = GetParam();
-    const Choice c{Kind::Memo,
-                   memo.name,
-                   "tsTuner",
-                   memo.parameter,
-                   {"tsTuner", nullptr, memo.read},
-                   {"tsTuner", nullptr, memo.write},
-                   nullptr,
-                   nullptr};
+    const Choice c = OnTheTuner(memo);
     Do(c.read);
     AllAnswered();
     auto* field = InSight<QPlainTextEdit>(c.page, c.name);
