@@ -413,12 +413,12 @@ TEST_F(MainWindow, TheWindowMenuListsTheWindowsOpenWhenTheUserOpensIt)
         return listed;
     };
     const auto close = [&] {
-        test_support::SaveScreenshot(*form, "main_window_window_menu");
         QTest::keyClick(&menu, Qt::Key_Escape);
         EXPECT_TRUE(WaitUntil([&] { return !menu.isVisible(); }));
     };
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 1u; }));
     EXPECT_EQ(opened(), std::vector<std::string>{ModeCaption(DeviceMode::SwrAndGfc)});
+    EXPECT_TRUE(test_support::SaveScreenshot(menu, "main_window_window_menu"));
     close();
     form->MdiArea().subWindowList().at(0)->close();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 0u; }));
