@@ -189,9 +189,13 @@ void Thread::Wake()
     changed.notify_all();
 }
 
-void Thread::LogFailure(const char* what) const
+void Thread::LogFailure(const char* what) const noexcept
 {
-    LogEvent(("Поток \"" + name + "\" " + what + CurrentExceptionText()).c_str(), false);
+    try {
+        LogEvent(("Поток \"" + name + "\" " + what + CurrentExceptionText()).c_str(), false);
+    } catch (...) {
+        // The worker's last work and its end come all the same.
+    }
 }
 
 void Thread::Run()

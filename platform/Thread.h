@@ -72,8 +72,9 @@ protected:
 
 private:
     void Run();
-    // Inside a catch block: the exception that ended `what` of the thread, logged.
-    void LogFailure(const char* what) const;
+    // Inside a catch block: the exception that ended `what` of the thread, logged. A log that
+    // cannot take it (out of memory) loses it: nothing may cross the thread's top.
+    void LogFailure(const char* what) const noexcept;
 
     IGuiInvoker& invoker;
     const std::string name;

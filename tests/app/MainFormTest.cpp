@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,27 @@ struct TestWindow : ModeWindow {
     }
     ~TestWindow() override { delete window; }
     QMdiSubWindow* window;
+};
+
+// A stand-in mode window that asks for its device's release from its own close handler, as the
+// mode windows do.
+struct ClosingWindow : QObject, ModeWindow {
+    explicit ClosingWindow(const ModeContext& context) : device(context.device)
+    {
+        window = MainForm()->MdiArea().addSubWindow(new QLabel(QStringLiteral("окно")));
+        window->setWindowTitle(QString::fromStdString(ModeCaption(context.mode)));
+        window->installEventFilter(this);
+        window->show();
+    }
+    ~ClosingWindow() override { delete window.data(); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            device.ReleaseDevice();
+        return false;
+    }
+    K5TDevice& device;
+    QPointer<QMdiSubWindow> window;
 };
 
 class MainWindow : public testing::Test {
@@ -369,27 +391,46 @@ TEST_F(MainWindow, KeyGroupsConnectOnTheFirstActivation)
     Builders(false);
 }
 
+// The Окно menu, opened with a click on the menu bar, lists the mode windows open at that moment:
+// the one just opened, and after its close no more.
+TEST_F(MainWindow, TheWindowMenuListsTheWindowsOpenWhenTheUserOpensIt)
+{
+    SetModeWindowBuilder(DeviceMode::SwrAndGfc, [](const ModeContext& c) { return std::make_unique<ClosingWindow>(c); });
+    auto form = Form({"-a127.0.0.1:" + PortText() + "-msg"});
+    form->resize(900, 600);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto& menu = Find<QMenu>(*form, "Window1");
+    const auto opened = [&] {
+        QMenuBar* bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu.menuAction()).center());
+        EXPECT_TRUE(WaitUntil([&] { return menu.isVisible(); }));
+        std::vector<std::string> listed;
+        for (QAction* action : menu.actions())
+            if (action->isCheckable())
+                listed.push_back(action->text().toStdString());
+        return listed;
+    };
+    const auto close = [&] {
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        EXPECT_TRUE(WaitUntil([&] { return !menu.isVisible(); }));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 1u; }));
+    EXPECT_EQ(opened(), std::vector<std::string>{ModeCaption(DeviceMode::SwrAndGfc)});
+    EXPECT_TRUE(test_support::SaveScreenshot(menu, "main_window_window_menu"));
+    close();
+    form->MdiArea().subWindowList().at(0)->close();
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceManager().DeviceCount() == 0u; }));
+    EXPECT_EQ(opened(), std::vector<std::string>{});
+    close();
+    SetModeWindowBuilder(DeviceMode::SwrAndGfc, {});
+}
+
 TEST_F(MainWindow, ClosingAModeWindowReleasesItsDeviceOnceTheCloseIsHandled)
 {
     // The window asks for its device's release from its own close handler, as the mode
     // windows do.
-    struct ClosingWindow : QObject, ModeWindow {
-        explicit ClosingWindow(const ModeContext& context) : device(context.device)
-        {
-            window = MainForm()->MdiArea().addSubWindow(new QLabel(QStringLiteral("окно")));
-            window->installEventFilter(this);
-            window->show();
-        }
-        ~ClosingWindow() override { delete window.data(); }
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Close)
-                device.ReleaseDevice();
-            return false;
-        }
-        K5TDevice& device;
-        QPointer<QMdiSubWindow> window;
-    };
     SetModeWindowBuilder(DeviceMode::SwrAndGfc, [](const ModeContext& c) { return std::make_unique<ClosingWindow>(c); });
     WriteFile(folders.Ini(), "calibr.txt\n");
     auto form = Form({"-a127.0.0.1:" + PortText() + "-msg"});

@@ -239,6 +239,29 @@ TEST_F(Station, ACalibrationsStopMeetingAnErrorRestoresTheMeasurementChainOnce)
     EXPECT_TRUE(Sweeps(2));
 }
 
+// The instrument answers the calibration's sweep with an error and the user only closes the
+// error's box: the measurement chain is back, and the next Старт measures with it, not with the
+// calibration's filter.
+TEST_F(Station, AnInstrumentErrorDuringACalibrationGivesTheNextStartTheMeasurementChain)
+{
+    StartEmulator();
+    Open(SwrAndGfc);
+    controls().CheckRadio(CalibSides, "rbCalibChanLeft");
+    emulator->Run([](emu::EmulatorServer& server) { server.InjectError(0x8007); });
+    ASSERT_TRUE(parts.Click("btSatrtCalib"));
+    ASSERT_TRUE(Serve([&] { return ErrorShown() && Stopped(); }))
+        << messages.shown.size() << " boxes, run state " << static_cast<int>(window().GetRunState());
+    EXPECT_FALSE(controller->CalibrationChainActive());
+    const std::vector<std::string> measurement = {"K5TDeviceFilter", "SmoothingFilter", "ToChartGraphicsFilter"};
+    ASSERT_EQ(FilterNames(controller->Thread()), measurement);
+    const std::size_t boxes = messages.shown.size();
+    ASSERT_TRUE(parts.Click("tbtStart"));
+    EXPECT_EQ(window().GetRunState(), GuiRunState::Running);
+    EXPECT_TRUE(Sweeps(2));
+    EXPECT_EQ(FilterNames(controller->Thread()), measurement);
+    EXPECT_EQ(messages.shown.size(), boxes); // the calibration asks nothing again
+}
+
 TEST_F(Station, DynamicCalibrationIsTakenOverAndSaved)
 {
     StartEmulator();

@@ -1,6 +1,7 @@
 #include "emulator/Tfrm_main.h"
 
 #include "../EmulatorFixtures.h"
+#include "support/LeaveEdit.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpSocket>
+#include <QTest>
 
 using namespace emu;
 using namespace emu_test;
@@ -121,6 +123,37 @@ TEST(EmulatorWindow, TakesTheSyncIntervalAndErrorCodeOnlyAsIntegers)
     window.Control<QLineEdit>("edt_err_code")->setText(QStringLiteral("-32756"));
     window.Control<QPushButton>("but_mk_err")->click();
     EXPECT_EQ(window.errors.size(), 1);
+}
+
+// The interval the user types takes effect once he presses Enter or leaves the field, also while
+// the timer releases the synchronised answers; what is not an integer leaves the interval as it was.
+TEST(EmulatorWindow, TheTypedSyncIntervalIsTheTimersOnEnterOrLeavingTheField)
+{
+    Window window(true);
+    window.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.form.get()));
+    auto* interval = window.Control<QLineEdit>("edt_synchro");
+    auto* errorCode = window.Control<QLineEdit>("edt_err_code");
+    window.Control<QRadioButton>("rbt_sync_interval")->click();
+    ASSERT_TRUE(window.form->tmr_synchro.isActive());
+    struct Case {
+        const char* typed;
+        test_support::Leave leave;
+        int interval;
+    } const cases[] = {
+        {"250", test_support::Leave::Return, 250},
+        {"40", test_support::Leave::Tab, 40},
+        {"1500", test_support::Leave::ClickOnAnotherEdit, 1500},
+        {"2.5", test_support::Leave::Return, 1500},
+        {"x", test_support::Leave::Tab, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        test_support::TypeAndLeave(*interval, c.typed, c.leave, *errorCode);
+        EXPECT_EQ(window.form->tmr_synchro.interval(), c.interval);
+        EXPECT_TRUE(window.form->tmr_synchro.isActive());
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(*window.form, "emulator_window_sync_interval"));
 }
 
 TEST(EmulatorWindow, IndicatesConnectionsAndShowsTheSyncMode)

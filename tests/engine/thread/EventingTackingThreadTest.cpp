@@ -463,6 +463,35 @@ TEST_F(WorkerThread, AFaultIsShownWhileTheLogIsStuck)
     LogEventUnsubscribe(&StuckLog::Take, &stuck);
 }
 
+// The log fails to take the fault's line (out of memory): the fault leaves the worker's Execute,
+// and the worker's end is still the stop edge: the RF output goes off and the window hears the stop.
+TEST_F(WorkerThread, AFaultTheLogCannotTakeEndsTheWorkerWithTheRfOutputOff)
+{
+    struct FailingLog {
+        std::atomic<int> refused{0};
+        static int Take(const char*, void* context)
+        {
+            if (static_cast<FailingLog*>(context)->refused++ == 0)
+                throw std::bad_alloc();
+            return 0;
+        }
+    } failing;
+    test_support::LogRecorder logged;
+    LogEventSubscribe(&FailingLog::Take, &failing);
+    device.script = [](FilterData&, int pass) {
+        if (pass == 2)
+            throw std::runtime_error("обрыв связи");
+        return 0;
+    };
+    Start({&device, &sink});
+    EXPECT_TRUE(ServeUntil([&] { return thread->Finished(); }));
+    LogEventUnsubscribe(&FailingLog::Take, &failing);
+    EXPECT_EQ(log.Only({StoppedByFault, "rfoff", "stophw", HaveStopped}),
+              (std::vector<std::string>{StoppedByFault, "rfoff", "stophw", HaveStopped}));
+    EXPECT_EQ(logged.After("Поток \"mythread\" завершён исключительной ситуацией"),
+              std::vector<std::string>{"std::bad_alloc"});
+}
+
 TEST_F(WorkerThread, AnEventTheManagerFailsOnIsLogged)
 {
     test_support::LogRecorder logged;

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -47,6 +50,35 @@ public:
 
 protected:
     void Execute() override { throw std::logic_error("no such control"); }
+};
+
+// Ends its Execute as it is told to; its AtEnd, as the workers' own, makes a synchronised call
+// (they draw the portions still waiting and close the hand-over so) and notes that it ran.
+class Ending final : public platform::Thread {
+public:
+    Ending(platform::IGuiInvoker& gui, std::function<void()> end) : Thread(gui, "ending"), end(std::move(end)) {}
+    ~Ending() override { Finish(); }
+
+    std::atomic<int> atEnds{0};
+    std::atomic<bool> executeLeft{false}; // set where Execute returned or threw
+
+protected:
+    void Execute() override
+    {
+        struct Left {
+            std::atomic<bool>& left;
+            ~Left() { left = true; }
+        } left{executeLeft};
+        end();
+    }
+    void AtEnd() override
+    {
+        EXPECT_TRUE(executeLeft.load());
+        Synchronize([this] { ++atEnds; });
+    }
+
+private:
+    std::function<void()> end;
 };
 
 // Notes the scheduling policy and priority its worker runs at.
@@ -205,6 +237,46 @@ TEST(Thread, WhatEscapesExecuteEndsTheThreadAndIsLogged)
     EXPECT_TRUE(thread.Finished());
     EXPECT_EQ(log.Texts(), std::vector<std::string>{
                                "Поток \"faulty\" завершён исключительной ситуацией: no such control"});
+}
+
+// The worker's last work (the RF output off, the hand-over closed) follows Execute however
+// Execute ended: returned, or thrown out of by a fault of the program of any kind.
+TEST(Thread, AtEndFollowsExecuteAlsoWhenExecuteThrows)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"returned", [] {}},
+        {"std::exception", [] { throw std::logic_error("no such control"); }},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }},
+        {"not an std::exception", [] { throw 42; }},
+    };
+    for (const auto& [how, end] : cases) {
+        SCOPED_TRACE(how);
+        test_support::LogRecorder log;
+        platform::QueueGuiInvoker gui;
+        Ending thread(gui, end);
+        thread.Resume();
+        thread.WaitFor();
+        EXPECT_TRUE(thread.Finished());
+        EXPECT_EQ(thread.atEnds, 1);
+        EXPECT_EQ(log.Texts().size(), std::string(how) == "returned" ? 0u : 1u);
+    }
+}
+
+// The log cannot take the line of the fault that ended Execute (out of memory itself): the
+// worker still does its last work and ends, and the program goes on.
+TEST(Thread, AFaultTheLogCannotTakeStillEndsTheWorkerThroughAtEnd)
+{
+    struct RefusingLog {
+        RefusingLog() { LogEventSubscribe(&Take, this); }
+        ~RefusingLog() { LogEventUnsubscribe(&Take, this); }
+        static int Take(const char*, void*) { throw std::bad_alloc(); }
+    } refusing;
+    platform::QueueGuiInvoker gui;
+    Ending thread(gui, [] { throw std::logic_error("no such control"); });
+    thread.Resume();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Finished());
+    EXPECT_EQ(thread.atEnds, 1);
 }
 
 TEST(QueueGuiInvoker, RunsCallsOnItsOwnThreadAndReturnsTheirExceptions)

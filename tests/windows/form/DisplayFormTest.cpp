@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 
 using namespace windows;
 
@@ -272,6 +273,41 @@ TEST_F(DisplayForm, LimitsFixedGridAutoscaleAndGridsChangeTheChart)
     EXPECT_DOUBLE_EQ(Plot()->yAxis->range().lower, values.lower - margin);
     EXPECT_DOUBLE_EQ(Plot()->yAxis->range().upper, values.upper + margin);
     EXPECT_NEAR(Spin("edtMinL")->GetValue(), values.lower - margin, 0.01);
+}
+
+// In the fixed grid each side's reference level, scale and division move that side's axis alone:
+// the level sits at its division (from the bottom) of the ten, with the scale per division.
+TEST_F(DisplayForm, EachReferenceEditOfTheFixedGridMovesItsOwnAxisOnly)
+{
+    Open(SwrAndGfc);
+    ShowPage(1);
+    Click("RadioButtonScaleFixed");
+    ASSERT_EQ(Chart()->GetDivisions(), 10);
+    struct Case {
+        const char* edit;
+        const char* typed;
+        int side;
+    } const cases[] = {
+        {"edtRefLevelL", "-20", 0}, {"edtRefLevelR", "-30", 1}, {"edtRefScaleL", "5", 0},
+        {"edtRefScaleR", "2", 1},   {"edtRefPosL", "3", 0},     {"edtRefPosR", "7", 1},
+    };
+    QCPAxis* const axes[2] = {Plot()->yAxis, Plot()->yAxis2};
+    static const char* const sides[2][3] = {{"edtRefLevelL", "edtRefScaleL", "edtRefPosL"},
+                                            {"edtRefLevelR", "edtRefScaleR", "edtRefPosR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QCPRange own = Range(axes[c.side]);
+        const QCPRange other = Range(axes[1 - c.side]);
+        Type(c.edit, c.typed);
+        EXPECT_NE(Range(axes[c.side]), own);
+        const double level = Spin(sides[c.side][0])->GetValue();
+        const double scale = Spin(sides[c.side][1])->GetValue();
+        const double position = Spin(sides[c.side][2])->GetValue();
+        EXPECT_EQ(Spin(c.edit)->GetValue(), std::stod(c.typed));
+        EXPECT_EQ(Range(axes[c.side]), QCPRange(level - position * scale, level + (10 - position) * scale));
+        EXPECT_EQ(Range(axes[1 - c.side]), other);
+    }
+    EXPECT_TRUE(test_support::SaveScreenshot(main, "measurement_window_reference_levels"));
 }
 
 // Each grid check box shows its axis's grid as the box stands after a click or after the space
