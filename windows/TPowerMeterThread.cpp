@@ -513,14 +513,14 @@ void TPowerMeterThread::ShowSyncWait(bool waitingNow)
     Synchronize([&] { window.ShowSyncWait(waitingNow); });
 }
 
-int TPowerMeterThread::Check(int result, std::source_location where)
+int TPowerMeterThread::Check(int result, const char* file, int line)
 {
     if (result != 0) {
         lastError = result;
         sDeviceInfo info;
         hardware->GetInfo(info);
         ReportError(PowerMeterErrorText(InstrumentCodeText(result, info, hardware->FoundModel()), result,
-                                        where.file_name(), static_cast<int>(where.line())));
+                                        file, line));
     }
     return result;
 }
