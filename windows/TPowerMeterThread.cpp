@@ -330,8 +330,10 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
     if (measuring)
         if (const int r = SwitchRfOn())
             return r;
+    // The sweep's form sets the RF output sweeping: like the RF-on it goes out only while the
+    // request being set up is the newest.
     if (current.mode == PowerMeterPowerSweep)
-        return Check(hardware->SetPowerSweep(&power, &stopPower, &powerStep));
+        return RunGivenUp() ? WSAEINTR : Check(hardware->SetPowerSweep(&power, &stopPower, &powerStep));
     return 0;
 }
 

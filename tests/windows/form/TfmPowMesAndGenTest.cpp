@@ -1251,6 +1251,35 @@ TEST_F(TfmPowMesAndGenTest, AStopDuringTheSetUpOfASlowInstrumentTurnsNoRfOutputO
     }
 }
 
+// ■ while the slow instrument is still answering the power sweep's RF-on: from the ■ on the
+// sweep's form, which sets the output sweeping, is not written; the RF output is switched off.
+TEST_F(TfmPowMesAndGenTest, AStopDuringThePowerSweepsSetUpWritesNoSweepForm)
+{
+    for (const bool indicator : {false, true}) {
+        SCOPED_TRACE(indicator ? "the indicator on" : "the indicator off");
+        OpenModel(false, true);
+        if (indicator) {
+            Press(Qt::Key_F6);
+            ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
+        }
+        ChooseMode(3);
+        const std::size_t started = cable->Sent().size();
+        cable->HoldAnswersOnceSent([started](const std::vector<std::uint8_t>& sent) {
+            return test_support::RfOnSentSince(sent, started);
+        });
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return test_support::RfOnSentSince(cable->Sent(), started); }));
+        const std::size_t stopped = cable->Sent().size();
+        Press(Qt::Key_F5);
+        cable->HoldAnswers(false);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return !Running(); }, 5000));
+        EXPECT_TRUE(test_support::RfOffSentSince(cable->Sent(), stopped));
+        EXPECT_FALSE(test_support::PowerSweepSentSince(cable->Sent(), stopped));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    }
+    test_support::SaveScreenshot(*window, "power_meter_power_sweep_stopped_in_set_up");
+}
+
 TEST_F(TfmPowMesAndGenTest, WaitingForTheSyncPulseShowsUntilStop)
 {
     Open(true);
