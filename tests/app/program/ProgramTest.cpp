@@ -677,7 +677,8 @@ class VerificationStepEnd
 
 TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
 {
-    const auto& [mode, step, signal] = GetParam();
+    const auto& [mode, walked, signal] = GetParam();
+    const VerificationStep& step = walked; // named, not bound: a lambda below captures it
     PlantedMeltra run(K5T_WALKS_THE_VERIFICATION, {{"K5T_TEST_STEP", step.page}}, mode,
                       std::string(mode) == "va18" ? K5T_CHOOSES_THE_K5T18 : nullptr);
     ASSERT_TRUE(PollUntil(
