@@ -19,6 +19,8 @@ public:
     virtual Interface* GetInterface() = 0;
     // Deletes the mode's window objects.
     virtual void CloseWindows() = 0;
+    // The mode's window has ended its work for good (ModeWindow::Ended): the instrument is free.
+    virtual bool ModeEnded() const = 0;
     // The mode texts offered to the user.
     virtual std::vector<std::string> GetModes() = 0;
 };

@@ -45,6 +45,7 @@ public:
     int SetModeText(const std::string&) override { return 0; }
     Interface* GetInterface() override { return interface_; }
     void CloseWindows() override;
+    bool ModeEnded() const override { return modeWindow_ && modeWindow_->Ended(); }
     std::vector<std::string> GetModes() override;
 
     void ProcessEvent(GraphEvent* event) override;

@@ -27,6 +27,9 @@ class IGuiInvoker;
 class ModeWindow {
 public:
     virtual ~ModeWindow() = default;
+    // The mode's work has ended for good and no longer uses the instrument (a verification left
+    // with «Выход» or finished): a new start on the instrument closes the window first.
+    virtual bool Ended() const { return false; }
 };
 
 // What a builder gets of the device object (all owned by the device, alive until CloseWindows).

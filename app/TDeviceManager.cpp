@@ -5,6 +5,8 @@
 #include "components/core/MessageService.h"
 #include "link/EthernetInterface.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,6 +14,19 @@ namespace {
 
 // An instrument already has its window: a second one's traffic would interleave with the first's.
 const char* const InUseText = "Этот прибор уже используется";
+
+// The instrument an address text names: the IPv4 address it resolves to, as the link connects
+// to it, so that "localhost" and "127.0.0.1" are one; a text that resolves to none stands for
+// itself.
+std::string InstrumentAddress(const std::string& address)
+{
+    in_addr resolved{};
+    char text[INET_ADDRSTRLEN] = {};
+    if (EthernetInterface::Resolve(address, resolved) != 0 ||
+        !inet_ntop(AF_INET, &resolved, text, sizeof text))
+        return address;
+    return text;
+}
 
 } // namespace
 
@@ -68,7 +83,7 @@ void TDeviceManager::AddDeviceInteractive()
             return;
         const int port = dialog->GetPort();
         const std::string address = dialog->GetSelectedAddress();
-        if (FindDevice(address, port)) {
+        if (DeviceInUse(address, port)) {
             components::ShowError(InUseText);
             return;
         }
@@ -101,7 +116,7 @@ void TDeviceManager::AddDeviceFromKeys(int groupNumber, const command_line_keys&
         files[2] = keys.RPath();
     std::string failure;
     try {
-        if (FindDevice(keys.Address(), port))
+        if (DeviceInUse(keys.Address(), port))
             throw std::runtime_error(InUseText);
         std::unique_ptr<K5TDevice> device = ConnectDevice(keys.Address(), port, files);
         device->StartMode(keys.Mode(), keys.ProfileGiven(), keys.ProfilePath());
@@ -128,11 +143,21 @@ std::unique_ptr<K5TDevice> TDeviceManager::ConnectDevice(const std::string& addr
 
 Device* TDeviceManager::FindDevice(const std::string& address, int port) const
 {
+    const std::string instrument = InstrumentAddress(address);
     for (const auto& device : devices_) {
         const Interface* link = device->GetInterface();
-        if (link->GetAddress() == address && link->GetPort() == port)
+        if (link->GetPort() == port && InstrumentAddress(link->GetAddress()) == instrument)
             return device.get();
     }
+    return nullptr;
+}
+
+Device* TDeviceManager::DeviceInUse(const std::string& address, int port)
+{
+    Device* found = FindDevice(address, port);
+    if (!found || !found->ModeEnded())
+        return found;
+    RemoveDevice(found);
     return nullptr;
 }
 

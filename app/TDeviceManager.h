@@ -55,6 +55,8 @@ public:
     // устройству по указанному адресу" when the link does not come up (a port outside 1 to
     // 65535 never reaches the socket), and the errors of the device object's construction.
     std::unique_ptr<K5TDevice> ConnectDevice(const std::string& address, int port, const DetectorFiles& files);
+    // The device on the instrument at this address and port: two texts that resolve to one
+    // address (a name and its dotted address) name one instrument.
     Device* FindDevice(const std::string& address, int port) const;
     // Takes the device out of the list, closes its windows and deletes it; a device not in
     // the list is left alone.
@@ -68,6 +70,8 @@ public:
 
 private:
     void SetAddresses(std::vector<std::string> addresses);
+    // FindDevice, but a device whose mode has ended frees its instrument: it is removed here.
+    Device* DeviceInUse(const std::string& address, int port);
 
     platform::IGuiInvoker& invoker_;
     DialogFactory makeDialog_;

@@ -48,17 +48,11 @@ EthernetInterface::EthernetInterface(std::string address, int port, const Timeou
     : Interface("Ethernet"), address_(std::move(address)), port_(port), timeouts_(timeouts),
       ahead_(kReadAheadSize), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(address_.c_str(), nullptr, &hints, &found);
-    if (resolved != 0) {
+    if (const int resolved = Resolve(address_, socketAddress_.sin_addr); resolved != 0) {
         lastError_ = platform::WinSockErrorFromResolver(resolved);
         return;
     }
-    socketAddress_ = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    freeaddrinfo(found);
+    socketAddress_.sin_family = AF_INET;
     socketAddress_.sin_port = htons(static_cast<uint16_t>(port_));
 
     if ((lastError_ = OpenSocket()) != 0)
@@ -74,6 +68,19 @@ EthernetInterface::EthernetInterface(std::string address, int port, const Timeou
         return;
     }
     std::this_thread::sleep_for(kPauseAfterConnect);
+}
+
+int EthernetInterface::Resolve(const std::string& address, in_addr& resolved)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(address.c_str(), nullptr, &hints, &found); error != 0)
+        return error;
+    resolved = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return 0;
 }
 
 EthernetInterface::~EthernetInterface()

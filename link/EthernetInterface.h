@@ -45,6 +45,10 @@ public:
     std::string GetAddress() const override { return address_; }
     int GetPort() const override { return port_; }
 
+    // The IPv4 address a name or a dotted address stands for, as the link connects to it (the
+    // resolver's first answer): 0 with `resolved` set, or the resolver's error (getaddrinfo's).
+    static int Resolve(const std::string& address, in_addr& resolved);
+
     // The last error met by the constructor, Close or Reconnect; 0 after a good construction.
     int LastError() const { return lastError_; }
     // The socket calls the transfers have made so far: sends, reads and the waits for the

@@ -330,8 +330,10 @@ int TPowerMeterThread::ProgramSweep(int instrumentMode)
     if (measuring)
         if (const int r = SwitchRfOn())
             return r;
+    // The sweep's form sets the RF output sweeping: like the RF-on it goes out only while the
+    // request being set up is the newest.
     if (current.mode == PowerMeterPowerSweep)
-        return Check(hardware->SetPowerSweep(&power, &stopPower, &powerStep));
+        return RunGivenUp() ? WSAEINTR : Check(hardware->SetPowerSweep(&power, &stopPower, &powerStep));
     return 0;
 }
 
@@ -513,14 +515,14 @@ void TPowerMeterThread::ShowSyncWait(bool waitingNow)
     Synchronize([&] { window.ShowSyncWait(waitingNow); });
 }
 
-int TPowerMeterThread::Check(int result, std::source_location where)
+int TPowerMeterThread::Check(int result, const char* file, int line)
 {
     if (result != 0) {
         lastError = result;
         sDeviceInfo info;
         hardware->GetInfo(info);
         ReportError(PowerMeterErrorText(InstrumentCodeText(result, info, hardware->FoundModel()), result,
-                                        where.file_name(), static_cast<int>(where.line())));
+                                        file, line));
     }
     return result;
 }

@@ -23,7 +23,6 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -157,8 +156,9 @@ private:
     void ShowSettings();
     void ShowSyncWait(bool waitingNow);
 
-    // 0 passes; any other result is the failure of the step at `where`, reported.
-    int Check(int result, std::source_location where = std::source_location::current());
+    // 0 passes; any other result is the failure of the step at the caller's file and line,
+    // reported. The defaults take the place of the call (GCC and clang alike).
+    int Check(int result, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     // The stopped event, then the error text: the window shows the thread stopped.
     void ReportError(const std::string& text);
     // Inside a catch block: logs the exception and reports it as an error; false when the

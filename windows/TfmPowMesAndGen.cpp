@@ -488,7 +488,8 @@ void TfmPowMesAndGen::BindControls()
     for (const auto& [name, member] : ServiceCommands) {
         auto* action = Control<QAction>(name);
         action->setEnabled(static_cast<bool>(services.*member));
-        connect(action, &QAction::triggered, this, [this, member] { (services.*member)(this); });
+        // a structured binding is captured through a name of its own: clang 14 captures none
+        connect(action, &QAction::triggered, this, [this, member = member] { (services.*member)(this); });
     }
 }
 

@@ -677,13 +677,14 @@ void TfrmChartForm::BindCommands(ChartWindow& logic)
                                        std::pair{"mi_device_info", &ProgramDialogServices::showDeviceInfo}}) {
         auto* action = findChild<QAction*>(name);
         action->setEnabled(static_cast<bool>(services.dialogs.*dialog));
-        connect(action, &QAction::triggered, this, [this, dialog] { (services.dialogs.*dialog)(this); });
+        // a structured binding is captured through a name of its own: clang 14 captures none
+        connect(action, &QAction::triggered, this, [this, dialog = dialog] { (services.dialogs.*dialog)(this); });
     }
     for (const auto& [name, command] : {std::pair{"but_save_2p_data", &WindowCommands::OnSaveS2P},
                                         std::pair{"but_load_s2p_data", &WindowCommands::OnLoadS2P}}) {
         auto& button = controls->Get<QPushButton>(name);
         button.setEnabled(static_cast<bool>(services.chooseS2PTraces));
-        connect(&button, &QPushButton::clicked, this, [&c, command] { (c.*command)(); });
+        connect(&button, &QPushButton::clicked, this, [&c, command = command] { (c.*command)(); });
     }
 }
 

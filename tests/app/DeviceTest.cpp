@@ -309,29 +309,40 @@ TEST_F(DeviceFixture, AnUnreachableGroupIsShownByNumberAndTheNextGroupStarts)
                   "При активации окна связанного с группой параметров номер 2 произошла следующая ошибка: " + failed}));
     EXPECT_EQ(manager->DeviceCount(), 1u);
     EXPECT_EQ(live, 1);
-    EXPECT_NE(manager->FindDevice("127.0.0.1", emulator.Port()), nullptr);
-    EXPECT_EQ(manager->FindDevice("127.000.000.001", emulator.Port()), nullptr);
+    // every spelling of the address the link connects to names the instrument; another address,
+    // another port or a name that resolves to none names another
+    for (const char* same : {"127.0.0.1", "127.000.000.001", "127.1", "localhost"})
+        EXPECT_NE(manager->FindDevice(same, emulator.Port()), nullptr) << same;
+    for (const char* other : {"127.0.0.2", "no-such-instrument.invalid"})
+        EXPECT_EQ(manager->FindDevice(other, emulator.Port()), nullptr) << other;
     EXPECT_EQ(manager->FindDevice("127.0.0.1", emulator.Port() + 1), nullptr);
 }
 
-// A second group naming an instrument that already has its window is refused as "Файл → Новый"
-// refuses it, before any connection: two windows' requests would interleave on one instrument.
+// A second group naming an instrument that already has its window, in the same words or as the
+// name of its address, is refused as "Файл → Новый" refuses it, before any connection: two
+// windows' requests would interleave on one instrument.
 TEST_F(DeviceFixture, ASecondGroupOnAnInstrumentInUseIsRefusedAsTheDialogRefusesIt)
 {
     int live = 0;
     ScopedBuilder builder(DeviceMode::SwrAndGfc, [&](const ModeContext&) {
         return std::make_unique<CountedWindow>(live);
     });
-    auto manager = Manager();
-    const std::string address = "-a127.0.0.1:" + std::to_string(emulator.Port());
-    manager->AddDeviceFromKeys(1, Keys(address + "-msg"));
-    manager->AddDeviceFromKeys(2, Keys(address + "-msg"));
-    EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 "
-                                       "произошла следующая ошибка: Этот прибор уже используется"});
-    EXPECT_EQ(manager->DeviceCount(), 1u);
-    EXPECT_EQ(live, 1);
-    EXPECT_EQ(emulator.ClientCount(), 1);
+    for (const char* second : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(second);
+        boxes.shown.clear();
+        auto manager = Manager();
+        const std::string port = ":" + std::to_string(emulator.Port());
+        manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1" + port + "-msg"));
+        manager->AddDeviceFromKeys(2, Keys("-a" + std::string(second) + port + "-msg"));
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<std::string>{"При активации окна связанного с группой параметров номер 2 "
+                                           "произошла следующая ошибка: Этот прибор уже используется"});
+        EXPECT_EQ(manager->DeviceCount(), 1u);
+        EXPECT_EQ(live, 1);
+        EXPECT_EQ(emulator.ClientCount(), 1);
+        manager.reset();
+        EXPECT_TRUE(LinkClosed());
+    }
 }
 
 TEST_F(DeviceFixture, AGroupWhoseModeIsNotBuiltLeavesNoDeviceAndClosesItsLink)
@@ -436,9 +447,9 @@ TEST_F(DeviceFixture, TheManagerClosesEveryDeviceThenSavesTheList)
     WriteFile(folders.List(), "10.0.0.1\n");
     auto manager = Manager();
     EXPECT_EQ(manager->Addresses(), std::vector<std::string>{"10.0.0.1"});
-    const std::string port = std::to_string(emulator.Port());
-    manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + port + "-msg"));
-    manager->AddDeviceFromKeys(2, Keys("-alocalhost:" + port + "-msg"));
+    Emulator other;
+    manager->AddDeviceFromKeys(1, Keys("-a127.0.0.1:" + std::to_string(emulator.Port()) + "-msg"));
+    manager->AddDeviceFromKeys(2, Keys("-a127.0.0.1:" + std::to_string(other.Port()) + "-msg"));
     EXPECT_EQ(manager->DeviceCount(), 2u);
     script = {{true, "127.0.0.1", emulator.Port(), ""}};
     manager->AddDeviceInteractive(); // refused, but the list goes through the dialog

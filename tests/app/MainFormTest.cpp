@@ -284,32 +284,39 @@ TEST_F(MainWindow, TheWindowMenuKeysTileAndCascadeTheChildren)
     }
 }
 
+// The same address and port again, in the same words or as the name of the address, is refused.
 TEST_F(MainWindow, TheSameAddressAndPortTwiceIsRefused)
 {
+    WriteFile(folders.List(), "127.0.0.1\r\nlocalhost\r\n");
     Builders(true);
     auto form = Form();
     form->show();
-    const auto choose = [&](TfrmSelectDevice& d) {
-        SelectRow(Find<QListWidget>(d, "lbDevice"), "127.0.0.1");
-        TypePort(d, Port());
-        Click(d, "btOk");
+    const auto choose = [&](const char* address) {
+        return [&, address](TfrmSelectDevice& d) {
+            SelectRow(Find<QListWidget>(d, "lbDevice"), address);
+            TypePort(d, Port());
+            Click(d, "btOk");
+        };
     };
     const auto mode = [&](TfrmSelectDevice& d) {
         SelectRow(Find<QListWidget>(d, "lbMode"), "Модуль КП и КО");
         Click(d, "btOk");
     };
     {
-        DialogDriver driver({choose, mode});
+        DialogDriver driver({choose("127.0.0.1"), mode});
         Find<QAction>(*form, "FileNew1").trigger();
         EXPECT_TRUE(driver.Done());
     }
     EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u);
-    {
-        DialogDriver driver({choose});
+    for (const char* again : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(again);
+        boxes.shown.clear();
+        DialogDriver driver({choose(again)});
         Find<QAction>(*form, "FileNew1").trigger();
         EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Этот прибор уже используется"});
+        EXPECT_EQ(form->DeviceManager().DeviceCount(), 1u);
     }
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Этот прибор уже используется"});
     EXPECT_EQ(emulator.ClientCount(), 1);
     form->SetStatusInfo(36.9, 0.0, false);
     EXPECT_EQ(Find<QLabel>(*form, "StatusPanel1").text(), "36°C");

@@ -4,7 +4,8 @@
 // makes the instrument vanish the way a killed one does: the next request the program sends is
 // swallowed unanswered, both ends of the connection close and nothing listens on the port any
 // more, so a reconnection is refused. CutNow() does the same at once. HoldAnswers() makes it an
-// instrument that answers slowly: its answers wait in the cable until they are let go.
+// instrument that answers slowly: its answers wait in the cable until they are let go;
+// HoldAnswersOnceSent() makes it slow from a chosen request on.
 #include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -47,6 +49,13 @@ public:
     bool IsCut() const { return cut_; }
     // While held, the instrument's answers are kept back; let go, they reach the program.
     void HoldAnswers(bool held) { answersHeld_ = held; }
+    // The answers are held from the request on whose sending `sent` (given every byte sent so
+    // far) first holds: the instrument becomes slow at that request, whatever the pace.
+    void HoldAnswersOnceSent(std::function<bool(const std::vector<std::uint8_t>&)> sent)
+    {
+        std::lock_guard<std::mutex> lock(sentMutex_);
+        holdOnceSent_ = std::move(sent);
+    }
     // Every byte the program has sent to the instrument so far, in order: its requests.
     std::vector<std::uint8_t> Sent() const
     {
@@ -113,6 +122,10 @@ private:
         if (toInstrument) {
             std::lock_guard<std::mutex> lock(sentMutex_);
             sent_.insert(sent_.end(), bytes, bytes + got);
+            if (holdOnceSent_ && holdOnceSent_(sent_)) {
+                answersHeld_ = true;
+                holdOnceSent_ = nullptr;
+            }
         }
         for (ssize_t sent = 0; sent < got;) {
             const ssize_t n = ::send(to, bytes + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
@@ -179,6 +192,7 @@ private:
     std::atomic<bool> answersHeld_{false};
     mutable std::mutex sentMutex_;
     std::vector<std::uint8_t> sent_;
+    std::function<bool(const std::vector<std::uint8_t>&)> holdOnceSent_;
     std::thread thread_;
 };
 

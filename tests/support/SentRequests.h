@@ -78,6 +78,18 @@ inline bool RfOffSentSince(const std::vector<std::uint8_t>& bytes, std::size_t f
     return false;
 }
 
+// Whether a request from byte `from` on wrote the power sweep's form (P_RF_OUT with its four
+// values), which sets the RF output sweeping.
+inline bool PowerSweepSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)
+{
+    for (const SentRequest& request : SentRequests(bytes))
+        if (request.at >= from && request.header.Command == XR_SET &&
+            request.header.FlagA == L_RF_OUT_SWEEP.FlagA() && request.body.size() >= 2 &&
+            (request.body[0] | request.body[1] << 8) == P_RF_OUT)
+            return true;
+    return false;
+}
+
 // The runs (sweeps) asked for from byte `from` on.
 inline int RunsSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)
 {

@@ -136,10 +136,18 @@ QLabel* Tfrm_verif_aut::image(const std::string& name)
     return findChild<QLabel*>(QString::fromStdString(name));
 }
 
+bool Tfrm_verif_aut::ended() const
+{
+    return (aborted_end && aborted_end->is_current()) || (last_step && last_step->is_current());
+}
+
 void Tfrm_verif_aut::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    showMinimized();
+    if (ended() && release_instrument)
+        release_instrument();
+    else
+        showMinimized();
 }
 
 QWidget* Tfrm_verif_aut::build_buttons()

@@ -10,13 +10,15 @@
 // included), the detector records of the calibration filters and, through the stages' owning
 // steps, every worker thread. Its destruction first stops and joins every stage's thread (the
 // threads may still call into the steps and the chart meanwhile), then deletes the panels, the
-// steps and the detector records. Closing the window only minimises it; the device object
-// deletes it. GUI thread only.
+// steps and the detector records. Closing the window while the procedure runs only minimises
+// it; once the procedure has ended (left with «Выход», or finished) closing frees the instrument
+// through the release set, and the device object deletes the form. GUI thread only.
 #include "verification/qt/qt_panel.h"
 
 #include <QMdiSubWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,10 @@ public:
     int get_page_index() const { return page_index; }
     // Every step, in the order the builder made them (the error step included).
     std::vector<acts_base*> steps() const;
+    // The procedure has ended: its aborted end or its last step is in front.
+    bool ended() const;
+    // What frees the instrument when the window is closed after the procedure's end.
+    void set_release(std::function<void()> release) { release_instrument = std::move(release); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +96,10 @@ private:
 
     platform::IGuiInvoker& invoker;
     int page_index = -1;
+    std::function<void()> release_instrument;
+    // The end of an aborted procedure and the chain's last step, set by the builder.
+    acts_base* aborted_end = nullptr;
+    acts_base* last_step = nullptr;
 
     QStackedWidget* pc_wrk_pnls = nullptr;
     QPushButton* but_prev = nullptr;

@@ -1,6 +1,7 @@
 #include "verification/qt/VerificationMode.h"
 
 #include "app/Device.h"
+#include "app/K5TDevice.h"
 #include "app/TMainForm.h"
 #include "verification/qt/Tfrm_verif_aut.h"
 
@@ -17,6 +18,7 @@ class VerificationModeWindow : public ModeWindow {
 public:
     explicit VerificationModeWindow(Tfrm_verif_aut* form) : form(form) {}
     ~VerificationModeWindow() override { delete form.data(); }
+    bool Ended() const override { return form && form->ended(); }
 
 private:
     QPointer<Tfrm_verif_aut> form;
@@ -42,6 +44,7 @@ std::unique_ptr<ModeWindow> BuildVerificationWindow(const ModeContext& context)
     auto form = std::make_unique<Tfrm_verif_aut>(nullptr, model, &context.hardware,
                                                  &context.detectorA, &context.detectorB,
                                                  &context.detectorR, context.invoker);
+    form->set_release([&device = context.device] { device.ReleaseDevice(); });
     if (TMainForm* main = MainForm())
         main->MdiArea().addSubWindow(form.get());
     form->show();

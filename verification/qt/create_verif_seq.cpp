@@ -172,6 +172,7 @@ acts_base* verif_seq_builder::build()
     // the end of an aborted procedure and the error page stand outside the chain
     auto* exit_step = add_step<acts_base>(text_panel);
     form.owned.exit = std::make_unique<procedure_exit>(exit_step);
+    form.aborted_end = exit_step;
     error_step = add_step<acts_base>(text_panel);
     one_inp_panel = add_panel<qt_one_inp_panel>(form.mem_one_inp, 2, form.edt_val, form.lab_val);
     pic_panel = add_panel<qt_pic_panel>(form.mem_pic, 0, form.img_connect_sch);
@@ -206,6 +207,7 @@ acts_base* verif_seq_builder::build()
     auto* report = add_step<act_rep>(rep_panel, "Генерация отчета", compos.release(), head);
     auto* end = add_step<acts_base>(text_panel, "Поверка завершена");
     end->enable_exit(false);
+    form.last_step = end;
     link(report);
     link(end);
     return first;

@@ -504,31 +504,34 @@ TEST(MeltraProgram, AWindowThatCannotOpenOverAFileInTheDataFoldersPlaceSaysWhy)
 }
 
 // "-a 127.0.0.1:8888 -m sg -a 127.0.0.1:8888 -m dm", answered by a user who presses OK on every
-// box: the second group names the instrument the first one's window uses, and is refused in the
-// words of "Файл → Новый", in the one box of the start.
+// box: the second group names the instrument the first one's window uses, in the same words or
+// as the name of its address ("localhost"), and is refused in the words of "Файл → Новый", in
+// the one box of the start.
 TEST(MeltraProgram, ASecondKeyGroupOnTheInstrumentInUseIsRefused)
 {
-    const test_support::TempFolder folder;
-    const fs::path& root = folder.path();
-    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
-    const auto emulator = StartEmulator(variables);
-    ASSERT_TRUE(Listening(8888));
+    for (const char* second : {"127.0.0.1:8888", "localhost:8888"}) {
+        SCOPED_TRACE(second);
+        const test_support::TempFolder folder;
+        const fs::path& root = folder.path();
+        std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
+        const auto emulator = StartEmulator(variables);
+        ASSERT_TRUE(Listening(8888));
 
-    Plant(variables, K5T_ANSWERS_EVERY_BOX);
-    const fs::path output = root / "output.txt";
-    test_support::ChildProcess meltra(
-        fs::path(K5T_BINARY_DIR) / "app/meltra",
-        {"-a", "127.0.0.1:8888", "-m", "sg", "-a", "127.0.0.1:8888", "-m", "dm"}, root, variables,
-        output);
-    EXPECT_TRUE(
-        PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
-        << ReadFile(output);
-    ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
-    EXPECT_EQ(BoxesShown(ReadFile(output)),
-              std::vector<std::string>{
-                  "При активации окна связанного с группой параметров номер 2 произошла "
-                  "следующая ошибка: Этот прибор уже используется"})
-        << ReadFile(output);
+        Plant(variables, K5T_ANSWERS_EVERY_BOX);
+        const fs::path output = root / "output.txt";
+        test_support::ChildProcess meltra(fs::path(K5T_BINARY_DIR) / "app/meltra",
+                                          {"-a", "127.0.0.1:8888", "-m", "sg", "-a", second, "-m", "dm"},
+                                          root, variables, output);
+        EXPECT_TRUE(
+            PollUntil([&] { return !BoxesShown(ReadFile(output)).empty(); }, std::chrono::seconds(60)))
+            << ReadFile(output);
+        ASSERT_NO_FATAL_FAILURE(EndWithSigterm(meltra));
+        EXPECT_EQ(BoxesShown(ReadFile(output)),
+                  std::vector<std::string>{
+                      "При активации окна связанного с группой параметров номер 2 произошла "
+                      "следующая ошибка: Этот прибор уже используется"})
+            << ReadFile(output);
+    }
 }
 
 // A user starts a long measurement in the window "-m sg" opened: a sweep of 5001 points at
@@ -674,7 +677,8 @@ class VerificationStepEnd
 
 TEST_P(VerificationStepEnd, EndsMeltraAtOnceWithTheRfOutputOff)
 {
-    const auto& [mode, step, signal] = GetParam();
+    const auto& [mode, walked, signal] = GetParam();
+    const VerificationStep& step = walked; // named, not bound: a lambda below captures it
     PlantedMeltra run(K5T_WALKS_THE_VERIFICATION, {{"K5T_TEST_STEP", step.page}}, mode,
                       std::string(mode) == "va18" ? K5T_CHOOSES_THE_K5T18 : nullptr);
     ASSERT_TRUE(PollUntil(

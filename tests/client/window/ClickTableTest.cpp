@@ -72,8 +72,6 @@ std::string Describe(const std::vector<std::uint8_t>& frame)
     return text;
 }
 
-const char* const kReset = "XR_RESET 01/20:";
-
 class ClickTable : public ::testing::Test {
 public:
     void SetUp() override

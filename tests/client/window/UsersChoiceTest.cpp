@@ -254,7 +254,9 @@ class UsersChoiceTest : public UsersChoiceWindow, public ::testing::WithParamInt
 // sends it.
 TEST_P(UsersChoiceTest, TheControlKeepsWhatTheUserLeftAndTheNextWriteSendsIt)
 {
-    const auto& [path, c] = GetParam();
+    // named, not bound: the lambdas below capture them (clang 14 captures no structured binding)
+    const Path path = std::get<Path>(GetParam());
+    const Choice& c = std::get<Choice>(GetParam());
     Do(c.read);
     AllAnswered();
     ASSERT_NE(Shown(c), c.chosen);
@@ -507,7 +509,8 @@ std::string RunName(const ::testing::TestParamInfo<MemoRunTest::ParamType>& info
 // stores it.
 TEST_P(MemoRunTest, TheRunIsTheUsersFromItsFirstKeyToItsLast)
 {
-    const auto& [memo, write, end, run] = GetParam();
+    const auto& [memo, write, end, keys] = GetParam();
+    const KeyRun& run = keys; // named, not bound: a lambda below captures it
     const Choice c = OnTheTuner(memo);
     Do(c.read);
     AllAnswered();

@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <qcustomplot.h>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
@@ -454,6 +455,11 @@ TEST_F(Run, Verification04WritesTheReport)
     EXPECT_NEAR(transmission[0], largest[3], 0.0015);
     EXPECT_NEAR(transmission[1], largest[4], 0.0015);
     EXPECT_TRUE(test_support::SaveScreenshot(*main, "verification_finished"));
+    // the verification done, closing the form frees its instrument
+    const QPointer<Tfrm_verif_aut> closed = form;
+    form->close();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 0u; }));
+    EXPECT_TRUE(closed.isNull());
 }
 
 // A -18 load table: per frequency of the load, the certified value, the mean reading and the

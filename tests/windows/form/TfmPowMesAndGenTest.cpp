@@ -1213,14 +1213,17 @@ TEST_F(TfmPowMesAndGenTest, AGeneratorSweepStopsAtOnceWhateverTheIndicatorLeft)
 }
 
 // ■ while the instrument, answering slowly, is still being set up for the generator's mode (the
-// connection taken anew after the indicator's sweep given up, or the first one): the window shows
-// stopping, and from the ■ on nothing switches the RF output on; it is switched off.
+// connection taken anew after the indicator's sweep given up, or the first one), or while it is
+// still answering the power sweep's RF-on: the window shows stopping, and from the ■ on nothing
+// switches the RF output on nor writes the power sweep's form, which sets it sweeping; it is
+// switched off.
 TEST_F(TfmPowMesAndGenTest, AStopDuringTheSetUpOfASlowInstrumentTurnsNoRfOutputOn)
 {
     struct Case {
         const char* name;
         int modeRow;
         bool indicator;
+        bool slowFromRfOn = false; // the instrument answers slowly from the RF-on, not from the start
     };
     const Case cases[] = {
         {"frequency sweep", 2, false},
@@ -1228,6 +1231,8 @@ TEST_F(TfmPowMesAndGenTest, AStopDuringTheSetUpOfASlowInstrumentTurnsNoRfOutputO
         {"fixed frequency", 0, false},
         {"frequency sweep, the indicator on", 2, true},
         {"power sweep, the indicator on", 3, true},
+        {"power sweep, slow from its RF-on", 3, false, true},
+        {"power sweep, the indicator on, slow from its RF-on", 3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1237,18 +1242,29 @@ TEST_F(TfmPowMesAndGenTest, AStopDuringTheSetUpOfASlowInstrumentTurnsNoRfOutputO
             ASSERT_TRUE(test_support::WaitUntil([&] { return !Text("EditA").isEmpty(); }));
         }
         ChooseMode(c.modeRow);
-        cable->HoldAnswers(true);
         const std::size_t started = cable->Sent().size();
+        const auto slowNow = [started](const std::vector<std::uint8_t>& sent) {
+            return test_support::RfOnSentSince(sent, started);
+        };
+        if (c.slowFromRfOn)
+            cable->HoldAnswersOnceSent(slowNow);
+        else
+            cable->HoldAnswers(true);
         Press(Qt::Key_F5);
-        ASSERT_TRUE(test_support::WaitUntil([&] { return cable->Sent().size() > started; }));
+        ASSERT_TRUE(test_support::WaitUntil([&] {
+            const std::vector<std::uint8_t> sent = cable->Sent();
+            return c.slowFromRfOn ? slowNow(sent) : sent.size() > started;
+        }));
         const std::size_t stopped = cable->Sent().size();
         Press(Qt::Key_F5);
         cable->HoldAnswers(false);
         ASSERT_TRUE(test_support::WaitUntil([&] { return !Running(); }, 5000));
         EXPECT_TRUE(test_support::RfOffSentSince(cable->Sent(), stopped));
         EXPECT_FALSE(test_support::RfOnSentSince(cable->Sent(), stopped));
+        EXPECT_FALSE(test_support::PowerSweepSentSince(cable->Sent(), stopped));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
     }
+    test_support::SaveScreenshot(*window, "power_meter_stopped_in_set_up");
 }
 
 TEST_F(TfmPowMesAndGenTest, WaitingForTheSyncPulseShowsUntilStop)
