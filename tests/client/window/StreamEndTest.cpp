@@ -338,7 +338,8 @@ TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
         const std::size_t taken = Taken(c.command, c.parameter);
         instrument.SetFaultOnce(c.parameter, Fault::Held);
         // Once the instrument has the request, it answers, and the window's thread stays busy
-        // until the answer time has run out.
+        // until the answer is in the connection and the tool's time has run past the answer time.
+        ToolClock clock(form.Unit().Exchange(), kWaitMs);
         bool busy = false;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, &form, [&] {
@@ -346,15 +347,17 @@ TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
                 return;
             user.stop();
             instrument.ReleaseSplit();
-            const auto until = Clock::now() + milliseconds(kAnswerWaitMs + 300);
-            while (Clock::now() < until) {
+            const auto guard = Clock::now() + milliseconds(kWaitMs);
+            while (form.Socket().BytesAvailable() == 0 && Clock::now() < guard) {
             }
+            clock.Advance(kAnswerWaitMs + 300);
             busy = true;
         });
         user.start(1);
         Click(c.button);
         ASSERT_TRUE(WaitUntil([&] { return busy; }, kWaitMs));
         ASSERT_TRUE(Settled());
+        EXPECT_FALSE(clock.RanOut());
         EXPECT_TRUE(Told().empty()) << Told().front();
         EXPECT_EQ(instrument.Connections(), connections);
     }
@@ -396,11 +399,15 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
         ToolClock clock(form.Unit().Exchange());
         for (int click = 0; click < 5; ++click)
             Click("btSetPower");
-        // The tool's time runs on by one answer time while the read waits: behind five writes it
-        // would need six.
-        const ClockSteps steps(
-            clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+        // The tool's time runs on by one answer time while the read waits, once the first write
+        // has gone out (its reset answered and taken): behind five writes it would need six.
+        const ClockSteps steps(clock, {{[&] {
+                                            return form.Unit().Exchange().Waiting() &&
+                                                   Taken(XR_SET, P_RF_OUT) == 1;
+                                        },
+                                        kAnswerWaitMs + 1}});
         Click("btGetParams");
+        EXPECT_TRUE(steps.Done());
         EXPECT_FALSE(clock.RanOut());
     }
     EXPECT_EQ(ToldOf("XR_GET P_MINMAX"), 1u);
