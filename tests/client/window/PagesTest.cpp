@@ -317,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"}),
     [](const ::testing::TestParamInfo<ServiceWait>& info) { return std::string(info.param.what); });
 
-// A double click on a memo of the tuner or user page clears what it clears, and only that.
+// A double click on a memo of the tuner or user page, connected, clears what it clears, and only
+// that.
 TEST_F(PagesTest, ADoubleClickOnAMemoClearsItsTexts)
 {
     struct Case {
@@ -332,7 +333,7 @@ TEST_F(PagesTest, ADoubleClickOnAMemoClearsItsTexts)
     };
     const char* filled[] = {"mTuner_serial", "mTuner_dates", "mUser_dates", "mUser_serial", "edUser_ip", "edUser_port",
                             "edUser_repair"};
-    form.show();
+    Start({ResetStep(1)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memo);
         for (const char* name : filled) {
