@@ -656,15 +656,16 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
     ToolClock clock(t.tool.unit.Exchange());
     for (int click = 0; click < 5; ++click)
         t.SetPower("5");
-    // The tool's time runs on by one answer time once the read waits: all five writes would take
-    // five.
+    // The tool's time runs on by one answer time once the read waits and the first write has gone
+    // out (its reset answered and taken): all five writes would take five.
     bool moved = false;
     t.tool.socket.duringWait = [&] {
-        if (!std::exchange(moved, true))
+        if (t.Taken(XR_SET, P_RF_OUT) == 1 && !std::exchange(moved, true))
             clock.Advance(400 + 1);
     };
     t.tool.unit.Click("btGetParams");
     t.tool.socket.duringWait = nullptr;
+    EXPECT_TRUE(moved);
     EXPECT_FALSE(clock.RanOut());
     // One box, cause first: the first write unanswered, the writes and the read it left unsent.
     EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
