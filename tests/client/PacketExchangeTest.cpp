@@ -247,8 +247,8 @@ TEST(PacketExchangeTest, AStreamThatFailsAgainOnTheNewConnectionStopsTheTool)
         exchange.SetAnswerGapMs(100);
         tool.Connect(instrument.Port());
         ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.connects == 2 && !tool.unit.IsConnected(); }));
-        EXPECT_EQ(tool.view.messages, std::vector<std::string>{c.told + ": соединение с прибором закрыто"});
-        EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.told + kClosedLine});
+        EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
         EXPECT_EQ(tool.view.Text("btClientConnect"), "Открыть соединение");
         EXPECT_EQ(tool.socket.connects, 2);
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
@@ -387,7 +387,9 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     EXPECT_FALSE(clock.RanOut());
     EXPECT_TRUE(tool.view.messages.empty());
     ASSERT_TRUE(tool.Reopened());
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
+    EXPECT_EQ(tool.view.errors,
+              std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME" +
+                                       kRecoveredLine});
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, id, {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
@@ -673,7 +675,8 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
               std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n"
                                        "Запросы не отправлены в прибор: XR_SET P_RF_OUT, "
                                        "XR_SET P_RF_OUT, XR_SET P_RF_OUT, XR_SET P_RF_OUT\n"
-                                       "Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+                                       "Запрос не отправлен в прибор: XR_GET P_MINMAX" +
+                                       kRecoveredLine});
     EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
 }
 
@@ -717,11 +720,10 @@ TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeIt
         t.tool.unit.Click("btGetParams");
         t.tool.socket.duringWait = nullptr;
         EXPECT_FALSE(t.tool.unit.IsConnected());
-        EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-        EXPECT_EQ(t.tool.view.messages,
+        EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
+        EXPECT_EQ(t.tool.view.errors,
                   std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX\n" +
-                                           std::string(c.stop) +
-                                           ": соединение с прибором закрыто"});
+                                           std::string(c.stop) + kClosedLine});
         EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
     }
 }
@@ -779,14 +781,9 @@ TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInO
                 [&] { return t.tool.view.messages.size() + t.tool.view.errors.size() > 0; }));
             std::string box =
                 std::string(first.told) + "\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT";
-            if (then.stop) {
-                box += "\n" + std::string(then.stop) + ": соединение с прибором закрыто";
-                EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{box});
-                EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-            } else {
-                EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{box});
-                EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
-            }
+            box += then.stop ? "\n" + std::string(then.stop) + kClosedLine : kRecoveredLine;
+            EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{box});
+            EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
             EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
         }
     }
@@ -824,7 +821,8 @@ TEST(StreamEndTest, AReadCutOnTheNewConnectionIsToldAfterWhatTheEndBeforeItBroug
     EXPECT_EQ(t.tool.view.errors,
               std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"
                                        "Запрос не отправлен в прибор: XR_SET P_RF_OUT\n"
-                                       "Прибор передал неполный ответ на запрос температуры"});
+                                       "Прибор передал неполный ответ на запрос температуры" +
+                                       kRecoveredLine});
     EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
 }
 
@@ -849,7 +847,9 @@ TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrume
     ASSERT_TRUE(clicked);
     EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; "
                                                              "в прибор ничего не записано"});
-    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING"});
+    EXPECT_EQ(t.tool.view.errors,
+              std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING" +
+                                       kRecoveredLine});
     ASSERT_TRUE(t.Settled());
     EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);
 }

@@ -141,7 +141,9 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
 
     TypeInto(Control<QLineEdit>(form, "edADC_PLDAddressReceive"), "7");
     QTest::mouseClick(Control<QPushButton>(form, "btADC_PLDReceive"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  Recovered("Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)")});
     EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
     // The user goes on once the new connection's reset is answered.
     ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));

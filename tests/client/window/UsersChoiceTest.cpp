@@ -371,7 +371,8 @@ TEST_F(UsersChoiceWindow, WhatTheToolTicksSendsNothing)
     const std::vector<std::vector<std::uint8_t>> requests = instrument.Requests();
     ASSERT_EQ(requests.size(), before + 4); // reset and write of the click, the new connection's reset
     EXPECT_EQ(requests.back()[2], XR_RESET);
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_EXT_REF_GEN"});
+    EXPECT_EQ(Told(), std::vector<std::string>{Recovered(
+                          "Прибор передал неполный ответ на запрос XR_SET P_EXT_REF_GEN")});
 }
 
 } // namespace
