@@ -401,11 +401,10 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
             Click("btSetPower");
         // The tool's time runs on by one answer time while the read waits, once the first write
         // has gone out (its reset answered and taken): behind five writes it would need six.
-        const ClockSteps steps(clock, {{[&] {
-                                            return form.Unit().Exchange().Waiting() &&
-                                                   Taken(XR_SET, P_RF_OUT) == 1;
-                                        },
-                                        kAnswerWaitMs + 1}});
+        const ClockSteps steps(
+            clock,
+            {{[&] { return form.Unit().Exchange().Waiting() && Taken(XR_SET, P_RF_OUT) == 1; },
+              kAnswerWaitMs + 1}});
         Click("btGetParams");
         EXPECT_TRUE(steps.Done());
         EXPECT_FALSE(clock.RanOut());
