@@ -826,6 +826,47 @@ TEST(StreamEndTest, AReadCutOnTheNewConnectionIsToldAfterWhatTheEndBeforeItBroug
     EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
 }
 
+// A read made by code whose answer comes cut leaves its wait's end behind; later the power
+// "Установить" is clicked, its echo cut, and, while the connection opens again, "Установить"
+// with a power that does not read. That click waited for nothing: its error is its own, told
+// after the write's cut in the one box, never first as if its request had failed.
+TEST(StreamEndTest, AClickWithNoWaitOfItsOwnIsNeverToldAsAnEarlierWaitsFailure)
+{
+    ProtocolTool t;
+    client::PacketExchange& exchange = t.tool.unit.Exchange();
+    t.instrument.SetFaultOnce(P_AVERAGING, Fault::Short);
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    ASSERT_EQ(exchange.WaitAnswerTo(read, exchange.AnswerWaitMs()), client::WaitEnd::Short);
+    ASSERT_TRUE(t.Settled());
+    t.instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
+    t.SetPower("5");
+    ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return exchange.Failing(); }));
+    t.SetPower("пять");
+    ASSERT_EQ(t.tool.view.errors.size(), 1u) << ::testing::PrintToString(t.tool.view.messages);
+    const std::string box = t.tool.view.errors.front();
+    EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n")) << box;
+    EXPECT_TRUE(box.ends_with(kRecoveredLine)) << box;
+    EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 1u);
+}
+
+// A click's moment ends with the click: a read made by code after "Считать" of the temperature,
+// once the user has typed into the averaging field it fills, was asked after that change, and its
+// answer fills the field.
+TEST(StreamEndTest, AReadMadeAfterAClickIsAskedWhenItIsMade)
+{
+    ProtocolTool t;
+    client::PacketExchange& exchange = t.tool.unit.Exchange();
+    t.tool.view.SetChecked("cbUseSetAnswer", true);
+    t.tool.unit.Click("btGetTemperature");
+    ASSERT_TRUE(t.Settled());
+    ASSERT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
+    t.tool.view.SetText("edAVERAGING", "8");
+    t.tool.unit.Edited("edAVERAGING");
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    ASSERT_EQ(exchange.WaitAnswerTo(read, exchange.AnswerWaitMs()), client::WaitEnd::Done);
+    EXPECT_EQ(t.tool.view.Text("edAVERAGING"), "3");
+}
+
 // "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
 // unanswered, the upload, in one box, as not sent and nothing written (its own reset is not
 // named), and none of it ever reaches the instrument.
