@@ -27,8 +27,10 @@ void FailureTelling::ActionEnded()
     resetFailure_.clear();
     TellRefusals();
     TellStop();
-    if (!host_.StreamFailing())
-        TellHeld();
+    if (host_.StreamFailing())
+        return;
+    TellHeld();
+    streamEnded_ = false;
 }
 
 void FailureTelling::ClickFailed(const std::string& error, bool outermost,
@@ -54,7 +56,7 @@ void FailureTelling::ClickFailed(const std::string& error, bool outermost,
     if (stop_)
         return;
     if (held_.empty() && !failing)
-        host_.TellError(error);
+        Tell(error, true);
     else if (outermost || !failing)
         TellHeldAsError();
 }
@@ -63,7 +65,7 @@ void FailureTelling::ActionFailed(const std::string& error, bool outermost)
 {
     if (outermost)
         TellRefusals();
-    host_.TellError(error);
+    Tell(error, true);
 }
 
 void FailureTelling::Refused(Refusal refusal)
@@ -146,19 +148,38 @@ std::string FailureTelling::TakeHeld()
 void FailureTelling::TellHeld()
 {
     if (!held_.empty())
-        host_.TellMessage(TakeHeld());
+        Tell(TakeHeld(), false);
 }
 
 void FailureTelling::TellHeldAsError()
 {
     if (!held_.empty())
-        host_.TellError(TakeHeld());
+        Tell(TakeHeld(), true);
+}
+
+void FailureTelling::Tell(const std::string& text, bool asError)
+{
+    if (streamEnded_ && !host_.StreamFailing())
+        TellStreamEnd(text, kConnectionRecovered);
+    else if (asError)
+        host_.TellError(text);
+    else
+        host_.TellMessage(text);
+}
+
+void FailureTelling::TellStreamEnd(std::string text, std::string_view state)
+{
+    AddLine(text, std::string(state));
+    streamEnded_ = false;
+    host_.TellError(text);
 }
 
 void FailureTelling::Recovered()
 {
-    if (actions_ == 0)
-        TellHeld();
+    if (actions_ != 0)
+        return;
+    TellHeld();
+    streamEnded_ = false;
 }
 
 void FailureTelling::Stopped(const std::string& why)
@@ -173,7 +194,7 @@ void FailureTelling::TellStop()
     if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
         std::string text = TakeHeld();
         AddLine(text, *stop);
-        host_.TellMessage(text);
+        TellStreamEnd(text, kConnectionClosed);
     }
 }
 

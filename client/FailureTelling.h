@@ -28,11 +28,14 @@
 //   held; else the outermost click's error box tells it, in one box, cause first (a click run
 //   inside another action leaves it to that action: the failure that ended the stream may be that
 //   action's own). Failures held from before that end stay before what it brought.
+// - The box of a failed stream is an error box that ends saying where the connection stands:
+//   open again once the new connection answered, closed once the tool stopped.
 #include "client/PacketDisplay.h"
 #include "client/PacketExchange.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,7 +95,11 @@ public:
     void WriteNotSent(const std::string& text) { Hold(text); }
     // The stream ended and a new connection opens: what the end brings is held after what is held
     // now, a waited click's own failure first.
-    void StreamEnded() { streamEnd_ = held_.size(); }
+    void StreamEnded()
+    {
+        streamEnd_ = held_.size();
+        streamEnded_ = true;
+    }
     // The new connection after a failure took its first whole answer.
     void Recovered();
     // The tool stopped: `why` says what the instrument did and which requests were not sent.
@@ -112,6 +119,11 @@ private:
     void TellHeld();
     // The same in the error box.
     void TellHeldAsError();
+    // `text` in the error box or a plain one; once the new connection answered after a stream's
+    // end, as the box of that end.
+    void Tell(const std::string& text, bool asError);
+    // The box of a stream's end: `text`, then where the connection stands (`state`).
+    void TellStreamEnd(std::string text, std::string_view state);
     void TellStop();
 
     ITellingHost& host_;
@@ -120,6 +132,7 @@ private:
     std::optional<std::string> stop_; // why the tool stopped, not told yet
     std::vector<std::string> held_;   // failures held for the new connection's outcome
     std::size_t streamEnd_ = 0;       // where those the stream's last end brought begin
+    bool streamEnded_ = false;        // the stream ended and its box is not told yet
     std::string resetFailure_;        // the own reset's failure a waited request stood behind
 };
 

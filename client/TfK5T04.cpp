@@ -69,6 +69,26 @@ QTableWidget* HeadGrid(bool editable)
     return grid;
 }
 
+// The control an event the window filters is for: an edit, or the memo whose viewport took it.
+QWidget* FilteredControl(QObject* watched)
+{
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(watched->parent()))
+        return memo;
+    return qobject_cast<QWidget*>(watched);
+}
+
+// The tool has greyed the control or made it read-only: it takes nothing from the user.
+bool Closed(const QWidget& control)
+{
+    if (!control.isEnabled())
+        return true;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control))
+        return edit->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(&control))
+        return memo->isReadOnly();
+    return false;
+}
+
 const HeadSide* SideOfCombo(std::string_view name)
 {
     for (const HeadSide* side : {&kWriteSide, &kReadSide})
@@ -339,8 +359,13 @@ void TfK5T04::BindCalibration()
         connect(findChild<QLineEdit*>(name), &QLineEdit::textChanged, this, [&page, name] { page.PrefixChanged(name); });
 }
 
+// Keys and double-clicks reach the logic only from a control the user may change now; a greyed
+// or read-only one is left to what Qt itself does with them.
 bool TfK5T04::eventFilter(QObject* watched, QEvent* event)
 {
+    const QWidget* control = FilteredControl(watched);
+    if (control && Closed(*control))
+        return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto* keyEvent = static_cast<QKeyEvent*>(event);

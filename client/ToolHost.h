@@ -73,6 +73,11 @@ inline std::string NotSentMessage(std::span<const std::string> requests)
 // The connect button while a new connection opens after a failed answer.
 inline constexpr std::string_view kReopening = "Соединение открывается заново";
 
+// The last line of the box of a failed stream: where the connection stands after it.
+inline constexpr std::string_view kConnectionRecovered = "Соединение с прибором восстановлено.";
+inline constexpr std::string_view kConnectionClosed =
+    "Соединение с прибором закрыто; его можно открыть снова кнопкой «Открыть соединение».";
+
 // Why the tool stopped and closed the connection, and the requests that never went out.
 inline std::string StopMessage(StreamFault fault, std::span<const std::string> unsent)
 {
@@ -86,9 +91,6 @@ inline std::string StopMessage(StreamFault fault, std::span<const std::string> u
     case StreamFault::Refused: text = "Прибор отклоняет запросы нового соединения"; break;
     case StreamFault::Closed: text = "Прибор закрывает соединение"; break;
     }
-    // The instrument closed it itself.
-    if (fault != StreamFault::Closed)
-        text += ": соединение с прибором закрыто";
     if (!unsent.empty())
         text += "\n" + NotSentMessage(unsent);
     return text;

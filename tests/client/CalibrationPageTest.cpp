@@ -167,10 +167,13 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         tool.view.SetText("edRegulCurveFreq", "1000");
         tool.unit.Click("btGetRegCurve");
         if (c.error.empty()) {
-            EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
-            ASSERT_FALSE(tool.view.messages.empty());
-            EXPECT_TRUE(tool.view.messages.back().starts_with("Прибор не отвечает в отведённое время"));
-            EXPECT_TRUE(tool.view.messages.back().ends_with("XR_SET P_AVERAGING")) << tool.view.messages.back();
+            EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
+            ASSERT_FALSE(tool.view.errors.empty());
+            EXPECT_TRUE(
+                tool.view.errors.back().starts_with("Прибор не отвечает в отведённое время"));
+            EXPECT_TRUE(tool.view.errors.back().ends_with("XR_SET P_AVERAGING\n" +
+                                                          std::string(client::kConnectionClosed)))
+                << tool.view.errors.back();
         } else {
             EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
         }
@@ -354,9 +357,9 @@ TEST_F(CalibrationScriptTest, ACurveAnswerThatNeverComesEndsTheReadNamingIt)
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
     // The new connection's reset goes unanswered too: the read's failure is told with the stop.
-    EXPECT_TRUE(tool.view.errors.empty());
-    EXPECT_EQ(tool.view.messages,
-              std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_REGUL_CURVE")});
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(
+                                    "Прибор не ответил на запрос XR_GET P_REGUL_CURVE")});
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 

@@ -108,11 +108,22 @@ inline std::vector<scripted::Step> PldReadSteps(std::uint32_t id, std::uint16_t 
             scripted::Step{ToolRequest(XR_GET, id + 2, 2, 0x40, RamBody(0xFE0022, 2, Le(0, 2))), std::move(reply)}};
 }
 
-// The one box of a click whose request failed the stream when the new connection's reset goes
-// unanswered too: the click's failure, then why the tool stopped.
+// The one error box of a click whose request failed the stream when the new connection's reset
+// goes unanswered too: the click's failure, why the tool stopped, the connection closed.
 inline std::string ToldWithTheStop(const std::string& failure)
 {
-    return failure + "\nПрибор не отвечает в отведённое время: соединение с прибором закрыто";
+    return failure + "\nПрибор не отвечает в отведённое время\n" +
+           std::string(client::kConnectionClosed);
+}
+
+// The last line of the box of a stream's end: the connection open again, or closed.
+inline const std::string kRecoveredLine = "\n" + std::string(client::kConnectionRecovered);
+inline const std::string kClosedLine = "\n" + std::string(client::kConnectionClosed);
+
+// The error box of a click whose request failed the stream when the new connection answers.
+inline std::string ToldRecovered(const std::string& failure)
+{
+    return failure + "\n" + std::string(client::kConnectionRecovered);
 }
 
 // The window's logic, started as the form starts it.

@@ -512,7 +512,7 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             if (!outcome.answered && outcome.after == After::Close)
                 errors.push_back(client::kConnectionLost);
             if (!outcome.answered && outcome.after == After::Keep)
-                messages.push_back(ToldWithTheStop(read.noAnswer));
+                errors.push_back(ToldWithTheStop(read.noAnswer));
             ScriptedInstrument instrument(script);
             Tool tool;
             tool.Connect(instrument.Port());

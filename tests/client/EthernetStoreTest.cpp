@@ -197,10 +197,12 @@ TEST(EthernetStoreTest, TheDefaultAddressKeepsTheMacAddressRead)
     };
     const Case cases[] = {
         {"answered", Answer(XR_GET, 3, 0, 10, 0x20, ethernet), {}, {}},
-        {"in another format", Answer(XR_GET, 3, 0, 10, 0x40, Le(P_ETHERNET, 2) + Bytes(40, 0)),
-         {client::kEthernetNotWhole}, {}},
+        {"in another format",
+         Answer(XR_GET, 3, 0, 10, 0x40, Le(P_ETHERNET, 2) + Bytes(40, 0)),
+         {client::kEthernetNotWhole},
+         {}},
         // The new connection's reset goes unanswered too: the read's failure is told with the stop.
-        {"silence", {}, {}, {ToldWithTheStop("Прибор не ответил на запрос «Считать параметры»")}},
+        {"silence", {}, {ToldWithTheStop("Прибор не ответил на запрос «Считать параметры»")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // What the service tool tells of failures and refusals, and when: boxes against a host whose
 // stream fails and whose new connection answers or fails as each case scripts it.
 #include "client/FailureTelling.h"
+#include "client/ToolHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 namespace {
 
 using client::FailureTelling;
+
+// The last line of the box of a stream's end: the connection open again, or closed.
+const std::string kOpen = "\n" + std::string(client::kConnectionRecovered);
+const std::string kClosed = "\n" + std::string(client::kConnectionClosed);
 
 // Boxes as the user sees them, in order: errors begin with "!".
 struct Host : client::ITellingHost {
@@ -90,8 +95,10 @@ TEST_F(FailureTellingTest, AnActionsRefusalsAreToldBeforeItsStop)
         Stop("stop");
         EXPECT_TRUE(host.boxes.empty());
     }
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{"Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
-                                                    "Прибор передал неполный ответ на запрос XR_GET P_MINMAX\nstop"}));
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{
+                  "Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
+                  "!Прибор передал неполный ответ на запрос XR_GET P_MINMAX\nstop" + kClosed}));
 }
 
 // Failures met while the stream fails are held and told in one box with what the new connection
@@ -107,8 +114,8 @@ TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)
     const Case cases[] = {
         {"answered", false, false, {"A\nB"}},
         {"answered during an action", true, false, {"A\nB"}},
-        {"stopped", false, true, {"A\nB\nstop"}},
-        {"stopped during an action", true, true, {"A\nB\nstop"}},
+        {"stopped", false, true, {"!A\nB\nstop" + kClosed}},
+        {"stopped during an action", true, true, {"!A\nB\nstop" + kClosed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +138,47 @@ TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)
     }
 }
 
+// The box of a stream's end, whether the new connection answered or the tool stopped, during an
+// action or not, is an error box whose last line says where the connection stands.
+TEST_F(FailureTellingTest, AStreamsEndIsToldWithWhereTheConnectionStands)
+{
+    const std::string recovered(client::kConnectionRecovered);
+    const std::string closed(client::kConnectionClosed);
+    struct Case {
+        const char* name;
+        bool inAction;
+        bool stops;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"answered", false, false, "!A\n" + recovered},
+        {"answered during an action", true, false, "!A\n" + recovered},
+        {"stopped", false, true, "!A\nstop\n" + closed},
+        {"stopped during an action", true, true, "!A\nstop\n" + closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        std::optional<FailureTelling::Action> action;
+        if (c.inAction)
+            action.emplace(told);
+        told.StreamEnded();
+        fresh.failing = true;
+        told.Failure("A");
+        fresh.failing = false;
+        if (c.stops)
+            told.Stopped("stop");
+        else
+            told.Recovered();
+        action.reset();
+        EXPECT_EQ(fresh.boxes, std::vector<std::string>{c.box});
+        // What comes later is no stream's end.
+        told.Failure("B");
+        EXPECT_EQ(fresh.boxes.back(), "B");
+    }
+}
+
 // A refusal the new connection brings while the stream fails is no answer it recovers with: it
 // is told in the stop's one box, after the failures held before it.
 TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
@@ -140,8 +188,10 @@ TEST_F(FailureTellingTest, ARefusalWhileTheStreamFailsIsToldInTheStopsBox)
     telling.Refused({-3, "XR_RESET"});
     EXPECT_TRUE(host.boxes.empty());
     Stop("stop");
-    EXPECT_EQ(host.boxes, std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"
-                                                   "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop"});
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"!Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n"
+                                       "Критическая ошибка в ответе -3 на запрос XR_RESET\nstop" +
+                                       kClosed});
 }
 
 // A write agreed to after the connection ended is named at the end of the action that asked: with
@@ -164,8 +214,9 @@ TEST_F(FailureTellingTest, AWriteAgreedToAfterTheConnectionEndedIsToldAtTheEndOf
         telling.WriteNotSent(notSent);
         EXPECT_TRUE(host.boxes.empty());
     }
-    EXPECT_EQ(host.boxes,
-              std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" + notSent + "\nstop"});
+    EXPECT_EQ(host.boxes, std::vector<std::string>{
+                              "!Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" +
+                              notSent + "\nstop" + kClosed});
 }
 
 // What a request no wait runs for tells when it fails: a parameter's write or a wrong signature
@@ -244,52 +295,52 @@ TEST_F(FailureTellingTest, AClickFailingWithTheStreamIsToldWithWhatTheNewConnect
          client::WaitEnd::Short,
          false,
          Case::Stops,
-         {"click\ndropped\nstop"}},
+         {"!click\ndropped\nstop" + kClosed}},
         {"its request cut, the tool stopped before",
          client::WaitEnd::Short,
          false,
          Case::StoppedBefore,
-         {"click\ndropped\nstop"}},
+         {"!click\ndropped\nstop" + kClosed}},
         {"its request cut after a failure held",
          client::WaitEnd::Short,
          true,
          Case::Stops,
-         {"earlier\nclick\ndropped\nstop"}},
+         {"!earlier\nclick\ndropped\nstop" + kClosed}},
         {"its request cut, the new connection answers",
          client::WaitEnd::Short,
          false,
          Case::Answers,
-         {"!click\ndropped"}},
+         {"!click\ndropped" + kOpen}},
         {"its request cut after a failure held, the new connection answers",
          client::WaitEnd::Short,
          true,
          Case::Answers,
-         {"!earlier\nclick\ndropped"}},
+         {"!earlier\nclick\ndropped" + kOpen}},
         {"not sent, the tool stops",
          client::WaitEnd::NotSent,
          false,
          Case::Stops,
-         {"dropped\nclick\nstop"}},
+         {"!dropped\nclick\nstop" + kClosed}},
         {"not sent, dropped by the stop",
          client::WaitEnd::NotSent,
          false,
          Case::StoppedBefore,
-         {"dropped\nstop"}},
+         {"!dropped\nstop" + kClosed}},
         {"not sent, the new connection answers",
          client::WaitEnd::NotSent,
          false,
          Case::Answers,
-         {"!dropped\nclick"}},
+         {"!dropped\nclick" + kOpen}},
         {"failed of itself, the tool stops",
          std::nullopt,
          false,
          Case::Stops,
-         {"dropped\nclick\nstop"}},
+         {"!dropped\nclick\nstop" + kClosed}},
         {"failed of itself, the new connection answers",
          std::nullopt,
          false,
          Case::Answers,
-         {"!dropped\nclick"}},
+         {"!dropped\nclick" + kOpen}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -247,8 +247,8 @@ TEST(PacketExchangeTest, AStreamThatFailsAgainOnTheNewConnectionStopsTheTool)
         exchange.SetAnswerGapMs(100);
         tool.Connect(instrument.Port());
         ASSERT_TRUE(tool.socket.ServeUntil([&] { return tool.socket.connects == 2 && !tool.unit.IsConnected(); }));
-        EXPECT_EQ(tool.view.messages, std::vector<std::string>{c.told + ": соединение с прибором закрыто"});
-        EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
+        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.told + kClosedLine});
+        EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
         EXPECT_EQ(tool.view.Text("btClientConnect"), "Открыть соединение");
         EXPECT_EQ(tool.socket.connects, 2);
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
@@ -387,7 +387,9 @@ TEST(PacketExchangeTest, ACutAnswerEndsTheStreamWithinTheAnswerGapAndNamesTheReq
     EXPECT_FALSE(clock.RanOut());
     EXPECT_TRUE(tool.view.messages.empty());
     ASSERT_TRUE(tool.Reopened());
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME"});
+    EXPECT_EQ(tool.view.errors,
+              std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_RUN_TIME" +
+                                       kRecoveredLine});
     EXPECT_TRUE(exchange.SendCommandAndWait(XR_GET, 2, 4, 0, id, {}));
     EXPECT_EQ(tool.view.Text("edRUN_TIME_total"), "80000");
     EXPECT_EQ(tool.view.Text("edRUN_TIME_repair"), "6000");
@@ -656,15 +658,16 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
     ToolClock clock(t.tool.unit.Exchange());
     for (int click = 0; click < 5; ++click)
         t.SetPower("5");
-    // The tool's time runs on by one answer time once the read waits: all five writes would take
-    // five.
+    // The tool's time runs on by one answer time once the read waits and the first write has gone
+    // out (its reset answered and taken): all five writes would take five.
     bool moved = false;
     t.tool.socket.duringWait = [&] {
-        if (!std::exchange(moved, true))
+        if (t.Taken(XR_SET, P_RF_OUT) == 1 && !std::exchange(moved, true))
             clock.Advance(400 + 1);
     };
     t.tool.unit.Click("btGetParams");
     t.tool.socket.duringWait = nullptr;
+    EXPECT_TRUE(moved);
     EXPECT_FALSE(clock.RanOut());
     // One box, cause first: the first write unanswered, the writes and the read it left unsent.
     EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
@@ -672,7 +675,8 @@ TEST(StreamEndTest, AReadBehindUnansweredWritesIsToldWithinItsAnswerTime)
               std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_RF_OUT\n"
                                        "Запросы не отправлены в прибор: XR_SET P_RF_OUT, "
                                        "XR_SET P_RF_OUT, XR_SET P_RF_OUT, XR_SET P_RF_OUT\n"
-                                       "Запрос не отправлен в прибор: XR_GET P_MINMAX"});
+                                       "Запрос не отправлен в прибор: XR_GET P_MINMAX" +
+                                       kRecoveredLine});
     EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
 }
 
@@ -716,11 +720,10 @@ TEST(StreamEndTest, AReadDroppedWhenTheStreamEndedIsNamedByAStopThatCameBeforeIt
         t.tool.unit.Click("btGetParams");
         t.tool.socket.duringWait = nullptr;
         EXPECT_FALSE(t.tool.unit.IsConnected());
-        EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-        EXPECT_EQ(t.tool.view.messages,
+        EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
+        EXPECT_EQ(t.tool.view.errors,
                   std::vector<std::string>{"Запрос не отправлен в прибор: XR_GET P_MINMAX\n" +
-                                           std::string(c.stop) +
-                                           ": соединение с прибором закрыто"});
+                                           std::string(c.stop) + kClosedLine});
         EXPECT_EQ(t.Taken(XR_GET, P_MINMAX), 0u);
     }
 }
@@ -778,14 +781,9 @@ TEST(StreamEndTest, AWriteClickedDuringAFailingReadIsToldAfterTheReadsFailureInO
                 [&] { return t.tool.view.messages.size() + t.tool.view.errors.size() > 0; }));
             std::string box =
                 std::string(first.told) + "\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT";
-            if (then.stop) {
-                box += "\n" + std::string(then.stop) + ": соединение с прибором закрыто";
-                EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{box});
-                EXPECT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
-            } else {
-                EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{box});
-                EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
-            }
+            box += then.stop ? "\n" + std::string(then.stop) + kClosedLine : kRecoveredLine;
+            EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{box});
+            EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
             EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
         }
     }
@@ -823,8 +821,50 @@ TEST(StreamEndTest, AReadCutOnTheNewConnectionIsToldAfterWhatTheEndBeforeItBroug
     EXPECT_EQ(t.tool.view.errors,
               std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"
                                        "Запрос не отправлен в прибор: XR_SET P_RF_OUT\n"
-                                       "Прибор передал неполный ответ на запрос температуры"});
+                                       "Прибор передал неполный ответ на запрос температуры" +
+                                       kRecoveredLine});
     EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 0u);
+}
+
+// A read made by code whose answer comes cut leaves its wait's end behind; later the power
+// "Установить" is clicked, its echo cut, and, while the connection opens again, "Установить"
+// with a power that does not read. That click waited for nothing: its error is its own, told
+// after the write's cut in the one box, never first as if its request had failed.
+TEST(StreamEndTest, AClickWithNoWaitOfItsOwnIsNeverToldAsAnEarlierWaitsFailure)
+{
+    ProtocolTool t;
+    client::PacketExchange& exchange = t.tool.unit.Exchange();
+    t.instrument.SetFaultOnce(P_AVERAGING, Fault::Short);
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    ASSERT_EQ(exchange.WaitAnswerTo(read, exchange.AnswerWaitMs()), client::WaitEnd::Short);
+    ASSERT_TRUE(t.Settled());
+    t.instrument.SetFaultOnce(P_RF_OUT, Fault::Short);
+    t.SetPower("5");
+    ASSERT_TRUE(t.tool.socket.ServeUntil([&] { return exchange.Failing(); }));
+    t.SetPower("пять");
+    ASSERT_EQ(t.tool.view.errors.size(), 1u) << ::testing::PrintToString(t.tool.view.messages);
+    const std::string box = t.tool.view.errors.front();
+    EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n")) << box;
+    EXPECT_TRUE(box.ends_with(kRecoveredLine)) << box;
+    EXPECT_EQ(t.Taken(XR_SET, P_RF_OUT), 1u);
+}
+
+// A click's moment ends with the click: a read made by code after "Считать" of the temperature,
+// once the user has typed into the averaging field it fills, was asked after that change, and its
+// answer fills the field.
+TEST(StreamEndTest, AReadMadeAfterAClickIsAskedWhenItIsMade)
+{
+    ProtocolTool t;
+    client::PacketExchange& exchange = t.tool.unit.Exchange();
+    t.tool.view.SetChecked("cbUseSetAnswer", true);
+    t.tool.unit.Click("btGetTemperature");
+    ASSERT_TRUE(t.Settled());
+    ASSERT_TRUE(t.tool.view.errors.empty()) << t.tool.view.errors.front();
+    t.tool.view.SetText("edAVERAGING", "8");
+    t.tool.unit.Edited("edAVERAGING");
+    const std::uint32_t read = exchange.SendCommand(XR_GET, 1, 1, 0, client::ParameterBytes(P_AVERAGING), {});
+    ASSERT_EQ(exchange.WaitAnswerTo(read, exchange.AnswerWaitMs()), client::WaitEnd::Done);
+    EXPECT_EQ(t.tool.view.Text("edAVERAGING"), "3");
 }
 
 // "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
@@ -848,7 +888,9 @@ TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrume
     ASSERT_TRUE(clicked);
     EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; "
                                                              "в прибор ничего не записано"});
-    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING"});
+    EXPECT_EQ(t.tool.view.errors,
+              std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING" +
+                                       kRecoveredLine});
     ASSERT_TRUE(t.Settled());
     EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);
 }

@@ -272,6 +272,12 @@ public:
         std::lock_guard lock(mutex_);
         return texts_[id];
     }
+    // The instrument holds `text` (Windows-1251) in a text parameter from now on.
+    void SetText(std::uint16_t id, std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        texts_[id] = std::move(text);
+    }
     // Every request taken in, whole, in order.
     std::vector<std::vector<std::uint8_t>> Requests()
     {

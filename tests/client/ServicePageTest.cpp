@@ -60,7 +60,8 @@ TEST(ServicePageTest, DeveloperButtonSendsTheSequenceInOneWriteThenSweepAndReset
     EXPECT_EQ(tool.view.Lines("Memo1")[writes], "Запись 218 байт данных");
     EXPECT_TRUE(tool.Reopened());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{"Прибор не ответил на запрос XR_RUN"});
+    EXPECT_EQ(tool.view.errors,
+              std::vector<std::string>{ToldRecovered("Прибор не ответил на запрос XR_RUN")});
     EXPECT_TRUE(tool.view.messages.empty());
 }
 
@@ -244,8 +245,8 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
         tool.unit.Exchange().SetAnswerWaitMs(200);
         tool.unit.Click("btGetResult");
         if (c.stops) {
-            EXPECT_TRUE(tool.view.errors.empty());
-            EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop(c.message)});
+            EXPECT_TRUE(tool.view.messages.empty());
+            EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(c.message)});
         } else {
             EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.message});
         }
@@ -279,8 +280,9 @@ TEST(ServicePageTest, FiltersStartAndChannelReads)
     tool.unit.Click("btADCRead");
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     // The channel read is left unanswered, the new connection's reset too: one box tells both.
-    EXPECT_TRUE(tool.view.errors.empty());
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_RAM")});
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{
+                                    ToldWithTheStop("Прибор не ответил на запрос XR_GET P_RAM")});
 }
 
 TEST(ServicePageTest, Ads1256CommandsAndTheGainGoThroughTheCommandWindow)

@@ -192,8 +192,9 @@ TEST(TunerPageTest, RepairTimeResetWithoutAnAnswerWritesNothing)
     tool.view.answers = {true};
     tool.unit.Click("btSetZeroRepairWorkTime");
     // The new connection's reset goes unanswered too: one box tells the read's failure and the stop.
-    EXPECT_TRUE(tool.view.errors.empty());
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_RUN_TIME")});
+    EXPECT_TRUE(tool.view.messages.empty());
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(
+                                    "Прибор не ответил на запрос XR_GET P_RUN_TIME")});
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 
     // No at the question: nothing at all.
@@ -257,7 +258,8 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
         // Silence ends the stream, the new connection's reset goes unanswered too: the read's
         // failure is told with the stop.
         if (c.reply.empty())
-            EXPECT_EQ(tool.view.messages, std::vector<std::string>{ToldWithTheStop("Прибор не ответил на запрос XR_GET P_MINMAX")});
+            EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(
+                                            "Прибор не ответил на запрос XR_GET P_MINMAX")});
         else
             EXPECT_EQ(tool.view.errors.size(), 1u);
         EXPECT_TRUE(tool.view.questions.empty());

@@ -796,13 +796,14 @@ void KeyboardProgram(ClickTable& t)
 const BoxCase kBoxCases[] = {
     {"ReadClickedDuringAnUnansweredRead",
      "btGetTemperature",
-     {"Прибор не ответил на запрос температуры\nЗапрос не отправлен в прибор: «Считать параметры»"},
+     {Recovered("Прибор не ответил на запрос температуры\nЗапрос не отправлен в прибор: «Считать "
+                "параметры»")},
      [](ClickTable& t) { t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent); },
      "btUserGetParams"},
     {"UploadClickedDuringAnUnansweredRead",
      "btGetTemperature",
      {"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано",
-      "Прибор не ответил на запрос температуры"},
+      Recovered("Прибор не ответил на запрос температуры")},
      [](ClickTable& t) {
          KeyboardProgram(t);
          t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent);
@@ -874,22 +875,22 @@ const BoxCase kBoxCases[] = {
      }},
     {"ReadWhoseResetIsAnsweredWithAWrongSignature",
      "btGetTemperature",
-     {"Запрос не отправлен в прибор: температуры"},
+     {Recovered("Запрос не отправлен в прибор: температуры")},
      [](ClickTable& t) { t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature); }},
     {"WriteWhoseResetIsAnsweredWithAWrongSignature",
      "btSetPower",
-     {"Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT"},
+     {Recovered("Неправильная сигнатура\nЗапрос не отправлен в прибор: XR_SET P_RF_OUT")},
      [](ClickTable& t) {
          t.Type("edSetPower", "-5");
          t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature);
      }},
     {"ReadAnsweredWithAWrongSignature",
      "btGetTemperature",
-     {"Неправильная сигнатура в ответе на запрос температуры"},
+     {Recovered("Неправильная сигнатура в ответе на запрос температуры")},
      [](ClickTable& t) { t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::WrongSignature); }},
     {"WriteAnsweredWithAWrongSignature",
      "btSetPower",
-     {"Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT"},
+     {Recovered("Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT")},
      [](ClickTable& t) {
          t.Type("edSetPower", "-5");
          t.instrument.SetFaultOnce(P_RF_OUT, Fault::WrongSignature);

@@ -3,6 +3,7 @@
 // user does; an echo that keeps the address checks on the loopback.
 #include "client/IcmpEcho.h"
 #include "client/ToolClock.h"
+#include "client/ToolHost.h"
 #include "support/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ inline std::vector<std::string> Told(const test_support::ScriptedMessageService&
         if (shown.buttons == components::Buttons::Ok)
             told.push_back(shown.text);
     return told;
+}
+
+// The box of a stream's end: `text`, then the connection open again (the tool recovered it), or
+// closed (the tool stopped).
+inline std::string Recovered(const std::string& text)
+{
+    return text + "\n" + std::string(client::kConnectionRecovered);
+}
+inline std::string Closed(const std::string& text)
+{
+    return text + "\n" + std::string(client::kConnectionClosed);
 }
 
 // Types a value into a cell of a header grid as a user does: select it, F2, type, Enter.

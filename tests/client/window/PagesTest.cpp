@@ -141,7 +141,9 @@ TEST_F(PagesTest, ServiceWritesAndReadsRegistersAndSendsAdcCommands)
 
     TypeInto(Control<QLineEdit>(form, "edADC_PLDAddressReceive"), "7");
     QTest::mouseClick(Control<QPushButton>(form, "btADC_PLDReceive"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  Recovered("Прибор не ответил на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)")});
     EXPECT_EQ(Text("edADC_PLDDataReceive"), "");
     // The user goes on once the new connection's reset is answered.
     ASSERT_TRUE(WaitUntil([&] { return AnswerId() == 1; }, kWaitMs));
@@ -317,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Прибор передал неполный ответ на запрос XR_GET P_RAM (регистр 7 АЦП ПЛИС)"}),
     [](const ::testing::TestParamInfo<ServiceWait>& info) { return std::string(info.param.what); });
 
-// A double click on a memo of the tuner or user page clears what it clears, and only that.
+// A double click on a memo of the tuner or user page, connected, clears what it clears, and only
+// that.
 TEST_F(PagesTest, ADoubleClickOnAMemoClearsItsTexts)
 {
     struct Case {
@@ -332,7 +335,7 @@ TEST_F(PagesTest, ADoubleClickOnAMemoClearsItsTexts)
     };
     const char* filled[] = {"mTuner_serial", "mTuner_dates", "mUser_dates", "mUser_serial", "edUser_ip", "edUser_port",
                             "edUser_repair"};
-    form.show();
+    Start({ResetStep(1)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memo);
         for (const char* name : filled) {

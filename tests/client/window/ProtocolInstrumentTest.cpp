@@ -127,7 +127,7 @@ public:
     {
         Click("btUserGetParams");
         const std::vector<std::string> dropped{
-            failure + "\nЗапрос не отправлен в прибор: «Считать параметры»"};
+            Recovered(failure + "\nЗапрос не отправлен в прибор: «Считать параметры»")};
         if (Told() == dropped) {
             for (const auto& [edit, text] : kTypedSettings)
                 EXPECT_EQ(Text(edit), text) << edit;
@@ -135,7 +135,7 @@ public:
             Click("btUserGetParams");
             EXPECT_EQ(Told(), dropped);
         } else {
-            EXPECT_EQ(Told(), std::vector<std::string>{failure});
+            EXPECT_EQ(Told(), std::vector<std::string>{Recovered(failure)});
         }
     }
     // A field shown as current has the text colour of an enabled field, not the grey of a
@@ -243,7 +243,9 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutShortIsDroppedAndTheNextReadFillsThePa
     instrument.SetFault(P_ETHERNET, Fault::Short);
     Click("btUserGetParams");
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос «Считать параметры»"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  Recovered("Прибор передал неполный ответ на запрос «Считать параметры»")});
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(Text(fields[i]), before[i]) << fields[i];
 
@@ -287,7 +289,8 @@ TEST_F(ProtocolInstrumentTest, AStaleMemoryAnswerNeverRewritesTheAddressTyped)
     instrument.SetFault(P_RAM, Fault::Short);
     Click("btXR_GET");
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_GET P_RAM"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Recovered(
+                                    "Прибор передал неполный ответ на запрос XR_GET P_RAM")});
 
     instrument.SetFault(P_RAM, Fault::None);
     TypeInto(Control<QLineEdit>(form, "edROM_RAM_address"), "8192");
@@ -345,7 +348,7 @@ TEST_F(ProtocolInstrumentTest, AReadLeftUnansweredSaysSoOnce)
         messages.shown.clear();
         Click(c.button);
         ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{Recovered(c.message)});
         instrument.SetFault(c.silent, Fault::None);
     }
     EXPECT_EQ(Text("edGetTemperature"), "Ф04;Ф420");
@@ -540,7 +543,8 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextA
 
     ShowPage("tsUser");
     Click("btUserGetParams");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Recovered(
+                                    "Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY")});
     EXPECT_EQ(Text("edUser_ip"), "192.168.0.7");
     EXPECT_EQ(Text("edUser_port"), "8888");
     EXPECT_EQ(Text("edUser_mac"), "0.17.34.51.68.85");
@@ -581,7 +585,7 @@ TEST_F(ProtocolInstrumentTest, AnAnswerAfterItsWaitFillsNoField)
         instrument.SetFault(c.id, c.fault);
         ClickRead(c.page, c.radio, c.button);
         ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }, kWaitMs));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{Recovered(c.message)});
         instrument.SetFault(c.id, Fault::None);
         TypeInto(Control<QLineEdit>(form, c.field), c.typed);
         // The silence ended the connection: the late answer goes with it, and the read after
@@ -674,17 +678,18 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
         const char* radio;
         const char* button;
         Fault fault;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::Refused,
          "Прибор отказал в чтении времени наработки: XR_PARAMETER_INCORRECT"},
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::FewValues,
-         "Неполный ответ прибора на чтение времени наработки: 6 байт вместо 10: ничего не записано"},
+         "Неполный ответ прибора на чтение времени наработки: 6 байт вместо 10: ничего не "
+         "записано"},
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::Short,
-         "Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME"},
+         Recovered("Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME")},
         {"tsTuner", nullptr, "btSetZeroRepairWorkTime", Fault::HeadCut,
-         "Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME"},
+         Recovered("Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME")},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close, "Разрыв соединения с сервером"},
@@ -863,8 +868,13 @@ TEST_F(ProtocolInstrumentTest, ACutAnswerNeverJoinsTheNextAnswerOnAnyPage)
             }
             c.check(*this);
             AllAnswered();
+            // Each box ends saying the connection is open again.
+            for (const std::string& box : Told())
+                EXPECT_TRUE(box.ends_with(std::string(client::kConnectionRecovered))) << box;
             std::vector<std::string> told = ToldLines();
-            std::erase_if(told, notSent);
+            std::erase_if(told, [&](const std::string& line) {
+                return notSent(line) || line == client::kConnectionRecovered;
+            });
             EXPECT_EQ(told, c.told);
         }
     }
@@ -940,8 +950,10 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
         ClickRead("tsTuner", nullptr, "btGetParams");
         // The late answer would come now: it went with the connection its silence ended.
         AllAnswered();
-        EXPECT_EQ(Told(), (std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_RF_OUT",
-                                                    "Прибор передал неполный ответ на запрос XR_GET P_MINMAX"}));
+        EXPECT_EQ(Told(),
+                  (std::vector<std::string>{
+                      Recovered("Прибор не ответил на запрос XR_GET P_RF_OUT"),
+                      Recovered("Прибор передал неполный ответ на запрос XR_GET P_MINMAX")}));
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
             EXPECT_FALSE(LooksCurrent(fields[i])) << fields[i];
@@ -1051,7 +1063,8 @@ TEST_F(ProtocolInstrumentTest, WritesQueuedBehindAnUnansweredWriteAreNamedInOneB
     for (int click = 0; click < 4; ++click)
         named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
     AllAnswered();
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор не ответил на запрос XR_SET P_FREQUENCY\n" + named});
+    EXPECT_EQ(Told(), std::vector<std::string>{
+                          Recovered("Прибор не ответил на запрос XR_SET P_FREQUENCY\n" + named)});
     AllAnswered();
     EXPECT_EQ(instrument.Writes(P_RF_OUT).size(), 1u);
     EXPECT_EQ(Text("edRF_OUT_power"), "3");
@@ -1079,10 +1092,10 @@ TEST_F(ProtocolInstrumentTest, APowerNeverWrittenIsGreyedAfterItsWritesAreDroppe
             Click("btSetPower");
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const std::vector<std::string> told = Told();
-                return std::any_of(told.begin(), told.end(), [](const std::string& text) {
-                    return text.find("Запросы не отправлены в прибор: ") != std::string::npos &&
-                           text.ends_with("XR_SET P_RF_OUT");
+                const std::vector<std::string> told = ToldLines();
+                return std::any_of(told.begin(), told.end(), [](const std::string& line) {
+                    return line.starts_with("Запросы не отправлены в прибор: ") &&
+                           line.ends_with("XR_SET P_RF_OUT");
                 });
             },
             kWaitMs));
@@ -1102,12 +1115,14 @@ TEST_F(ProtocolInstrumentTest, AWriteWhoseAnswerFailedShowsThePowerLastConfirmed
 {
     struct Case {
         Fault fault;
-        const char* told;
+        std::string told;
     };
+    // An answer with another command ends no stream: the connection stands as it was.
     const Case cases[] = {
-        {Fault::Short, "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"},
-        {Fault::Late, "Прибор не ответил на запрос XR_SET P_RF_OUT"},
-        {Fault::WrongSignature, "Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT"},
+        {Fault::Short, Recovered("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT")},
+        {Fault::Late, Recovered("Прибор не ответил на запрос XR_SET P_RF_OUT")},
+        {Fault::WrongSignature,
+         Recovered("Неправильная сигнатура в ответе на запрос XR_SET P_RF_OUT")},
         {Fault::OtherCommand, "Прибор ответил на запрос XR_SET P_RF_OUT другой командой"},
     };
     const char* const fields[] = {"edSetPower", "edRF_OUT_power"};
@@ -1371,10 +1386,12 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
         std::string message;
     };
     const Case cases[] = {
-        {"btGetFreqList", P_CALIBR_FREQ, Fault::FewValues, "Прибор передал неполный ответ на запрос XR_GET P_CALIBR_FREQ"},
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::FewValues,
+         "Прибор передал неполный ответ на запрос XR_GET P_CALIBR_FREQ"},
         {"btGetFreqList", P_CALIBR_FREQ, Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_CALIBR_FREQ другой командой"},
-        {"btGetFreqList", P_CALIBR_FREQ, Fault::Silent, "Прибор не ответил на запрос XR_GET P_CALIBR_FREQ"},
+        {"btGetFreqList", P_CALIBR_FREQ, Fault::Silent,
+         Recovered("Прибор не ответил на запрос XR_GET P_CALIBR_FREQ")},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::FewValues,
          "Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::OtherCommand,
@@ -1504,8 +1521,9 @@ TEST_F(ProtocolInstrumentTest, AnEchoLateAndCutNeverJoinsTheNextClicksAnswerOnTh
             // The power's write, made behind the cut echo, never went out: it is named with the cut,
             // in one box (the reset before it is the click's own).
             EXPECT_TRUE(WaitUntil([&] { return Told().size() == 1; }, kWaitMs));
-            EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY\n"
-                                                       "Запрос не отправлен в прибор: XR_SET P_RF_OUT"});
+            EXPECT_EQ(Told(), std::vector<std::string>{Recovered(
+                                  "Прибор передал неполный ответ на запрос XR_SET P_FREQUENCY\n"
+                                  "Запрос не отправлен в прибор: XR_SET P_RF_OUT")});
             const std::vector<double> held = instrument.Values(P_FREQUENCY);
             ASSERT_EQ(held.size(), 3u);
             EXPECT_EQ(Text("edFREQUENCY_FreqQuantity"), std::to_string(static_cast<long long>(held[1])));
@@ -1618,7 +1636,8 @@ TEST_F(ProtocolInstrumentTest, AnOldEchoAfterANewerWritesCutEchoLeavesTheNewerVa
     EXPECT_TRUE(WaitUntil([&] { return !Told().empty(); }, kWaitMs));
     // The late echo is in the tool by now.
     Pause(300);
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT"});
+    EXPECT_EQ(Told(), std::vector<std::string>{
+                          Recovered("Прибор передал неполный ответ на запрос XR_SET P_RF_OUT")});
     EXPECT_EQ(Text("edRF_OUT_power"), "5");
     EXPECT_EQ(Text("edSetPower"), "5");
     test_support::SaveScreenshot(form, "client_tuner_after_old_echo");

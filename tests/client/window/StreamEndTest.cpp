@@ -338,7 +338,8 @@ TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
         const std::size_t taken = Taken(c.command, c.parameter);
         instrument.SetFaultOnce(c.parameter, Fault::Held);
         // Once the instrument has the request, it answers, and the window's thread stays busy
-        // until the answer time has run out.
+        // until the answer is in the connection and the tool's time has run past the answer time.
+        ToolClock clock(form.Unit().Exchange(), kWaitMs);
         bool busy = false;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, &form, [&] {
@@ -346,15 +347,17 @@ TEST_F(StreamEndWindowTest, AnAnswerThatCameWhileTheWindowWasBusyIsTaken)
                 return;
             user.stop();
             instrument.ReleaseSplit();
-            const auto until = Clock::now() + milliseconds(kAnswerWaitMs + 300);
-            while (Clock::now() < until) {
+            const auto guard = Clock::now() + milliseconds(kWaitMs);
+            while (form.Socket().BytesAvailable() == 0 && Clock::now() < guard) {
             }
+            clock.Advance(kAnswerWaitMs + 300);
             busy = true;
         });
         user.start(1);
         Click(c.button);
         ASSERT_TRUE(WaitUntil([&] { return busy; }, kWaitMs));
         ASSERT_TRUE(Settled());
+        EXPECT_FALSE(clock.RanOut());
         EXPECT_TRUE(Told().empty()) << Told().front();
         EXPECT_EQ(instrument.Connections(), connections);
     }
@@ -396,11 +399,14 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
         ToolClock clock(form.Unit().Exchange());
         for (int click = 0; click < 5; ++click)
             Click("btSetPower");
-        // The tool's time runs on by one answer time while the read waits: behind five writes it
-        // would need six.
+        // The tool's time runs on by one answer time while the read waits, once the first write
+        // has gone out (its reset answered and taken): behind five writes it would need six.
         const ClockSteps steps(
-            clock, {{[&] { return form.Unit().Exchange().Waiting(); }, kAnswerWaitMs + 1}});
+            clock,
+            {{[&] { return form.Unit().Exchange().Waiting() && Taken(XR_SET, P_RF_OUT) == 1; },
+              kAnswerWaitMs + 1}});
         Click("btGetParams");
+        EXPECT_TRUE(steps.Done());
         EXPECT_FALSE(clock.RanOut());
     }
     EXPECT_EQ(ToldOf("XR_GET P_MINMAX"), 1u);
@@ -507,7 +513,7 @@ TEST_F(StreamEndWindowTest, AfterAFailedAnswerANewConnectionOpensAndTheNextReadW
         const int connections = instrument.Connections();
         instrument.SetFaultOnce(P_ETHERNET, c.fault);
         Click("btUserGetParams");
-        EXPECT_EQ(Told(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Told(), std::vector<std::string>{Recovered(c.message)});
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return instrument.Connections() == connections + 1 &&
@@ -536,9 +542,10 @@ TEST_F(StreamEndWindowTest, AClickMadeWhileTheConnectionOpensAgainGoesOutAfterTh
         std::vector<std::string> told;
     };
     const Case cases[] = {
-        {Fault::None, {"Прибор не ответил на запрос «Считать параметры»"}},
+        {Fault::None, {Recovered("Прибор не ответил на запрос «Считать параметры»")}},
         {Fault::Short,
-         {"Прибор не ответил на запрос «Считать параметры»", "Прибор передал неполный ответ на запрос «Считать параметры»"}},
+         {Recovered("Прибор не ответил на запрос «Считать параметры»"),
+          Recovered("Прибор передал неполный ответ на запрос «Считать параметры»")}},
     };
     ShowPage("tsUser");
     for (const Case& c : cases) {
@@ -727,9 +734,9 @@ TEST_F(StreamEndWindowTest, AWriteConfirmedAfterTheToolStoppedSendsNothingAndIsT
         Click(c.button);
         messages.whileShown = nullptr;
         ASSERT_TRUE(asked) << ::testing::PrintToString(messages.Texts());
-        EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" +
-                                                   std::string(c.notSent) +
-                                                   "\nПрибор не передаёт ответы целиком: соединение с прибором закрыто"});
+        EXPECT_EQ(Told(), std::vector<std::string>{Closed(
+                              "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\n" +
+                              std::string(c.notSent) + "\nПрибор не передаёт ответы целиком")});
         EXPECT_EQ(instrument.Requests().size(), taken);
         EXPECT_EQ(instrument.Connections(), connections + 1);
         EXPECT_EQ(Caption(), "Открыть соединение");
@@ -952,6 +959,56 @@ TEST_F(StreamEndWindowTest, ACutWriteIsToldWhenTheNewConnectionsResetGetsNoWhole
     }
 }
 
+// "Считать" of the limits, its answer cut: the new connection answers, or it gets its reset cut
+// too and the tool stops. Either way one error box tells the read's failure and ends saying where
+// the connection stands: open again, or closed, to be opened again by the user.
+TEST_F(StreamEndWindowTest, AFailedStreamsBoxSaysWhereTheConnectionStands)
+{
+    struct Case {
+        Fault reset;
+        const char* state;
+    };
+    const Case cases[] = {
+        {Fault::None, "Соединение с прибором восстановлено."},
+        {Fault::Short,
+         "Соединение с прибором закрыто; его можно открыть снова кнопкой «Открыть соединение»."},
+    };
+    ShowPage("tsTuner");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        instrument.SetFaultOnce(P_MINMAX, Fault::Short);
+        // Once the read is in, the new connection's reset fails as the case has it.
+        instrument.SetCommandFault(XR_RESET, Fault::None);
+        const std::size_t taken = Taken(XR_GET, P_MINMAX);
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (Taken(XR_GET, P_MINMAX) == taken)
+                return;
+            user.stop();
+            instrument.SetCommandFault(XR_RESET, c.reset);
+        });
+        user.start(1);
+        Click("btGetParams");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !messages.shown.empty() && form.Unit().Exchange().Idle(); }, kWaitMs));
+        ASSERT_EQ(messages.shown.size(), 1u) << ::testing::PrintToString(messages.Texts());
+        const std::string box = messages.shown.front().text;
+        EXPECT_TRUE(box.starts_with("Прибор передал неполный ответ на запрос XR_GET P_MINMAX\n"))
+            << box;
+        EXPECT_TRUE(box.ends_with(std::string("\n") + c.state)) << box;
+        EXPECT_EQ(messages.shown.front().icon, components::Icon::Error);
+        EXPECT_EQ(form.Unit().IsConnected(), c.reset == Fault::None);
+        if (c.reset != Fault::None) {
+            test_support::SaveScreenshot(form, "client_stopped_box_says_the_connection_is_closed");
+            instrument.SetCommandFault(XR_RESET, Fault::None);
+            Click("btClientConnect");
+        }
+    }
+    ASSERT_TRUE(Settled());
+}
+
 // Power 5 "Установить", its echo cut, and the instrument closing each connection as soon as it
 // accepts it: the new connection, closed before its reset is answered, has failed; one box names
 // the write and says the instrument closes the connection. The user's "Открыть соединение" then,
@@ -967,14 +1024,15 @@ TEST_F(StreamEndWindowTest, AConnectionTheInstrumentClosesAtOnceIsToldInOneBox)
     ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected() && !Told().empty(); }, kWaitMs));
     EXPECT_EQ(instrument.Connections(), connections + 1);
     ASSERT_EQ(Told().size(), 1u) << Told().back();
-    EXPECT_EQ(Told().front(), "Прибор передал неполный ответ на запрос XR_SET P_RF_OUT\nПрибор закрывает соединение");
+    EXPECT_EQ(Told().front(), Closed("Прибор передал неполный ответ на запрос XR_SET "
+                                     "P_RF_OUT\nПрибор закрывает соединение"));
     EXPECT_EQ(Caption(), "Открыть соединение");
 
     messages.shown.clear();
     Click("btClientConnect");
     ASSERT_TRUE(WaitUntil([&] { return instrument.Connections() == connections + 2 && !Told().empty(); }, kWaitMs))
         << instrument.Connections() - connections << " connections";
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор закрывает соединение"});
+    EXPECT_EQ(Told(), std::vector<std::string>{Closed("Прибор закрывает соединение")});
     EXPECT_TRUE(WaitUntil([&] { return Caption() == "Открыть соединение"; }, kWaitMs));
     test_support::SaveScreenshot(form, "client_connection_closed_by_the_instrument");
 

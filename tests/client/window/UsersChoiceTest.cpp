@@ -373,7 +373,8 @@ TEST_F(UsersChoiceWindow, WhatTheToolTicksSendsNothing)
     const std::vector<std::vector<std::uint8_t>> requests = instrument.Requests();
     ASSERT_EQ(requests.size(), before + 4); // reset and write of the click, the new connection's reset
     EXPECT_EQ(requests.back()[2], XR_RESET);
-    EXPECT_EQ(Told(), std::vector<std::string>{"Прибор передал неполный ответ на запрос XR_SET P_EXT_REF_GEN"});
+    EXPECT_EQ(Told(), std::vector<std::string>{Recovered(
+                          "Прибор передал неполный ответ на запрос XR_SET P_EXT_REF_GEN")});
 }
 
 } // namespace
@@ -642,6 +643,58 @@ TEST_F(UsersChoiceWindow, ADoubleClickOnTheUserPagesDatesIsTheUsersChange)
     AllAnswered();
     for (const char* name : cleared)
         EXPECT_EQ(text(name), "") << name;
+}
+
+// The tuner page's serial and information memos, greyed while the connection is closed and
+// while "Считать все" runs, take nothing from the user's double-click (press, release, then the
+// second press as the pointer delivers them): each keeps its text, and the answer of the next
+// "Считать все" fills it with what the instrument holds now.
+TEST_F(UsersChoiceWindow, ADoubleClickOnAGreyedMemoTakesNothing)
+{
+    const char* const memos[] = {"mTuner_serial", "mTuner_dates"};
+    const Request readAll{"tsDeveloper", nullptr, "btGetAllParams"};
+    const auto text = [&](const char* name) {
+        return client_test::Control<QPlainTextEdit>(form, name)->toPlainText().toStdString();
+    };
+    // Each memo double-clicked where the user sees it: what it showed stays.
+    const auto doubleClickEach = [&] {
+        for (const char* name : memos) {
+            auto* memo = InSight<QPlainTextEdit>("tsTuner", name);
+            const std::string before = text(name);
+            EXPECT_FALSE(memo->isEnabled()) << name;
+            QTest::mousePress(memo->viewport(), Qt::LeftButton);
+            QTest::mouseRelease(memo->viewport(), Qt::LeftButton);
+            QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+            EXPECT_EQ(text(name), before) << name;
+        }
+    };
+    Do(readAll);
+    AllAnswered();
+    ASSERT_EQ(text("mTuner_serial"), "K5T-04 N17");
+
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
+    doubleClickEach();
+    test_support::SaveScreenshot(form, "client_tuner_greyed_memos_double_clicked");
+
+    instrument.SetText(P_SER_NUM, "K5T-04 N567");
+    instrument.SetText(P_DATES, "2026-12-18");
+    Click("btClientConnect");
+    ASSERT_TRUE(WaitUntil([&] { return form.Unit().IsConnected(); }, kWaitMs));
+    AllAnswered();
+    // The serial number's answer waits for the double-clicks.
+    instrument.SetFaultOnce(P_SER_NUM, Fault::Held);
+    bool acted = false;
+    OnceTaken(XR_GET, P_SER_NUM, [&] {
+        doubleClickEach();
+        acted = true;
+        instrument.ReleaseSplit();
+    });
+    Do(readAll);
+    ASSERT_TRUE(WaitUntil([&] { return acted; }, kWaitMs));
+    AllAnswered();
+    EXPECT_EQ(text("mTuner_serial"), "K5T-04 N567");
+    EXPECT_EQ(text("mTuner_dates"), "2026-12-18");
 }
 
 } // namespace
