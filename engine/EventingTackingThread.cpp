@@ -3,6 +3,7 @@
 #include "engine/DeviceFilter.h"
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
+#include "engine/MeasurementTexts.h"
 #include "link/GraphEvent.h"
 #include "platform/EventLog.h"
 #include "platform/Exception.h"
@@ -18,6 +19,9 @@ const std::string DeliveryFailedText = "EventingTackingThread: событие н
 // technical text.
 const char* const StoppedByFaultText = "Измерение остановлено из-за сбоя в программе. Его можно запустить "
                                        "снова; подробности записаны в журнал программы.";
+
+// The pause between the idle worker's tries at an owed RF-off.
+constexpr std::chrono::milliseconds OwedRfOffPause{1000};
 
 // How often the GUI thread looks for portions while they keep coming: the chart's frame.
 constexpr std::chrono::milliseconds LookInterval{20};
@@ -172,7 +176,25 @@ void EventingTackingThread::Execute()
             // waits for the stop all the same.
             Deliver(NewNotification(this, "HaveStopped", nullptr));
         else if (stopped && !Terminated())
-            SleepUntilWoken(seen);
+            IdleUntilWoken(seen);
+    }
+}
+
+void EventingTackingThread::IdleUntilWoken(unsigned seen)
+{
+    DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+    if (!device || !device->RfOffOwed()) {
+        SleepUntilWoken(seen);
+        return;
+    }
+    if (SleepUntilWokenFor(seen, OwedRfOffPause) || !stopped || Terminated())
+        return;
+    try {
+        if (device->SwitchOwedRfOff() == 0)
+            LogEvent(("Выход СВЧ прибора " + device->InstrumentName() + " выключен повторной командой").c_str(),
+                     false);
+    } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -291,16 +313,23 @@ void EventingTackingThread::HandOver(Filter& sink)
 void EventingTackingThread::OnStopEdge()
 {
     startPending = false;
+    int rfOff = 0;
+    std::string instrument;
     try {
         ClearRunStop();
         DeviceFilter& device = First();
-        device.SwitchRfOff();
+        rfOff = device.SwitchRfOff();
+        instrument = device.InstrumentName();
         device.StopHardware();
     } catch (...) {
         ReportCurrentException();
     }
-    if (!Terminated())
-        Deliver(NewNotification(this, "HaveStopped", nullptr));
+    if (Terminated())
+        return;
+    Deliver(NewNotification(this, "HaveStopped", nullptr));
+    // Told once the window shows the stop; the owner's end, or the idle worker, sends it again.
+    if (rfOff != 0)
+        Deliver(NewMessageEvent(this, RfOffNotSentText(instrument, rfOff), true, nullptr));
 }
 
 void EventingTackingThread::ReportCurrentException()

@@ -64,6 +64,11 @@ public:
 
     const ThreadStateFlags& State() const { return state; }
 
+    // The owner whose worker alone drives its instrument (no other worker shares it) lets the
+    // stopped worker send an owed RF-off again, at a modest pace, until it reaches the
+    // instrument. Called before the thread runs.
+    void KeepTryingOwedRfOff() { retryOwedRfOff = true; }
+
 protected:
     void Execute() override;
     bool RunInterrupted() const override { return stopped.load(); }
@@ -84,6 +89,8 @@ private:
     // Runs fn on the GUI thread after the portions handed over have been drawn.
     void SynchronizeAfterPortions(const std::function<void()>& fn);
     void OnStopEdge();
+    // Stopped: sleeps until woken, trying an owed RF-off again meanwhile.
+    void IdleUntilWoken(unsigned seen);
     // The device filter at the head of the chain, if there is one.
     DeviceFilter* Device() const;
     void ReportCurrentException();
@@ -100,6 +107,7 @@ private:
     std::vector<Filter*> chain;
     int savedStartIndex = 0;
     bool runStopSet = false; // the device's run stop is this worker's (worker thread only)
+    bool retryOwedRfOff = false;
     std::unique_ptr<FilterData> data;
     platform::IGuiInvoker& invoker;
     // Shared with the GUI thread's timed looks, which may come after the thread has gone.

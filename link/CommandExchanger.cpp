@@ -46,6 +46,12 @@ void CommandExchanger::WakeWaits()
     transport->WakeWaits();
 }
 
+void CommandExchanger::SetWaitDeadline(std::optional<Clock::time_point> deadline)
+{
+    waitDeadline = deadline;
+    transport->SetWaitDeadline(deadline);
+}
+
 int CommandExchanger::CloseTransport()
 {
     return transport->Close();
@@ -220,7 +226,8 @@ int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs,
             missing = 0;
         } else if (result == ERR_RECEIVE_TIMEOUT) {
             missing = len;
-            if (Clock::now() - start >= std::chrono::milliseconds(limitMs))
+            const auto now = Clock::now();
+            if (now - start >= std::chrono::milliseconds(limitMs) || (waitDeadline && now >= *waitDeadline))
                 return ERR_RECEIVE_TIMEOUT;
         } else {
             return result;

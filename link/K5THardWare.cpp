@@ -199,6 +199,14 @@ K5THardWare::K5THardWare(CommandExchanger* exchanger)
 {
     exchanger->SetManager(this);
     exchanger->SetConnectionCheck([this] { return CheckModel(); });
+    exchanger->SetWaitStop(&waitStop);
+}
+
+bool K5THardWare::WaitGivenUp() const
+{
+    if (ending)
+        return false;
+    return (exchangeStop && exchangeStop()) || (awaitingRun && RunStopped());
 }
 
 // --- Generic access ---------------------------------------------------------------------------
@@ -490,13 +498,41 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     return result;
 }
 
+int K5THardWare::Ending(const std::function<int()>& exchanges)
+{
+    if (ending)
+        return exchanges();
+    struct Bound {
+        K5THardWare& owner;
+        explicit Bound(K5THardWare& owner) : owner(owner)
+        {
+            owner.ending = true;
+            owner.exchanger->SetWaitDeadline(std::chrono::steady_clock::now() + EndingBound);
+        }
+        ~Bound()
+        {
+            owner.exchanger->SetWaitDeadline(std::nullopt);
+            owner.ending = false;
+        }
+        Bound(const Bound&) = delete;
+        Bound& operator=(const Bound&) = delete;
+    } bound(*this);
+    return exchanges();
+}
+
+int K5THardWare::SwitchRfOffAtEnd(double levelDbm, const std::function<int()>& before)
+{
+    return Ending([&] {
+        const int first = before ? before() : RESULT_OK;
+        int off = 0;
+        const int rfOff = WriteOutputPower(&off, &levelDbm);
+        return first != RESULT_OK ? first : rfOff;
+    });
+}
+
 int K5THardWare::SwitchOwedRfOff()
 {
-    if (!rfOffOwed)
-        return RESULT_OK;
-    int off = 0;
-    double level = 0.0;
-    return WriteOutputPower(&off, &level);
+    return rfOffOwed ? SwitchRfOffAtEnd() : RESULT_OK;
 }
 
 int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)
@@ -849,16 +885,13 @@ void K5THardWare::GetInfo(sDeviceInfo& info) const
 
 class K5THardWare::RunWait {
 public:
-    explicit RunWait(K5THardWare& owner) : exchanger(*owner.exchanger)
-    {
-        exchanger.SetWaitStop(&owner.runStop);
-    }
-    ~RunWait() { exchanger.SetWaitStop(nullptr); }
+    explicit RunWait(K5THardWare& owner) : awaiting(owner.awaitingRun) { awaiting = true; }
+    ~RunWait() { awaiting = false; }
     RunWait(const RunWait&) = delete;
     RunWait& operator=(const RunWait&) = delete;
 
 private:
-    CommandExchanger& exchanger;
+    bool& awaiting;
 };
 
 void K5THardWare::WakeRunWait()

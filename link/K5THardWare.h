@@ -15,6 +15,7 @@
 #include "link/sDeviceInfo.h"
 #include "platform/winsock_errors.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,11 +82,21 @@ public:
     // write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
     int WriteOutputPower(int* outputMode, double* powerDbm);
     bool RfOffOwed() const { return rfOffOwed; }
-    // Sends the owed RF-off once, over a new connection when the old one is gone, with the usual
-    // connect and answer time-outs: 0 when none is owed or it reached the instrument, else the
-    // write's result. The instrument object's owner gives it this last chance at its end (the
-    // window closed, the program's end), whatever the worker's end could not send.
+    // Runs what an end of work exchanges within EndingBound, whatever the instrument does (a new
+    // connection's connect and check, every write and its repeat included), never given up for
+    // the stops: their result.
+    int Ending(const std::function<int()>& exchanges);
+    // What every end of work sends: the RF output off at `levelDbm`, as an end's exchange, after
+    // the writes of `before` (the end's other settings) when given; it goes out whatever their
+    // result. One that does not reach the instrument stays owed. 0, or the first failure.
+    int SwitchRfOffAtEnd(double levelDbm = 0.0, const std::function<int()>& before = {});
+    // SwitchRfOffAtEnd for an owed RF-off; 0 when none is owed. The instrument object's owner
+    // gives it this last chance at its end (the window closed, the program's end), and an idle
+    // worker tries it again until it reaches the instrument.
     int SwitchOwedRfOff();
+    // The bound of what ending sends: the instrument's answer time serves the measurement's own
+    // exchanges, never an end.
+    static constexpr std::chrono::milliseconds EndingBound{2000};
     // Power sweep from start by step; stop comes back as the last level of the accepted plan.
     int SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb);
     int WritePowerSweep(double* startDbm, int* points, double* stepDb);
@@ -153,8 +164,13 @@ public:
     // reply gives up with WSAEINTR, the reply dropped with the connection: the instrument takes
     // the next request at once, whatever the run's averaging and points.
     void SetRunStop(std::function<bool()> stop) { runStop = std::move(stop); }
-    // Has a wait for a run's reply look at the stop at once; safe from any thread.
+    // Has a wait for a reply look at the stops at once; safe from any thread.
     void WakeRunWait();
+    // The stop of whatever the worker exchanges (empty: none), set and called on the worker's
+    // thread: while it says so, the wait for any reply (a parameter's, a reset's, a new
+    // connection's check) gives up with WSAEINTR, the reply dropped with the connection. The
+    // ending RF-off is not given up for it.
+    void SetExchangeStop(std::function<bool()> stop) { exchangeStop = std::move(stop); }
     // Whether a result is that of a run given up, or not sent, for the stop: no failure.
     static bool GivenUpForTheStop(int result) { return result == WSAEINTR; }
 
@@ -187,6 +203,9 @@ private:
     void AbortPendingRun();
     int FinishStartRun();
     bool RunStopped() const { return runStop && runStop(); }
+    // What the exchanger's waits look at: the exchange stop, and the run stop while a run's
+    // reply is awaited; nothing while the end's RF-off goes out.
+    bool WaitGivenUp() const;
     // The run's reply read with its wait given up on the stop.
     class RunWait;
 
@@ -214,6 +233,10 @@ private:
     };
     std::optional<RunBehind> runBehind;
     std::function<bool()> runStop;
+    std::function<bool()> exchangeStop;
+    bool awaitingRun = false; // a run's reply is awaited
+    bool ending = false;      // the end's RF-off goes out
+    const std::function<bool()> waitStop{[this] { return WaitGivenUp(); }};
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 

@@ -182,6 +182,12 @@ void Thread::SleepUntilWoken(unsigned seen)
     changed.wait(lock, [&] { return wakeCount != seen || terminated.load(); });
 }
 
+bool Thread::SleepUntilWokenFor(unsigned seen, std::chrono::milliseconds most)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, most, [&] { return wakeCount != seen || terminated.load(); });
+}
+
 void Thread::Wake()
 {
     std::lock_guard lock(mutex);

@@ -10,6 +10,7 @@
 #include "platform/GuiInvoker.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,8 @@ protected:
     unsigned WakeCount() const;
     // Worker side: sleeps until Wake, Resume or Terminate is called after WakeCount gave seen.
     void SleepUntilWoken(unsigned seen);
+    // The same for at most `most`: true when woken (or terminated), false when the time ran out.
+    bool SleepUntilWokenFor(unsigned seen, std::chrono::milliseconds most);
     // Any thread: wakes a worker in SleepUntilWoken.
     void Wake();
     // Any thread: the worker's step in progress ends: the worker wakes wherever it sleeps, at
