@@ -93,6 +93,7 @@ void EventingTackingThread::UnblockParamsChange()
 
 void EventingTackingThread::SetFilters(std::vector<Filter*> filters)
 {
+    std::lock_guard lock(idleMutex);
     chain = std::move(filters);
 }
 
@@ -121,6 +122,7 @@ DeviceFilter& EventingTackingThread::First() const
 
 int EventingTackingThread::ResetHardware()
 {
+    std::lock_guard lock(idleMutex);
     return First().ResetHardware();
 }
 
@@ -182,19 +184,39 @@ void EventingTackingThread::Execute()
 
 void EventingTackingThread::IdleUntilWoken(unsigned seen)
 {
-    DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
-    if (!device || !device->RfOffOwed()) {
+    bool owed;
+    {
+        std::lock_guard lock(idleMutex);
+        DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+        owed = device && device->RfOffOwed();
+    }
+    if (!owed) {
         SleepUntilWoken(seen);
         return;
     }
-    if (SleepUntilWokenFor(seen, OwedRfOffPause) || !stopped || Terminated())
+    if (!SleepUntilWokenFor(seen, OwedRfOffPause) && stopped && !Terminated())
+        RetryOwedRfOff();
+}
+
+void EventingTackingThread::WhileHeld()
+{
+    if (stopped && !Terminated())
+        RetryOwedRfOff();
+}
+
+// Nothing here waits for the GUI thread, which may wait for the lock (the owner's calls).
+void EventingTackingThread::RetryOwedRfOff()
+{
+    std::lock_guard lock(idleMutex);
+    DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+    if (!device || !device->RfOffOwed())
         return;
     try {
         if (device->SwitchOwedRfOff() == 0)
             LogEvent(("Выход СВЧ прибора " + device->InstrumentName() + " выключен повторной командой").c_str(),
                      false);
     } catch (...) {
-        ReportCurrentException();
+        LogEvent((ExceptionText + platform::CurrentExceptionText()).c_str(), false);
     }
 }
 
@@ -314,11 +336,13 @@ void EventingTackingThread::OnStopEdge()
 {
     startPending = false;
     int rfOff = 0;
+    bool owed = false;
     std::string instrument;
     try {
         ClearRunStop();
         DeviceFilter& device = First();
         rfOff = device.SwitchRfOff();
+        owed = device.RfOffOwed();
         instrument = device.InstrumentName();
         device.StopHardware();
     } catch (...) {
@@ -328,7 +352,7 @@ void EventingTackingThread::OnStopEdge()
         return;
     Deliver(NewNotification(this, "HaveStopped", nullptr));
     // Told once the window shows the stop; the owner's end, or the idle worker, sends it again.
-    if (rfOff != 0)
+    if (rfOff != 0 && owed)
         Deliver(NewMessageEvent(this, RfOffNotSentText(instrument, rfOff), true, nullptr));
 }
 

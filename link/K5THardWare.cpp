@@ -487,10 +487,14 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
         return ERR_INVALID_ARGUMENT;
     pRfOut.SetValue(0, *outputMode);
     pRfOut.SetValue(1, *powerDbm);
+    const bool off = *outputMode == 0;
+    outputMayBeOn = outputMayBeOn || !off;
     const int result = WriteParam(pRfOut);
     // A write the instrument answered, even with a refusal, is no longer owed: sent again it
     // would be answered the same.
-    rfOffOwed = result > 0 && (rfOffOwed || *outputMode == 0);
+    rfOffOwed = result > 0 && (rfOffOwed || (off && outputMayBeOn));
+    if (off && result == RESULT_OK)
+        outputMayBeOn = false;
     if (result < 0)
         return result;
     *outputMode = TruncToInt(pRfOut.GetValue(0));
@@ -545,6 +549,7 @@ int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb
 
 int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
 {
+    outputMayBeOn = true;
     pRfOutSweep.SetValue(0, 1);
     pRfOutSweep.SetValue(1, *startDbm);
     pRfOutSweep.SetValue(2, *points);
@@ -582,6 +587,7 @@ int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
     if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize) ||
         !std::all_of(powersDbm.begin(), powersDbm.end(), FitsLevel))
         return ERR_INVALID_ARGUMENT;
+    outputMayBeOn = true;
     HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
     for (std::size_t i = 0; i < powersDbm.size(); ++i)
         list.SetValue(static_cast<int>(i), powersDbm[i]);

@@ -78,8 +78,9 @@ public:
     {
         return WriteOutputPower(outputMode, powerDbm);
     }
-    // An RF-off that does not reach the instrument (the link lost) is owed from then on, until a
-    // write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
+    // An RF-off that does not reach the instrument (the link lost) while its output may be on
+    // (switched on, or sent on and not known off since; so too before the first write) is owed
+    // from then on, until a write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
     int WriteOutputPower(int* outputMode, double* powerDbm);
     bool RfOffOwed() const { return rfOffOwed; }
     // Runs what an end of work exchanges within EndingBound, whatever the instrument does (a new
@@ -224,6 +225,7 @@ private:
     std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
     bool rfOffOwed = false;
+    bool outputMayBeOn = true; // until an RF-off is answered; again once an RF-on goes out
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
     // A run to start behind the next batch: its format, and the caller's work meanwhile.

@@ -167,7 +167,12 @@ void Thread::Finish()
 void Thread::PassGate()
 {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return !suspended || terminated.load(); });
+    const auto open = [this] { return !suspended || terminated.load(); };
+    while (!changed.wait_for(lock, HeldPause, open)) {
+        lock.unlock();
+        WhileHeld();
+        lock.lock();
+    }
 }
 
 unsigned Thread::WakeCount() const

@@ -45,7 +45,8 @@ protected:
 
     // Runs fn on the GUI thread while the worker waits; fn's exception comes back here.
     void Synchronize(const std::function<void()>& fn) { invoker.invokeBlocking(fn); }
-    // Worker side: holds while the gate is closed, unless terminated.
+    // Worker side: holds while the gate is closed, unless terminated, doing the derived class's
+    // WhileHeld every HeldPause meanwhile.
     void PassGate();
     // Worker side: the wake count to pass to SleepUntilWoken, taken before looking at the
     // conditions to sleep on, so that no wake in between is lost.
@@ -69,6 +70,9 @@ protected:
     // Worker side, after Execute however it ended (an exception too): what must be done before
     // the worker is gone. What it throws is logged.
     virtual void AtEnd() {}
+    // Worker side: what a worker held at the gate does every HeldPause (nothing here).
+    virtual void WhileHeld() {}
+    static constexpr std::chrono::milliseconds HeldPause{1000};
     // For the destructor of the most derived class: Terminate, Resume and WaitFor, so that
     // Execute has ended before the derived parts are destroyed.
     void Finish();

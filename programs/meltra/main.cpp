@@ -4,6 +4,7 @@
 // Data beside the program.
 #include "app/DataFolderNotices.h"
 #include "app/ModeWindow.h"
+#include "app/OwedRfOffs.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
@@ -76,6 +77,11 @@ int main(int argc, char** argv)
     if (!dataFolderError.empty())
         dataFolderNotices.emplace(platform::DataDir(), dataFolderError);
     ProgramDialogs dialogs;
+    // Gone after the main window and its devices: the program ends once their owed RF-offs have
+    // gone out or failed, within the instrument's short bound.
+    const struct OwedRfOffsAtEnd {
+        ~OwedRfOffsAtEnd() { WaitForOwedRfOffs(); }
+    } owedRfOffs;
     TMainForm mainForm(std::move(arguments));
     if (termination.Requested())
         return 0;

@@ -1046,3 +1046,28 @@ TEST(K5THardWare, TheExchangeStopGivesUpAnyWaitButNotTheEndsRfOff)
     EXPECT_FALSE(hw.RfOffOwed());
     EXPECT_EQ(scripted.Finish(), std::vector<std::string>{});
 }
+
+// An RF-off the link loses is owed only while the output may be on: not after an RF-off the
+// instrument answered, again once an RF-on went out (whether or not it was answered).
+TEST(K5THardWare, AnRfOffTheLinkLosesIsOwedOnlyWhileTheOutputMayBeOn)
+{
+    const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
+    const auto lost = [](const Bytes& request) { return Step{request, {}, After::Reset}; };
+    const auto rfOn = [&](std::uint32_t id) { return Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + on); };
+    Instrument instrument({Set(1, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody), lost(RfOffRequest(2)),
+                           lost(RfOffRequest(3)), lost(rfOn(4)), lost(rfOn(5)), lost(RfOffRequest(6)),
+                           lost(RfOffRequest(7))});
+    int mode = 0;
+    double level = 0.0;
+    ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    EXPECT_FALSE(instrument.hw.RfOffOwed());
+    mode = 1;
+    level = -10.5;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    mode = 0;
+    level = 0.0;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    EXPECT_TRUE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
