@@ -46,6 +46,11 @@ void CommandExchanger::WakeWaits()
     transport->WakeWaits();
 }
 
+int CommandExchanger::GetPort() const
+{
+    return transport->GetPort();
+}
+
 void CommandExchanger::SetWaitDeadline(std::optional<Clock::time_point> deadline)
 {
     waitDeadline = deadline;

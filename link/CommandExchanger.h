@@ -80,6 +80,7 @@ public:
     void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
 
     std::string GetAddress() const;
+    int GetPort() const;
     // Drops the connection, with any reply bytes still on their way; the next exchange reconnects.
     int CloseTransport();
 

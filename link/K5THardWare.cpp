@@ -2,6 +2,7 @@
 
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
+#include "link/LiveOutputs.h"
 #include "link/ResultCodes.h"
 #include "platform/common_lib.h"
 #include "platform/cp1251.h"
@@ -200,6 +201,18 @@ K5THardWare::K5THardWare(CommandExchanger* exchanger)
     exchanger->SetManager(this);
     exchanger->SetConnectionCheck([this] { return CheckModel(); });
     exchanger->SetWaitStop(&waitStop);
+    OutputMayBeOn(true);
+}
+
+K5THardWare::~K5THardWare()
+{
+    live_outputs::Forget(this);
+}
+
+void K5THardWare::OutputMayBeOn(bool mayBeOn)
+{
+    outputMayBeOn = mayBeOn;
+    live_outputs::Record(this, exchanger->GetAddress(), exchanger->GetPort(), mayBeOn);
 }
 
 bool K5THardWare::WaitGivenUp() const
@@ -488,13 +501,14 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     pRfOut.SetValue(0, *outputMode);
     pRfOut.SetValue(1, *powerDbm);
     const bool off = *outputMode == 0;
-    outputMayBeOn = outputMayBeOn || !off;
+    if (!off)
+        OutputMayBeOn(true);
     const int result = WriteParam(pRfOut);
     // A write the instrument answered, even with a refusal, is no longer owed: sent again it
     // would be answered the same.
     rfOffOwed = result > 0 && (rfOffOwed || (off && outputMayBeOn));
     if (off && result == RESULT_OK)
-        outputMayBeOn = false;
+        OutputMayBeOn(false);
     if (result < 0)
         return result;
     *outputMode = TruncToInt(pRfOut.GetValue(0));
@@ -549,7 +563,7 @@ int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb
 
 int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
 {
-    outputMayBeOn = true;
+    OutputMayBeOn(true);
     pRfOutSweep.SetValue(0, 1);
     pRfOutSweep.SetValue(1, *startDbm);
     pRfOutSweep.SetValue(2, *points);
@@ -587,7 +601,7 @@ int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
     if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize) ||
         !std::all_of(powersDbm.begin(), powersDbm.end(), FitsLevel))
         return ERR_INVALID_ARGUMENT;
-    outputMayBeOn = true;
+    OutputMayBeOn(true);
     HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
     for (std::size_t i = 0; i < powersDbm.size(); ++i)
         list.SetValue(static_cast<int>(i), powersDbm[i]);

@@ -30,6 +30,9 @@ public:
     // after the identification is identified again). The exchanger is not owned; it calls back,
     // so it must not exchange once this object is gone.
     explicit K5THardWare(CommandExchanger* exchanger);
+    ~K5THardWare() override;
+    K5THardWare(const K5THardWare&) = delete;
+    K5THardWare& operator=(const K5THardWare&) = delete;
 
     int WriteParam(HardWareParametr& parameter);
     int ReadParam(HardWareParametr& parameter);
@@ -226,6 +229,8 @@ private:
     bool syncInUsed = false;
     bool rfOffOwed = false;
     bool outputMayBeOn = true; // until an RF-off is answered; again once an RF-on goes out
+    // Whether the output may be on, recorded for the program's last resort (link/LiveOutputs.h).
+    void OutputMayBeOn(bool mayBeOn);
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
     // A run to start behind the next batch: its format, and the caller's work meanwhile.

@@ -13,6 +13,7 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
+#include "link/LiveOutputs.h"
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
     components::UseRussianLocaleByDefault();
     std::string dataFolderError;
     platform::UseUserDataDir(&dataFolderError);
+    // Where the windowing library ends the program itself (its display gone), the instruments
+    // whose output may be on still get their RF-off.
+    live_outputs::SwitchOffAtProcessEnd();
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));

@@ -5,6 +5,7 @@
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "link/LiveOutputs.h"
 #include "link/ResultCodes.h"
 #include "platform/cp1251.h"
 
@@ -1070,4 +1071,36 @@ TEST(K5THardWare, AnRfOffTheLinkLosesIsOwedOnlyWhileTheOutputMayBeOn)
     EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
     EXPECT_TRUE(instrument.hw.RfOffOwed());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The program's last resort (ended outside its own order, its display gone): every instrument
+// whose output may be on gets an RF-off of its own over a new connection; one whose output was
+// switched off since gets nothing.
+TEST(LiveOutputs, TheLastResortSwitchesOffEveryOutputThatMayBeOn)
+{
+    const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
+    for (const bool offSince : {false, true}) {
+        SCOPED_TRACE(offSince ? "switched off since" : "left on");
+        Step switchedOn = Set(1, P_RF_OUT, 2, 2, 1, on, on);
+        std::vector<Step> script;
+        if (offSince) {
+            script = {switchedOn, Set(2, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody)};
+        } else {
+            switchedOn.after = After::Close; // the last resort's connection is the next one
+            script = {switchedOn, Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1),
+                                                                Le(P_RF_OUT, 2) + kRfOffBody))};
+        }
+        Instrument instrument(std::move(script));
+        int mode = 1;
+        double level = -10.5;
+        ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+        if (offSince) {
+            mode = 0;
+            level = 0.0;
+            ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+        }
+        EXPECT_EQ(live_outputs::SwitchLiveOutputsOff(), offSince ? 0 : 1);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.scripted.Connections(), offSince ? 1 : 2);
+    }
 }
