@@ -1156,6 +1156,37 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
 }
 
+// ■ (F5) while the link drops the instrument's answers (TCP up, nothing comes back), on a link
+// with the instrument's own answer time (100 s): the user is told within the end's short bound,
+// once, that the output may still be on, naming the instrument and why in words; once the answers
+// come through again, the window's worker sends the owed RF-off by itself.
+TEST_F(TfmPowMesAndGenTest, AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsRfOffSentOnceTheLinkIsBack)
+{
+    StartEmulator();
+    cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+    OpenOn(cable->Port(), EthernetInterface::Timeouts{});
+    Type("edt_power_level", "-3");
+    ChooseMode(0);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == -3; }));
+    cable->HoldAnswers(true);
+    QElapsedTimer stopping;
+    stopping.start();
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !Running() && !messages.shown.empty(); }, 20000));
+    EXPECT_LT(stopping.elapsed(), 4000);
+    const std::vector<std::string> told = messages.Texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым")) << told[0];
+    EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("Неизвестная ошибка"), std::string::npos) << told[0];
+    test_support::SaveScreenshot(*window, "power_meter_rf_off_owed");
+    const std::size_t back = cable->Sent().size();
+    cable->HoldAnswers(false);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
 // The indicator on and off leaves the instrument at its slowest averaging; a generator sweep then
 // goes at its own pace, and its stop reaches the instrument at once while the instrument still
 // measures (its answer held): the RF output is switched off, and only then does the window show
