@@ -406,6 +406,22 @@ TEST_F(PowerMeterThreadTest, AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAn
     ASSERT_TRUE(Exit());
 }
 
+// The power meter's exit while the generator runs, with an instrument that takes requests and
+// never answers: the thread ends within the end's short bound, not the instrument's answer time,
+// its RF-off owed for the device's end.
+TEST_F(PowerMeterThreadTest, TheExitWithASilentInstrumentEndsWithinTheShortBoundItsRfOffOwed)
+{
+    Identify();
+    Start();
+    thread->SetMode(PowerMeterFixedFrequency);
+    ASSERT_TRUE(StepProgrammed(PowerMeterFixedFrequency, false));
+    link.instrument.Silence();
+    const auto exit = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Exit());
+    EXPECT_LT(std::chrono::steady_clock::now() - exit, K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_TRUE(link.hardware.RfOffOwed());
+}
+
 TEST(PowerMeterAverageInput, MeanOfThePointsInDbmThenInMilliwatts)
 {
     TempFolder folder;

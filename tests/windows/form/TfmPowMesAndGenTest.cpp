@@ -38,6 +38,8 @@
 #include "support/HeldClock.h"
 #include "support/LeaveEdit.h"
 #include "support/LoopbackCable.h"
+#include "app/OwedRfOffs.h"
+#include "link/K5THardWare.h"
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
@@ -1184,6 +1186,35 @@ TEST_F(TfmPowMesAndGenTest, AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsR
     const std::size_t back = cable->Sent().size();
     cable->HoldAnswers(false);
     EXPECT_TRUE(test_support::WaitUntil([&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+// The window closed and its device ended while the link still drops the instrument's answers,
+// with an RF-off owed: the window's end waits for the instrument no longer than the end's short
+// bound (its own RF-off), the device's end not at all (its owed RF-off goes out on a thread of
+// its own), and the program's end waits for that send no longer than the bound either.
+TEST_F(TfmPowMesAndGenTest, TheEndsOfTheWindowAndTheDeviceNeverWaitOutASilentInstrument)
+{
+    StartEmulator();
+    cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+    OpenOn(cable->Port(), EthernetInterface::Timeouts{});
+    ChooseMode(0);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Running() && EmulatorPower() == Value("edt_power_level"); }));
+    cable->HoldAnswers(true);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 20000));
+    QElapsedTimer ending;
+    ending.start();
+    device->CloseWindows();
+    window = nullptr;
+    EXPECT_LT(ending.elapsed(), K5THardWare::EndingBound.count() + 1500);
+    ending.restart();
+    device.reset();
+    EXPECT_LT(ending.elapsed(), 1000);
+    ending.restart();
+    WaitForOwedRfOffs();
+    EXPECT_LT(ending.elapsed(), K5THardWare::EndingBound.count() + 1500);
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
