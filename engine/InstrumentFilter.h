@@ -37,7 +37,11 @@ class InstrumentFilter : public Base {
 public:
     ParamsList GetParams() override { return params; }
     void AttachHardware() override { hardware->SetManager(this->GetProcessor()); }
-    int ResetHardware() override { return hardware->SendResetCommand(); }
+    // Sent by the owner on its own (GUI) thread: bounded as an end is, never the answer time.
+    int ResetHardware() override
+    {
+        return hardware->Ending([this] { return hardware->SendResetCommand(); });
+    }
     int SwitchRfOff() override { return hardware->SwitchRfOffAtEnd(); }
     bool RfOffOwed() const override { return hardware->RfOffOwed(); }
     int SwitchOwedRfOff() override { return hardware->SwitchOwedRfOff(); }
