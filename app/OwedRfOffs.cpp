@@ -47,21 +47,23 @@ Sends& UnderWay()
 void Send(CommandExchanger& exchanger, K5THardWare& hardware)
 {
     if (const int result = hardware.SwitchOwedRfOff())
-        LogEvent(("Выход СВЧ прибора " + exchanger.GetAddress() + " не выключен: " + ErrorCodeText(result) +
-                  " (код " + std::to_string(result) + ")")
+        LogEvent(("Выход СВЧ прибора " + exchanger.GetAddress() + " не выключен: " +
+                  ErrorCodeText(result) + " (код " + std::to_string(result) + ")")
                      .c_str(),
                  false);
 }
 
 } // namespace
 
-void SendOwedRfOff(std::unique_ptr<CommandExchanger> exchanger, std::unique_ptr<K5THardWare> hardware)
+void SendOwedRfOff(std::unique_ptr<CommandExchanger> exchanger,
+                   std::unique_ptr<K5THardWare> hardware)
 {
-    UnderWay().Add(std::thread([exchanger = std::move(exchanger), hardware = std::move(hardware)]() mutable {
-        Send(*exchanger, *hardware);
-        hardware.reset(); // the exchanger calls back into it: it goes first
-        exchanger.reset();
-    }));
+    UnderWay().Add(
+        std::thread([exchanger = std::move(exchanger), hardware = std::move(hardware)]() mutable {
+            Send(*exchanger, *hardware);
+            hardware.reset(); // the exchanger calls back into it: it goes first
+            exchanger.reset();
+        }));
 }
 
 void WaitForOwedRfOffs()

@@ -10,7 +10,8 @@ class CommandExchanger;
 class K5THardWare;
 
 // Takes the device's link and instrument object over and sends the owed RF-off on its own thread.
-void SendOwedRfOff(std::unique_ptr<CommandExchanger> exchanger, std::unique_ptr<K5THardWare> hardware);
+void SendOwedRfOff(std::unique_ptr<CommandExchanger> exchanger,
+                   std::unique_ptr<K5THardWare> hardware);
 
 // Waits for every owed RF-off sent so far to have gone out or failed.
 void WaitForOwedRfOffs();

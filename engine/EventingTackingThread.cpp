@@ -213,8 +213,7 @@ void EventingTackingThread::RetryOwedRfOff()
         return;
     try {
         if (device->SwitchOwedRfOff() == 0)
-            LogEvent(("Выход СВЧ прибора " + device->InstrumentName() + " выключен повторной командой").c_str(),
-                     false);
+            LogEvent(RfOffSentAgainText(device->InstrumentName()).c_str(), false);
     } catch (...) {
         LogEvent((ExceptionText + platform::CurrentExceptionText()).c_str(), false);
     }

@@ -232,7 +232,8 @@ int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs,
         } else if (result == ERR_RECEIVE_TIMEOUT) {
             missing = len;
             const auto now = Clock::now();
-            if (now - start >= std::chrono::milliseconds(limitMs) || (waitDeadline && now >= *waitDeadline))
+            if (now - start >= std::chrono::milliseconds(limitMs) ||
+                (waitDeadline && now >= *waitDeadline))
                 return ERR_RECEIVE_TIMEOUT;
         } else {
             return result;

@@ -41,7 +41,9 @@ public:
     virtual void WakeWaits() {}
     // While set, no wait of a transfer or a connect goes on past `deadline`, whatever its own
     // time-out (a wait cut by it fails as its own time-out would); nullopt lifts it.
-    virtual void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> /*deadline*/) {}
+    virtual void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> /*deadline*/)
+    {
+    }
     virtual int Close() { return 0; }
     virtual int Reconnect() { return 0; }
     virtual bool IsConnected() { return false; }

@@ -37,7 +37,8 @@ bool SwitchOff(const Output& output)
 {
     EthernetInterface::Timeouts bounds;
     bounds.receive = bounds.send = static_cast<int>(K5THardWare::EndingBound.count());
-    CommandExchanger exchanger(std::make_unique<EthernetInterface>(output.address, output.port, bounds));
+    CommandExchanger exchanger(
+        std::make_unique<EthernetInterface>(output.address, output.port, bounds));
     K5THardWare hardware(&exchanger);
     return hardware.SwitchRfOffAtEnd() == 0;
 }

@@ -196,7 +196,7 @@ void TPowerMeterThread::Park()
 void TPowerMeterThread::RetryOwedRfOff()
 {
     if (hardware->SwitchOwedRfOff() == 0)
-        LogEvent(("Выход СВЧ прибора " + hardware->GetAddressText() + " выключен повторной командой").c_str(), false);
+        LogEvent(RfOffSentAgainText(hardware->GetAddressText()).c_str(), false);
 }
 
 void TPowerMeterThread::Execute()
@@ -411,7 +411,8 @@ int TPowerMeterThread::ProgramSinglePoint()
 // user told when it did not reach the instrument. The power the window shows stays the user's.
 int TPowerMeterThread::StopGeneratorKeepingPower(int instrumentMode)
 {
-    const int result = hardware->SwitchRfOffAtEnd(power, [&] { return ProgramStoppedGenerator(instrumentMode); });
+    const int result =
+        hardware->SwitchRfOffAtEnd(power, [&] { return ProgramStoppedGenerator(instrumentMode); });
     if (result == 0 || !hardware->RfOffOwed())
         return Check(result);
     lastError = result;

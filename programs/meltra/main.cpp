@@ -3,8 +3,10 @@
 // ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) gets the starting files it lacks from the folder
 // Data beside the program.
 #include "app/DataFolderNotices.h"
+#include "app/MeasurementModeWindows.h"
 #include "app/ModeWindow.h"
 #include "app/OwedRfOffs.h"
+#include "app/PowMesAndGenMode.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
@@ -17,8 +19,6 @@
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
-#include "app/MeasurementModeWindows.h"
-#include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
 

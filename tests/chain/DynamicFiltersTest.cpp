@@ -248,5 +248,6 @@ TEST_F(DynamicMeasurement, AResetTheSilentInstrumentNeverAnswersIsGivenUpWithinT
     link.instrument.Silence();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(filter.ResetHardware(), ERR_RECEIVE_TIMEOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
 }

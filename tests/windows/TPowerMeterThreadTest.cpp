@@ -11,15 +11,14 @@
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
-#include "engine/ErrorCodeText.h"
 #include "chain/ChainTestSupport.h"
-#include "support/Poll.h"
 #include "emulator/EmulatorThread.h"
 #include "engine/CalculateData.h"
 #include "engine/ErrorCodeText.h"
 #include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/Poll.h"
 #include "tests/support/LogRecorder.h"
 
 using namespace power_meter_test;
@@ -375,7 +374,8 @@ TEST_F(PowerMeterThreadTest, ExitPostedWhileAStepParksNeverHangs)
 // window shows the thread stopped within the end's short bound, not the instrument's answer
 // time, and the user is told that the output may still be on, naming the instrument and why.
 // Once the instrument answers again, the parked thread sends the owed RF-off, by itself.
-TEST_F(PowerMeterThreadTest, AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAndItsRfOffSentOnceItAnswers)
+TEST_F(PowerMeterThreadTest,
+       AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAndItsRfOffSentOnceItAnswers)
 {
     Identify();
     Start();
@@ -386,11 +386,13 @@ TEST_F(PowerMeterThreadTest, AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAn
     const auto stop = std::chrono::steady_clock::now();
     thread->SetMode(PowerMeterStopped);
     ASSERT_TRUE(Serve([&] { return events.events.size() >= 2; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - stop, K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
     EXPECT_EQ(events.events[0].kind, graph_event::KindPowerMeterStopped);
     EXPECT_EQ(events.events[1].type, graph_event::TypeError);
     const std::string& told = events.events[1].name;
-    EXPECT_NE(told.find("Выход СВЧ прибора 127.0.0.1 может остаться включённым"), std::string::npos) << told;
+    EXPECT_NE(told.find("Выход СВЧ прибора 127.0.0.1 может остаться включённым"), std::string::npos)
+        << told;
     EXPECT_NE(told.find(ErrorCodeText(ERR_RECEIVE_TIMEOUT)), std::string::npos) << told;
     EXPECT_EQ(told.find("Неизвестная ошибка"), std::string::npos) << told;
 
@@ -398,8 +400,9 @@ TEST_F(PowerMeterThreadTest, AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAn
     link.instrument.Silence(false);
     const auto rfOffSent = [&] {
         const auto requests = Requests();
-        return std::any_of(requests.begin(), requests.end(),
-                           [](const InstrumentRequest& r) { return r.IsSet(P_RF_OUT) && r.Value(0) == 0; });
+        return std::any_of(requests.begin(), requests.end(), [](const InstrumentRequest& r) {
+            return r.IsSet(P_RF_OUT) && r.Value(0) == 0;
+        });
     };
     ASSERT_TRUE(test_support::PollUntil(rfOffSent, std::chrono::seconds(20)));
     EXPECT_EQ(events.events.size(), 2u); // told once
@@ -418,7 +421,8 @@ TEST_F(PowerMeterThreadTest, TheExitWithASilentInstrumentEndsWithinTheShortBound
     link.instrument.Silence();
     const auto exit = std::chrono::steady_clock::now();
     ASSERT_TRUE(Exit());
-    EXPECT_LT(std::chrono::steady_clock::now() - exit, K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - exit,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
     EXPECT_TRUE(link.hardware.RfOffOwed());
 }
 

@@ -1,5 +1,5 @@
-#include "engine/DeviceFilter.h"
 #include "engine/EventingTackingThread.h"
+#include "engine/DeviceFilter.h"
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/ParamsListOwner.h"
@@ -707,18 +707,21 @@ TEST_F(WorkerThread, AnRfOffTheStopCouldNotSendIsToldOnceAndTheIdleWorkerSendsIt
     const auto told = [&] {
         std::vector<std::string> seen;
         for (const std::string& entry : log.Entries())
-            if (entry == HaveStopped || entry.find("может остаться включённым") != std::string::npos)
+            if (entry == HaveStopped ||
+                entry.find("может остаться включённым") != std::string::npos)
                 seen.push_back(entry);
         return seen;
     };
     ASSERT_TRUE(ServeUntil([&] { return told().size() >= 2; }));
-    ASSERT_TRUE(test_support::PollUntil([&] { return !device.RfOffOwed(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test_support::PollUntil([&] { return !device.RfOffOwed(); }, std::chrono::seconds(30)));
     EXPECT_EQ(log.Count("owed rfoff"), 3);
     const std::vector<std::string> events = told();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], HaveStopped);
     EXPECT_NE(events[1].find("127.0.0.1"), std::string::npos) << events[1];
-    EXPECT_NE(events[1].find("Вышло время ожидания ответа от прибора"), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("Вышло время ожидания ответа от прибора"), std::string::npos)
+        << events[1];
 }
 
 // The workers of a verification's stages share one instrument. A worker that has stopped gave

@@ -1,5 +1,5 @@
-#include "support/Poll.h"
 #include "support/LoopbackListener.h"
+#include "support/Poll.h"
 #include "support/ScriptedInstrument.h"
 
 #include "link/CommandExchanger.h"
@@ -938,14 +938,16 @@ Bytes RfOffRequest(std::uint32_t id)
 // A -04 with an old DSP program: its identification takes five exchanges.
 std::vector<Step> Identification04()
 {
-    return {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4000000000), ModulationProbe(4), TemperatureProbe(5)};
+    return {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4000000000), ModulationProbe(4),
+            TemperatureProbe(5)};
 }
 
 // An identified instrument on a link with the measurement's own answer time (100 s).
 struct IdentifiedInstrument {
     explicit IdentifiedInstrument(Step silent)
         : scripted(WithIdentification(std::move(silent))),
-          exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(), EthernetInterface::Timeouts{})),
+          exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(),
+                                                        EthernetInterface::Timeouts{})),
           hw(&exchanger)
     {
         EXPECT_EQ(hw.ConnectAndIdentify(), RESULT_OK);
@@ -992,8 +994,10 @@ TEST(K5THardWare, TheEndsRfOffIsBoundedWhateverTheInstrumentDoesAndStaysOwed)
     }
     SCOPED_TRACE("the connection refused");
     std::uint16_t port = 0;
-    ::close(test_support::ListenOnLoopback(port, "refusing instrument")); // nothing listens there now
-    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", port, EthernetInterface::Timeouts{}));
+    ::close(
+        test_support::ListenOnLoopback(port, "refusing instrument")); // nothing listens there now
+    CommandExchanger exchanger(
+        std::make_unique<EthernetInterface>("127.0.0.1", port, EthernetInterface::Timeouts{}));
     K5THardWare hw(&exchanger);
     const auto start = std::chrono::steady_clock::now();
     const int refused = hw.SwitchRfOffAtEnd();
@@ -1013,7 +1017,8 @@ TEST(K5THardWare, TheExchangeStopGivesUpAnyWaitButNotTheEndsRfOff)
         bool newConnection;
     };
     const Case cases[] = {
-        {"a parameter's answer", Step{Request(XR_SET, 6, 1, Format(2, 0), Le(P_MODE, 2) + Values(2, {1})), {}}, false},
+        {"a parameter's answer",
+         Step{Request(XR_SET, 6, 1, Format(2, 0), Le(P_MODE, 2) + Values(2, {1})), {}}, false},
         {"a new connection's model check", Step{Probe4GHz(6, 0).request, {}}, true},
     };
     for (const Case& c : cases) {
@@ -1037,8 +1042,9 @@ TEST(K5THardWare, TheExchangeStopGivesUpAnyWaitButNotTheEndsRfOff)
     }
     // The stop still holds: the end's RF-off goes out all the same, answered.
     const std::uint32_t next = 1;
-    ScriptedInstrument scripted({Answer(RfOffRequest(next), Reply(XR_SET, next, XR_NO_ERROR, 2, Format(2, 1),
-                                                                  Le(P_RF_OUT, 2) + kRfOffBody))});
+    ScriptedInstrument scripted(
+        {Answer(RfOffRequest(next),
+                Reply(XR_SET, next, XR_NO_ERROR, 2, Format(2, 1), Le(P_RF_OUT, 2) + kRfOffBody))});
     CommandExchanger exchanger(ConnectTo(scripted));
     K5THardWare hw(&exchanger);
     hw.SetExchangeStop([] { return true; });
@@ -1054,10 +1060,12 @@ TEST(K5THardWare, AnRfOffTheLinkLosesIsOwedOnlyWhileTheOutputMayBeOn)
 {
     const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
     const auto lost = [](const Bytes& request) { return Step{request, {}, After::Reset}; };
-    const auto rfOn = [&](std::uint32_t id) { return Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + on); };
+    const auto rfOn = [&](std::uint32_t id) {
+        return Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + on);
+    };
     Instrument instrument({Set(1, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody), lost(RfOffRequest(2)),
-                           lost(RfOffRequest(3)), lost(rfOn(4)), lost(rfOn(5)), lost(RfOffRequest(6)),
-                           lost(RfOffRequest(7))});
+                           lost(RfOffRequest(3)), lost(rfOn(4)), lost(rfOn(5)),
+                           lost(RfOffRequest(6)), lost(RfOffRequest(7))});
     int mode = 0;
     double level = 0.0;
     ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
@@ -1087,8 +1095,9 @@ TEST(LiveOutputs, TheLastResortSwitchesOffEveryOutputThatMayBeOn)
             script = {switchedOn, Set(2, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody)};
         } else {
             switchedOn.after = After::Close; // the last resort's connection is the next one
-            script = {switchedOn, Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1),
-                                                                Le(P_RF_OUT, 2) + kRfOffBody))};
+            script = {switchedOn,
+                      Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1),
+                                                    Le(P_RF_OUT, 2) + kRfOffBody))};
         }
         Instrument instrument(std::move(script));
         int mode = 1;

@@ -133,12 +133,14 @@ TEST_F(StoppingChartForm, AStopWhoseRfOffTheSilentLinkKeptIsToldAndSentOnceTheLi
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
     const std::vector<std::string> told = messages.Texts();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым")) << told[0];
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+        << told[0];
     EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
     test_support::SaveScreenshot(main, "measurement_window_rf_off_owed");
     const std::size_t back = cable->Sent().size();
     cable->HoldAnswers(false);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 

@@ -25,30 +25,29 @@
 #include <map>
 #include <memory>
 
-#include "windows/PowerMeterTestSupport.h"
+#include "app/K5TDevice.h"
+#include "app/ModeWindow.h"
+#include "app/OwedRfOffs.h"
+#include "app/PowMesAndGenMode.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
-#include "app/K5TDevice.h"
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
+#include "link/K5THardWare.h"
 #include "support/EditView.h"
 #include "support/Environment.h"
 #include "support/HeldClock.h"
 #include "support/LeaveEdit.h"
 #include "support/LoopbackCable.h"
-#include "app/OwedRfOffs.h"
-#include "link/K5THardWare.h"
 #include "support/ModalDialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "support/SentRequests.h"
-#include "app/ModeWindow.h"
-#include "app/PowMesAndGenMode.h"
 #include "windows/FreqSetFile.h"
+#include "windows/PowerMeterTestSupport.h"
 #include "windows/TfmPowMesAndGen.h"
-
 
 using namespace power_meter_test;
 
@@ -1162,7 +1161,8 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
 // with the instrument's own answer time (100 s): the user is told within the end's short bound,
 // once, that the output may still be on, naming the instrument and why in words; once the answers
 // come through again, the window's worker sends the owed RF-off by itself.
-TEST_F(TfmPowMesAndGenTest, AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsRfOffSentOnceTheLinkIsBack)
+TEST_F(TfmPowMesAndGenTest,
+       AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsRfOffSentOnceTheLinkIsBack)
 {
     StartEmulator();
     cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
@@ -1175,17 +1175,20 @@ TEST_F(TfmPowMesAndGenTest, AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsR
     QElapsedTimer stopping;
     stopping.start();
     Press(Qt::Key_F5);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return !Running() && !messages.shown.empty(); }, 20000));
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return !Running() && !messages.shown.empty(); }, 20000));
     EXPECT_LT(stopping.elapsed(), 4000);
     const std::vector<std::string> told = messages.Texts();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым")) << told[0];
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+        << told[0];
     EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
     EXPECT_EQ(told[0].find("Неизвестная ошибка"), std::string::npos) << told[0];
     test_support::SaveScreenshot(*window, "power_meter_rf_off_owed");
     const std::size_t back = cable->Sent().size();
     cable->HoldAnswers(false);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
@@ -1200,7 +1203,8 @@ TEST_F(TfmPowMesAndGenTest, TheEndsOfTheWindowAndTheDeviceNeverWaitOutASilentIns
     OpenOn(cable->Port(), EthernetInterface::Timeouts{});
     ChooseMode(0);
     Press(Qt::Key_F5);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return Running() && EmulatorPower() == Value("edt_power_level"); }));
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return Running() && EmulatorPower() == Value("edt_power_level"); }));
     cable->HoldAnswers(true);
     Press(Qt::Key_F5);
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 20000));
