@@ -1,16 +1,15 @@
 #include "app/K5TDevice.h"
 
 #include "app/K5TIniFile.h"
+#include "app/OwedRfOffs.h"
 #include "app/TDeviceManager.h"
 #include "app/Tfrm_select_detect_cahr.h"
 #include "components/core/MessageService.h"
 #include "engine/CalculateData.h"
-#include "engine/ErrorCodeText.h"
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
 #include "link/Interface.h"
 #include "link/K5THardWare.h"
-#include "platform/EventLog.h"
 #include "platform/GuiInvoker.h"
 
 #include <stdexcept>
@@ -45,16 +44,13 @@ K5TDevice::~K5TDevice()
 }
 
 // The mode's workers are gone: an RF-off that none of them got to the instrument (the link was
-// lost) has its last try before the link closes. Its failure goes to the log, not into a box: the
-// program may be ending.
+// lost) has its last try, on a thread of its own that takes the link over, so that the window
+// never waits for it.
 void K5TDevice::SwitchOwedRfOff()
 {
     hardware_->SetManager(nullptr); // the filters that took its events went with the window
-    if (const int result = hardware_->SwitchOwedRfOff())
-        LogEvent(("Выход СВЧ прибора " + exchanger_->GetAddress() + " не выключен: " +
-                  ErrorCodeText(result) + " (код " + std::to_string(result) + ")")
-                     .c_str(),
-                 false);
+    if (hardware_->RfOffOwed())
+        SendOwedRfOff(std::move(exchanger_), std::move(hardware_));
 }
 
 std::unique_ptr<CalculateData> K5TDevice::LoadDetector(int input, const DetectorFiles& files,

@@ -36,6 +36,7 @@ std::unique_ptr<K5TGraphWithCalibrator> StartMeasurementMode(WindowKind kind, co
     for (auto& filter : chain)
         filters.push_back(filter.get());
     auto thread = std::make_unique<EventingTackingThread>(true, window.get(), filters, *c.invoker);
+    thread->KeepTryingOwedRfOff(); // the window's worker alone drives its instrument
     ChartWindow& chartWindow = *window;
     auto controller = std::make_unique<K5TGraphWithCalibrator>(std::move(window), std::move(frequencyCalibs),
                                                                std::move(attenuatorCalibs), std::move(thread),

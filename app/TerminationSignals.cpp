@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,9 +16,18 @@ namespace {
 const int TakenSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 int signalPipe[2] = {-1, -1};
+std::atomic<int> signalsTaken{0};
+static_assert(std::atomic<int>::is_always_lock_free, "taken in a signal handler");
 
-extern "C" void OnTerminationSignal(int)
+// The first signal ends the program in order, from the event loop; a second one, while that end
+// is slow, ends it at once, as the signal would without a handler.
+extern "C" void OnTerminationSignal(int signal)
 {
+    if (signalsTaken.fetch_add(1) > 0) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP (the terminal closed) as an ordinary event of the GUI thread: the
 // handler only writes a byte to a pipe, and a socket notifier calls the program's reaction from
-// the event loop (the main window closes as with "&Выход"). One instance per program.
+// the event loop (the main window closes as with "&Выход"). A second signal, while that end
+// goes on, ends the program at once. One instance per program.
 #include "components/core/MessageService.h"
 #include "components/qt/QtMessageService.h"
 

@@ -6,6 +6,7 @@
 #include "link/EventProcessor.h"
 
 #include <functional>
+#include <string>
 
 class DeviceFilter : public Filter, public EventProcessor {
 public:
@@ -14,13 +15,21 @@ public:
     // Makes this filter the instrument object's event manager.
     virtual void AttachHardware() = 0;
     virtual int ResetHardware() = 0;
-    // Switches the RF output off.
+    // Switches the RF output off as every end of work does (K5THardWare::SwitchRfOffAtEnd):
+    // within a short bound, owed when it does not reach the instrument.
     virtual int SwitchRfOff() = 0;
+    // Whether an RF-off is owed to the instrument, and one more try at it (0: none owed or it
+    // went out).
+    virtual bool RfOffOwed() const { return false; }
+    virtual int SwitchOwedRfOff() { return 0; }
+    // The instrument as the user's messages name it (its address); empty for none.
+    virtual std::string InstrumentName() const { return {}; }
     // Aborts a started sweep.
     virtual int StopHardware() { return 0; }
     // The stop of the thread that runs the chain (empty: none), set on that thread: while it
-    // says so, the sweep the filter waits for is given up (the pass fails with WSAEINTR,
-    // reporting nothing). WakeRunWait, from any thread, has that wait look at it at once.
+    // says so, the sweep the filter waits for, and any other exchange with the instrument, is
+    // given up (the pass fails with WSAEINTR, reporting nothing). WakeRunWait, from any thread,
+    // has that wait look at it at once.
     virtual void SetRunStop(std::function<bool()> /*stop*/) {}
     virtual void WakeRunWait() {}
 };

@@ -3,6 +3,7 @@
 #include "engine/DeviceFilter.h"
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
+#include "engine/MeasurementTexts.h"
 #include "link/GraphEvent.h"
 #include "platform/EventLog.h"
 #include "platform/Exception.h"
@@ -18,6 +19,9 @@ const std::string DeliveryFailedText = "EventingTackingThread: событие н
 // technical text.
 const char* const StoppedByFaultText = "Измерение остановлено из-за сбоя в программе. Его можно запустить "
                                        "снова; подробности записаны в журнал программы.";
+
+// The pause between the idle worker's tries at an owed RF-off.
+constexpr std::chrono::milliseconds OwedRfOffPause{1000};
 
 // How often the GUI thread looks for portions while they keep coming: the chart's frame.
 constexpr std::chrono::milliseconds LookInterval{20};
@@ -89,6 +93,7 @@ void EventingTackingThread::UnblockParamsChange()
 
 void EventingTackingThread::SetFilters(std::vector<Filter*> filters)
 {
+    std::lock_guard lock(idleMutex);
     chain = std::move(filters);
 }
 
@@ -117,6 +122,7 @@ DeviceFilter& EventingTackingThread::First() const
 
 int EventingTackingThread::ResetHardware()
 {
+    std::lock_guard lock(idleMutex);
     return First().ResetHardware();
 }
 
@@ -172,7 +178,44 @@ void EventingTackingThread::Execute()
             // waits for the stop all the same.
             Deliver(NewNotification(this, "HaveStopped", nullptr));
         else if (stopped && !Terminated())
-            SleepUntilWoken(seen);
+            IdleUntilWoken(seen);
+    }
+}
+
+void EventingTackingThread::IdleUntilWoken(unsigned seen)
+{
+    bool owed;
+    {
+        std::lock_guard lock(idleMutex);
+        DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+        owed = device && device->RfOffOwed();
+    }
+    if (!owed) {
+        SleepUntilWoken(seen);
+        return;
+    }
+    if (!SleepUntilWokenFor(seen, OwedRfOffPause) && stopped && !Terminated())
+        RetryOwedRfOff();
+}
+
+void EventingTackingThread::WhileHeld()
+{
+    if (stopped && !Terminated())
+        RetryOwedRfOff();
+}
+
+// Nothing here waits for the GUI thread, which may wait for the lock (the owner's calls).
+void EventingTackingThread::RetryOwedRfOff()
+{
+    std::lock_guard lock(idleMutex);
+    DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+    if (!device || !device->RfOffOwed())
+        return;
+    try {
+        if (device->SwitchOwedRfOff() == 0)
+            LogEvent(RfOffSentAgainText(device->InstrumentName()).c_str(), false);
+    } catch (...) {
+        LogEvent((ExceptionText + platform::CurrentExceptionText()).c_str(), false);
     }
 }
 
@@ -291,16 +334,25 @@ void EventingTackingThread::HandOver(Filter& sink)
 void EventingTackingThread::OnStopEdge()
 {
     startPending = false;
+    int rfOff = 0;
+    bool owed = false;
+    std::string instrument;
     try {
         ClearRunStop();
         DeviceFilter& device = First();
-        device.SwitchRfOff();
+        rfOff = device.SwitchRfOff();
+        owed = device.RfOffOwed();
+        instrument = device.InstrumentName();
         device.StopHardware();
     } catch (...) {
         ReportCurrentException();
     }
-    if (!Terminated())
-        Deliver(NewNotification(this, "HaveStopped", nullptr));
+    if (Terminated())
+        return;
+    Deliver(NewNotification(this, "HaveStopped", nullptr));
+    // Told once the window shows the stop; the owner's end, or the idle worker, sends it again.
+    if (rfOff != 0 && owed)
+        Deliver(NewMessageEvent(this, RfOffNotSentText(instrument, rfOff), true, nullptr));
 }
 
 void EventingTackingThread::ReportCurrentException()

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,11 @@ public:
 
     // Owners call these while processing is stopped.
     void SetFilters(std::vector<Filter*> filters);
-    std::vector<Filter*> GetFilters() const { return chain; }
+    std::vector<Filter*> GetFilters() const
+    {
+        std::lock_guard lock(idleMutex);
+        return chain;
+    }
     // The first filter of that name; none throws platform::Exception.
     Filter* GetFilter(const std::string& name) const;
     // The device filter's reset, on the caller's thread.
@@ -63,6 +68,11 @@ public:
     IEventProcessor* GetProcessor() override { return this; }
 
     const ThreadStateFlags& State() const { return state; }
+
+    // The owner whose worker alone drives its instrument (no other worker shares it) lets the
+    // stopped worker send an owed RF-off again, at a modest pace, until it reaches the
+    // instrument. Called before the thread runs.
+    void KeepTryingOwedRfOff() { retryOwedRfOff = true; }
 
 protected:
     void Execute() override;
@@ -84,6 +94,12 @@ private:
     // Runs fn on the GUI thread after the portions handed over have been drawn.
     void SynchronizeAfterPortions(const std::function<void()>& fn);
     void OnStopEdge();
+    // Stopped: sleeps until woken, trying an owed RF-off again meanwhile.
+    void IdleUntilWoken(unsigned seen);
+    // Stopped and held by the owner: tries an owed RF-off again.
+    void WhileHeld() override;
+    // One more try at an owed RF-off, for an owner that lets it.
+    void RetryOwedRfOff();
     // The device filter at the head of the chain, if there is one.
     DeviceFilter* Device() const;
     void ReportCurrentException();
@@ -100,6 +116,10 @@ private:
     std::vector<Filter*> chain;
     int savedStartIndex = 0;
     bool runStopSet = false; // the device's run stop is this worker's (worker thread only)
+    bool retryOwedRfOff = false;
+    // Held by the idle worker's try at an owed RF-off, and by the owner's calls that change the
+    // chain or use the instrument while the worker is stopped: they never meet.
+    mutable std::mutex idleMutex;
     std::unique_ptr<FilterData> data;
     platform::IGuiInvoker& invoker;
     // Shared with the GUI thread's timed looks, which may come after the thread has gone.

@@ -37,15 +37,21 @@ class InstrumentFilter : public Base {
 public:
     ParamsList GetParams() override { return params; }
     void AttachHardware() override { hardware->SetManager(this->GetProcessor()); }
-    int ResetHardware() override { return hardware->SendResetCommand(); }
-    int SwitchRfOff() override
+    // Sent by the owner on its own (GUI) thread: bounded as an end is, never the answer time.
+    int ResetHardware() override
     {
-        int mode = 0;
-        double level = 0.0;
-        return hardware->SetOutputPower(&mode, &level);
+        return hardware->Ending([this] { return hardware->SendResetCommand(); });
     }
+    int SwitchRfOff() override { return hardware->SwitchRfOffAtEnd(); }
+    bool RfOffOwed() const override { return hardware->RfOffOwed(); }
+    int SwitchOwedRfOff() override { return hardware->SwitchOwedRfOff(); }
+    std::string InstrumentName() const override { return hardware->GetAddressText(); }
     int StopHardware() override { return hardware->AbortRun(); }
-    void SetRunStop(std::function<bool()> stop) override { hardware->SetRunStop(std::move(stop)); }
+    void SetRunStop(std::function<bool()> stop) override
+    {
+        hardware->SetExchangeStop(stop);
+        hardware->SetRunStop(std::move(stop));
+    }
     void WakeRunWait() override { hardware->WakeRunWait(); }
     // Events of the instrument object: their text is kept for the next error report.
     void ProcessEvent(GraphEvent* event) override

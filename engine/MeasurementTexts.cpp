@@ -99,6 +99,21 @@ std::string InstrumentErrorText(const std::string& message, int code)
     return (message.empty() ? ErrorCodeText(code) : message) + "\n\r Номер ошибки: " + std::to_string(code);
 }
 
+std::string RfOffNotSentText(const std::string& instrument, int code)
+{
+    return "Выход СВЧ прибора " + instrument +
+           " может остаться включённым: команда выключения не дошла "
+           "до прибора (" +
+           ErrorCodeText(code) + ", код " + std::to_string(code) +
+           ").\nВыключение будет "
+           "послано снова, как только прибор ответит.";
+}
+
+std::string RfOffSentAgainText(const std::string& instrument)
+{
+    return "Выход СВЧ прибора " + instrument + " выключен повторной командой";
+}
+
 std::string SyncWaitText(const std::string& address, unsigned dots)
 {
     return address + "\nОжидание сигнала синхронизации" + std::string(dots, '.');

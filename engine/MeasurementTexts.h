@@ -42,5 +42,12 @@ std::string ReplyLengthText(int length, int expected);
 // own message stands in its place.
 std::string InstrumentErrorText(const std::string& message, int code);
 
+// What the user is told when the RF-off that ended work did not reach the instrument named
+// `instrument`: that its output may still be on, why (the code's message and the code), and that
+// the RF-off is sent again once the instrument answers.
+std::string RfOffNotSentText(const std::string& instrument, int code);
+// What the log keeps of an owed RF-off that went out at a later try.
+std::string RfOffSentAgainText(const std::string& instrument);
+
 // Text of the synchronisation-wait form: the instrument's address and `dots` full stops.
 std::string SyncWaitText(const std::string& address, unsigned dots);

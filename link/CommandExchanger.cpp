@@ -46,6 +46,17 @@ void CommandExchanger::WakeWaits()
     transport->WakeWaits();
 }
 
+int CommandExchanger::GetPort() const
+{
+    return transport->GetPort();
+}
+
+void CommandExchanger::SetWaitDeadline(std::optional<Clock::time_point> deadline)
+{
+    waitDeadline = deadline;
+    transport->SetWaitDeadline(deadline);
+}
+
 int CommandExchanger::CloseTransport()
 {
     return transport->Close();
@@ -220,7 +231,9 @@ int CommandExchanger::ReceiveBody(DevCommand* packet, int& missing, int limitMs,
             missing = 0;
         } else if (result == ERR_RECEIVE_TIMEOUT) {
             missing = len;
-            if (Clock::now() - start >= std::chrono::milliseconds(limitMs))
+            const auto now = Clock::now();
+            if (now - start >= std::chrono::milliseconds(limitMs) ||
+                (waitDeadline && now >= *waitDeadline))
                 return ERR_RECEIVE_TIMEOUT;
         } else {
             return result;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,8 +75,12 @@ public:
     void SetWaitStop(const std::function<bool()>* stop);
     // Has a wait for a reply look at its stop at once; safe from any thread.
     void WakeWaits();
+    // While set, no exchange waits past `deadline` (connects, the connection's check and the
+    // repeat included): a reply not in by then fails as a time-out. nullopt lifts it.
+    void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
 
     std::string GetAddress() const;
+    int GetPort() const;
     // Drops the connection, with any reply bytes still on their way; the next exchange reconnects.
     int CloseTransport();
 
@@ -89,6 +94,7 @@ public:
     void SetReplyLimit(int milliseconds) { replyLimit = milliseconds; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     // A request as the caller filled it: header and body.
     struct Request {
         CommandHeader header;
@@ -107,7 +113,6 @@ private:
     int ReceiveReply(DevCommand* packet);
     int ResumeReply(DevCommand* packet);
     int ReceiveReplyHeader(DevCommand* packet, const CommandHeader& request);
-    using Clock = std::chrono::steady_clock;
     int ReceiveBody(DevCommand* packet, int& missing, int limitMs, Clock::time_point start);
     int ReadStream(DevCommand* packet, int limitMs);
     int CheckReplyConnection();
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<Interface> transport;
     int pendingReplies = 0;
     int replyLimit = DefaultReplyLimit;
+    std::optional<Clock::time_point> waitDeadline;
     bool asyncOpen = false;   // a resumable exchange has sent its request and not read its reply
     bool headerKept = false;  // its reply header is read and kept in keptHeader
     int bodyMissing = 0;      // body bytes of the resumable reply still to read

@@ -125,7 +125,7 @@ int EthernetInterface::StartConnect()
 bool EthernetInterface::WaitConnected()
 {
     pollfd p{socket_, POLLOUT, 0};
-    if (poll(&p, 1, timeouts_.connect) != 1)
+    if (poll(&p, 1, Bounded(timeouts_.connect)) != 1)
         return false;
     int error = 0;
     socklen_t size = sizeof error;
@@ -133,6 +133,14 @@ bool EthernetInterface::WaitConnected()
         return false;
     connectPending_ = false;
     return true;
+}
+
+int EthernetInterface::Bounded(int timeoutMs) const
+{
+    if (!waitDeadline_)
+        return timeoutMs;
+    const auto left = std::chrono::ceil<milliseconds>(*waitDeadline_ - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, timeoutMs));
 }
 
 // A transfer on a socket whose connect has not finished fails at once, as on a socket that was
@@ -189,7 +197,7 @@ void EthernetInterface::WaitReady(short events, std::optional<Clock::time_point>
 {
     const auto now = Clock::now();
     if (!deadline)
-        deadline = now + milliseconds(timeoutMs);
+        deadline = now + milliseconds(Bounded(timeoutMs));
     const auto left = std::chrono::ceil<milliseconds>(*deadline - now).count();
     if (left <= 0)
         return;

@@ -37,6 +37,10 @@ public:
     int ReceiveQuick(uint8_t* buffer, int& len) override;
     void SetWaitStop(const std::function<bool()>* stop) override { waitStop_ = stop; }
     void WakeWaits() override;
+    void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) override
+    {
+        waitDeadline_ = deadline;
+    }
     int Close() override;
     int Reconnect() override;
     bool IsConnected() override;
@@ -59,6 +63,8 @@ private:
     int OpenSocket();
     int StartConnect();
     bool WaitConnected();
+    // A wait's time-out cut to what is left before the wait deadline (never below 0).
+    int Bounded(int timeoutMs) const;
     int CheckConnectFinished();
     int PrepareTransfer();
     int ReceiveWithin(uint8_t* buffer, int& len, int timeoutMs);
@@ -94,4 +100,5 @@ private:
     // An event counter WakeWaits adds to: every wait for the socket waits on it too.
     int wakeFd_ = -1;
     const std::function<bool()>* waitStop_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> waitDeadline_;
 };

@@ -3,8 +3,10 @@
 // WinSock error number or ERR_RECEIVE_TIMEOUT / ERR_SEND_TIMEOUT (link/ResultCodes.h).
 // `len` is in-out: on entry the number of bytes to transfer; when a time-out is returned it holds
 // the number of bytes not transferred.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -37,6 +39,11 @@ public:
     virtual void SetWaitStop(const std::function<bool()>* /*stop*/) {}
     // Has a waiting transfer look at its stop at once; safe from any thread.
     virtual void WakeWaits() {}
+    // While set, no wait of a transfer or a connect goes on past `deadline`, whatever its own
+    // time-out (a wait cut by it fails as its own time-out would); nullopt lifts it.
+    virtual void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> /*deadline*/)
+    {
+    }
     virtual int Close() { return 0; }
     virtual int Reconnect() { return 0; }
     virtual bool IsConnected() { return false; }

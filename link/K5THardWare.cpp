@@ -2,6 +2,7 @@
 
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
+#include "link/LiveOutputs.h"
 #include "link/ResultCodes.h"
 #include "platform/common_lib.h"
 #include "platform/cp1251.h"
@@ -199,6 +200,26 @@ K5THardWare::K5THardWare(CommandExchanger* exchanger)
 {
     exchanger->SetManager(this);
     exchanger->SetConnectionCheck([this] { return CheckModel(); });
+    exchanger->SetWaitStop(&waitStop);
+    OutputMayBeOn(true);
+}
+
+K5THardWare::~K5THardWare()
+{
+    live_outputs::Forget(this);
+}
+
+void K5THardWare::OutputMayBeOn(bool mayBeOn)
+{
+    outputMayBeOn = mayBeOn;
+    live_outputs::Record(this, exchanger->GetAddress(), exchanger->GetPort(), mayBeOn);
+}
+
+bool K5THardWare::WaitGivenUp() const
+{
+    if (ending)
+        return false;
+    return (exchangeStop && exchangeStop()) || (awaitingRun && RunStopped());
 }
 
 // --- Generic access ---------------------------------------------------------------------------
@@ -479,10 +500,15 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
         return ERR_INVALID_ARGUMENT;
     pRfOut.SetValue(0, *outputMode);
     pRfOut.SetValue(1, *powerDbm);
+    const bool off = *outputMode == 0;
+    if (!off)
+        OutputMayBeOn(true);
     const int result = WriteParam(pRfOut);
     // A write the instrument answered, even with a refusal, is no longer owed: sent again it
     // would be answered the same.
-    rfOffOwed = result > 0 && (rfOffOwed || *outputMode == 0);
+    rfOffOwed = result > 0 && (rfOffOwed || (off && outputMayBeOn));
+    if (off && result == RESULT_OK)
+        OutputMayBeOn(false);
     if (result < 0)
         return result;
     *outputMode = TruncToInt(pRfOut.GetValue(0));
@@ -490,13 +516,41 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     return result;
 }
 
+int K5THardWare::Ending(const std::function<int()>& exchanges)
+{
+    if (ending)
+        return exchanges();
+    struct Bound {
+        K5THardWare& owner;
+        explicit Bound(K5THardWare& owner) : owner(owner)
+        {
+            owner.ending = true;
+            owner.exchanger->SetWaitDeadline(std::chrono::steady_clock::now() + EndingBound);
+        }
+        ~Bound()
+        {
+            owner.exchanger->SetWaitDeadline(std::nullopt);
+            owner.ending = false;
+        }
+        Bound(const Bound&) = delete;
+        Bound& operator=(const Bound&) = delete;
+    } bound(*this);
+    return exchanges();
+}
+
+int K5THardWare::SwitchRfOffAtEnd(double levelDbm, const std::function<int()>& before)
+{
+    return Ending([&] {
+        const int first = before ? before() : RESULT_OK;
+        int off = 0;
+        const int rfOff = WriteOutputPower(&off, &levelDbm);
+        return first != RESULT_OK ? first : rfOff;
+    });
+}
+
 int K5THardWare::SwitchOwedRfOff()
 {
-    if (!rfOffOwed)
-        return RESULT_OK;
-    int off = 0;
-    double level = 0.0;
-    return WriteOutputPower(&off, &level);
+    return rfOffOwed ? SwitchRfOffAtEnd() : RESULT_OK;
 }
 
 int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)
@@ -509,6 +563,7 @@ int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb
 
 int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
 {
+    OutputMayBeOn(true);
     pRfOutSweep.SetValue(0, 1);
     pRfOutSweep.SetValue(1, *startDbm);
     pRfOutSweep.SetValue(2, *points);
@@ -546,6 +601,7 @@ int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
     if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize) ||
         !std::all_of(powersDbm.begin(), powersDbm.end(), FitsLevel))
         return ERR_INVALID_ARGUMENT;
+    OutputMayBeOn(true);
     HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
     for (std::size_t i = 0; i < powersDbm.size(); ++i)
         list.SetValue(static_cast<int>(i), powersDbm[i]);
@@ -849,16 +905,13 @@ void K5THardWare::GetInfo(sDeviceInfo& info) const
 
 class K5THardWare::RunWait {
 public:
-    explicit RunWait(K5THardWare& owner) : exchanger(*owner.exchanger)
-    {
-        exchanger.SetWaitStop(&owner.runStop);
-    }
-    ~RunWait() { exchanger.SetWaitStop(nullptr); }
+    explicit RunWait(K5THardWare& owner) : awaiting(owner.awaitingRun) { awaiting = true; }
+    ~RunWait() { awaiting = false; }
     RunWait(const RunWait&) = delete;
     RunWait& operator=(const RunWait&) = delete;
 
 private:
-    CommandExchanger& exchanger;
+    bool& awaiting;
 };
 
 void K5THardWare::WakeRunWait()

@@ -15,6 +15,7 @@
 #include "link/sDeviceInfo.h"
 #include "platform/winsock_errors.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // after the identification is identified again). The exchanger is not owned; it calls back,
     // so it must not exchange once this object is gone.
     explicit K5THardWare(CommandExchanger* exchanger);
+    ~K5THardWare() override;
+    K5THardWare(const K5THardWare&) = delete;
+    K5THardWare& operator=(const K5THardWare&) = delete;
 
     int WriteParam(HardWareParametr& parameter);
     int ReadParam(HardWareParametr& parameter);
@@ -77,15 +81,26 @@ public:
     {
         return WriteOutputPower(outputMode, powerDbm);
     }
-    // An RF-off that does not reach the instrument (the link lost) is owed from then on, until a
-    // write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
+    // An RF-off that does not reach the instrument (the link lost) while its output may be on
+    // (switched on, or sent on and not known off since; so too before the first write) is owed
+    // from then on, until a write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
     int WriteOutputPower(int* outputMode, double* powerDbm);
     bool RfOffOwed() const { return rfOffOwed; }
-    // Sends the owed RF-off once, over a new connection when the old one is gone, with the usual
-    // connect and answer time-outs: 0 when none is owed or it reached the instrument, else the
-    // write's result. The instrument object's owner gives it this last chance at its end (the
-    // window closed, the program's end), whatever the worker's end could not send.
+    // Runs what an end of work exchanges within EndingBound, whatever the instrument does (a new
+    // connection's connect and check, every write and its repeat included), never given up for
+    // the stops: their result.
+    int Ending(const std::function<int()>& exchanges);
+    // What every end of work sends: the RF output off at `levelDbm`, as an end's exchange, after
+    // the writes of `before` (the end's other settings) when given; it goes out whatever their
+    // result. One that does not reach the instrument stays owed. 0, or the first failure.
+    int SwitchRfOffAtEnd(double levelDbm = 0.0, const std::function<int()>& before = {});
+    // SwitchRfOffAtEnd for an owed RF-off; 0 when none is owed. The instrument object's owner
+    // gives it this last chance at its end (the window closed, the program's end), and an idle
+    // worker tries it again until it reaches the instrument.
     int SwitchOwedRfOff();
+    // The bound of what ending sends: the instrument's answer time serves the measurement's own
+    // exchanges, never an end.
+    static constexpr std::chrono::milliseconds EndingBound{2000};
     // Power sweep from start by step; stop comes back as the last level of the accepted plan.
     int SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb);
     int WritePowerSweep(double* startDbm, int* points, double* stepDb);
@@ -153,8 +168,13 @@ public:
     // reply gives up with WSAEINTR, the reply dropped with the connection: the instrument takes
     // the next request at once, whatever the run's averaging and points.
     void SetRunStop(std::function<bool()> stop) { runStop = std::move(stop); }
-    // Has a wait for a run's reply look at the stop at once; safe from any thread.
+    // Has a wait for a reply look at the stops at once; safe from any thread.
     void WakeRunWait();
+    // The stop of whatever the worker exchanges (empty: none), set and called on the worker's
+    // thread: while it says so, the wait for any reply (a parameter's, a reset's, a new
+    // connection's check) gives up with WSAEINTR, the reply dropped with the connection. The
+    // ending RF-off is not given up for it.
+    void SetExchangeStop(std::function<bool()> stop) { exchangeStop = std::move(stop); }
     // Whether a result is that of a run given up, or not sent, for the stop: no failure.
     static bool GivenUpForTheStop(int result) { return result == WSAEINTR; }
 
@@ -187,6 +207,9 @@ private:
     void AbortPendingRun();
     int FinishStartRun();
     bool RunStopped() const { return runStop && runStop(); }
+    // What the exchanger's waits look at: the exchange stop, and the run stop while a run's
+    // reply is awaited; nothing while the end's RF-off goes out.
+    bool WaitGivenUp() const;
     // The run's reply read with its wait given up on the stop.
     class RunWait;
 
@@ -205,6 +228,9 @@ private:
     std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
     bool rfOffOwed = false;
+    bool outputMayBeOn = true; // until an RF-off is answered; again once an RF-on goes out
+    // Whether the output may be on, recorded for the program's last resort (link/LiveOutputs.h).
+    void OutputMayBeOn(bool mayBeOn);
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
     // A run to start behind the next batch: its format, and the caller's work meanwhile.
@@ -214,6 +240,10 @@ private:
     };
     std::optional<RunBehind> runBehind;
     std::function<bool()> runStop;
+    std::function<bool()> exchangeStop;
+    bool awaitingRun = false; // a run's reply is awaited
+    bool ending = false;      // the end's RF-off goes out
+    const std::function<bool()> waitStop{[this] { return WaitGivenUp(); }};
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header
 

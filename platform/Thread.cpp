@@ -167,7 +167,12 @@ void Thread::Finish()
 void Thread::PassGate()
 {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return !suspended || terminated.load(); });
+    const auto open = [this] { return !suspended || terminated.load(); };
+    while (!changed.wait_for(lock, HeldPause, open)) {
+        lock.unlock();
+        WhileHeld();
+        lock.lock();
+    }
 }
 
 unsigned Thread::WakeCount() const
@@ -180,6 +185,12 @@ void Thread::SleepUntilWoken(unsigned seen)
 {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return wakeCount != seen || terminated.load(); });
+}
+
+bool Thread::SleepUntilWokenFor(unsigned seen, std::chrono::milliseconds most)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, most, [&] { return wakeCount != seen || terminated.load(); });
 }
 
 void Thread::Wake()

@@ -10,6 +10,7 @@
 #include "platform/GuiInvoker.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -44,13 +45,16 @@ protected:
 
     // Runs fn on the GUI thread while the worker waits; fn's exception comes back here.
     void Synchronize(const std::function<void()>& fn) { invoker.invokeBlocking(fn); }
-    // Worker side: holds while the gate is closed, unless terminated.
+    // Worker side: holds while the gate is closed, unless terminated, doing the derived class's
+    // WhileHeld every HeldPause meanwhile.
     void PassGate();
     // Worker side: the wake count to pass to SleepUntilWoken, taken before looking at the
     // conditions to sleep on, so that no wake in between is lost.
     unsigned WakeCount() const;
     // Worker side: sleeps until Wake, Resume or Terminate is called after WakeCount gave seen.
     void SleepUntilWoken(unsigned seen);
+    // The same for at most `most`: true when woken (or terminated), false when the time ran out.
+    bool SleepUntilWokenFor(unsigned seen, std::chrono::milliseconds most);
     // Any thread: wakes a worker in SleepUntilWoken.
     void Wake();
     // Any thread: the worker's step in progress ends: the worker wakes wherever it sleeps, at
@@ -66,6 +70,9 @@ protected:
     // Worker side, after Execute however it ended (an exception too): what must be done before
     // the worker is gone. What it throws is logged.
     virtual void AtEnd() {}
+    // Worker side: what a worker held at the gate does every HeldPause (nothing here).
+    virtual void WhileHeld() {}
+    static constexpr std::chrono::milliseconds HeldPause{1000};
     // For the destructor of the most derived class: Terminate, Resume and WaitFor, so that
     // Execute has ended before the derived parts are destroyed.
     void Finish();

@@ -30,6 +30,9 @@ constexpr std::size_t BufferSize = 280000;
 constexpr int SweepAveraging = 3;
 constexpr int PointAveraging = 13;
 
+// The pause between the parked thread's tries at an owed RF-off.
+constexpr std::chrono::milliseconds OwedRfOffPause{1000};
+
 // Instrument modes written to P_MODE.
 constexpr int InstrumentGenerator = 1;
 constexpr int InstrumentMeasure = 2;
@@ -181,13 +184,26 @@ void TPowerMeterThread::Park()
         const unsigned seen = WakeCount();
         if (Changed() || ExitRequested())
             return;
-        SleepUntilWoken(seen);
+        if (!hardware->RfOffOwed())
+            SleepUntilWoken(seen);
+        else if (!SleepUntilWokenFor(seen, OwedRfOffPause) && !Changed() && !ExitRequested())
+            RetryOwedRfOff();
     }
+}
+
+// Parked with the RF-off of an earlier end owed (the link was lost): it goes out once the
+// instrument answers again. A write of the output since (the user's next mode) settled it.
+void TPowerMeterThread::RetryOwedRfOff()
+{
+    if (hardware->SwitchOwedRfOff() == 0)
+        LogEvent(RfOffSentAgainText(hardware->GetAddressText()).c_str(), false);
 }
 
 void TPowerMeterThread::Execute()
 {
+    // A request gives up whatever the step waits for: the sweep, or any other answer.
     hardware->SetRunStop([this] { return RunGivenUp(); });
+    hardware->SetExchangeStop([this] { return RunGivenUp(); });
     for (;;) {
         try {
             if (TakeRequest().exit)
@@ -207,6 +223,7 @@ void TPowerMeterThread::Execute()
 void TPowerMeterThread::AtEnd()
 {
     hardware->SetRunStop({});
+    hardware->SetExchangeStop({});
     SwitchRfOff();
 }
 
@@ -232,16 +249,18 @@ bool TPowerMeterThread::RecoverFromError()
         if (ExitRequested())
             return false;
         lastError = 0;
-        Check(hardware->SendResetCommand());
+        // Looked for with the request pending: not given up for it, but bounded as an end is.
+        Check(hardware->Ending([this] { return hardware->SendResetCommand(); }));
     }
     return true;
 }
 
+// The thread's end: an RF-off that does not reach the instrument stays owed for the device's
+// end, and goes to the log, not into a box: the window is closing.
 void TPowerMeterThread::SwitchRfOff()
 {
-    int off = 0;
-    double level = 0.0;
-    Check(hardware->SetOutputPower(&off, &level));
+    if (const int result = hardware->SwitchRfOffAtEnd())
+        LogEvent(RfOffNotSentText(hardware->GetAddressText(), result).c_str(), false);
 }
 
 // The set-up of a slow instrument outlasts a request: the RF output goes on only while the
@@ -389,23 +408,33 @@ int TPowerMeterThread::ProgramSinglePoint()
     return Check(hardware->SetFrequencySweep(&pointStop, &start, &points));
 }
 
-// The generator stopped (RF output off) in the given instrument mode; the power the window shows
-// stays the user's.
+// The generator stopped (RF output off) in the given instrument mode, as every end switches the
+// output off: within the short bound, the RF-off sent whatever the mode's writes gave, and the
+// user told when it did not reach the instrument. The power the window shows stays the user's.
 int TPowerMeterThread::StopGeneratorKeepingPower(int instrumentMode)
 {
+    const int result =
+        hardware->SwitchRfOffAtEnd(power, [&] { return ProgramStoppedGenerator(instrumentMode); });
+    if (result == 0 || !hardware->RfOffOwed())
+        return Check(result);
+    lastError = result;
+    ReportError(RfOffNotSentText(hardware->GetAddressText(), result));
+    return result;
+}
+
+int TPowerMeterThread::ProgramStoppedGenerator(int instrumentMode)
+{
     int mode = instrumentMode;
-    if (const int r = Check(hardware->SetMode(&mode)))
+    if (const int r = hardware->SetMode(&mode))
         return r;
-    if (instrumentMode == InstrumentMeasure) {
-        int averaging = PointAveraging;
-        if (const int r = Check(hardware->SetAveragingAndInputs(&averaging, false, true, true, true)))
-            return r;
-        if (const int r = ProgramSinglePoint())
-            return r;
-    }
-    int off = 0;
-    double level = power;
-    return Check(hardware->SetOutputPower(&off, &level));
+    if (instrumentMode != InstrumentMeasure)
+        return 0;
+    int averaging = PointAveraging;
+    if (const int r = hardware->SetAveragingAndInputs(&averaging, false, true, true, true))
+        return r;
+    double pointStop = start;
+    int points = 1;
+    return hardware->SetFrequencySweep(&pointStop, &start, &points);
 }
 
 int TPowerMeterThread::RunSweeps(bool evaluate)
@@ -448,7 +477,8 @@ int TPowerMeterThread::EndRounds()
         return 0;
     hardware->AbortRun();
     int off = 0;
-    return Check(hardware->SetSyncIn(&off, &syncInInvert));
+    // Ended for the request: not given up for it, but bounded as an end is.
+    return Check(hardware->Ending([&] { return hardware->SetSyncIn(&off, &syncInInvert); }));
 }
 
 void TPowerMeterThread::GatherSettings()
@@ -517,7 +547,8 @@ void TPowerMeterThread::ShowSyncWait(bool waitingNow)
 
 int TPowerMeterThread::Check(int result, const char* file, int line)
 {
-    if (result != 0) {
+    // A step given up for the newest request is no failure: the next step runs that one.
+    if (result != 0 && !K5THardWare::GivenUpForTheStop(result)) {
         lastError = result;
         sDeviceInfo info;
         hardware->GetInfo(info);

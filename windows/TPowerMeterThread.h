@@ -9,9 +9,12 @@
 // failed step is reported (a stopped event, then an error event with the text of
 // PowerMeterErrorText) and leaves the thread parked in an error state; the next request resets
 // the instrument and, once that succeeds, runs the newest request. The exit request switches the
-// RF output off and ends the thread. A request gives up the sweep being read at once, whatever its
-// averaging and points. Once the generator is stopped (RF output off) the window is told
-// (KindGeneratorStopped).
+// RF output off and ends the thread. A request gives up whatever the step waits for at once (the
+// sweep being read, whatever its averaging and points, or any other answer). Stopping the
+// generator and the end switch the output off as every end does (K5THardWare::SwitchRfOffAtEnd):
+// within its short bound; an RF-off that did not reach the instrument is told (the end's goes to
+// the log) and, while the thread is parked, sent again until it does. Once the generator is
+// stopped (RF output off) the window is told (KindGeneratorStopped).
 //
 // Threads: the request calls are for the GUI thread; the window's controls are read and written
 // only through IPowerMeterView inside synchronised calls, and events reach the manager the same
@@ -136,6 +139,7 @@ private:
     // was requested meanwhile.
     bool RecoverFromError();
     void SwitchRfOff();
+    void RetryOwedRfOff();
     int SwitchRfOn();
     void ReportGeneratorStopped();
 
@@ -148,6 +152,7 @@ private:
     int SweepByStep();
     int ProgramSinglePoint();
     int StopGeneratorKeepingPower(int instrumentMode);
+    int ProgramStoppedGenerator(int instrumentMode);
     // Rounds of sweeps until a request arrives; `evaluate` shows the inputs' mean powers.
     int RunSweeps(bool evaluate);
     int EndRounds();

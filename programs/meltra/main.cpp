@@ -3,7 +3,10 @@
 // ($K5T_DATA_DIR, else $XDG_DATA_HOME/Meltra) gets the starting files it lacks from the folder
 // Data beside the program.
 #include "app/DataFolderNotices.h"
+#include "app/MeasurementModeWindows.h"
 #include "app/ModeWindow.h"
+#include "app/OwedRfOffs.h"
+#include "app/PowMesAndGenMode.h"
 #include "app/ProgramDialogs.h"
 #include "app/TMainForm.h"
 #include "app/TerminationSignals.h"
@@ -12,11 +15,10 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
+#include "link/LiveOutputs.h"
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
 #include "verification/qt/VerificationMode.h"
-#include "app/MeasurementModeWindows.h"
-#include "app/PowMesAndGenMode.h"
 
 #include <QApplication>
 
@@ -46,6 +48,9 @@ int main(int argc, char** argv)
     components::UseRussianLocaleByDefault();
     std::string dataFolderError;
     platform::UseUserDataDir(&dataFolderError);
+    // Where the windowing library ends the program itself (its display gone), the instruments
+    // whose output may be on still get their RF-off.
+    live_outputs::SwitchOffAtProcessEnd();
     QApplication application(argc, argv);
     components::InstallQtTranslation(application);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvar"));
@@ -76,6 +81,11 @@ int main(int argc, char** argv)
     if (!dataFolderError.empty())
         dataFolderNotices.emplace(platform::DataDir(), dataFolderError);
     ProgramDialogs dialogs;
+    // Gone after the main window and its devices: the program ends once their owed RF-offs have
+    // gone out or failed, within the instrument's short bound.
+    const struct OwedRfOffsAtEnd {
+        ~OwedRfOffsAtEnd() { WaitForOwedRfOffs(); }
+    } owedRfOffs;
     TMainForm mainForm(std::move(arguments));
     if (termination.Requested())
         return 0;

@@ -239,3 +239,15 @@ TEST_F(DynamicCalibration, RatioInputsAreRefused)
 }
 
 } // namespace
+
+// The owner resets the instrument on its own (GUI) thread before a new start after an error: an
+// instrument that takes the reset and never answers holds it no longer than the end's short
+// bound, not the instrument's answer time.
+TEST_F(DynamicMeasurement, AResetTheSilentInstrumentNeverAnswersIsGivenUpWithinTheShortBound)
+{
+    link.instrument.Silence();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(filter.ResetHardware(), ERR_RECEIVE_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
+}

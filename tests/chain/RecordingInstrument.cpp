@@ -156,6 +156,8 @@ bool RecordingInstrument::ServeConnection(int connection)
     {
         std::lock_guard lock(mutex);
         requests.push_back(request);
+        if (silent)
+            return true;
         std::optional<InstrumentReply> scripted = script ? script(request) : std::nullopt;
         reply = scripted ? *scripted : DefaultReply(request);
     }

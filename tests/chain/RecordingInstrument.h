@@ -54,6 +54,10 @@ public:
     // most), so that a request sent behind another without waiting for its reply shows as
     // followedBeforeReply; HoldReplies(false) answers at once again.
     void HoldReplies(bool hold = true) { holdReplies = hold; }
+    // While silent, the instrument takes and records every request and answers none, keeping
+    // the connection: an instrument whose firmware hangs with TCP up, or a link that drops its
+    // packets. Silence(false) answers the next requests again.
+    void Silence(bool silent = true) { this->silent = silent; }
 
     std::vector<InstrumentRequest> Requests() const;
     void ClearRequests();
@@ -72,6 +76,7 @@ private:
     int port = 0;
     std::atomic<bool> stopping{false};
     std::atomic<bool> holdReplies{false};
+    std::atomic<bool> silent{false};
     mutable std::mutex mutex;
     Codes codes;
     Script script;

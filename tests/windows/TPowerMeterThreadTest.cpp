@@ -2,6 +2,7 @@
 // recovery, the exit) and against the emulator (levels, clamped values, the synchronisation wait).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -10,14 +11,14 @@
 #include <stdexcept>
 
 #include "PowerMeterTestSupport.h"
-#include "engine/ErrorCodeText.h"
 #include "chain/ChainTestSupport.h"
-#include "support/Poll.h"
 #include "emulator/EmulatorThread.h"
 #include "engine/CalculateData.h"
 #include "engine/ErrorCodeText.h"
+#include "link/K5THardWare.h"
 #include "link/ResultCodes.h"
 #include "platform/QueueGuiInvoker.h"
+#include "support/Poll.h"
 #include "tests/support/LogRecorder.h"
 
 using namespace power_meter_test;
@@ -367,6 +368,62 @@ TEST_F(PowerMeterThreadTest, ExitPostedWhileAStepParksNeverHangs)
             thread->SetMode(PowerMeterFixedFrequency);
         ASSERT_TRUE(Exit()) << "round " << round;
     }
+}
+
+// ■ while the generator runs, with an instrument that takes requests and never answers: the
+// window shows the thread stopped within the end's short bound, not the instrument's answer
+// time, and the user is told that the output may still be on, naming the instrument and why.
+// Once the instrument answers again, the parked thread sends the owed RF-off, by itself.
+TEST_F(PowerMeterThreadTest,
+       AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAndItsRfOffSentOnceItAnswers)
+{
+    Identify();
+    Start();
+    thread->SetMode(PowerMeterFixedFrequency);
+    ASSERT_TRUE(StepProgrammed(PowerMeterFixedFrequency, false));
+    link.instrument.Silence();
+    events.events.clear();
+    const auto stop = std::chrono::steady_clock::now();
+    thread->SetMode(PowerMeterStopped);
+    ASSERT_TRUE(Serve([&] { return events.events.size() >= 2; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_EQ(events.events[0].kind, graph_event::KindPowerMeterStopped);
+    EXPECT_EQ(events.events[1].type, graph_event::TypeError);
+    const std::string& told = events.events[1].name;
+    EXPECT_NE(told.find("Выход СВЧ прибора 127.0.0.1 может остаться включённым"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find(ErrorCodeText(ERR_RECEIVE_TIMEOUT)), std::string::npos) << told;
+    EXPECT_EQ(told.find("Неизвестная ошибка"), std::string::npos) << told;
+
+    link.instrument.ClearRequests();
+    link.instrument.Silence(false);
+    const auto rfOffSent = [&] {
+        const auto requests = Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const InstrumentRequest& r) {
+            return r.IsSet(P_RF_OUT) && r.Value(0) == 0;
+        });
+    };
+    ASSERT_TRUE(test_support::PollUntil(rfOffSent, std::chrono::seconds(20)));
+    EXPECT_EQ(events.events.size(), 2u); // told once
+    ASSERT_TRUE(Exit());
+}
+
+// The power meter's exit while the generator runs, with an instrument that takes requests and
+// never answers: the thread ends within the end's short bound, not the instrument's answer time,
+// its RF-off owed for the device's end.
+TEST_F(PowerMeterThreadTest, TheExitWithASilentInstrumentEndsWithinTheShortBoundItsRfOffOwed)
+{
+    Identify();
+    Start();
+    thread->SetMode(PowerMeterFixedFrequency);
+    ASSERT_TRUE(StepProgrammed(PowerMeterFixedFrequency, false));
+    link.instrument.Silence();
+    const auto exit = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Exit());
+    EXPECT_LT(std::chrono::steady_clock::now() - exit,
+              K5THardWare::EndingBound + std::chrono::seconds(3));
+    EXPECT_TRUE(link.hardware.RfOffOwed());
 }
 
 TEST(PowerMeterAverageInput, MeanOfThePointsInDbmThenInMilliwatts)

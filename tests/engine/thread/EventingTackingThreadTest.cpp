@@ -1,9 +1,10 @@
-#include "engine/DeviceFilter.h"
 #include "engine/EventingTackingThread.h"
+#include "engine/DeviceFilter.h"
 #include "engine/FilterData.h"
 #include "engine/IDeviceParamsControl.h"
 #include "engine/ParamsListOwner.h"
 #include "link/GraphEvent.h"
+#include "link/ResultCodes.h"
 #include "platform/Exception.h"
 #include "platform/QueueGuiInvoker.h"
 #include "support/CountingInvoker.h"
@@ -119,8 +120,22 @@ public:
     int SwitchRfOff() override
     {
         log.Add("rfoff");
+        if (rfOffResult != 0)
+            owed = true;
+        return rfOffResult;
+    }
+    bool RfOffOwed() const override { return owed; }
+    int SwitchOwedRfOff() override
+    {
+        log.Add("owed rfoff");
+        if (owedTriesFailing > 0) {
+            --owedTriesFailing;
+            return rfOffResult;
+        }
+        owed = false;
         return 0;
     }
+    std::string InstrumentName() const override { return "127.0.0.1"; }
     int StopHardware() override
     {
         log.Add("stophw");
@@ -161,6 +176,11 @@ public:
     bool failOnGui = false;
     bool fromCopy = false;
     std::atomic<int> applyResult{0};
+    // The end's RF-off: its result (not 0: it did not reach the instrument and is owed), and
+    // how many tries at the owed one fail the same before one goes out.
+    std::atomic<int> rfOffResult{0};
+    std::atomic<int> owedTriesFailing{0};
+    std::atomic<bool> owed{false};
     bool DrawsFromCopy() const override { return fromCopy; }
 
 private:
@@ -217,9 +237,11 @@ private:
 
 class WorkerThread : public ::testing::Test {
 protected:
-    void Start(std::vector<Filter*> chain)
+    void Start(std::vector<Filter*> chain, bool keepTryingOwedRfOff = false)
     {
         thread = std::make_unique<EventingTackingThread>(true, &window, chain, gui);
+        if (keepTryingOwedRfOff)
+            thread->KeepTryingOwedRfOff();
         thread->SetManager(&window);
         thread->StartProcessing();
         thread->Resume();
@@ -684,8 +706,10 @@ TEST_F(WorkerThread, OnlyAWorkerStillRunningClearsTheRunStopAtItsEnd)
 // switches the RF output off before it is gone, telling no one of a stop.
 TEST_F(WorkerThread, EndedWhileARunWaitsTheWorkerGivesItUpAtOnceAndSwitchesTheRfOutputOff)
 {
+    // The serving below may take up to its own 20 s before the end comes: the sweep outlasts
+    // that by far more than the bound, so an end that does not wake the run's wait exceeds it.
     device.script = [this](FilterData&, int) {
-        return device.MeasureLongSweep(std::chrono::seconds(30));
+        return device.MeasureLongSweep(std::chrono::seconds(90));
     };
     Start({&device, &sink});
     ASSERT_TRUE(ServeUntilCount("run waits", 1));
@@ -697,6 +721,36 @@ TEST_F(WorkerThread, EndedWhileARunWaitsTheWorkerGivesItUpAtOnceAndSwitchesTheRf
     EXPECT_EQ(log.Only({"run given up", "run measured", "rfoff", "stophw"}),
               (std::vector<std::string>{"run given up", "rfoff", "stophw"}));
     EXPECT_EQ(log.Count(HaveStopped), 0);
+}
+
+// The stop's RF-off does not reach the instrument (the link drops its packets): the window shows
+// the stop, then the user is told once that the output may still be on, naming the instrument and
+// why; the stopped worker sends the owed RF-off again, try after try, until it goes out.
+TEST_F(WorkerThread, AnRfOffTheStopCouldNotSendIsToldOnceAndTheIdleWorkerSendsItAgainUntilItGoesOut)
+{
+    device.rfOffResult = ERR_RECEIVE_TIMEOUT;
+    device.owedTriesFailing = 2;
+    Start({&device, &sink}, true);
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    thread->StopProcessing();
+    const auto told = [&] {
+        std::vector<std::string> seen;
+        for (const std::string& entry : log.Entries())
+            if (entry == HaveStopped ||
+                entry.find("может остаться включённым") != std::string::npos)
+                seen.push_back(entry);
+        return seen;
+    };
+    ASSERT_TRUE(ServeUntil([&] { return told().size() >= 2; }));
+    ASSERT_TRUE(
+        test_support::PollUntil([&] { return !device.RfOffOwed(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(log.Count("owed rfoff"), 3);
+    const std::vector<std::string> events = told();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], HaveStopped);
+    EXPECT_NE(events[1].find("127.0.0.1"), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("Вышло время ожидания ответа от прибора"), std::string::npos)
+        << events[1];
 }
 
 // The workers of a verification's stages share one instrument. A worker that has stopped gave

@@ -1,9 +1,11 @@
+#include "support/LoopbackListener.h"
 #include "support/Poll.h"
 #include "support/ScriptedInstrument.h"
 
 #include "link/CommandExchanger.h"
 #include "link/GraphEvent.h"
 #include "link/K5THardWare.h"
+#include "link/LiveOutputs.h"
 #include "link/ResultCodes.h"
 #include "platform/cp1251.h"
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace scripted;
 using namespace std::chrono_literals;
@@ -921,4 +924,192 @@ TEST(K5THardWare, AnOwedRfOffIsTriedOnceAndARefusalSettlesIt)
     EXPECT_EQ(instrument.hw.SwitchOwedRfOff(), -32765);
     EXPECT_FALSE(instrument.hw.RfOffOwed());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+namespace {
+
+const Bytes kRfOffBody = Values(2, {0, 0});
+
+Bytes RfOffRequest(std::uint32_t id)
+{
+    return Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + kRfOffBody);
+}
+
+// A -04 with an old DSP program: its identification takes five exchanges.
+std::vector<Step> Identification04()
+{
+    return {Reset(1), Dates(2, kOldDsp), Probe4GHz(3, 4000000000), ModulationProbe(4),
+            TemperatureProbe(5)};
+}
+
+// An identified instrument on a link with the measurement's own answer time (100 s).
+struct IdentifiedInstrument {
+    explicit IdentifiedInstrument(Step silent)
+        : scripted(WithIdentification(std::move(silent))),
+          exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(),
+                                                        EthernetInterface::Timeouts{})),
+          hw(&exchanger)
+    {
+        EXPECT_EQ(hw.ConnectAndIdentify(), RESULT_OK);
+    }
+    static std::vector<Step> WithIdentification(Step silent)
+    {
+        std::vector<Step> script = Identification04();
+        script.push_back(std::move(silent));
+        return script;
+    }
+
+    ScriptedInstrument scripted;
+    CommandExchanger exchanger;
+    K5THardWare hw;
+};
+
+} // namespace
+
+// What ends work sends is bounded whatever the instrument does, by the end's own bound and not
+// the measurement's answer time: an instrument that takes the RF-off and never answers, one whose
+// new connection takes the model check and never answers, one that refuses the connection. The
+// RF-off then stays owed, and the result has words of its own.
+TEST(K5THardWare, TheEndsRfOffIsBoundedWhateverTheInstrumentDoesAndStaysOwed)
+{
+    struct Case {
+        const char* name;
+        Step silent;        // what the instrument takes and never answers
+        bool newConnection; // the link was dropped before the end
+    };
+    const Case cases[] = {
+        {"the RF-off never answered", Step{RfOffRequest(6), {}}, false},
+        {"a new connection's model check never answered", Step{Probe4GHz(6, 0).request, {}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdentifiedInstrument instrument(c.silent);
+        if (c.newConnection)
+            instrument.hw.AbortRun();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(instrument.hw.SwitchRfOffAtEnd(), ERR_RECEIVE_TIMEOUT);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, K5THardWare::EndingBound + 3s);
+        EXPECT_TRUE(instrument.hw.RfOffOwed());
+        EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
+    }
+    SCOPED_TRACE("the connection refused");
+    std::uint16_t port = 0;
+    ::close(
+        test_support::ListenOnLoopback(port, "refusing instrument")); // nothing listens there now
+    CommandExchanger exchanger(
+        std::make_unique<EthernetInterface>("127.0.0.1", port, EthernetInterface::Timeouts{}));
+    K5THardWare hw(&exchanger);
+    const auto start = std::chrono::steady_clock::now();
+    const int refused = hw.SwitchRfOffAtEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, K5THardWare::EndingBound + 3s);
+    EXPECT_TRUE(refused == WSAECONNREFUSED || refused == WSAEHOSTUNREACH) << refused;
+    EXPECT_TRUE(hw.RfOffOwed());
+}
+
+// The worker's stop gives up whatever exchange it waits in, not only a run's: a parameter's
+// answer, or the model check of a new connection, never sent by an instrument that took the
+// request. The end's RF-off that follows is not given up for the stop.
+TEST(K5THardWare, TheExchangeStopGivesUpAnyWaitButNotTheEndsRfOff)
+{
+    struct Case {
+        const char* name;
+        Step silent;
+        bool newConnection;
+    };
+    const Case cases[] = {
+        {"a parameter's answer",
+         Step{Request(XR_SET, 6, 1, Format(2, 0), Le(P_MODE, 2) + Values(2, {1})), {}}, false},
+        {"a new connection's model check", Step{Probe4GHz(6, 0).request, {}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdentifiedInstrument instrument(c.silent);
+        if (c.newConnection)
+            instrument.hw.AbortRun();
+        std::atomic<bool> stop{false};
+        instrument.hw.SetExchangeStop([&] { return stop.load(); });
+        const auto start = std::chrono::steady_clock::now();
+        std::thread owner([&] {
+            test_support::PollUntil([&] { return instrument.scripted.StepsDone() >= 6; });
+            stop = true;
+            instrument.hw.WakeRunWait();
+        });
+        int mode = 1;
+        EXPECT_EQ(instrument.hw.SetMode(&mode), WSAEINTR);
+        owner.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
+    }
+    // The stop still holds: the end's RF-off goes out all the same, answered.
+    const std::uint32_t next = 1;
+    ScriptedInstrument scripted(
+        {Answer(RfOffRequest(next),
+                Reply(XR_SET, next, XR_NO_ERROR, 2, Format(2, 1), Le(P_RF_OUT, 2) + kRfOffBody))});
+    CommandExchanger exchanger(ConnectTo(scripted));
+    K5THardWare hw(&exchanger);
+    hw.SetExchangeStop([] { return true; });
+    hw.SetRunStop([] { return true; });
+    EXPECT_EQ(hw.SwitchRfOffAtEnd(), RESULT_OK);
+    EXPECT_FALSE(hw.RfOffOwed());
+    EXPECT_EQ(scripted.Finish(), std::vector<std::string>{});
+}
+
+// An RF-off the link loses is owed only while the output may be on: not after an RF-off the
+// instrument answered, again once an RF-on went out (whether or not it was answered).
+TEST(K5THardWare, AnRfOffTheLinkLosesIsOwedOnlyWhileTheOutputMayBeOn)
+{
+    const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
+    const auto lost = [](const Bytes& request) { return Step{request, {}, After::Reset}; };
+    const auto rfOn = [&](std::uint32_t id) {
+        return Request(XR_SET, id, 2, Format(2, 1), Le(P_RF_OUT, 2) + on);
+    };
+    Instrument instrument({Set(1, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody), lost(RfOffRequest(2)),
+                           lost(RfOffRequest(3)), lost(rfOn(4)), lost(rfOn(5)),
+                           lost(RfOffRequest(6)), lost(RfOffRequest(7))});
+    int mode = 0;
+    double level = 0.0;
+    ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    EXPECT_FALSE(instrument.hw.RfOffOwed());
+    mode = 1;
+    level = -10.5;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    mode = 0;
+    level = 0.0;
+    EXPECT_EQ(instrument.hw.SetOutputPower(&mode, &level), WSAECONNRESET);
+    EXPECT_TRUE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+}
+
+// The program's last resort (ended outside its own order, its display gone): every instrument
+// whose output may be on gets an RF-off of its own over a new connection; one whose output was
+// switched off since gets nothing.
+TEST(LiveOutputs, TheLastResortSwitchesOffEveryOutputThatMayBeOn)
+{
+    const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
+    for (const bool offSince : {false, true}) {
+        SCOPED_TRACE(offSince ? "switched off since" : "left on");
+        Step switchedOn = Set(1, P_RF_OUT, 2, 2, 1, on, on);
+        std::vector<Step> script;
+        if (offSince) {
+            script = {switchedOn, Set(2, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody)};
+        } else {
+            switchedOn.after = After::Close; // the last resort's connection is the next one
+            script = {switchedOn,
+                      Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1),
+                                                    Le(P_RF_OUT, 2) + kRfOffBody))};
+        }
+        Instrument instrument(std::move(script));
+        int mode = 1;
+        double level = -10.5;
+        ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+        if (offSince) {
+            mode = 0;
+            level = 0.0;
+            ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
+        }
+        EXPECT_EQ(live_outputs::SwitchLiveOutputsOff(), offSince ? 0 : 1);
+        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.scripted.Connections(), offSince ? 1 : 2);
+    }
 }

@@ -114,4 +114,34 @@ TEST_F(StoppingChartForm, EveryStopReachesTheInstrumentAtOnceWhileItMeasures)
     }
 }
 
+// ■ while the link drops the instrument's answers (TCP up, nothing comes back, as a hung
+// firmware or a switch dropping packets does): the window shows stopped within the end's short
+// bound, and the user is told once that the output may still be on, naming the instrument and
+// why; once the answers come through again, the stopped window sends the owed RF-off by itself.
+TEST_F(StoppingChartForm, AStopWhoseRfOffTheSilentLinkKeptIsToldAndSentOnceTheLinkIsBack)
+{
+    SwitchModel(false);
+    Open(SwrAndGfc);
+    Trigger("tbtStart");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Points(0) > 0; }, 20000));
+    cable->HoldAnswers(true);
+    QElapsedTimer stopping;
+    stopping.start();
+    Trigger("tbtStop");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Stopped(); }, 20000));
+    EXPECT_LT(stopping.elapsed(), 4000);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
+    const std::vector<std::string> told = messages.Texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+        << told[0];
+    EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
+    test_support::SaveScreenshot(main, "measurement_window_rf_off_owed");
+    const std::size_t back = cable->Sent().size();
+    cable->HoldAnswers(false);
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
 } // namespace windows_form_test

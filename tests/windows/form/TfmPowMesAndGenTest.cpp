@@ -25,14 +25,17 @@
 #include <map>
 #include <memory>
 
-#include "windows/PowerMeterTestSupport.h"
+#include "app/K5TDevice.h"
+#include "app/ModeWindow.h"
+#include "app/OwedRfOffs.h"
+#include "app/PowMesAndGenMode.h"
 #include "components/qt/QtGuiInvoker.h"
 #include "components/qt/QtMessageService.h"
 #include "components/qt/ZlvSpinEdit.h"
 #include "emulator/EmulatorThread.h"
-#include "app/K5TDevice.h"
 #include "link/DevCommand.h"
 #include "link/EthernetInterface.h"
+#include "link/K5THardWare.h"
 #include "support/EditView.h"
 #include "support/Environment.h"
 #include "support/HeldClock.h"
@@ -42,11 +45,9 @@
 #include "support/QtTestSupport.h"
 #include "support/ScriptedMessageService.h"
 #include "support/SentRequests.h"
-#include "app/ModeWindow.h"
-#include "app/PowMesAndGenMode.h"
 #include "windows/FreqSetFile.h"
+#include "windows/PowerMeterTestSupport.h"
 #include "windows/TfmPowMesAndGen.h"
-
 
 using namespace power_meter_test;
 
@@ -1154,6 +1155,71 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
     EXPECT_EQ(Value("edt_power_level"), -3);
     EXPECT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == -3; }));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+}
+
+// ■ (F5) while the link drops the instrument's answers (TCP up, nothing comes back), on a link
+// with the instrument's own answer time (100 s): the user is told within the end's short bound,
+// once, that the output may still be on, naming the instrument and why in words; once the answers
+// come through again, the window's worker sends the owed RF-off by itself.
+TEST_F(TfmPowMesAndGenTest,
+       AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsRfOffSentOnceTheLinkIsBack)
+{
+    StartEmulator();
+    cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+    OpenOn(cable->Port(), EthernetInterface::Timeouts{});
+    Type("edt_power_level", "-3");
+    ChooseMode(0);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return EmulatorPower() == -3; }));
+    cable->HoldAnswers(true);
+    QElapsedTimer stopping;
+    stopping.start();
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return !Running() && !messages.shown.empty(); }, 20000));
+    EXPECT_LT(stopping.elapsed(), 4000);
+    const std::vector<std::string> told = messages.Texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+        << told[0];
+    EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("Неизвестная ошибка"), std::string::npos) << told[0];
+    test_support::SaveScreenshot(*window, "power_meter_rf_off_owed");
+    const std::size_t back = cable->Sent().size();
+    cable->HoldAnswers(false);
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+// The window closed and its device ended while the link still drops the instrument's answers,
+// with an RF-off owed: the window's end waits for the instrument no longer than the end's short
+// bound (its own RF-off), the device's end not at all (its owed RF-off goes out on a thread of
+// its own), and the program's end waits for that send no longer than the bound either.
+TEST_F(TfmPowMesAndGenTest, TheEndsOfTheWindowAndTheDeviceNeverWaitOutASilentInstrument)
+{
+    StartEmulator();
+    cable = std::make_unique<test_support::LoopbackCable>(emulator->Port());
+    OpenOn(cable->Port(), EthernetInterface::Timeouts{});
+    ChooseMode(0);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return Running() && EmulatorPower() == Value("edt_power_level"); }));
+    cable->HoldAnswers(true);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 20000));
+    QElapsedTimer ending;
+    ending.start();
+    device->CloseWindows();
+    window = nullptr;
+    EXPECT_LT(ending.elapsed(), K5THardWare::EndingBound.count() + 1500);
+    ending.restart();
+    device.reset();
+    EXPECT_LT(ending.elapsed(), 1000);
+    ending.restart();
+    WaitForOwedRfOffs();
+    EXPECT_LT(ending.elapsed(), K5THardWare::EndingBound.count() + 1500);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 // The indicator on and off leaves the instrument at its slowest averaging; a generator sweep then
