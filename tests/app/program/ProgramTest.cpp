@@ -221,9 +221,11 @@ bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
 
 // A user starts the measurement of each window as it stands and the link to the instrument is
 // lost for a while (a cable pulled and put back): the sweep fails, its box is answered, and the
-// RF-off of the stop could not reach the instrument. Once the link is back, the user's Файл →
-// "Выход", or closing the window, still switches the RF output off, and Meltra ends within the
-// usual bounds; a link that never comes back costs one try, told once in the log and in no box.
+// RF-off of the stop could not reach the instrument. The power meter window's generator, set to
+// its frequency, works on without a word to the instrument, so the window meets the lost link
+// only when the user presses ■ (its stop fails and is boxed). Once the link is back, the user's
+// Файл → "Выход", or closing the window, still switches the RF output off, and Meltra ends within
+// the usual bounds; a link that never comes back costs one try, told once in the log and in no box.
 TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
 {
     struct Case {
@@ -232,13 +234,15 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         bool linkBack;
         int stopTries; // connections the window's RF-off at the failure makes: the power meter's
                        // makes none
+        bool idles;    // once set up, the window exchanges nothing until the user's ■
         int end; // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then
                  // SIGTERM
     };
-    for (const Case c : {Case{"sg", false, true, 2, SIGUSR1}, Case{"sg", true, true, 2, SIGUSR1},
-                         Case{"dm", false, true, 2, SIGUSR1}, Case{"gp", false, true, 0, SIGUSR1},
-                         Case{"dm", false, true, 2, SIGUSR2}, Case{"sg", false, false, 2, SIGUSR1},
-                         Case{"dm", false, false, 2, SIGUSR1}}) {
+    for (const Case c :
+         {Case{"sg", false, true, 2, false, SIGUSR1}, Case{"sg", true, true, 2, false, SIGUSR1},
+          Case{"dm", false, true, 2, false, SIGUSR1}, Case{"gp", false, true, 0, true, SIGUSR1},
+          Case{"dm", false, true, 2, false, SIGUSR2}, Case{"sg", false, false, 2, false, SIGUSR1},
+          Case{"dm", false, false, 2, false, SIGUSR1}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.k5t18 ? ", К5Т-18" : ", К5Т-04") +
                      (c.linkBack ? ", the link back" : ", the link lost for good") +
                      (c.end == SIGUSR1 ? ", Выход" : ", the window closed"));
@@ -250,6 +254,8 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
             << run.Output();
         EXPECT_EQ(WidePlanSent(run.relay.Sent()), c.k5t18); // the model Meltra found
         run.relay.Cut();
+        if (c.idles)
+            run.meltra->Signal(SIGWINCH);
         // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
         // link too: its connection and the one more a broken connection is given.
         ASSERT_TRUE(

@@ -1,18 +1,20 @@
 #pragma once
 // A relay of the test's own on a free loopback port between a program and the instrument's port:
 // it takes every connection the program makes, passes the bytes both ways and reads them as they
-// go by, and on the test's word lets the instrument fall silent as a real one does:
-//  - NeverAnswer: the firmware hangs with TCP still up. Every connection, open or new, stays up
+// go by, and on the test's word (Become; DropPackets, Cut, Restore) lets the instrument fall
+// silent as a real one does:
+//  - NeverAnswers: the firmware hangs with TCP still up. Every connection, open or new, stays up
 //    and its bytes are taken and thrown away; nothing goes on to the instrument nor back.
 //    Restore: new connections pass again; what was taken meanwhile is lost, and the connections
 //    made meanwhile stay unanswered until the program closes them.
-//  - DropPackets: a switch or cable drops every packet for a while, without a reset. The open
+//  - DropsPackets: a switch or cable drops every packet for a while, without a reset. The open
 //    connections stay up but nothing of them moves either way, and a new connection never
 //    completes (its handshake is dropped: the listener's queue is kept full). Restore: the link
 //    is back as TCP brings it back: what either side sent meanwhile waits in the sockets (as
 //    unacknowledged bytes wait to be sent again) and goes through first, in order, then the
-//    rest; a connection the program gave up meanwhile is closed after its bytes went on.
-//  - Cut: the connections are closed, and each new one is closed as soon as it is taken
+//    rest; a connection the program closed meanwhile is closed after its bytes went on, and one
+//    it reset is closed at once, its bytes lost (its sender keeps none to send again).
+//  - Refuses (Cut): the connections are closed, and each new one is closed as soon as it is taken
 //    (refused), as when the cable is pulled and the instrument resets the program's tries.
 //  - HostGone: as DropPackets while it lasts (the instrument switched off, or gone from the
 //    network); Restore brings a new instrument up: the connections open before are closed.
@@ -111,14 +113,10 @@ public:
     }
     // The connections closed unserved while the link was cut.
     int Refused() const { return refused_; }
-    // The connections the relay took, whatever it did with them.
-    int Taken() const { return taken_; }
 
     // Each returns once the relay behaves so.
-    void NeverAnswer() { Become(Silence::NeverAnswers); }
     void DropPackets() { Become(Silence::DropsPackets); }
     void Cut() { Become(Silence::Refuses); }
-    void HostGone() { Become(Silence::HostGone); }
     void Restore() { Become(Silence::None); }
     void Become(Silence silence)
     {
@@ -131,7 +129,7 @@ private:
 
     struct Link {
         int client = -1;
-        int instrument = -1; // -1: taken while the instrument never answered
+        int instrument = -1;  // -1: taken while the instrument never answered
         std::string requests; // the client's bytes not yet a whole request
         std::string answers;  // the instrument's bytes not yet a whole answer
     };
@@ -167,7 +165,6 @@ private:
     void Take(Silence now)
     {
         for (int client; (client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
-            ++taken_;
             if (now == Silence::Refuses) {
                 ::close(client);
                 ++refused_;
@@ -240,6 +237,13 @@ private:
             CloseFillers();
             if (from == Silence::HostGone)
                 CloseAll();
+            else
+                links_.remove_if([](Link& link) {
+                    const bool reset = ResetByTheClient(link);
+                    if (reset)
+                        Close(link);
+                    return reset;
+                });
         }
         if (to == Silence::Refuses)
             CloseAll();
@@ -272,6 +276,13 @@ private:
             ::close(taken);
     }
 
+    static bool ResetByTheClient(const Link& link)
+    {
+        int error = 0;
+        socklen_t size = sizeof error;
+        return ::getsockopt(link.client, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0;
+    }
+
     void CloseAll()
     {
         for (Link& link : links_)
@@ -289,13 +300,12 @@ private:
     std::uint16_t target_;
     std::uint16_t port_ = 0;
     int listener_ = -1;
-    std::list<Link> links_;   // the relay thread's
+    std::list<Link> links_;    // the relay thread's
     std::vector<int> fillers_; // the relay thread's
     std::atomic<bool> stop_{false};
     std::atomic<Silence> wanted_{Silence::None};
     std::atomic<Silence> applied_{Silence::None};
     std::atomic<int> refused_{0};
-    std::atomic<int> taken_{0};
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
     std::vector<std::uint8_t> sent_;

@@ -14,7 +14,7 @@ namespace program_test {
 const char* SilenceName(Relay::Silence silence)
 {
     using enum Relay::Silence;
-    return silence == NeverAnswers ? "NeverAnswers"
+    return silence == NeverAnswers   ? "NeverAnswers"
            : silence == DropsPackets ? "DropsPackets"
            : silence == Refuses      ? "Refuses"
                                      : "HostGone";
@@ -60,14 +60,19 @@ void PrintTo(const Work& work, std::ostream* out)
 std::unique_ptr<PlantedMeltra> AtWork(const Work& work)
 {
     const bool verification = Verification(work);
-    const std::string library =
-        verification ? std::string(work.library) : std::string(work.library) + ":" + K5T_ANSWERS_EVERY_BOX;
+    const std::string library = verification
+                                    ? std::string(work.library)
+                                    : std::string(work.library) + ":" + K5T_ANSWERS_EVERY_BOX;
     auto run = std::make_unique<PlantedMeltra>(
-        library, std::map<std::string, std::string>{{verification ? "K5T_TEST_STEP" : "K5T_TEST_START", work.start}},
+        library,
+        std::map<std::string, std::string>{
+            {verification ? "K5T_TEST_STEP" : "K5T_TEST_START", work.start}},
         work.mode);
     if (verification) {
         EXPECT_TRUE(PollUntil(
-            [&] { return run->Output().find("K5T_TEST: the step is in front") != std::string::npos; },
+            [&] {
+                return run->Output().find("K5T_TEST: the step is in front") != std::string::npos;
+            },
             std::chrono::seconds(180)))
             << run->Output();
     }
@@ -126,38 +131,54 @@ TEST_P(SilentInstrumentEnd, EndsWithinSeconds)
     run->relay.Become(silence);
     const EndingTimes times =
         EndAndTime(*run, ending.signal, kLookedFor, ending.shown ? ending.shown : "");
-    PrintTimes(std::string(work.mode) + ", " + SignalName(ending.signal) + ", " + SilenceName(silence),
+    PrintTimes(std::string(work.mode) + ", " + SignalName(ending.signal) + ", " +
+                   SilenceName(silence),
                times);
-    if (ending.shown) {
-        ASSERT_GE(times.shown.count(), 0) << run->Output();
-        EXPECT_LT(times.shown, kEndBound);
-    } else {
-        ASSERT_GE(times.end.count(), 0) << run->Output();
-        EXPECT_LT(times.end, kEndBound);
-        EXPECT_EQ(times.status, 0) << run->Output();
+    const auto endedInOrder = [&](const EndingTimes& end) {
+        ASSERT_GE(end.end.count(), 0) << run->Output();
+        EXPECT_LT(end.end, kEndBound);
+        EXPECT_EQ(end.status, 0) << run->Output();
+    };
+    if (!ending.shown)
+        return endedInOrder(times);
+    ASSERT_GE(times.shown.count(), 0) << run->Output();
+    EXPECT_LT(times.shown, kEndBound);
+    if (ending.signal == kClose.signal) { // Meltra's main window answers the user at once
+        const EndingTimes exit = EndAndTime(*run, kExit.signal, kLookedFor);
+        PrintTimes(std::string(work.mode) + ", Выход after the window closed, " +
+                       SilenceName(silence),
+                   exit);
+        endedInOrder(exit);
     }
 }
 
-std::string SilentInstrumentEndName(const ::testing::TestParamInfo<SilentInstrumentEnd::ParamType>& info)
+std::string
+SilentInstrumentEndName(const ::testing::TestParamInfo<SilentInstrumentEnd::ParamType>& info)
 {
     const auto& [work, ending, silence] = info.param;
     const int s = ending.signal;
-    const char* name = s == SIGWINCH ? "Stop" : s == SIGUSR2 ? "Close" : s == SIGUSR1 ? "Exit" : "Sigterm";
+    const char* name = s == SIGWINCH  ? "Stop"
+                       : s == SIGUSR2 ? "Close"
+                       : s == SIGUSR1 ? "Exit"
+                                      : "Sigterm";
     return std::string(work.mode) + "_" + name + "_" + SilenceName(silence);
 }
 
-// Every ending against every kind of silence in the КП/КО window; the power meter window and the
-// verification with the instrument silent and with packets dropped.
+// Every ending against every kind of silence, in each window; the verification form has no close
+// of its own (its title bar's button minimises it).
 INSTANTIATE_TEST_SUITE_P(MeltraProgram, SilentInstrumentEnd,
-                         ::testing::Combine(::testing::Values(kSweep),
+                         ::testing::Combine(::testing::Values(kSweep, kGenerator),
                                             ::testing::Values(kStop, kClose, kExit, kSigterm),
-                                            ::testing::Values(Silence::NeverAnswers, Silence::DropsPackets,
+                                            ::testing::Values(Silence::NeverAnswers,
+                                                              Silence::DropsPackets,
                                                               Silence::Refuses, Silence::HostGone)),
                          SilentInstrumentEndName);
-INSTANTIATE_TEST_SUITE_P(MeltraProgramWindows, SilentInstrumentEnd,
-                         ::testing::Combine(::testing::Values(kGenerator, kCounterStep),
+INSTANTIATE_TEST_SUITE_P(MeltraProgramVerification, SilentInstrumentEnd,
+                         ::testing::Combine(::testing::Values(kCounterStep),
                                             ::testing::Values(kStop, kExit, kSigterm),
-                                            ::testing::Values(Silence::NeverAnswers, Silence::DropsPackets)),
+                                            ::testing::Values(Silence::NeverAnswers,
+                                                              Silence::DropsPackets,
+                                                              Silence::Refuses, Silence::HostGone)),
                          SilentInstrumentEndName);
 
 // The position of the first request from byte `from` on that switched the RF output on, or none.
@@ -173,56 +194,65 @@ std::optional<std::size_t> RfOnAt(const std::vector<std::uint8_t>& bytes, std::s
 
 } // namespace
 
+class StopWhilePacketsAreDropped : public ::testing::TestWithParam<Work> {};
+
 // A user presses ■ while the link drops packets: the window shows stopped within seconds, and the
-// user is told in a box, naming the instrument, that its output may still be on. Once the link is
-// back the RF-off goes out within seconds, unasked; the user's next Старт switches the output on,
-// and no RF-off follows it while the window works.
-TEST(MeltraProgram, AnRfOffTheStopCouldNotSendIsToldAndGoesOutOnceTheLinkIsBack)
+// user is told in a box that the instrument's output may still be on, naming the instrument, in
+// words. Once the link is back the RF-off goes out within seconds, unasked; the user's next Старт
+// switches the output on, and no RF-off follows it while the window works.
+TEST_P(StopWhilePacketsAreDropped, TheRfOffIsToldAndGoesOutOnceTheLinkIsBack)
 {
-    for (const Work& work : {kSweep, kGenerator}) {
-        SCOPED_TRACE(work.mode);
-        const std::unique_ptr<PlantedMeltra> run = AtWork(work);
-        ASSERT_FALSE(HasFailure());
-        const std::size_t boxes = BoxesShown(run->Output()).size();
-        run->relay.DropPackets();
-        const EndingTimes stop = EndAndTime(*run, kStop.signal, kLookedFor, kStop.shown);
-        PrintTimes(std::string(work.mode) + ", ■, DropsPackets", stop);
-        EXPECT_GE(stop.shown.count(), 0) << run->Output();
-        EXPECT_LT(stop.shown, kEndBound);
-        ASSERT_TRUE(PollUntil([&] { return BoxesShown(run->Output()).size() > boxes; }, kLookedFor))
-            << run->Output();
-        EXPECT_NE(BoxesShown(run->Output())[boxes].find("127.0.0.1"), std::string::npos) << run->Output();
+    const Work& work = GetParam();
+    const std::unique_ptr<PlantedMeltra> run = AtWork(work);
+    ASSERT_FALSE(HasFailure());
+    const std::size_t boxes = BoxesShown(run->Output()).size();
+    run->relay.DropPackets();
+    const EndingTimes stop = EndAndTime(*run, kStop.signal, kLookedFor, kStop.shown);
+    PrintTimes(std::string(work.mode) + ", ■, DropsPackets", stop);
+    EXPECT_GE(stop.shown.count(), 0) << run->Output();
+    EXPECT_LT(stop.shown, kEndBound);
+    EXPECT_TRUE(PollUntil([&] { return BoxesShown(run->Output()).size() > boxes; }, kLookedFor))
+        << run->Output();
+    const std::vector<std::string> shown = BoxesShown(run->Output());
+    const std::string told = shown.size() > boxes ? shown[boxes] : "";
+    EXPECT_TRUE(told.starts_with("Выход СВЧ прибора 127.0.0.1 ")) << told;
+    EXPECT_EQ(told.find("Неизвестная ошибка"), std::string::npos) << told;
 
-        const std::size_t back = run->relay.Sent().size();
-        const auto restored = std::chrono::steady_clock::now();
-        run->relay.Restore();
-        EXPECT_TRUE(PollUntil([&] { return test_support::RfOffSentSince(run->relay.Sent(), back); },
-                              kLookedFor))
-            << run->Output();
-        std::printf("%s, the link back: RF-off %lld ms\n", work.mode,
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - restored)
-                                               .count()));
+    const std::size_t back = run->relay.Sent().size();
+    const auto restored = std::chrono::steady_clock::now();
+    run->relay.Restore();
+    EXPECT_TRUE(PollUntil([&] { return test_support::RfOffSentSince(run->relay.Sent(), back); },
+                          kLookedFor))
+        << run->Output();
+    std::printf("%s, the link back: RF-off %lld ms\n", work.mode,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - restored)
+                                           .count()));
 
-        const std::size_t again = run->relay.Sent().size();
-        run->meltra->Signal(SIGURG);
-        ASSERT_TRUE(PollUntil([&] { return RfOnAt(run->relay.Sent(), again).has_value(); },
-                              std::chrono::seconds(60)))
-            << run->Output();
-        const std::size_t on = *RfOnAt(run->relay.Sent(), again);
-        // What the window sends after the RF-on while it works: the sweeps that follow, or the
-        // generator's frequency.
-        ASSERT_TRUE(PollUntil(
-            [&] {
-                const std::vector<std::uint8_t> sent = run->relay.Sent();
-                return work.mode == std::string("sg") ? test_support::RunsSentSince(sent, on) >= 2
-                                                      : test_support::SentRequests(sent).back().at > on;
-            },
-            std::chrono::seconds(60)))
-            << run->Output();
-        EXPECT_FALSE(test_support::RfOffSentSince(run->relay.Sent(), on)) << run->Output();
-        ASSERT_NO_FATAL_FAILURE(ExpectAnOrderlyEnd(*run, EndAndTime(*run, SIGTERM),
-                                                   std::string(work.mode) + ", SIGTERM after",
-                                                   std::chrono::seconds(6)));
-    }
+    const std::size_t again = run->relay.Sent().size();
+    run->meltra->Signal(SIGURG);
+    ASSERT_TRUE(PollUntil([&] { return RfOnAt(run->relay.Sent(), again).has_value(); },
+                          std::chrono::seconds(60)))
+        << run->Output();
+    const std::size_t on = *RfOnAt(run->relay.Sent(), again);
+    // What the window sends after the RF-on while it works: the sweeps that follow, or the
+    // generator's frequency.
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            const std::vector<std::uint8_t> sent = run->relay.Sent();
+            return work.mode == std::string("sg") ? test_support::RunsSentSince(sent, on) >= 2
+                                                  : test_support::SentRequests(sent).back().at > on;
+        },
+        std::chrono::seconds(60)))
+        << run->Output();
+    EXPECT_FALSE(test_support::RfOffSentSince(run->relay.Sent(), on)) << run->Output();
+    ASSERT_NO_FATAL_FAILURE(ExpectAnOrderlyEnd(*run, EndAndTime(*run, SIGTERM),
+                                               std::string(work.mode) + ", SIGTERM after",
+                                               std::chrono::seconds(6)));
 }
+
+INSTANTIATE_TEST_SUITE_P(MeltraProgram, StopWhilePacketsAreDropped,
+                         ::testing::Values(kSweep, kGenerator),
+                         [](const ::testing::TestParamInfo<Work>& info) {
+                             return info.param.mode;
+                         });
