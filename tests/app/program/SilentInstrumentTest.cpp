@@ -229,6 +229,10 @@ TEST_P(StopWhilePacketsAreDropped, TheRfOffIsToldAndGoesOutOnceTheLinkIsBack)
                                            std::chrono::steady_clock::now() - restored)
                                            .count()));
 
+    // The user presses Старт once the window shows it can be pressed.
+    ASSERT_TRUE(
+        PollUntil([&] { return run->Output().find(kStop.shown) != std::string::npos; }, kLookedFor))
+        << run->Output();
     const std::size_t again = run->relay.Sent().size();
     run->meltra->Signal(SIGURG);
     ASSERT_TRUE(PollUntil([&] { return RfOnAt(run->relay.Sent(), again).has_value(); },
