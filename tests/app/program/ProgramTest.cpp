@@ -2,357 +2,11 @@
 // 8888, then Meltra with "-a 127.0.0.1:<port> -m sg" and data folders of the test's own, where
 // the port is a relay of the test's own that passes every byte on to the emulator and reads the
 // emulator's answers as they go by.
+#include "ProgramRun.h"
+
 #include "link/DevCommand.h"
-#include "support/ChildProcess.h"
-#include "support/Files.h"
-#include "support/Poll.h"
-#include "support/ProcessStatus.h"
-#include "support/SentRequests.h"
 
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <poll.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
-
-namespace {
-
-namespace fs = std::filesystem;
-
-using test_support::CatchesSigterm;
-using test_support::PollUntil;
-using test_support::ReadFile;
-using test_support::WriteFile;
-
-sockaddr_in Loopback(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// A socket connected to the loopback port, or -1.
-int ConnectTo(std::uint16_t port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return s;
-    ::close(s);
-    return -1;
-}
-
-// True once something accepts connections on the loopback port.
-bool Listening(std::uint16_t port)
-{
-    const int s = ConnectTo(port);
-    if (s >= 0)
-        ::close(s);
-    return s >= 0;
-}
-
-// Takes the client's connections on a free loopback port one after another and passes their
-// bytes both ways to the instrument's port; records the client's requests and the commands the
-// instrument answered without an error status. Cut, the link is lost as with a cable pulled:
-// the connection goes, and every new one is closed as soon as it is taken, until Restore.
-class Relay {
-public:
-    explicit Relay(std::uint16_t target) : target_(target)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~Relay()
-    {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    std::uint16_t Port() const { return port_; }
-    bool Answered(std::uint16_t command) const
-    {
-        std::lock_guard lock(mutex_);
-        return answered_.count(command) != 0;
-    }
-    void Cut() { cut_ = true; }
-    void Restore() { cut_ = false; }
-    // The connections closed unserved while the link was cut.
-    int Refused() const { return refused_; }
-    // Every byte the client has sent so far, in order.
-    std::vector<std::uint8_t> Sent() const
-    {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-
-private:
-    bool Ready(int fd, int ms) const
-    {
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, ms) > 0;
-    }
-    void Run()
-    {
-        while (!stop_) {
-            if (!Ready(listener_, 50))
-                continue;
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (cut_) {
-                ::close(client);
-                ++refused_;
-                continue;
-            }
-            const int instrument = ConnectTo(target_);
-            if (client >= 0 && instrument >= 0)
-                Pass(client, instrument);
-            ::close(client);
-            ::close(instrument);
-        }
-    }
-    // Until either side closes or the relay stops.
-    void Pass(int client, int instrument)
-    {
-        std::string answers;
-        char buffer[65536];
-        while (!stop_ && !cut_) {
-            pollfd p[2] = {{client, POLLIN, 0}, {instrument, POLLIN, 0}};
-            if (::poll(p, 2, 50) <= 0)
-                continue;
-            for (int i = 0; i < 2; ++i) {
-                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                const ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0 || ::send(p[1 - i].fd, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
-                    return;
-                if (i == 1) {
-                    Read(answers.append(buffer, std::size_t(n)));
-                } else {
-                    std::lock_guard lock(mutex_);
-                    sent_.insert(sent_.end(), buffer, buffer + n);
-                }
-            }
-        }
-    }
-    // Takes the whole frames off the front of the instrument's bytes.
-    void Read(std::string& bytes)
-    {
-        while (bytes.size() >= HEADER_SIZE) {
-            HeaderBytes h;
-            std::copy_n(bytes.begin(), HEADER_SIZE, h.begin());
-            const CommandHeader header = DecodeHeader(h);
-            const std::size_t size = HEADER_SIZE + header.Length;
-            if (bytes.size() < size)
-                return;
-            if (header.Status >= 0) {
-                std::lock_guard lock(mutex_);
-                answered_.insert(header.Command);
-            }
-            bytes.erase(0, size);
-        }
-    }
-
-    std::uint16_t target_;
-    std::uint16_t port_ = 0;
-    int listener_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> cut_{false};
-    std::atomic<int> refused_{0};
-    mutable std::mutex mutex_;
-    std::set<std::uint16_t> answered_;
-    std::vector<std::uint8_t> sent_;
-    std::thread thread_;
-};
-
-// SIGTERM once Meltra has taken it over: Meltra ends in order, with status 0.
-void EndWithSigterm(test_support::ChildProcess& meltra)
-{
-    EXPECT_TRUE(PollUntil([&] { return CatchesSigterm(meltra.Pid()); }, std::chrono::seconds(20)));
-    meltra.Signal(SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(meltra.Ended(20000, &status));
-    EXPECT_EQ(status, 0);
-}
-
-// Meltra's arguments for the window of `mode` (the transmission/reflection mode unless told)
-// with the instrument behind the relay.
-std::vector<std::string> MeasureThrough(const Relay& relay, const std::string& mode = "sg")
-{
-    return {"-a", "127.0.0.1:" + std::to_string(relay.Port()), "-m", mode};
-}
-
-// Meltra identifies the instrument: the reset of its connection, then the model probes
-// (frequency settings), answered.
-bool Identified(const Relay& relay)
-{
-    return PollUntil([&] { return relay.Answered(XR_RESET) && relay.Answered(XR_SET); }, std::chrono::seconds(60));
-}
-
-// Makes the runtime folder and the data folder (detector paths and `deviceList`) of a Meltra
-// started in `root`; the environment that points Meltra at them.
-std::map<std::string, std::string> MeltraFolders(const fs::path& root, const std::string& deviceList)
-{
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    WriteFile(root / "data" / "k5t.ini", "calibr.txt\ncalibr.txt\ncalibr.txt\n");
-    WriteFile(root / "data" / "IP_List.prn", deviceList);
-    return {{"XDG_RUNTIME_DIR", (root / "runtime").string()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"K5T_DATA_DIR", (root / "data").string()},
-            {"K5T_SHARED_DIR", (root / "shared").string()}};
-}
-
-// MeltraFolders for the emulator on this machine, with the program's settings and relation
-// presets, as the measurement window opened by "-m sg" reads them.
-std::map<std::string, std::string> MeasurementFolders(const fs::path& root)
-{
-    std::map<std::string, std::string> variables = MeltraFolders(root, "127.0.0.1\n");
-    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/settings.xml", root / "data/settings.xml");
-    fs::copy_file(fs::path(K5T_SOURCE_DIR) / "app/Data/RelationPreset.xml", root / "data/RelationPreset.xml");
-    return variables;
-}
-
-// Loads `library` into the Meltra started with `variables`, before the sanitizers' runtime.
-void Plant(std::map<std::string, std::string>& variables, const char* library)
-{
-    variables["LD_PRELOAD"] = library;
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    variables["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
-}
-
-// The emulator of the build on port 8888, with the test's folders but its own tables; it
-// listens once this returns, unless it failed to start. What it prints goes to `output`.
-std::unique_ptr<test_support::ChildProcess>
-StartEmulator(std::map<std::string, std::string> variables, const fs::path& output = {})
-{
-    variables["K5T_DATA_DIR"] = "";
-    variables.erase("K5T_SHARED_DIR");
-    const fs::path build = K5T_BINARY_DIR;
-    auto emulator = std::make_unique<test_support::ChildProcess>(
-        build / "emulator/emulator", std::vector<std::string>{"-m"}, build / "emulator", variables,
-        output);
-    EXPECT_TRUE(PollUntil([] { return Listening(8888); }, std::chrono::seconds(20)));
-    return emulator;
-}
-
-// The variables with `library` planted, when given, and the file it makes once it has done its
-// part named.
-std::map<std::string, std::string> Planted(std::map<std::string, std::string> variables,
-                                           const char* library, const fs::path& done)
-{
-    if (library) {
-        Plant(variables, library);
-        variables["K5T_TEST_CHOSEN"] = done.string();
-    }
-    return variables;
-}
-
-// Meltra in the window "-m sg" (or `mode`) with folders of the test's own, measuring the emulator
-// (`emulatorLibrary` planted into it, when given) through a relay, `library` planted (libraries
-// separated by ':') and `extra` variables set; what it prints goes to `output`.
-struct PlantedMeltra {
-    PlantedMeltra(const std::string& library, const std::map<std::string, std::string>& extra = {},
-                  const std::string& mode = "sg", const char* emulatorLibrary = nullptr)
-        : emulator(StartEmulator(
-              Planted(variables, emulatorLibrary, folder.path() / "emulator-user-done")))
-    {
-        if (emulatorLibrary) {
-            EXPECT_TRUE(PollUntil([&] { return fs::exists(folder.path() / "emulator-user-done"); },
-                                  std::chrono::seconds(20)));
-        }
-        std::map<std::string, std::string> planted = variables;
-        Plant(planted, library.c_str());
-        planted.insert(extra.begin(), extra.end());
-        meltra = std::make_unique<test_support::ChildProcess>(
-            fs::path(K5T_BINARY_DIR) / "app/meltra", MeasureThrough(relay, mode), folder.path(),
-            planted, output);
-    }
-    std::string Output() const { return ReadFile(output); }
-
-    const test_support::TempFolder folder;
-    const std::map<std::string, std::string> variables = MeasurementFolders(folder.path());
-    const std::unique_ptr<test_support::ChildProcess> emulator;
-    Relay relay{8888};
-    const fs::path output = folder.path() / "output.txt";
-    std::unique_ptr<test_support::ChildProcess> meltra;
-};
-
-// What an ending took: from the signal to the first RF-off the instrument received, and to
-// Meltra's end (status -1 unless it ended within `limit`).
-struct EndingTimes {
-    std::chrono::milliseconds rfOff{-1};
-    std::chrono::milliseconds end{-1};
-    int status = -1;
-};
-
-EndingTimes EndAndTime(PlantedMeltra& run, int signal,
-                       std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    using namespace std::chrono;
-    const std::size_t before = run.relay.Sent().size();
-    const auto signalled = steady_clock::now();
-    run.meltra->Signal(signal);
-    EndingTimes times;
-    bool ended = false;
-    while (!ended && steady_clock::now() - signalled < limit) {
-        ended = run.meltra->Ended(0, &times.status);
-        const auto now = duration_cast<milliseconds>(steady_clock::now() - signalled);
-        if (times.rfOff.count() < 0 && test_support::RfOffSentSince(run.relay.Sent(), before))
-            times.rfOff = now;
-        if (ended)
-            times.end = now;
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-    // The relay passes what came before the end on after it.
-    if (times.rfOff.count() < 0 &&
-        PollUntil([&] { return test_support::RfOffSentSince(run.relay.Sent(), before); },
-                  milliseconds(200)))
-        times.rfOff = duration_cast<milliseconds>(steady_clock::now() - signalled);
-    return times;
-}
-
-const char* SignalName(int signal)
-{
-    return signal == SIGUSR1   ? "Выход"
-           : signal == SIGTERM ? "SIGTERM"
-           : signal == SIGINT  ? "SIGINT"
-                               : "SIGHUP";
-}
-
-// `ending` (what ended Meltra, for the log) took Meltra to its end, in order, within `limit`,
-// with an RF-off on the way; the times are printed.
-void ExpectAnOrderlyEnd(const PlantedMeltra& run, const EndingTimes& times,
-                        const std::string& ending, std::chrono::seconds limit)
-{
-    std::printf("%s: RF-off %lld ms, end %lld ms\n", ending.c_str(),
-                static_cast<long long>(times.rfOff.count()),
-                static_cast<long long>(times.end.count()));
-    ASSERT_GE(times.end.count(), 0) << run.Output();
-    EXPECT_LT(times.end, limit);
-    EXPECT_EQ(times.status, 0) << run.Output();
-    EXPECT_GE(times.rfOff.count(), 0);
-}
-
-} // namespace
+using namespace program_test;
 
 // SIGTERM while a start-up box waits for the user (the settings file is damaged): the box goes
 // and Meltra ends as at any end, writing its settings and its device list.
@@ -458,19 +112,6 @@ TEST(MeltraProgram, AFaultInTheProfileCodeReachesTheLogBeforeTheProgramEnds)
         << run.Output();
 }
 
-namespace {
-
-// The boxes of the program's log that waited for the user, in order.
-std::vector<std::string> BoxesShown(const std::string& log)
-{
-    std::vector<std::string> boxes;
-    const std::string waits = "» ждёт ответа: ";
-    for (auto at = log.find(waits); at != std::string::npos; at = log.find(waits, at + 1))
-        boxes.push_back(log.substr(at + waits.size(), log.find('\n', at) - at - waits.size()));
-    return boxes;
-}
-
-} // namespace
 
 // "-a 127.0.0.1:8888 -m sg" with a file in the data folder's place, answered by a user who
 // presses OK on every box: after the box that tells the data folder cannot be used, the
@@ -583,9 +224,11 @@ bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
 
 // A user starts the measurement of each window as it stands and the link to the instrument is
 // lost for a while (a cable pulled and put back): the sweep fails, its box is answered, and the
-// RF-off of the stop could not reach the instrument. Once the link is back, the user's Файл →
-// "Выход", or closing the window, still switches the RF output off, and Meltra ends within the
-// usual bounds; a link that never comes back costs one try, told once in the log and in no box.
+// RF-off of the stop could not reach the instrument. The power meter window's generator, set to
+// its frequency, works on without a word to the instrument, so the window meets the lost link
+// only when the user presses ■ (its stop fails and is boxed). Once the link is back, the user's
+// Файл → "Выход", or closing the window, still switches the RF output off, and Meltra ends within
+// the usual bounds; a link that never comes back costs one try, told once in the log and in no box.
 TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
 {
     struct Case {
@@ -594,13 +237,15 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         bool linkBack;
         int stopTries; // connections the window's RF-off at the failure makes: the power meter's
                        // makes none
+        bool idles;    // once set up, the window exchanges nothing until the user's ■
         int end; // SIGUSR1: the planted user chooses "Выход"; SIGUSR2: closes the window, then
                  // SIGTERM
     };
-    for (const Case c : {Case{"sg", false, true, 2, SIGUSR1}, Case{"sg", true, true, 2, SIGUSR1},
-                         Case{"dm", false, true, 2, SIGUSR1}, Case{"gp", false, true, 0, SIGUSR1},
-                         Case{"dm", false, true, 2, SIGUSR2}, Case{"sg", false, false, 2, SIGUSR1},
-                         Case{"dm", false, false, 2, SIGUSR1}}) {
+    for (const Case c :
+         {Case{"sg", false, true, 2, false, SIGUSR1}, Case{"sg", true, true, 2, false, SIGUSR1},
+          Case{"dm", false, true, 2, false, SIGUSR1}, Case{"gp", false, true, 0, true, SIGUSR1},
+          Case{"dm", false, true, 2, false, SIGUSR2}, Case{"sg", false, false, 2, false, SIGUSR1},
+          Case{"dm", false, false, 2, false, SIGUSR1}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.k5t18 ? ", К5Т-18" : ", К5Т-04") +
                      (c.linkBack ? ", the link back" : ", the link lost for good") +
                      (c.end == SIGUSR1 ? ", Выход" : ", the window closed"));
@@ -612,6 +257,8 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
             << run.Output();
         EXPECT_EQ(WidePlanSent(run.relay.Sent()), c.k5t18); // the model Meltra found
         run.relay.Cut();
+        if (c.idles)
+            run.meltra->Signal(SIGWINCH);
         // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
         // link too: its connection and the one more a broken connection is given.
         ASSERT_TRUE(

@@ -3,7 +3,11 @@
 // at the window's events, and the way out. On
 // SIGUSR1 the user chooses Файл → "Выход" of Meltra's main window, the menu opened and its item
 // clicked; on SIGUSR2 the user closes the measurement window as by its title bar's close button,
-// and Meltra goes on.
+// and Meltra goes on, and says so on the standard error once the window is gone ("K5T_TEST: the
+// window is closed"); on SIGWINCH the user stops the work: clicks the "Стоп" button of the
+// measurement window's toolbar and says so once its "Старт" can be pressed again ("K5T_TEST: the
+// window shows stopped"), or does what the user planted instead gives for it; on SIGURG the user
+// clicks the toolbar's "Старт" again.
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -12,11 +16,13 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
-#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <span>
 #include <unistd.h>
 
 namespace planted_user {
@@ -42,11 +48,24 @@ inline void Every(int ms, std::function<bool()> look)
     timer->start(ms);
 }
 
+// A line of the user's on the standard error, for the test.
+inline void Say(const char* text)
+{
+    std::fprintf(stderr, "K5T_TEST: %s\n", text);
+    std::fflush(stderr);
+}
+
 inline int exitPipe[2] = {-1, -1};
+
+// What the user does on the signals, written to the pipe.
+enum Deed : char { Exit = 1, Close = 2, Stop = 3, Start = 4 };
 
 extern "C" inline void OnExitSignal(int signal)
 {
-    const char byte = signal == SIGUSR2 ? 2 : 1;
+    const char byte = signal == SIGUSR2    ? Close
+                      : signal == SIGWINCH ? Stop
+                      : signal == SIGURG   ? Start
+                                           : Exit;
     [[maybe_unused]] const ssize_t written = ::write(exitPipe[1], &byte, 1);
 }
 
@@ -68,27 +87,71 @@ inline void ChooseExit()
     }
 }
 
-// The measurement window closed as by its title bar's close button.
+// The measurement window's "Старт", if a measurement window is open.
+inline QAction* StartAction()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const char* name : {"tbtStart", "ActionStart"})
+            if (auto* start = top->findChild<QAction*>(QString::fromLatin1(name)); start && top->isVisible())
+                return start;
+    return nullptr;
+}
+
+// The measurement window closed as by its title bar's close button; the user looks until it is
+// gone.
 inline void CloseTheWindow()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->findChild<QAction*>(QStringLiteral("tbtStart")) ||
             top->findChild<QAction*>(QStringLiteral("ActionStart")))
             top->close();
+    Every(5, [] {
+        if (StartAction())
+            return false;
+        Say("the window is closed");
+        return true;
+    });
 }
 
-inline void ExitOnSignal()
+// The button of a toolbar for the action of either name clicked.
+inline void ClickTheToolbar(const char* name, const char* otherName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QToolBar* bar : top->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (action->objectName() == QLatin1String(name) ||
+                    action->objectName() == QLatin1String(otherName))
+                    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// The toolbar's "Стоп" clicked; the user looks until "Старт" can be pressed again.
+inline void StopTheWork()
+{
+    ClickTheToolbar("tbtStop", "ActionStop");
+    Every(5, [] {
+        QAction* start = StartAction();
+        if (!start || !start->isEnabled())
+            return false;
+        Say("the window shows stopped");
+        return true;
+    });
+}
+
+// `stop` is the user's ■ (StopTheWork unless given).
+inline void ExitOnSignal(std::function<void()> stop = StopTheWork)
 {
     if (::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier =
         new QSocketNotifier(exitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, [stop = std::move(stop)] {
         char bytes[16];
-        bool close = false;
         for (ssize_t n; (n = ::read(exitPipe[0], bytes, sizeof bytes)) > 0;)
-            close = close || std::find(bytes, bytes + n, 2) != bytes + n;
-        close ? CloseTheWindow() : ChooseExit();
+            for (const char deed : std::span(bytes, std::size_t(n)))
+                deed == Close  ? CloseTheWindow()
+                : deed == Stop ? stop()
+                : deed == Start ? ClickTheToolbar("tbtStart", "ActionStart")
+                               : ChooseExit();
     });
     struct sigaction action = {};
     action.sa_handler = OnExitSignal;
@@ -96,6 +159,8 @@ inline void ExitOnSignal()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGUSR1, &action, nullptr);
     ::sigaction(SIGUSR2, &action, nullptr);
+    ::sigaction(SIGWINCH, &action, nullptr);
+    ::sigaction(SIGURG, &action, nullptr);
 }
 
 } // namespace planted_user

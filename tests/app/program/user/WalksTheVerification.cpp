@@ -3,7 +3,9 @@
 // preset but the calibration's (5001 points at averaging 12, a sweep the emulator measures for
 // many seconds), answering Yes to every question, up to the first page whose text is
 // K5T_TEST_STEP, and then writes "K5T_TEST: the step is in front" on its standard error, answering
-// the step's questions still. On SIGUSR1 the user chooses Файл → "Выход".
+// the step's questions still. On SIGUSR1 the user chooses Файл → "Выход"; on SIGWINCH the user
+// leaves the step with "<<Назад" and says "K5T_TEST: the window shows stopped" once another page
+// is in front.
 #include "PlantedUser.h"
 
 #include <QApplication>
@@ -21,12 +23,7 @@ namespace {
 
 using planted_user::Every;
 using planted_user::Find;
-
-void Say(const char* text)
-{
-    std::fprintf(stderr, "K5T_TEST: %s\n", text);
-    std::fflush(stderr);
-}
+using planted_user::Say;
 
 // The text of the page in front: the memo shown.
 QString PageText()
@@ -80,7 +77,16 @@ void WalkTheVerification()
     const char* step = std::getenv("K5T_TEST_STEP");
     if (!step)
         return;
-    planted_user::ExitOnSignal();
+    planted_user::ExitOnSignal([step = QString::fromUtf8(step)] {
+        if (auto* back = Find<QPushButton>("but_prev"))
+            QTest::mouseClick(back, Qt::LeftButton);
+        Every(5, [step] {
+            if (PageText() == step)
+                return false;
+            Say("the window shows stopped");
+            return true;
+        });
+    });
     // At the step the user goes on answering its questions.
     Every(20, [step = QString::fromUtf8(step), there = false]() mutable {
         if (AnswerBox() || there)
