@@ -5,6 +5,7 @@
 #include "engine/IDeviceParamsControl.h"
 #include "engine/MeasurementTexts.h"
 #include "link/GraphEvent.h"
+#include "link/K5THardWare.h"
 #include "platform/EventLog.h"
 #include "platform/Exception.h"
 
@@ -19,9 +20,6 @@ const std::string DeliveryFailedText = "EventingTackingThread: событие н
 // technical text.
 const char* const StoppedByFaultText = "Измерение остановлено из-за сбоя в программе. Его можно запустить "
                                        "снова; подробности записаны в журнал программы.";
-
-// The pause between the idle worker's tries at an owed RF-off.
-constexpr std::chrono::milliseconds OwedRfOffPause{1000};
 
 // How often the GUI thread looks for portions while they keep coming: the chart's frame.
 constexpr std::chrono::milliseconds LookInterval{20};
@@ -194,7 +192,7 @@ void EventingTackingThread::IdleUntilWoken(unsigned seen)
         SleepUntilWoken(seen);
         return;
     }
-    if (!SleepUntilWokenFor(seen, OwedRfOffPause) && stopped && !Terminated())
+    if (!SleepUntilWokenFor(seen, K5THardWare::OwedRfOffPause) && stopped && !Terminated())
         RetryOwedRfOff();
 }
 

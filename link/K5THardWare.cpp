@@ -540,17 +540,25 @@ int K5THardWare::Ending(const std::function<int()>& exchanges)
 
 int K5THardWare::SwitchRfOffAtEnd(double levelDbm, const std::function<int()>& before)
 {
-    return Ending([&] {
+    int rfOff = RESULT_OK;
+    const int result = Ending([&] {
         const int first = before ? before() : RESULT_OK;
         int off = 0;
-        const int rfOff = WriteOutputPower(&off, &levelDbm);
+        rfOff = WriteOutputPower(&off, &levelDbm);
         return first != RESULT_OK ? first : rfOff;
     });
+    if (rfOffOwed && (rfOff == ERR_RECEIVE_TIMEOUT || rfOff == ERR_SEND_TIMEOUT))
+        lastRfOffFailure = FailedRfOff{std::chrono::steady_clock::now(), rfOff};
+    return result;
 }
 
 int K5THardWare::SwitchOwedRfOff()
 {
-    return rfOffOwed ? SwitchRfOffAtEnd() : RESULT_OK;
+    if (!rfOffOwed)
+        return RESULT_OK;
+    if (lastRfOffFailure && std::chrono::steady_clock::now() - lastRfOffFailure->at < OwedRfOffPause)
+        return lastRfOffFailure->result;
+    return SwitchRfOffAtEnd();
 }
 
 int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)

@@ -96,8 +96,11 @@ public:
     int SwitchRfOffAtEnd(double levelDbm = 0.0, const std::function<int()>& before = {});
     // SwitchRfOffAtEnd for an owed RF-off; 0 when none is owed. The instrument object's owner
     // gives it this last chance at its end (the window closed, the program's end), and an idle
-    // worker tries it again until it reaches the instrument.
+    // worker tries it again until it reaches the instrument. Within OwedRfOffPause of a try the
+    // instrument left unanswered (a time-out) nothing goes out and that try's result comes back:
+    // an end of work that met a silent instrument waits for it once, not once per owner.
     int SwitchOwedRfOff();
+    static constexpr std::chrono::milliseconds OwedRfOffPause{1000};
     // The bound of what ending sends: the instrument's answer time serves the measurement's own
     // exchanges, never an end.
     static constexpr std::chrono::milliseconds EndingBound{2000};
@@ -228,6 +231,12 @@ private:
     std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
     bool rfOffOwed = false;
+    // The end and result of the last end's RF-off the instrument left unanswered.
+    struct FailedRfOff {
+        std::chrono::steady_clock::time_point at;
+        int result;
+    };
+    std::optional<FailedRfOff> lastRfOffFailure;
     bool outputMayBeOn = true; // until an RF-off is answered; again once an RF-on goes out
     // Whether the output may be on, recorded for the program's last resort (link/LiveOutputs.h).
     void OutputMayBeOn(bool mayBeOn);

@@ -30,9 +30,6 @@ constexpr std::size_t BufferSize = 280000;
 constexpr int SweepAveraging = 3;
 constexpr int PointAveraging = 13;
 
-// The pause between the parked thread's tries at an owed RF-off.
-constexpr std::chrono::milliseconds OwedRfOffPause{1000};
-
 // Instrument modes written to P_MODE.
 constexpr int InstrumentGenerator = 1;
 constexpr int InstrumentMeasure = 2;
@@ -186,7 +183,7 @@ void TPowerMeterThread::Park()
             return;
         if (!hardware->RfOffOwed())
             SleepUntilWoken(seen);
-        else if (!SleepUntilWokenFor(seen, OwedRfOffPause) && !Changed() && !ExitRequested())
+        else if (!SleepUntilWokenFor(seen, K5THardWare::OwedRfOffPause) && !Changed() && !ExitRequested())
             RetryOwedRfOff();
     }
 }

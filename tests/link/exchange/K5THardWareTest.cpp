@@ -1113,3 +1113,33 @@ TEST(LiveOutputs, TheLastResortSwitchesOffEveryOutputThatMayBeOn)
         EXPECT_EQ(instrument.scripted.Connections(), offSince ? 1 : 2);
     }
 }
+
+// An end of work that met a silent instrument waits for it once: the owed RF-off its owner asks
+// for right after (the device's end following the worker's) sends nothing and tells the same
+// failure; once the pause has passed it goes out again, over a new connection. (A refusal or a
+// reset costs no wait: such an RF-off is tried again at once, as the test above shows.)
+TEST(K5THardWare, AnOwedRfOffIsTriedAgainNoSoonerThanThePauseAfterAFailedOne)
+{
+    std::vector<Step> script = Identification04();
+    script.push_back(Step{RfOffRequest(6), {}});
+    script.push_back(Probe4GHz(7, 4000000000));
+    script.push_back(Answer(RfOffRequest(8), Reply(XR_SET, 8, XR_NO_ERROR, 2, Format(2, 1),
+                                                   Le(P_RF_OUT, 2) + kRfOffBody)));
+    ScriptedInstrument scripted(std::move(script));
+    CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(),
+                                                                   EthernetInterface::Timeouts{}));
+    K5THardWare hw(&exchanger);
+    ASSERT_EQ(hw.ConnectAndIdentify(), RESULT_OK);
+    ASSERT_EQ(hw.SwitchRfOffAtEnd(), ERR_RECEIVE_TIMEOUT);
+    const auto failed = std::chrono::steady_clock::now();
+    EXPECT_EQ(hw.SwitchOwedRfOff(), ERR_RECEIVE_TIMEOUT);
+    EXPECT_EQ(scripted.Connections(), 1);
+    EXPECT_TRUE(hw.RfOffOwed());
+    int result = ERR_RECEIVE_TIMEOUT;
+    EXPECT_TRUE(test_support::PollUntil(
+        [&] { return (result = hw.SwitchOwedRfOff()) != ERR_RECEIVE_TIMEOUT; }, 20s));
+    EXPECT_EQ(result, RESULT_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - failed, K5THardWare::OwedRfOffPause);
+    EXPECT_FALSE(hw.RfOffOwed());
+    EXPECT_EQ(scripted.Finish(), std::vector<std::string>{});
+}
