@@ -64,15 +64,6 @@ public:
     }
 
 private:
-    static sockaddr_in Loopback(std::uint16_t port)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
     // One connection at a time, as the program's link makes them; polls in short rounds so that
     // the destructor ends it.
     void Carry()
@@ -108,7 +99,7 @@ private:
         CloseConnection();
         program_ = accepted;
         instrument_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(instrumentPort_);
+        const sockaddr_in address = LoopbackAddress(instrumentPort_);
         if (::connect(instrument_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             CloseConnection();
     }

@@ -21,6 +21,7 @@
 // Only whole requests that reached the instrument are recorded (Sent), and the commands the
 // instrument answered without an error status (Answered).
 #include "link/DevCommand.h"
+#include "support/LoopbackListener.h"
 #include "support/Poll.h"
 
 #include <arpa/inet.h>
@@ -43,20 +44,11 @@
 
 namespace program_test {
 
-inline sockaddr_in Loopback(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // A socket connected to the loopback port, or -1.
 inline int ConnectTo(std::uint16_t port)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = test_support::LoopbackAddress(port);
     if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return s;
     ::close(s);
@@ -79,7 +71,7 @@ public:
     explicit Relay(std::uint16_t target) : target_(target)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address = Loopback(0);
+        sockaddr_in address = test_support::LoopbackAddress(0);
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(listener_, OpenBacklog);
         socklen_t size = sizeof address;
@@ -259,7 +251,7 @@ private:
         ::listen(listener_, 0);
         Take(Silence::None); // those that came before the packets were dropped
         const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const sockaddr_in address = Loopback(port_);
+        const sockaddr_in address = test_support::LoopbackAddress(port_);
         ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         pollfd p{filler, POLLOUT, 0};
         ::poll(&p, 1, 2000);
