@@ -55,8 +55,7 @@ void WriteMemory(IToolHost& host, const TablePlan& plan)
         view.SetText("edROM_RAM_address", std::to_string(chunk.address));
         host.Restart();
         const std::uint32_t from = plan.chunks.front().address;
-        view.ShowMessage(WriteStoppedMessage(failure, end, {kWriteIncomplete, from, chunk.address - from}));
-        return;
+        throw std::runtime_error(WriteStoppedMessage(failure, end, {kWriteIncomplete, from, chunk.address - from}));
     }
     host.SetBusy(false);
 }

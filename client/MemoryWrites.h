@@ -6,8 +6,8 @@
 // question names what goes where, and No sends nothing. Memory chunks go out one by one, each
 // waiting for the answer to its own request, with the request controls disabled meanwhile; a
 // failed chunk (error status, no answer in time, lost connection) stops the write with
-// edROM_RAM_address at that chunk, resets the exchange and says in one box what stopped it and
-// how far it went.
+// edROM_RAM_address at that chunk, resets the exchange and throws, for the click's one error
+// box, what stopped it and how far it went.
 // Tables are one request each, sent without waiting. Refusals throw std::runtime_error with
 // the message to show.
 #include "client/ToolHost.h"

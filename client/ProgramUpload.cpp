@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace client {
@@ -139,13 +140,14 @@ void btDSPUpdateClick(IToolHost& host)
     const Written written = WriteDsp(host, *program);
     if (!written.failure.empty()) {
         host.Restart();
-        view.ShowMessage(
+        throw std::runtime_error(
             WriteStoppedMessage(written.failure, written.end, {kProgramIncomplete, 0, written.confirmed}));
-        return;
     }
     const std::string problem = VerifyDsp(host, *program);
     host.Restart();
-    view.ShowMessage(problem.empty() ? "Записанно и проверено " + std::to_string(program->size()) + " байт" : problem);
+    if (!problem.empty())
+        throw std::runtime_error(problem);
+    view.ShowMessage("Записанно и проверено " + std::to_string(program->size()) + " байт");
 }
 
 void btKeybUpdateClick(IToolHost& host)
@@ -174,8 +176,7 @@ void btKeybUpdateClick(IToolHost& host)
         const WaitEnd end = exchange.WaitAnswerTo(id, exchange.AnswerWaitMs());
         if (const std::string failure = WriteFailure(host, end, XR_SET, P_KEYBOARD_PROGRAM); !failure.empty()) {
             host.SetBusy(false);
-            view.ShowMessage(WriteStoppedMessage(failure, end, {kProgramIncomplete, from, address - from}));
-            return;
+            throw std::runtime_error(WriteStoppedMessage(failure, end, {kProgramIncomplete, from, address - from}));
         }
         address += size;
     }

@@ -6,8 +6,8 @@
 // The file is read and checked before anything goes out (a DSP program of 2 to 65536 bytes,
 // the boot ROM offset being 16 bits, starting with 2F 00 or DF 00), then a Yes/No question
 // names the file and its size. Each chunk waits for its answer; an error status, no answer in
-// time or a lost connection stops the upload and says in one box what stopped it and how far it
-// went. The DSP
+// time or a lost connection stops the upload and throws, for the click's one error box, what
+// stopped it and how far it went; so does a read-back that differs. The DSP
 // upload disables the request controls while it runs and ends with the window back in its
 // connected state (XR_RESET).
 #include "client/ToolHost.h"

@@ -80,15 +80,16 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
     struct Case {
         const char* name;
         Step secondChunk;
-        std::vector<std::string> messages;
+        std::vector<std::string> errors;
         bool resetAfter;
     };
-    // One box for the click: what stopped the write and how far it went.
+    // One error box for the click: what stopped the write and how far it went.
+    const std::string kRecovered = std::string("\n").append(client::kConnectionRecovered);
     const std::string confirmed = "\nДанные в приборе записаны не полностью: прибор подтвердил запись 996 байт с адреса 0";
     const Case cases[] = {
         {"error status", scripted::Answer(EpromChunk(3, 996, 498), EpromAnswer(3, -32766, 996, 498)),
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_EPROM" + confirmed}, true},
-        {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM" + confirmed},
+        {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM" + confirmed + kRecovered},
          true},
         {"dropped connection", Step{EpromChunk(3, 996, 498), {}, After::Close},
          {client::kConnectionLost + confirmed}, false},
@@ -108,7 +109,8 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         if (c.resetAfter) {
             EXPECT_TRUE(tool.socket.ServeUntil([&] { return f.instrument.StepsDone() == script.size(); }));
         }
-        EXPECT_EQ(tool.view.messages, c.messages);
+        EXPECT_EQ(tool.view.errors, c.errors);
+        EXPECT_TRUE(tool.view.messages.empty());
         EXPECT_EQ(tool.view.Text("edROM_RAM_address"), "996");
         EXPECT_EQ(tool.unit.IsConnected(), c.resetAfter);
         EXPECT_EQ(tool.view.Enabled("gbSendCommand"), c.resetAfter);

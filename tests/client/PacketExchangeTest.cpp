@@ -867,9 +867,9 @@ TEST(StreamEndTest, AReadMadeAfterAClickIsAskedWhenItIsMade)
     EXPECT_EQ(t.tool.view.Text("edAVERAGING"), "3");
 }
 
-// "Изменить кл." clicked while a read waits for an answer that never comes: the read is told
-// unanswered, the upload, in one box, as not sent and nothing written (its own reset is not
-// named), and none of it ever reaches the instrument.
+// "Изменить кл." clicked while a read waits for an answer that never comes: one box tells the
+// read unanswered, then the upload as not sent and nothing written (its own reset is not
+// named), and the connection open again; none of it ever reaches the instrument.
 TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrument)
 {
     ProtocolTool t;
@@ -886,10 +886,11 @@ TEST(StreamEndTest, AnUploadClickedDuringAnUnansweredReadNeverReachesTheInstrume
     t.tool.unit.Click("btXR_GET");
     t.tool.socket.duringWait = nullptr;
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; "
-                                                             "в прибор ничего не записано"});
+    EXPECT_TRUE(t.tool.view.messages.empty());
     EXPECT_EQ(t.tool.view.errors,
-              std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING" +
+              std::vector<std::string>{"Прибор не ответил на запрос XR_GET P_AVERAGING\n"
+                                       "Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; "
+                                       "в прибор ничего не записано" +
                                        kRecoveredLine});
     ASSERT_TRUE(t.Settled());
     EXPECT_EQ(t.Taken(XR_SET, P_KEYBOARD_PROGRAM), 0u);

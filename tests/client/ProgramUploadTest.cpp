@@ -63,15 +63,16 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
     struct Case {
         const char* name;
         std::vector<Step> steps; // after the reset and the first written chunk
-        std::vector<std::string> messages;
+        std::vector<std::string> errors; // none: the upload was verified
         bool connected;
     };
-    // One box for the click: what stopped the upload and how far it went.
+    // One error box for the click: what stopped the upload and how far it went.
+    const std::string kRecovered = std::string("\n").append(client::kConnectionRecovered);
     const std::string kConfirmed512 = "\nПрограмма в приборе записана не полностью: прибор подтвердил запись 512 байт с адреса 0";
     const Case cases[] = {
         {"verified",
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(512, tail)), finalReset},
-         {"Записанно и проверено 1001 байт"}, true},
+         {}, true},
         {"a byte differs",
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(512, differing)), finalReset},
          {client::kVerifyFailed}, true},
@@ -82,10 +83,10 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
          {writes[1], scripted::Answer(read1, back1), scripted::Answer(read2, back2(0, tail)), finalReset},
          {client::kVerifyFailed}, true},
         {"read-back silent", {writes[1], scripted::Answer(read1, back1), Step{read2, {}}, finalReset},
-         {"Прибор не ответил на запрос XR_GET P_BOOTROM\nОшибка при проверке"}, true},
+         {"Прибор не ответил на запрос XR_GET P_BOOTROM\nОшибка при проверке" + kRecovered}, true},
         {"error status", {scripted::Answer(write2, written(512, 490, -32766)), finalReset},
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_BOOTROM" + kConfirmed512}, true},
-        {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM" + kConfirmed512},
+        {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM" + kConfirmed512 + kRecovered},
          true},
         {"dropped connection", {Step{write2, {}, After::Close}}, {client::kConnectionLost + kConfirmed512},
          false},
@@ -108,7 +109,10 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
         }
         EXPECT_EQ(tool.view.questions,
                   std::vector<std::string>{"Записать в прибор программу DSP из файла " + file + " (1001 байт)?"});
-        EXPECT_EQ(tool.view.messages, c.messages);
+        EXPECT_EQ(tool.view.errors, c.errors);
+        if (c.errors.empty()) {
+            EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Записанно и проверено 1001 байт"});
+        }
         EXPECT_FALSE(enabledWhileWaiting);
         EXPECT_EQ(tool.view.Enabled("btKeybUpdate"), c.connected);
         EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
@@ -188,16 +192,17 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
     struct Case {
         const char* name;
         std::vector<Step> steps; // after the reset
-        std::vector<std::string> messages;
+        std::vector<std::string> errors;
     };
     const Case cases[] = {
         {"answered", {scripted::Answer(chunk(3, 0, 256), answer(3, 0)), scripted::Answer(chunk(4, 256, 44), answer(4, 0))}, {}},
-        // One box for the click: what stopped the upload and how far it went.
+        // One error box for the click: what stopped the upload and how far it went.
         {"error status", {scripted::Answer(chunk(3, 0, 256), answer(3, -32766))},
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано"}},
         {"silence", {scripted::Answer(chunk(3, 0, 256), answer(3, 0)), Step{chunk(4, 256, 44), {}}},
          {"Прибор не ответил на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе записана не полностью: "
-          "прибор подтвердил запись 256 байт с адреса 0"}},
+          "прибор подтвердил запись 256 байт с адреса 0\nПрибор не отвечает в отведённое время\n" +
+          std::string(client::kConnectionClosed)}},
         {"dropped connection", {Step{chunk(3, 0, 256), {}, After::Close}},
          {std::string(client::kConnectionLost) + "\nПрограмма в приборе записана не полностью: прибор не подтвердил "
                                                 "запись ни одного байта с адреса 0"}},
@@ -213,7 +218,8 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
         tool.unit.Click("btKeybUpdate");
         EXPECT_EQ(tool.view.questions,
                   std::vector<std::string>{"Записать в прибор программу клавиатуры из файла " + file + " (300 байт)?"});
-        EXPECT_EQ(tool.view.messages, c.messages);
+        EXPECT_EQ(tool.view.errors, c.errors);
+        EXPECT_TRUE(tool.view.messages.empty());
         EXPECT_EQ(tool.view.Enabled("btDSPUpdate"), tool.unit.IsConnected());
         EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
     }

@@ -760,8 +760,9 @@ TEST_F(ClickTable, AfterTheInstrumentDropsTheConnectionNoControlThatSendsIsEnabl
 
 // A click that fails as an instrument makes it fail, and the boxes the clicks bring: one each,
 // naming what the click asked for (its own reset is no request of its own), and for a write of
-// many requests how far it went; a click whose request the failed answer left unsent is named in
-// that answer's box, after it. A click made while another waits for an answer that never comes
+// many requests how far it went, in an error box ending with the connection open again; a click
+// whose request the failed answer left unsent, an upload's too, is named in that answer's box,
+// after it. A click made while another waits for an answer that never comes
 // is `during`.
 struct BoxCase {
     const char* name;
@@ -802,8 +803,8 @@ const BoxCase kBoxCases[] = {
      "btUserGetParams"},
     {"UploadClickedDuringAnUnansweredRead",
      "btGetTemperature",
-     {"Запрос не отправлен в прибор: XR_SET P_KEYBOARD_PROGRAM; в прибор ничего не записано",
-      Recovered("Прибор не ответил на запрос температуры")},
+     {Recovered("Прибор не ответил на запрос температуры\nЗапрос не отправлен в прибор: XR_SET "
+                "P_KEYBOARD_PROGRAM; в прибор ничего не записано")},
      [](ClickTable& t) {
          KeyboardProgram(t);
          t.instrument.SetFaultOnce(P_TEMPERATURE, Fault::Silent);
@@ -811,36 +812,36 @@ const BoxCase kBoxCases[] = {
      "btKeybUpdate"},
     {"DspUploadWhoseThirdAnswerIsCut",
      "btDSPUpdate",
-     {"Прибор передал неполный ответ на запрос XR_SET P_BOOTROM\nПрограмма в приборе записана не "
+     {Recovered("Прибор передал неполный ответ на запрос XR_SET P_BOOTROM\nПрограмма в приборе записана не "
       "полностью: "
-      "прибор подтвердил запись 1024 байт с адреса 0"},
+      "прибор подтвердил запись 1024 байт с адреса 0")},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
          t.instrument.SetFaultOnce(P_BOOTROM, Fault::Short, 2);
      }},
     {"KeyboardUploadWhoseSecondAnswerIsCut",
      "btKeybUpdate",
-     {"Прибор передал неполный ответ на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе "
+     {Recovered("Прибор передал неполный ответ на запрос XR_SET P_KEYBOARD_PROGRAM\nПрограмма в приборе "
       "записана не "
-      "полностью: прибор подтвердил запись 256 байт с адреса 0"},
+      "полностью: прибор подтвердил запись 256 байт с адреса 0")},
      [](ClickTable& t) {
          KeyboardProgram(t);
          t.instrument.SetFaultOnce(P_KEYBOARD_PROGRAM, Fault::Short, 1);
      }},
     {"MemoryWriteWhoseThirdAnswerIsCut",
      "btXR_SET",
-     {"Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
+     {Recovered("Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
       "полностью: прибор "
-      "подтвердил запись 1992 байт с адреса 0"},
+      "подтвердил запись 1992 байт с адреса 0")},
      [](ClickTable& t) {
          EpromWrite(t);
          t.instrument.SetFaultOnce(P_EPROM, Fault::Short, 2);
      }},
     {"MemoryWriteAnsweredWithAWrongSignature",
      "btXR_SET",
-     {"Неправильная сигнатура в ответе на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
+     {Recovered("Неправильная сигнатура в ответе на запрос XR_SET P_EPROM\nДанные в приборе записаны не "
       "полностью: прибор "
-      "подтвердил запись 996 байт с адреса 0"},
+      "подтвердил запись 996 байт с адреса 0")},
      [](ClickTable& t) {
          EpromWrite(t);
          t.instrument.SetFaultOnce(P_EPROM, Fault::WrongSignature, 1);
@@ -848,27 +849,27 @@ const BoxCase kBoxCases[] = {
     // An upload's own reset failing: the box says why nothing went out.
     {"DspUploadWhoseResetIsAnsweredWithAWrongSignature",
      "btDSPUpdate",
-     {"Неправильная сигнатура в ответе на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+     {Recovered("Неправильная сигнатура в ответе на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
       "P_BOOTROM; в прибор "
-      "ничего не записано"},
+      "ничего не записано")},
      [](ClickTable& t) {
          t.messages.fileNames.push_back(t.File("dsp.bin", std::string("\x2F\x00", 2) + std::string(1498, 'd')));
          t.instrument.SetCommandFaultOnce(XR_RESET, Fault::WrongSignature);
      }},
     {"KeyboardUploadWhoseResetIsCut",
      "btKeybUpdate",
-     {"Прибор передал неполный ответ на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+     {Recovered("Прибор передал неполный ответ на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
       "P_KEYBOARD_PROGRAM; в "
-      "прибор ничего не записано"},
+      "прибор ничего не записано")},
      [](ClickTable& t) {
          KeyboardProgram(t);
          t.instrument.SetCommandFaultOnce(XR_RESET, Fault::Short);
      }},
     {"KeyboardUploadWhoseResetIsUnanswered",
      "btKeybUpdate",
-     {"Прибор не ответил на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
+     {Recovered("Прибор не ответил на запрос XR_RESET\nЗапрос не отправлен в прибор: XR_SET "
       "P_KEYBOARD_PROGRAM; в прибор ничего "
-      "не записано"},
+      "не записано")},
      [](ClickTable& t) {
          KeyboardProgram(t);
          t.instrument.SetCommandFaultOnce(XR_RESET, Fault::Silent);
@@ -923,6 +924,11 @@ TEST_P(BoxRows, EachClickBringsOneBox)
     const client::PacketExchange& exchange = form.Unit().Exchange();
     EXPECT_TRUE(WaitUntil([&] { return Boxes().size() >= c.boxes.size() && exchange.Idle(); }, kWaitMs));
     EXPECT_EQ(Boxes(), c.boxes);
+    // Each is the box of a failed stream: an error box.
+    for (const auto& shown : messages.shown)
+        if (std::find(c.boxes.begin(), c.boxes.end(), shown.text) != c.boxes.end()) {
+            EXPECT_EQ(shown.icon, components::Icon::Error) << shown.text;
+        }
     test_support::SaveScreenshot(form, std::string("client_one_box_") + c.name);
 }
 
