@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSocketNotifier>
@@ -98,17 +99,27 @@ inline QAction* StartAction()
 }
 
 // The measurement window closed as by its title bar's close button; the user looks until it is
-// gone.
+// gone. The window is Meltra's sub-window that holds the start action, not the main window around
+// it; a box open in front of it is answered first, as a user must before reaching the window.
 inline void CloseTheWindow()
 {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->findChild<QAction*>(QStringLiteral("tbtStart")) ||
-            top->findChild<QAction*>(QStringLiteral("ActionStart")))
-            top->close();
     Every(5, [] {
-        if (StartAction())
+        if (QApplication::activeModalWidget())
             return false;
-        Say("the window is closed");
+        const auto holdsStart = [](const QWidget* widget) {
+            return widget->findChild<QAction*>(QStringLiteral("tbtStart")) ||
+                   widget->findChild<QAction*>(QStringLiteral("ActionStart"));
+        };
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QMdiSubWindow* window : top->findChildren<QMdiSubWindow*>())
+                if (holdsStart(window))
+                    window->close();
+        Every(5, [] {
+            if (StartAction())
+                return false;
+            Say("the window is closed");
+            return true;
+        });
         return true;
     });
 }
