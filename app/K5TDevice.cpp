@@ -44,8 +44,8 @@ K5TDevice::~K5TDevice()
 }
 
 // The mode's workers are gone: an RF-off that none of them got to the instrument (the link was
-// lost) has its last try, on a thread of its own that takes the link over, so that the window
-// never waits for it.
+// lost, the instrument slow) is tried on a thread of its own that takes the link over, so that
+// the window never waits for it.
 void K5TDevice::SwitchOwedRfOff()
 {
     hardware_->SetManager(nullptr); // the filters that took its events went with the window

@@ -9,8 +9,9 @@
 // and a warning naming its input. The detector dialog writes the paths back into "Data/k5t.ini"
 // when the user chooses other characteristics, so that the user's file is never replaced
 // unasked. Deletion closes the link; the mode's window objects go first (CloseWindows), then an
-// RF-off owed to the instrument (K5THardWare::SwitchOwedRfOff) is sent on a thread of its own,
-// which takes the link over (SendOwedRfOff): the deletion never waits for the instrument.
+// RF-off owed to the instrument is handed, with the link, to a thread of its own that tries it
+// until it reaches the instrument (SendOwedRfOff): the deletion never waits for the instrument,
+// and the promise the window gave is kept after it.
 //
 // Instrument errors that reach the device (during identification and while no measurement
 // filter receives them) are shown in an error box on the GUI thread, whichever thread raised

@@ -15,19 +15,6 @@ namespace {
 // An instrument already has its window: a second one's traffic would interleave with the first's.
 const char* const InUseText = "Этот прибор уже используется";
 
-// The instrument an address text names: the IPv4 address it resolves to, as the link connects
-// to it, so that "localhost" and "127.0.0.1" are one; a text that resolves to none stands for
-// itself.
-std::string InstrumentAddress(const std::string& address)
-{
-    in_addr resolved{};
-    char text[INET_ADDRSTRLEN] = {};
-    if (EthernetInterface::Resolve(address, resolved) != 0 ||
-        !inet_ntop(AF_INET, &resolved, text, sizeof text))
-        return address;
-    return text;
-}
-
 } // namespace
 
 TDeviceManager::TDeviceManager(platform::IGuiInvoker& invoker, DialogFactory makeDialog, Poster post)
@@ -143,10 +130,10 @@ std::unique_ptr<K5TDevice> TDeviceManager::ConnectDevice(const std::string& addr
 
 Device* TDeviceManager::FindDevice(const std::string& address, int port) const
 {
-    const std::string instrument = InstrumentAddress(address);
+    const std::string instrument = EthernetInterface::InstrumentAddress(address);
     for (const auto& device : devices_) {
         const Interface* link = device->GetInterface();
-        if (link->GetPort() == port && InstrumentAddress(link->GetAddress()) == instrument)
+        if (link->GetPort() == port && EthernetInterface::InstrumentAddress(link->GetAddress()) == instrument)
             return device.get();
     }
     return nullptr;

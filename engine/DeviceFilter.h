@@ -18,11 +18,12 @@ public:
     // Switches the RF output off as every end of work does (K5THardWare::SwitchRfOffAtEnd):
     // within a short bound, owed when it does not reach the instrument.
     virtual int SwitchRfOff() = 0;
-    // Whether an RF-off is owed to the instrument, and one more try at it (0: none owed or it
-    // went out).
+    // Whether an RF-off is owed to the instrument, and the idle worker's try at it (0: none owed
+    // or it reached the instrument), waiting as a measurement does and given up for the run stop
+    // (SetRunStop).
     virtual bool RfOffOwed() const { return false; }
-    virtual int SwitchOwedRfOff() { return 0; }
-    // The instrument as the user's messages name it (its address); empty for none.
+    virtual int RetryOwedRfOff() { return 0; }
+    // The instrument as the user's messages name it (its address and port); empty for none.
     virtual std::string InstrumentName() const { return {}; }
     // Aborts a started sweep.
     virtual int StopHardware() { return 0; }

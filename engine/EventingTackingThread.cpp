@@ -9,6 +9,8 @@
 #include "platform/EventLog.h"
 #include "platform/Exception.h"
 
+#include <utility>
+
 namespace nsETThread {
 
 namespace {
@@ -61,7 +63,9 @@ void EventingTackingThread::StartProcessing()
     stopped = false;
     startPending = true; // after the request, so a stop seen before it cannot take it
     UnblockParamsChange();
+    ++ownerCalls;
     Wake();
+    WakeWaits();
 }
 
 void EventingTackingThread::StopProcessing()
@@ -91,8 +95,17 @@ void EventingTackingThread::UnblockParamsChange()
 
 void EventingTackingThread::SetFilters(std::vector<Filter*> filters)
 {
-    std::lock_guard lock(idleMutex);
+    const auto lock = TakeIdle();
     chain = std::move(filters);
+}
+
+// The chain changes only on the owner's thread, which calls this: the device is read unlocked.
+std::unique_lock<std::mutex> EventingTackingThread::TakeIdle() const
+{
+    ++ownerCalls;
+    if (DeviceFilter* device = Device())
+        device->WakeRunWait();
+    return std::unique_lock(idleMutex);
 }
 
 Filter* EventingTackingThread::GetFilter(const std::string& name) const
@@ -120,7 +133,7 @@ DeviceFilter& EventingTackingThread::First() const
 
 int EventingTackingThread::ResetHardware()
 {
-    std::lock_guard lock(idleMutex);
+    const auto lock = TakeIdle();
     return First().ResetHardware();
 }
 
@@ -202,19 +215,36 @@ void EventingTackingThread::WhileHeld()
         RetryOwedRfOff();
 }
 
-// Nothing here waits for the GUI thread, which may wait for the lock (the owner's calls).
+// Nothing under the lock waits for the GUI thread, which may wait for it (the owner's calls).
 void EventingTackingThread::RetryOwedRfOff()
 {
-    std::lock_guard lock(idleMutex);
-    DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
-    if (!device || !device->RfOffOwed())
-        return;
-    try {
-        if (device->SwitchOwedRfOff() == 0)
-            LogEvent(RfOffSentAgainText(device->InstrumentName()).c_str(), false);
-    } catch (...) {
-        LogEvent((ExceptionText + platform::CurrentExceptionText()).c_str(), false);
+    std::string reached;
+    {
+        std::lock_guard lock(idleMutex);
+        DeviceFilter* device = retryOwedRfOff ? Device() : nullptr;
+        if (!device || !device->RfOffOwed())
+            return;
+        const unsigned asked = ownerCalls;
+        device->SetRunStop([this, asked] { return RetryGivenUp(asked); });
+        try {
+            if (device->RetryOwedRfOff() == 0 && !device->RfOffOwed())
+                reached = device->InstrumentName();
+        } catch (...) {
+            LogEvent((ExceptionText + platform::CurrentExceptionText()).c_str(), false);
+        }
+        device->SetRunStop({});
     }
+    if (reached.empty())
+        return;
+    LogEvent(RfOffSentAgainText(reached).c_str(), false);
+    if (std::exchange(rfOffTold, false))
+        Deliver(NewGraphEvent(this, graph_event::TypeInformation, graph_event::KindRfOffReached,
+                              RfOffReachedText(reached), nullptr));
+}
+
+bool EventingTackingThread::RetryGivenUp(unsigned asked) const
+{
+    return Terminated() || !stopped || ownerCalls != asked;
 }
 
 void EventingTackingThread::AtEnd()
@@ -349,7 +379,8 @@ void EventingTackingThread::OnStopEdge()
         return;
     Deliver(NewNotification(this, "HaveStopped", nullptr));
     // Told once the window shows the stop; the owner's end, or the idle worker, sends it again.
-    if (rfOff != 0 && owed)
+    rfOffTold = rfOff != 0 && owed;
+    if (rfOffTold)
         Deliver(NewMessageEvent(this, RfOffNotSentText(instrument, rfOff), true, nullptr));
 }
 

@@ -53,7 +53,7 @@ public:
     void SetFilters(std::vector<Filter*> filters);
     std::vector<Filter*> GetFilters() const
     {
-        std::lock_guard lock(idleMutex);
+        const auto lock = TakeIdle();
         return chain;
     }
     // The first filter of that name; none throws platform::Exception.
@@ -98,8 +98,14 @@ private:
     void IdleUntilWoken(unsigned seen);
     // Stopped and held by the owner: tries an owed RF-off again.
     void WhileHeld() override;
-    // One more try at an owed RF-off, for an owner that lets it.
+    // One more try at an owed RF-off, for an owner that lets it: it waits for the instrument as
+    // long as a measurement would, and any call of the owner gives it up at once. Once it reached
+    // the instrument the user who was told it had not is told so.
     void RetryOwedRfOff();
+    // Whether the try at an owed RF-off gives up: the owner has asked for something since `asked`.
+    bool RetryGivenUp(unsigned asked) const;
+    // The idle lock for an owner's call, a try at an owed RF-off under way given up first.
+    std::unique_lock<std::mutex> TakeIdle() const;
     // The device filter at the head of the chain, if there is one.
     DeviceFilter* Device() const;
     void ReportCurrentException();
@@ -117,6 +123,8 @@ private:
     int savedStartIndex = 0;
     bool runStopSet = false; // the device's run stop is this worker's (worker thread only)
     bool retryOwedRfOff = false;
+    bool rfOffTold = false; // the user was told the RF-off did not reach the instrument (worker only)
+    mutable std::atomic<unsigned> ownerCalls{0}; // the owner's calls so far
     // Held by the idle worker's try at an owed RF-off, and by the owner's calls that change the
     // chain or use the instrument while the worker is stopped: they never meet.
     mutable std::mutex idleMutex;

@@ -44,8 +44,8 @@ public:
     }
     int SwitchRfOff() override { return hardware->SwitchRfOffAtEnd(); }
     bool RfOffOwed() const override { return hardware->RfOffOwed(); }
-    int SwitchOwedRfOff() override { return hardware->SwitchOwedRfOff(); }
-    std::string InstrumentName() const override { return hardware->GetAddressText(); }
+    int RetryOwedRfOff() override { return hardware->RetryOwedRfOff(); }
+    std::string InstrumentName() const override { return hardware->InstrumentText(); }
     int StopHardware() override { return hardware->AbortRun(); }
     void SetRunStop(std::function<bool()> stop) override
     {

@@ -114,6 +114,18 @@ std::string RfOffSentAgainText(const std::string& instrument)
     return "Выход СВЧ прибора " + instrument + " выключен повторной командой";
 }
 
+std::string RfOffReachedText(const std::string& instrument)
+{
+    return "Выход СВЧ прибора " + instrument + " выключен: команда выключения дошла до прибора.";
+}
+
+std::string RfOffNeverReachedText(const std::string& instrument)
+{
+    return "Выход СВЧ прибора " + instrument +
+           " может остаться включённым: команда выключения так и не дошла до прибора. Выключите "
+           "выход СВЧ на самом приборе.";
+}
+
 std::string SyncWaitText(const std::string& address, unsigned dots)
 {
     return address + "\nОжидание сигнала синхронизации" + std::string(dots, '.');

@@ -48,6 +48,10 @@ std::string InstrumentErrorText(const std::string& message, int code);
 std::string RfOffNotSentText(const std::string& instrument, int code);
 // What the log keeps of an owed RF-off that went out at a later try.
 std::string RfOffSentAgainText(const std::string& instrument);
+// The user who was told that the output may stay on learns that the RF-off has reached it.
+std::string RfOffReachedText(const std::string& instrument);
+// At the program's end: an RF-off still owed that never reached the instrument.
+std::string RfOffNeverReachedText(const std::string& instrument);
 
 // Text of the synchronisation-wait form: the instrument's address and `dots` full stops.
 std::string SyncWaitText(const std::string& address, unsigned dots);

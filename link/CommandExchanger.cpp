@@ -51,10 +51,26 @@ int CommandExchanger::GetPort() const
     return transport->GetPort();
 }
 
-void CommandExchanger::SetWaitDeadline(std::optional<Clock::time_point> deadline)
+void CommandExchanger::SetAnswerBound(std::optional<AnswerBound> bound)
 {
-    waitDeadline = deadline;
-    transport->SetWaitDeadline(deadline);
+    answerBound = bound;
+    lastHeard = Clock::now();
+    waitDeadline.reset();
+    transport->SetWaitDeadline(std::nullopt);
+}
+
+void CommandExchanger::ArmWait()
+{
+    if (!answerBound)
+        return;
+    waitDeadline = std::min(lastHeard + answerBound->each, answerBound->limit);
+    transport->SetWaitDeadline(waitDeadline);
+}
+
+void CommandExchanger::Heard()
+{
+    lastHeard = Clock::now();
+    ArmWait();
 }
 
 int CommandExchanger::CloseTransport()
@@ -90,6 +106,7 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
                 return result;
             // An instrument that cannot be reached again was lost with the broken connection:
             // that loss is what the caller reports.
+            ArmWait();
             if (transport->Reconnect() != 0)
                 return result;
             RestoreRequests(packets);
@@ -105,6 +122,10 @@ int CommandExchanger::Exchange(std::span<DevCommand* const> packets, DevCommand*
             result = ReceiveAll(packets);
         if (result == RESULT_OK)
             return RESULT_OK;
+        if (KeepsLateReply(packets, stream, result)) {
+            lateRequest = packets.front()->header;
+            return result;
+        }
         // Replies of this batch may still arrive; they must not be read as the next ones.
         transport->Close();
     }
@@ -144,15 +165,56 @@ void CommandExchanger::RestoreRequests(std::span<DevCommand* const> packets) con
     }
 }
 
-// An open resumable exchange is given up with its connection: its unread reply would otherwise
-// be taken for the next one.
+// An open resumable exchange, or a late reply still owed, is given up with its connection: its
+// unread reply would otherwise be taken for the next one.
 int CommandExchanger::AbandonResumableExchange()
 {
+    DropLateReply();
     if (!asyncOpen)
         return RESULT_OK;
     asyncOpen = false;
     headerKept = false;
+    ArmWait();
     return transport->Reconnect();
+}
+
+bool CommandExchanger::KeepsLateReply(std::span<DevCommand* const> packets, DevCommand* stream,
+                                      int result) const
+{
+    return keepLate && packets.size() == 1 && !stream && !replyBegun &&
+           (result == ERR_RECEIVE_TIMEOUT || result == WSAEINTR) && transport->IsOpen();
+}
+
+int CommandExchanger::DropLateReply()
+{
+    if (!lateRequest)
+        return RESULT_OK;
+    lateRequest.reset();
+    return transport->Close();
+}
+
+int CommandExchanger::TakeLateReply(DevCommand* packet)
+{
+    if (!lateRequest)
+        return WSAENOTCONN;
+    if (!transport->IsConnected()) {
+        lateRequest.reset();
+        return WSAENOTCONN;
+    }
+    ArmWait();
+    packet->header = *lateRequest;
+    pendingReplies = 1;
+    const int result = ReceiveReply(packet);
+    if (result == RESULT_OK) {
+        lateRequest.reset();
+        Heard();
+        return RESULT_OK;
+    }
+    // Given up for the stop, it is still awaited; one that did not come in its time is not.
+    if (result == WSAEINTR && !replyBegun)
+        return result;
+    lateRequest.reset();
+    return FailReply(result);
 }
 
 int CommandExchanger::SendAll(std::span<DevCommand* const> packets, DevCommand* stream)
@@ -170,9 +232,11 @@ int CommandExchanger::SendAll(std::span<DevCommand* const> packets, DevCommand* 
 
 int CommandExchanger::ReceiveAll(std::span<DevCommand* const> packets)
 {
-    for (std::size_t i = 0; pendingReplies > 0 && i < packets.size(); ++i)
+    for (std::size_t i = 0; pendingReplies > 0 && i < packets.size(); ++i) {
         if (const int result = ReceiveReply(packets[i]))
             return result;
+        Heard();
+    }
     return RESULT_OK;
 }
 
@@ -200,6 +264,7 @@ int CommandExchanger::SendRequests(std::span<DevCommand* const> packets, DevComm
     if (stream)
         add(stream);
     pendingReplies += static_cast<int>(packets.size());
+    ArmWait();
     return transport->SendParts(parts);
 }
 
@@ -209,8 +274,10 @@ int CommandExchanger::ReceiveReplyHeader(DevCommand* packet, const CommandHeader
 {
     HeaderBytes bytes{};
     int len = HEADER_SIZE;
-    if (const int result = transport->Receive(bytes.data(), len))
-        return result;
+    const int received = transport->Receive(bytes.data(), len);
+    replyBegun = received == RESULT_OK || len != HEADER_SIZE;
+    if (received)
+        return received;
     if (const int result = packet->AcceptReplyHeader(bytes))
         return result;
     return Answers(packet->header, request) ? RESULT_OK : ERR_REPLY_MISMATCH;
@@ -258,6 +325,7 @@ int CommandExchanger::ReceiveReply(DevCommand* packet)
 int CommandExchanger::ExchangeAsync(DevCommand* packet)
 {
     if (!asyncOpen) {
+        DropLateReply();
         if (const int checked = CheckConnection())
             return checked;
         asyncOpen = true;
@@ -371,11 +439,13 @@ int CommandExchanger::CheckReplyConnection()
 // for a repeat are kept apart from theirs meanwhile.
 int CommandExchanger::CheckConnection()
 {
-    if (!connectionCheck || checking)
+    if (!connectionCheck || checking || checkDeferred)
         return RESULT_OK;
-    if (!transport->IsOpen())
+    if (!transport->IsOpen()) {
+        ArmWait();
         if (const int result = transport->Reconnect())
             return result;
+    }
     const unsigned connection = transport->ConnectionNumber();
     if (connection == checkedConnection)
         return RESULT_OK;

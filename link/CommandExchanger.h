@@ -75,9 +75,30 @@ public:
     void SetWaitStop(const std::function<bool()>* stop);
     // Has a wait for a reply look at its stop at once; safe from any thread.
     void WakeWaits();
-    // While set, no exchange waits past `deadline` (connects, the connection's check and the
-    // repeat included): a reply not in by then fails as a time-out. nullopt lifts it.
-    void SetWaitDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+    // A bound on the instrument's silence, not on its work: while set, no wait (a connect, a
+    // send, a reply) goes on past `each` after the instrument last answered — or after the bound
+    // was set, before its first answer — nor past `limit`. An instrument that answers each
+    // request within `each` is waited for however many requests there are; one that fell silent
+    // is waited for once. A reply not in by then fails as a time-out. nullopt lifts it.
+    struct AnswerBound {
+        std::chrono::milliseconds each;
+        std::chrono::steady_clock::time_point limit;
+    };
+    void SetAnswerBound(std::optional<AnswerBound> bound);
+    // While set, a new connection is used unchecked (SetConnectionCheck) and stays unchecked:
+    // the first exchange after it is lifted checks it.
+    void DeferConnectionCheck(bool defer) { checkDeferred = defer; }
+    // While set, a single request whose reply's wait ran out, or was given up for the stop,
+    // before any byte of the reply came keeps its connection: its reply stays owed there and
+    // TakeLateReply reads it later, so that an answer that comes late still counts. Any other
+    // exchange first drops that reply with its connection.
+    void KeepLateReplies(bool keep) { keepLate = keep; }
+    bool LateReplyOwed() const { return lateRequest.has_value(); }
+    // The owed late reply read into the packet (its header becomes the request's): 0, a failure
+    // as Exchange's, or WSAENOTCONN when none is owed or its connection is gone. A wait given up
+    // for the stop before the reply began keeps it owed; one that runs out drops it with its
+    // connection.
+    int TakeLateReply(DevCommand* packet);
 
     std::string GetAddress() const;
     int GetPort() const;
@@ -118,11 +139,24 @@ private:
     int CheckReplyConnection();
     int CheckConnection();
     int FailReply(int result);
+    // Sets the transport's deadline for the next waits under the answer bound.
+    void ArmWait();
+    // The instrument has just answered: the bound counts from now.
+    void Heard();
+    // Whether a failed batch's one reply is kept owed on its connection (KeepLateReplies).
+    bool KeepsLateReply(std::span<DevCommand* const> packets, DevCommand* stream, int result) const;
+    int DropLateReply();
 
     std::unique_ptr<Interface> transport;
     int pendingReplies = 0;
     int replyLimit = DefaultReplyLimit;
+    std::optional<AnswerBound> answerBound;
+    Clock::time_point lastHeard;
     std::optional<Clock::time_point> waitDeadline;
+    bool checkDeferred = false;
+    bool keepLate = false;
+    bool replyBegun = false; // a byte of the reply being read has come
+    std::optional<CommandHeader> lateRequest; // the request whose reply is owed late
     bool asyncOpen = false;   // a resumable exchange has sent its request and not read its reply
     bool headerKept = false;  // its reply header is read and kept in keptHeader
     int bodyMissing = 0;      // body bytes of the resumable reply still to read

@@ -83,6 +83,15 @@ int EthernetInterface::Resolve(const std::string& address, in_addr& resolved)
     return 0;
 }
 
+std::string EthernetInterface::InstrumentAddress(const std::string& address)
+{
+    in_addr resolved{};
+    char text[INET_ADDRSTRLEN] = {};
+    if (Resolve(address, resolved) != 0 || !inet_ntop(AF_INET, &resolved, text, sizeof text))
+        return address;
+    return text;
+}
+
 EthernetInterface::~EthernetInterface()
 {
     Close();

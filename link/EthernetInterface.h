@@ -52,6 +52,9 @@ public:
     // The IPv4 address a name or a dotted address stands for, as the link connects to it (the
     // resolver's first answer): 0 with `resolved` set, or the resolver's error (getaddrinfo's).
     static int Resolve(const std::string& address, in_addr& resolved);
+    // The instrument an address text names: the dotted IPv4 address it resolves to, so that
+    // "localhost" and "127.0.0.1" are one; a text that resolves to none stands for itself.
+    static std::string InstrumentAddress(const std::string& address);
 
     // The last error met by the constructor, Close or Reconnect; 0 after a good construction.
     int LastError() const { return lastError_; }

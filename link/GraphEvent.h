@@ -42,6 +42,8 @@ inline constexpr std::uint8_t KindHideSyncWait = 3;
 inline constexpr std::uint8_t KindNotification = 4;
 inline constexpr std::uint8_t KindPowerMeterStopped = 5;
 inline constexpr std::uint8_t KindGeneratorStopped = 6; // the RF output is off
+// Information that changes nothing of the run: an owed RF-off has reached the instrument.
+inline constexpr std::uint8_t KindRfOffReached = 7;
 
 // Answers a receiver stores in a question's data (as a new int).
 inline constexpr int AnswerYes = 0;

@@ -215,9 +215,15 @@ void K5THardWare::OutputMayBeOn(bool mayBeOn)
     live_outputs::Record(this, exchanger->GetAddress(), exchanger->GetPort(), mayBeOn);
 }
 
+void K5THardWare::SwitchingOutputOn()
+{
+    live_outputs::SwitchingOn(this, exchanger->GetAddress(), exchanger->GetPort());
+    OutputMayBeOn(true);
+}
+
 bool K5THardWare::WaitGivenUp() const
 {
-    if (ending)
+    if (end.Ending())
         return false;
     return (exchangeStop && exchangeStop()) || (awaitingRun && RunStopped());
 }
@@ -334,6 +340,11 @@ void K5THardWare::ReportHardwareError(const char* text)
 std::string K5THardWare::GetAddressText() const
 {
     return exchanger->GetAddress();
+}
+
+std::string K5THardWare::InstrumentText() const
+{
+    return exchanger->GetAddress() + ":" + std::to_string(exchanger->GetPort());
 }
 
 // The identified model's upper frequency in Hz; no limit before the identification.
@@ -502,13 +513,9 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     pRfOut.SetValue(1, *powerDbm);
     const bool off = *outputMode == 0;
     if (!off)
-        OutputMayBeOn(true);
+        SwitchingOutputOn();
     const int result = WriteParam(pRfOut);
-    // A write the instrument answered, even with a refusal, is no longer owed: sent again it
-    // would be answered the same.
-    rfOffOwed = result > 0 && (rfOffOwed || (off && outputMayBeOn));
-    if (off && result == RESULT_OK)
-        OutputMayBeOn(false);
+    OutputWritten(off, result);
     if (result < 0)
         return result;
     *outputMode = TruncToInt(pRfOut.GetValue(0));
@@ -516,49 +523,20 @@ int K5THardWare::WriteOutputPower(int* outputMode, double* powerDbm)
     return result;
 }
 
-int K5THardWare::Ending(const std::function<int()>& exchanges)
+void K5THardWare::OutputWritten(bool off, int result)
 {
-    if (ending)
-        return exchanges();
-    struct Bound {
-        K5THardWare& owner;
-        explicit Bound(K5THardWare& owner) : owner(owner)
-        {
-            owner.ending = true;
-            owner.exchanger->SetWaitDeadline(std::chrono::steady_clock::now() + EndingBound);
-        }
-        ~Bound()
-        {
-            owner.exchanger->SetWaitDeadline(std::nullopt);
-            owner.ending = false;
-        }
-        Bound(const Bound&) = delete;
-        Bound& operator=(const Bound&) = delete;
-    } bound(*this);
-    return exchanges();
+    end.OutputWritten(off, outputMayBeOn, result);
+    if (off && result == RESULT_OK)
+        OutputMayBeOn(false);
 }
 
-int K5THardWare::SwitchRfOffAtEnd(double levelDbm, const std::function<int()>& before)
+int K5THardWare::TakeLateRfOffReply()
 {
-    int rfOff = RESULT_OK;
-    const int result = Ending([&] {
-        const int first = before ? before() : RESULT_OK;
-        int off = 0;
-        rfOff = WriteOutputPower(&off, &levelDbm);
-        return first != RESULT_OK ? first : rfOff;
-    });
-    if (rfOffOwed && (rfOff == ERR_RECEIVE_TIMEOUT || rfOff == ERR_SEND_TIMEOUT))
-        lastRfOffFailure = FailedRfOff{std::chrono::steady_clock::now(), rfOff};
+    int result = exchanger->TakeLateReply(&parameterPacket);
+    if (result == RESULT_OK)
+        result = CheckReply(parameterPacket);
+    OutputWritten(true, result);
     return result;
-}
-
-int K5THardWare::SwitchOwedRfOff()
-{
-    if (!rfOffOwed)
-        return RESULT_OK;
-    if (lastRfOffFailure && std::chrono::steady_clock::now() - lastRfOffFailure->at < OwedRfOffPause)
-        return lastRfOffFailure->result;
-    return SwitchRfOffAtEnd();
 }
 
 int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb)
@@ -571,7 +549,7 @@ int K5THardWare::SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb
 
 int K5THardWare::WritePowerSweep(double* startDbm, int* points, double* stepDb)
 {
-    OutputMayBeOn(true);
+    SwitchingOutputOn();
     pRfOutSweep.SetValue(0, 1);
     pRfOutSweep.SetValue(1, *startDbm);
     pRfOutSweep.SetValue(2, *points);
@@ -609,7 +587,7 @@ int K5THardWare::SetOutputPowerList(std::span<const double> powersDbm)
     if (powersDbm.size() > static_cast<std::size_t>(MaxPowerListSize) ||
         !std::all_of(powersDbm.begin(), powersDbm.end(), FitsLevel))
         return ERR_INVALID_ARGUMENT;
-    OutputMayBeOn(true);
+    SwitchingOutputOn();
     HardWareParametr list = Image(RfOutListLayout(static_cast<int>(powersDbm.size())));
     for (std::size_t i = 0; i < powersDbm.size(); ++i)
         list.SetValue(static_cast<int>(i), powersDbm[i]);
@@ -1021,6 +999,10 @@ int K5THardWare::get_data(std::span<std::uint8_t> buffer, int& length, std::uint
 
 int K5THardWare::AbortRun()
 {
+    // A connection that awaits the late answer of an end's RF-off carries no run: it is kept for
+    // that answer.
+    if (!f_run_sent && exchanger->LateReplyOwed())
+        return RESULT_OK;
     exchanger->CloseTransport();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     f_run_sent = false;

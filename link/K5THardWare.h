@@ -10,6 +10,7 @@
 // Not thread-safe: one thread at a time (identification on the GUI thread, sweeps on the
 // measurement's worker thread), but for WakeRunWait.
 #include "link/DevCommand.h"
+#include "link/EndOfWork.h"
 #include "link/EventProcessor.h"
 #include "link/HardWareParametr.h"
 #include "link/sDeviceInfo.h"
@@ -40,6 +41,8 @@ public:
     // The reply's status (signed); a negative one is sent to the manager as a hardware error.
     int CheckReply(const DevCommand& packet);
     std::string GetAddressText() const;
+    // The instrument as the user's messages name it: its address and port.
+    std::string InstrumentText() const;
     double GetUpperLimit() const { return 4000.0; }
     double GetLowerLimit() const { return 10.0; }
 
@@ -85,25 +88,26 @@ public:
     // (switched on, or sent on and not known off since; so too before the first write) is owed
     // from then on, until a write of the output reaches it: a new sweep's, or SwitchOwedRfOff's.
     int WriteOutputPower(int* outputMode, double* powerDbm);
-    bool RfOffOwed() const { return rfOffOwed; }
-    // Runs what an end of work exchanges within EndingBound, whatever the instrument does (a new
-    // connection's connect and check, every write and its repeat included), never given up for
-    // the stops: their result.
-    int Ending(const std::function<int()>& exchanges);
-    // What every end of work sends: the RF output off at `levelDbm`, as an end's exchange, after
-    // the writes of `before` (the end's other settings) when given; it goes out whatever their
-    // result. One that does not reach the instrument stays owed. 0, or the first failure.
-    int SwitchRfOffAtEnd(double levelDbm = 0.0, const std::function<int()>& before = {});
-    // SwitchRfOffAtEnd for an owed RF-off; 0 when none is owed. The instrument object's owner
-    // gives it this last chance at its end (the window closed, the program's end), and an idle
-    // worker tries it again until it reaches the instrument. Within OwedRfOffPause of a try the
-    // instrument left unanswered (a time-out) nothing goes out and that try's result comes back:
-    // an end of work that met a silent instrument waits for it once, not once per owner.
-    int SwitchOwedRfOff();
-    static constexpr std::chrono::milliseconds OwedRfOffPause{1000};
-    // The bound of what ending sends: the instrument's answer time serves the measurement's own
+    // The end of work's rules (link/EndOfWork.h): what an end exchanges is bounded by the
+    // instrument's silence, the end's RF-off goes out first, and one that does not reach the
+    // instrument stays owed until an answer settles it.
+    bool RfOffOwed() const { return end.Owed(); }
+    int Ending(const std::function<int()>& exchanges) { return end.Bounded(exchanges); }
+    // What every end of work sends: the RF output off at `levelDbm`, after the writes of
+    // `before` (the end's other settings) when given. 0, or the first failure.
+    int SwitchRfOffAtEnd(double levelDbm = 0.0, const std::function<int()>& before = {})
+    {
+        return end.SwitchRfOff(levelDbm, before);
+    }
+    // The owner's last chance at an owed RF-off at its end (the window closed, the program's
+    // end), bounded as an end is; 0 when none is owed.
+    int SwitchOwedRfOff() { return end.SwitchOwedRfOff(); }
+    // The idle owner's try at an owed RF-off, at the answer time, given up for the exchange stop.
+    int RetryOwedRfOff() { return end.RetryOwedRfOff(); }
+    static constexpr std::chrono::milliseconds OwedRfOffPause = EndOfWork::RetryPause;
+    // The bound of each wait of an end: the instrument's answer time serves the measurement's own
     // exchanges, never an end.
-    static constexpr std::chrono::milliseconds EndingBound{2000};
+    static constexpr std::chrono::milliseconds EndingBound = EndOfWork::AnswerBound;
     // Power sweep from start by step; stop comes back as the last level of the accepted plan.
     int SetPowerSweep(double* startDbm, double* stopDbm, double* stepDb);
     int WritePowerSweep(double* startDbm, int* points, double* stepDb);
@@ -163,7 +167,8 @@ public:
     // ERR_WAITING_SYNC call again with the same buffer and its contents. Throws
     // std::runtime_error without a started run.
     int get_data(std::span<std::uint8_t> buffer, int& length, std::uint8_t* format);
-    // Drops a started run's unread reply by closing the connection; always 0.
+    // Drops a started run's unread reply by closing the connection (kept while it awaits the late
+    // answer of an end's RF-off and carries no run); always 0.
     int AbortRun();
 
     // The stop of the thread that runs the sweeps, set and called on that thread (empty: none).
@@ -184,6 +189,9 @@ public:
     static constexpr int MaxPowerListSize = (DevCommand::DefaultCapacity - 2) / 2;
 
 private:
+    friend class EndOfWork;
+    // The late answer to the RF-off an end left awaited, taken as its write's own answer.
+    int TakeLateRfOffReply();
     int Exchange(std::uint16_t command, HardWareParametr& parameter);
     int ExchangeBehindReset(DevCommand& packet);
     // The batch's exchange, with the run of runBehind started behind it when one is set.
@@ -230,16 +238,14 @@ private:
     bool identifying = false;
     std::optional<FrequencyPlan> lastPlan; // the plan the instrument holds, as it took it
     bool syncInUsed = false;
-    bool rfOffOwed = false;
-    // The end and result of the last end's RF-off the instrument left unanswered.
-    struct FailedRfOff {
-        std::chrono::steady_clock::time_point at;
-        int result;
-    };
-    std::optional<FailedRfOff> lastRfOffFailure;
+    EndOfWork end{*this, *exchanger};
     bool outputMayBeOn = true; // until an RF-off is answered; again once an RF-on goes out
     // Whether the output may be on, recorded for the program's last resort (link/LiveOutputs.h).
     void OutputMayBeOn(bool mayBeOn);
+    // Before a write that may switch the output on.
+    void SwitchingOutputOn();
+    // The bookkeeping of a write of the output that had `result`.
+    void OutputWritten(bool off, int result);
     bool f_run_sent = false;
     bool resetFirst = false; // the next parameter exchange goes out behind a reset
     // A run to start behind the next batch: its format, and the caller's work meanwhile.
@@ -251,7 +257,6 @@ private:
     std::function<bool()> runStop;
     std::function<bool()> exchangeStop;
     bool awaitingRun = false; // a run's reply is awaited
-    bool ending = false;      // the end's RF-off goes out
     const std::function<bool()> waitStop{[this] { return WaitGivenUp(); }};
     bool runHeaderPending = false; // the run was sent and its reply header is still to read
     CommandHeader runHeader; // the started run's reply header

@@ -4,6 +4,7 @@
 #include "link/EthernetInterface.h"
 #include "link/K5THardWare.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -57,6 +58,23 @@ void Forget(const void* owner)
     Outputs& outputs = Recorded();
     std::lock_guard lock(outputs.mutex);
     outputs.byOwner.erase(owner);
+}
+
+namespace {
+
+std::atomic<SwitchingOnHook> switchingOnHook{nullptr};
+
+} // namespace
+
+void SwitchingOn(const void* owner, const std::string& address, int port)
+{
+    if (const SwitchingOnHook hook = switchingOnHook.load())
+        hook(owner, address, port);
+}
+
+void SetSwitchingOnHook(SwitchingOnHook hook)
+{
+    switchingOnHook = hook;
 }
 
 int SwitchLiveOutputsOff()

@@ -294,6 +294,10 @@ void K5TGraphWithCalibrator::ProcessEvent(GraphEvent* event)
         syncWait->Hide();
     } else if (type == graph_event::TypeControl) {
         OnNamedNotification(event);
+    } else if (type == graph_event::TypeInformation && kind == graph_event::KindRfOffReached) {
+        // Told while the window stands stopped or runs again: it changes nothing of the run.
+        components::ShowMessage(event->GetEventName() + "\n\r" + Now(), "Сообщение",
+                                components::Buttons::Ok, components::Icon::Information);
     } else if ((type == graph_event::TypeInformation || type == graph_event::TypeError) &&
                kind == graph_event::KindQuestion) {
         event->SetEventData(new int(AskConfirmation(event->GetEventName())));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -188,12 +189,17 @@ void TPowerMeterThread::Park()
     }
 }
 
-// Parked with the RF-off of an earlier end owed (the link was lost): it goes out once the
-// instrument answers again. A write of the output since (the user's next mode) settled it.
+// Parked with the RF-off of an earlier end owed (the link was lost, the instrument slow): its
+// late answer settles it, or it goes out again once the instrument answers, waiting for it as a
+// measurement does; the next request gives the try up at once. A write of the output since (the
+// user's next mode) settled it. The user told it had not reached the instrument is told it has.
 void TPowerMeterThread::RetryOwedRfOff()
 {
-    if (hardware->SwitchOwedRfOff() == 0)
-        LogEvent(RfOffSentAgainText(hardware->GetAddressText()).c_str(), false);
+    if (hardware->RetryOwedRfOff() != 0 || hardware->RfOffOwed())
+        return;
+    LogEvent(RfOffSentAgainText(hardware->InstrumentText()).c_str(), false);
+    if (std::exchange(rfOffTold, false))
+        Deliver(NewMessageEvent(this, RfOffReachedText(hardware->InstrumentText()), false, nullptr));
 }
 
 void TPowerMeterThread::Execute()
@@ -257,7 +263,7 @@ bool TPowerMeterThread::RecoverFromError()
 void TPowerMeterThread::SwitchRfOff()
 {
     if (const int result = hardware->SwitchRfOffAtEnd())
-        LogEvent(RfOffNotSentText(hardware->GetAddressText(), result).c_str(), false);
+        LogEvent(RfOffNotSentText(hardware->InstrumentText(), result).c_str(), false);
 }
 
 // The set-up of a slow instrument outlasts a request: the RF output goes on only while the
@@ -415,7 +421,8 @@ int TPowerMeterThread::StopGeneratorKeepingPower(int instrumentMode)
     if (result == 0 || !hardware->RfOffOwed())
         return Check(result);
     lastError = result;
-    ReportError(RfOffNotSentText(hardware->GetAddressText(), result));
+    rfOffTold = true;
+    ReportError(RfOffNotSentText(hardware->InstrumentText(), result));
     return result;
 }
 

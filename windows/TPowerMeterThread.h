@@ -195,6 +195,7 @@ private:
     bool syncInInvert = false, syncOutInvert = false, externalReference = false;
 
     int lastError = 0;
+    bool rfOffTold = false; // the user was told the RF-off did not reach the instrument
     bool waiting = false;
     std::array<double, 3> readings{};
     std::array<bool, 3> inDbm{true, true, true};

@@ -15,6 +15,7 @@
 #include "components/qt/QtMessageService.h"
 #include "components/qt/QtTranslation.h"
 #include "engine/CalculateData.h"
+#include "engine/MeasurementTexts.h"
 #include "link/LiveOutputs.h"
 #include "platform/StandardStreams.h"
 #include "platform/paths.h"
@@ -81,10 +82,15 @@ int main(int argc, char** argv)
     if (!dataFolderError.empty())
         dataFolderNotices.emplace(platform::DataDir(), dataFolderError);
     ProgramDialogs dialogs;
-    // Gone after the main window and its devices: the program ends once their owed RF-offs have
-    // gone out or failed, within the instrument's short bound.
+    // Gone after the main window and its devices: the RF-offs they still owe have their last try,
+    // within the instrument's short bound, and the user is told of each that never reached its
+    // instrument (at a signal, the box's text goes to the log).
     const struct OwedRfOffsAtEnd {
-        ~OwedRfOffsAtEnd() { WaitForOwedRfOffs(); }
+        ~OwedRfOffsAtEnd()
+        {
+            for (const std::string& instrument : EndOwedRfOffs())
+                components::ShowError(RfOffNeverReachedText(instrument));
+        }
     } owedRfOffs;
     TMainForm mainForm(std::move(arguments));
     if (termination.Requested())

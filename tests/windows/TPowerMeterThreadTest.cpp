@@ -373,7 +373,9 @@ TEST_F(PowerMeterThreadTest, ExitPostedWhileAStepParksNeverHangs)
 // ■ while the generator runs, with an instrument that takes requests and never answers: the
 // window shows the thread stopped within the end's short bound, not the instrument's answer
 // time, and the user is told that the output may still be on, naming the instrument and why.
-// Once the instrument answers again, the parked thread sends the owed RF-off, by itself.
+// Once the instrument answers again, the parked thread sends the owed RF-off, by itself (the
+// hung instrument lost the first one: its answer is waited for a while, then it goes out again),
+// and tells the user it has reached the instrument.
 TEST_F(PowerMeterThreadTest,
        AStopTheSilentInstrumentNeverAnsweredIsToldAtOnceAndItsRfOffSentOnceItAnswers)
 {
@@ -391,7 +393,8 @@ TEST_F(PowerMeterThreadTest,
     EXPECT_EQ(events.events[0].kind, graph_event::KindPowerMeterStopped);
     EXPECT_EQ(events.events[1].type, graph_event::TypeError);
     const std::string& told = events.events[1].name;
-    EXPECT_NE(told.find("Выход СВЧ прибора 127.0.0.1 может остаться включённым"), std::string::npos)
+    EXPECT_TRUE(told.starts_with("Выход СВЧ прибора 127.0.0.1:" + std::to_string(link.instrument.Port()) +
+                                 " может остаться включённым"))
         << told;
     EXPECT_NE(told.find(ErrorCodeText(ERR_RECEIVE_TIMEOUT)), std::string::npos) << told;
     EXPECT_EQ(told.find("Неизвестная ошибка"), std::string::npos) << told;
@@ -404,8 +407,13 @@ TEST_F(PowerMeterThreadTest,
             return r.IsSet(P_RF_OUT) && r.Value(0) == 0;
         });
     };
-    ASSERT_TRUE(test_support::PollUntil(rfOffSent, std::chrono::seconds(20)));
-    EXPECT_EQ(events.events.size(), 2u); // told once
+    ASSERT_TRUE(test_support::PollUntil(rfOffSent, std::chrono::seconds(40)));
+    ASSERT_TRUE(Serve([&] { return events.events.size() >= 3; }));
+    EXPECT_EQ(events.events.size(), 3u); // told once, then that it is off
+    EXPECT_EQ(events.events[2].type, graph_event::TypeInformation);
+    EXPECT_NE(events.events[2].name.find(" выключен: команда выключения дошла до прибора."),
+              std::string::npos)
+        << events.events[2].name;
     ASSERT_TRUE(Exit());
 }
 

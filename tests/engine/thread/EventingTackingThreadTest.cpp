@@ -125,9 +125,11 @@ public:
         return rfOffResult;
     }
     bool RfOffOwed() const override { return owed; }
-    int SwitchOwedRfOff() override
+    int RetryOwedRfOff() override
     {
         log.Add("owed rfoff");
+        if (retryWaitsForAnAnswer)
+            return WaitForTheRetrysAnswer();
         if (owedTriesFailing > 0) {
             --owedTriesFailing;
             return rfOffResult;
@@ -135,7 +137,7 @@ public:
         owed = false;
         return 0;
     }
-    std::string InstrumentName() const override { return "127.0.0.1"; }
+    std::string InstrumentName() const override { return "127.0.0.1:8888"; }
     int StopHardware() override
     {
         log.Add("stophw");
@@ -157,6 +159,16 @@ public:
     {
         std::lock_guard lock(runMutex);
         return static_cast<bool>(runStop);
+    }
+    // A retry at an owed RF-off whose answer would come in 90 s: as the instrument object's wait,
+    // it looks at the run stop when woken and gives the retry up when the stop says so.
+    int WaitForTheRetrysAnswer()
+    {
+        std::unique_lock lock(runMutex);
+        const bool givenUp = runWoken.wait_for(lock, std::chrono::seconds(90),
+                                               [&] { return runStop && runStop(); });
+        log.Add(givenUp ? "retry given up" : "retry answered");
+        return givenUp ? WSAEINTR : rfOffResult.load();
     }
     // A pass of the instrument measuring a long sweep: as the instrument object's wait for the
     // run's reply, it looks at the run stop when woken (WakeRunWait) and gives the run up when
@@ -180,6 +192,7 @@ public:
     // how many tries at the owed one fail the same before one goes out.
     std::atomic<int> rfOffResult{0};
     std::atomic<int> owedTriesFailing{0};
+    std::atomic<bool> retryWaitsForAnAnswer{false};
     std::atomic<bool> owed{false};
     bool DrawsFromCopy() const override { return fromCopy; }
 
@@ -748,9 +761,56 @@ TEST_F(WorkerThread, AnRfOffTheStopCouldNotSendIsToldOnceAndTheIdleWorkerSendsIt
     const std::vector<std::string> events = told();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], HaveStopped);
-    EXPECT_NE(events[1].find("127.0.0.1"), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("127.0.0.1:8888"), std::string::npos) << events[1];
     EXPECT_NE(events[1].find("Вышло время ожидания ответа от прибора"), std::string::npos)
         << events[1];
+    // The user who was told is told, as information, that the RF-off has reached the instrument.
+    const std::string reached = "event:0:Выход СВЧ прибора 127.0.0.1:8888 выключен: команда "
+                                "выключения дошла до прибора.";
+    EXPECT_TRUE(ServeUntilCount(reached, 1));
+}
+
+// An idle worker's retry at an owed RF-off waits for the instrument as a measurement does; the
+// owner's next call — Старт, the reset before it, a new chain, the window's end — gives it up at
+// once and never waits behind it. The RF-off stays owed for the next try.
+TEST_F(WorkerThread, AnOwnersCallGivesUpTheIdleRetryAtOnce)
+{
+    const std::pair<const char*, std::function<void(EventingTackingThread&)>> calls[] = {
+        {"Старт", [](EventingTackingThread& t) { t.StartProcessing(); }},
+        {"the reset before Старт", [](EventingTackingThread& t) { t.ResetHardware(); }},
+        {"a new chain", [](EventingTackingThread& t) { t.SetFilters(t.GetFilters()); }},
+        {"the end", [](EventingTackingThread& t) { t.Terminate(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        device.rfOffResult = ERR_RECEIVE_TIMEOUT;
+        device.retryWaitsForAnAnswer = true;
+        const int retries = log.Count("owed rfoff");
+        const int givenUp = log.Count("retry given up");
+        const auto toldOwed = [&] {
+            const std::vector<std::string> entries = log.Entries();
+            return std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
+                return e.find("может остаться включённым") != std::string::npos;
+            });
+        };
+        const auto told = toldOwed();
+        const int passes = log.Count("ToChartGraphicsFilter.Receive@gui");
+        Start({&device, &sink}, true);
+        ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", passes + 1));
+        thread->StopProcessing();
+        ASSERT_TRUE(ServeUntil([&] { return toldOwed() > told; }));
+        // The retry waits for its answer off the GUI thread.
+        ASSERT_TRUE(test_support::PollUntil([&] { return log.Count("owed rfoff") > retries; }));
+        const auto asked = std::chrono::steady_clock::now();
+        call(*thread);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+        EXPECT_TRUE(test_support::PollUntil([&] { return log.Count("retry given up") > givenUp; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+        EXPECT_TRUE(device.RfOffOwed());
+        device.retryWaitsForAnAnswer = false;
+        thread->StopProcessing();
+        thread.reset();
+    }
 }
 
 // The workers of a verification's stages share one instrument. A worker that has stopped gave

@@ -942,20 +942,33 @@ std::vector<Step> Identification04()
             TemperatureProbe(5)};
 }
 
-// An identified instrument on a link with the measurement's own answer time (100 s).
+Bytes RfOffReply(std::uint32_t id)
+{
+    return Reply(XR_SET, id, XR_NO_ERROR, 2, Format(2, 1), Le(P_RF_OUT, 2) + kRfOffBody);
+}
+
+// A step whose reply comes `late` after its request.
+Step AnsweredLate(Bytes request, Bytes reply, std::chrono::milliseconds late)
+{
+    return Step{std::move(request), {Chunk{std::move(reply), late}}};
+}
+
+// An identified instrument on a link with the measurement's own answer time (100 s), then the
+// steps given.
 struct IdentifiedInstrument {
-    explicit IdentifiedInstrument(Step silent)
-        : scripted(WithIdentification(std::move(silent))),
+    explicit IdentifiedInstrument(Step silent) : IdentifiedInstrument(std::vector<Step>{std::move(silent)}) {}
+    explicit IdentifiedInstrument(std::vector<Step> steps)
+        : scripted(WithIdentification(std::move(steps))),
           exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(),
                                                         EthernetInterface::Timeouts{})),
           hw(&exchanger)
     {
         EXPECT_EQ(hw.ConnectAndIdentify(), RESULT_OK);
     }
-    static std::vector<Step> WithIdentification(Step silent)
+    static std::vector<Step> WithIdentification(std::vector<Step> steps)
     {
         std::vector<Step> script = Identification04();
-        script.push_back(std::move(silent));
+        script.insert(script.end(), steps.begin(), steps.end());
         return script;
     }
 
@@ -979,7 +992,7 @@ TEST(K5THardWare, TheEndsRfOffIsBoundedWhateverTheInstrumentDoesAndStaysOwed)
     };
     const Case cases[] = {
         {"the RF-off never answered", Step{RfOffRequest(6), {}}, false},
-        {"a new connection's model check never answered", Step{Probe4GHz(6, 0).request, {}}, true},
+        {"the RF-off on a new connection never answered", Step{RfOffRequest(6), {}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1122,9 +1135,7 @@ TEST(K5THardWare, AnOwedRfOffIsTriedAgainNoSoonerThanThePauseAfterAFailedOne)
 {
     std::vector<Step> script = Identification04();
     script.push_back(Step{RfOffRequest(6), {}});
-    script.push_back(Probe4GHz(7, 4000000000));
-    script.push_back(Answer(RfOffRequest(8), Reply(XR_SET, 8, XR_NO_ERROR, 2, Format(2, 1),
-                                                   Le(P_RF_OUT, 2) + kRfOffBody)));
+    script.push_back(Answer(RfOffRequest(7), RfOffReply(7))); // a new connection, RF-off first
     ScriptedInstrument scripted(std::move(script));
     CommandExchanger exchanger(std::make_unique<EthernetInterface>("127.0.0.1", scripted.Port(),
                                                                    EthernetInterface::Timeouts{}));
@@ -1142,4 +1153,120 @@ TEST(K5THardWare, AnOwedRfOffIsTriedAgainNoSoonerThanThePauseAfterAFailedOne)
     EXPECT_GE(std::chrono::steady_clock::now() - failed, K5THardWare::OwedRfOffPause);
     EXPECT_FALSE(hw.RfOffOwed());
     EXPECT_EQ(scripted.Finish(), std::vector<std::string>{});
+}
+
+namespace {
+
+Step ModeSet(std::uint32_t id, std::int64_t mode)
+{
+    return Set(id, P_MODE, 1, 2, 0, Values(2, {mode}), Values(2, {mode}));
+}
+
+// The end of the power meter's generator: its mode written, then the RF-off.
+int EndWithAModeWrite(K5THardWare& hw)
+{
+    return hw.SwitchRfOffAtEnd(0.0, [&] {
+        int mode = 0;
+        return hw.SetMode(&mode);
+    });
+}
+
+constexpr auto kSlow = 1500ms; // under the bound of each answer, over half of it
+// Far under the measurement's answer time (100 s), far over the design's few seconds.
+constexpr auto kEndsWithinSeconds = 20s;
+
+} // namespace
+
+// The end's bound is on the instrument's silence, not on its work: an instrument that answers
+// each request just inside the bound gets all the end sends, its answers taken, however many
+// exchanges the end needs — on the connection at hand, and on a new one, where the RF-off goes
+// out first and the model check waits for the next exchange after the end.
+TEST(K5THardWare, AnEndWaitsForEachAnswerNotForTheirSum)
+{
+    for (const bool newConnection : {false, true}) {
+        SCOPED_TRACE(newConnection ? "a new connection" : "the connection at hand");
+        IdentifiedInstrument instrument(std::vector<Step>{
+            AnsweredLate(ModeSet(6, 0).request, ModeSet(6, 0).reply.front().bytes, kSlow),
+            AnsweredLate(RfOffRequest(7), RfOffReply(7), kSlow),
+            Probe4GHz(8, 4000000000), // the next exchange checks the new connection
+            ModeSet(9, 1)});
+        if (newConnection)
+            instrument.hw.AbortRun();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(EndWithAModeWrite(instrument.hw), RESULT_OK);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kEndsWithinSeconds);
+        EXPECT_FALSE(instrument.hw.RfOffOwed());
+        if (!newConnection) // the connection checked before the end is not checked again
+            instrument.hw.AbortRun();
+        int mode = 1;
+        EXPECT_EQ(instrument.hw.SetMode(&mode), RESULT_OK);
+        EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
+    }
+}
+
+// An end whose RF-off meets a reset is sent again on a new connection, under the same bound of
+// each wait: a new connection that then never answers ends the end within seconds.
+TEST(K5THardWare, AnEndsRepeatOnANewConnectionHasTheSameBound)
+{
+    IdentifiedInstrument instrument(
+        std::vector<Step>{Step{RfOffRequest(6), {}, After::Reset}, Step{RfOffRequest(7), {}}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(instrument.hw.SwitchRfOffAtEnd(), ERR_RECEIVE_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kEndsWithinSeconds);
+    EXPECT_TRUE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
+}
+
+// An RF-off answered after the end's bound is settled by that answer when it comes: nothing is
+// sent again after it, whether the idle owner's retry or the owner's last chance at its end
+// takes it.
+TEST(K5THardWare, AnRfOffAnsweredAfterTheBoundIsSettledByItsLateAnswer)
+{
+    const auto late = K5THardWare::EndingBound + 500ms;
+    const std::pair<const char*, int (K5THardWare::*)()> takers[] = {
+        {"the idle retry", &K5THardWare::RetryOwedRfOff},
+        {"the owner's last chance", &K5THardWare::SwitchOwedRfOff}};
+    for (const auto& [name, take] : takers) {
+        SCOPED_TRACE(name);
+        IdentifiedInstrument instrument(
+            std::vector<Step>{AnsweredLate(RfOffRequest(6), RfOffReply(6), late)});
+        EXPECT_EQ(instrument.hw.SwitchRfOffAtEnd(), ERR_RECEIVE_TIMEOUT);
+        EXPECT_TRUE(instrument.hw.RfOffOwed());
+        ASSERT_TRUE(test_support::PollUntil([&] { return instrument.scripted.StepsDone() >= 6; }));
+        std::this_thread::sleep_for(K5THardWare::OwedRfOffPause); // the owner's pace
+        EXPECT_EQ((instrument.hw.*take)(), RESULT_OK);
+        EXPECT_FALSE(instrument.hw.RfOffOwed());
+        EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument.scripted.Connections(), 1);
+    }
+}
+
+// The idle owner's retry waits for the instrument as a measurement does, and its stop (the
+// user's next action) gives it up at once; the late answer is still awaited after it.
+TEST(K5THardWare, AnIdleRetryIsGivenUpAtOnceForTheStop)
+{
+    IdentifiedInstrument instrument(std::vector<Step>{Step{RfOffRequest(6), {}}});
+    EXPECT_EQ(instrument.hw.SwitchRfOffAtEnd(), ERR_RECEIVE_TIMEOUT);
+    std::atomic<bool> stop{false};
+    instrument.hw.SetExchangeStop([&] { return stop.load(); });
+    std::atomic<bool> retrying{false};
+    std::atomic<bool> done{false};
+    int result = RESULT_OK;
+    std::thread idle([&] {
+        retrying = true;
+        result = instrument.hw.RetryOwedRfOff();
+        done = true;
+    });
+    ASSERT_TRUE(test_support::PollUntil([&] { return retrying.load(); }));
+    // The retry outlasts the end's bound: it waits as long as a measurement would.
+    std::this_thread::sleep_for(K5THardWare::EndingBound + 500ms);
+    EXPECT_FALSE(done.load());
+    const auto asked = std::chrono::steady_clock::now();
+    stop = true;
+    instrument.hw.WakeRunWait();
+    idle.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_EQ(result, WSAEINTR);
+    EXPECT_TRUE(instrument.hw.RfOffOwed());
+    EXPECT_EQ(instrument.scripted.Finish(), std::vector<std::string>{});
 }

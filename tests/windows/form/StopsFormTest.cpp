@@ -117,7 +117,8 @@ TEST_F(StoppingChartForm, EveryStopReachesTheInstrumentAtOnceWhileItMeasures)
 // ■ while the link drops the instrument's answers (TCP up, nothing comes back, as a hung
 // firmware or a switch dropping packets does): the window shows stopped within the end's short
 // bound, and the user is told once that the output may still be on, naming the instrument and
-// why; once the answers come through again, the stopped window sends the owed RF-off by itself.
+// why; once the answers come through again, the RF-off's late answer settles it: nothing is sent
+// again, and the user is told the output is off.
 TEST_F(StoppingChartForm, AStopWhoseRfOffTheSilentLinkKeptIsToldAndSentOnceTheLinkIsBack)
 {
     SwitchModel(false);
@@ -133,15 +134,22 @@ TEST_F(StoppingChartForm, AStopWhoseRfOffTheSilentLinkKeptIsToldAndSentOnceTheLi
     ASSERT_TRUE(test_support::WaitUntil([&] { return !messages.shown.empty(); }, 5000));
     const std::vector<std::string> told = messages.Texts();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1:" + std::to_string(cable->Port()) +
+                                    " может остаться включённым"))
         << told[0];
     EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
     test_support::SaveScreenshot(main, "measurement_window_rf_off_owed");
     const std::size_t back = cable->Sent().size();
     cable->HoldAnswers(false);
-    EXPECT_TRUE(test_support::WaitUntil(
-        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
-    EXPECT_EQ(messages.Texts().size(), 1u);
+    // The RF-off's answer, late, settles it: the user is told, and nothing is sent again.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return messages.Texts().size() >= 2; }, 20000));
+    const std::string reached = messages.Texts()[1];
+    EXPECT_TRUE(reached.starts_with("Выход СВЧ прибора 127.0.0.1:" + std::to_string(cable->Port()) +
+                                    " выключен: команда выключения дошла до прибора."))
+        << reached;
+    test_support::SaveScreenshot(main, "measurement_window_rf_off_owed_reached");
+    EXPECT_FALSE(test_support::RfOffSentSince(cable->Sent(), back));
+    EXPECT_EQ(messages.Texts().size(), 2u);
 }
 
 } // namespace windows_form_test

@@ -1160,7 +1160,8 @@ TEST_F(TfmPowMesAndGenTest, SweepsStartAndStopWithF5AndEditsReachTheInstrumentAt
 // ■ (F5) while the link drops the instrument's answers (TCP up, nothing comes back), on a link
 // with the instrument's own answer time (100 s): the user is told within the end's short bound,
 // once, that the output may still be on, naming the instrument and why in words; once the answers
-// come through again, the window's worker sends the owed RF-off by itself.
+// come through again, the RF-off's late answer settles it: nothing is sent again, and the user is
+// told the output is off.
 TEST_F(TfmPowMesAndGenTest,
        AStopTheSilentLinkKeptFromTheInstrumentIsToldAndItsRfOffSentOnceTheLinkIsBack)
 {
@@ -1180,22 +1181,30 @@ TEST_F(TfmPowMesAndGenTest,
     EXPECT_LT(stopping.elapsed(), 4000);
     const std::vector<std::string> told = messages.Texts();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1 может остаться включённым"))
+    EXPECT_TRUE(told[0].starts_with("Выход СВЧ прибора 127.0.0.1:" + std::to_string(cable->Port()) +
+                                    " может остаться включённым"))
         << told[0];
     EXPECT_NE(told[0].find("Вышло время ожидания ответа от прибора"), std::string::npos) << told[0];
     EXPECT_EQ(told[0].find("Неизвестная ошибка"), std::string::npos) << told[0];
     test_support::SaveScreenshot(*window, "power_meter_rf_off_owed");
     const std::size_t back = cable->Sent().size();
     cable->HoldAnswers(false);
-    EXPECT_TRUE(test_support::WaitUntil(
-        [&] { return test_support::RfOffSentSince(cable->Sent(), back); }, 20000));
-    EXPECT_EQ(messages.Texts().size(), 1u);
+    // The RF-off's answer, late, settles it: the user is told, and nothing is sent again.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return messages.Texts().size() >= 2; }, 20000));
+    const std::string reached = messages.Texts()[1];
+    EXPECT_TRUE(reached.starts_with("Выход СВЧ прибора 127.0.0.1:" + std::to_string(cable->Port()) +
+                                    " выключен: команда выключения дошла до прибора."))
+        << reached;
+    test_support::SaveScreenshot(*window, "power_meter_rf_off_owed_reached");
+    EXPECT_FALSE(test_support::RfOffSentSince(cable->Sent(), back));
+    EXPECT_EQ(messages.Texts().size(), 2u);
 }
 
 // The window closed and its device ended while the link still drops the instrument's answers,
 // with an RF-off owed: the window's end waits for the instrument no longer than the end's short
 // bound (its own RF-off), the device's end not at all (its owed RF-off goes out on a thread of
-// its own), and the program's end waits for that send no longer than the bound either.
+// its own), and the program's end waits for that send's last try only: each of its waits the
+// short bound, never the answer time.
 TEST_F(TfmPowMesAndGenTest, TheEndsOfTheWindowAndTheDeviceNeverWaitOutASilentInstrument)
 {
     StartEmulator();
@@ -1217,8 +1226,8 @@ TEST_F(TfmPowMesAndGenTest, TheEndsOfTheWindowAndTheDeviceNeverWaitOutASilentIns
     device.reset();
     EXPECT_LT(ending.elapsed(), 1000);
     ending.restart();
-    WaitForOwedRfOffs();
-    EXPECT_LT(ending.elapsed(), K5THardWare::EndingBound.count() + 1500);
+    EndOwedRfOffs();
+    EXPECT_LT(ending.elapsed(), 10000); // the last try's waits, each the short bound
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
