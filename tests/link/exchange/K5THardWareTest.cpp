@@ -1002,7 +1002,7 @@ TEST(K5THardWare, TheEndsRfOffIsBoundedWhateverTheInstrumentDoesAndStaysOwed)
     const auto start = std::chrono::steady_clock::now();
     const int refused = hw.SwitchRfOffAtEnd();
     EXPECT_LT(std::chrono::steady_clock::now() - start, K5THardWare::EndingBound + 3s);
-    EXPECT_TRUE(refused == WSAECONNREFUSED || refused == WSAEHOSTUNREACH) << refused;
+    EXPECT_EQ(refused, WSAECONNREFUSED);
     EXPECT_TRUE(hw.RfOffOwed());
 }
 
