@@ -62,9 +62,9 @@ EthernetInterface::EthernetInterface(std::string address, int port, const Timeou
         lastError_ = error;
         return;
     }
-    if (!WaitConnected()) {
+    if (const int error = WaitConnected(); error != 0) {
         Close();
-        lastError_ = WSAEHOSTUNREACH;
+        lastError_ = error;
         return;
     }
     std::this_thread::sleep_for(kPauseAfterConnect);
@@ -130,18 +130,25 @@ int EthernetInterface::StartConnect()
     return error == WSAEWOULDBLOCK ? 0 : error;
 }
 
-// A non-blocking connect has finished well when the socket is writable and holds no error.
-bool EthernetInterface::WaitConnected()
+// A non-blocking connect has finished well when the socket is writable and holds no error; one
+// that failed gives its own cause (refused, unreachable, ...), one still going when the wait ends
+// WSAETIMEDOUT. A wait a signal cut short counts as run out: WSAEINTR tells a wanted stop.
+int EthernetInterface::WaitConnected()
 {
     pollfd p{socket_, POLLOUT, 0};
-    if (poll(&p, 1, Bounded(timeouts_.connect)) != 1)
-        return false;
+    const int ready = poll(&p, 1, Bounded(timeouts_.connect));
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return WSAETIMEDOUT;
+    if (ready < 0)
+        return platform::LastWinSockError();
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-        return false;
+    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return platform::LastWinSockError();
+    if (error != 0)
+        return platform::WinSockErrorFromErrno(error);
     connectPending_ = false;
-    return true;
+    return 0;
 }
 
 int EthernetInterface::Bounded(int timeoutMs) const
@@ -158,7 +165,7 @@ int EthernetInterface::CheckConnectFinished()
 {
     const int saved = timeouts_.connect;
     timeouts_.connect = 0;
-    const bool finished = WaitConnected();
+    const bool finished = WaitConnected() == 0;
     timeouts_.connect = saved;
     if (finished)
         return 0;
@@ -377,8 +384,8 @@ int EthernetInterface::Reconnect()
     std::this_thread::sleep_for(kPauseBeforeReconnect);
     if (const int error = StartConnect(); error != 0)
         return lastError_ = error;
-    if (!WaitConnected())
-        return lastError_ = WSAEHOSTUNREACH;
+    if (const int error = WaitConnected(); error != 0)
+        return lastError_ = error;
     std::this_thread::sleep_for(kPauseAfterConnect);
     return 0;
 }

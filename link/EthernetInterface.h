@@ -65,7 +65,8 @@ public:
 private:
     int OpenSocket();
     int StartConnect();
-    bool WaitConnected();
+    // 0 once connected, or why the connect failed.
+    int WaitConnected();
     // A wait's time-out cut to what is left before the wait deadline (never below 0).
     int Bounded(int timeoutMs) const;
     int CheckConnectFinished();

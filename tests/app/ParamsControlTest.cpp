@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A window that, like a measurement window, detaches the dialog when it goes away.
@@ -114,6 +116,39 @@ TEST_F(ParamsControlDialog, OkKeepsAColourAndCancelOrClosingRestoresIt)
         EXPECT_EQ(dialog.Window(), nullptr) << closer; // hiding detaches
     }
     QTest::keyClick(&dialog, Qt::Key_Escape); // hidden: nothing
+}
+
+// Picking another trace, with the mouse or the arrow keys, shows that trace's pen and changes no
+// trace's pen.
+TEST_F(ParamsControlDialog, PickingATraceShowsItsPen)
+{
+    TestWindow window(3, 3, &dialog);
+    window.pens = {{0x0000FF, 0, 1}, {0x008000, 3, 1}, {0x123456, 0, 3}};
+    const std::vector<TracePen> pens = window.pens;
+    Open(window);
+    struct Move {
+        const char* name;
+        std::function<void()> pick;
+        int trace; // the trace picked
+    };
+    const Move moves[] = {
+        {"the third clicked", [&] { Pick("ComboBoxTrace", 2); }, 2},
+        {"the arrow up", [&] { QTest::keyClick(List("ComboBoxTrace"), Qt::Key_Up); }, 1},
+        {"the first clicked", [&] { Pick("ComboBoxTrace", 0); }, 0},
+        {"the arrow down", [&] { QTest::keyClick(List("ComboBoxTrace"), Qt::Key_Down); }, 1},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        move.pick();
+        const TracePen& pen = pens[static_cast<size_t>(move.trace)];
+        EXPECT_EQ(List("ComboBoxTrace")->currentIndex(), move.trace);
+        EXPECT_EQ(List("ColorBoxLineColor")->currentData().toUInt(), pen.color);
+        EXPECT_EQ(List("ComboBoxLineWidth")->currentIndex(), pen.width - 1);
+        EXPECT_EQ(List("ComboBoxLineStyle")->currentIndex(), pen.style);
+        EXPECT_EQ(List("ComboBoxLineStyle")->isEnabled(), pen.width == 1);
+    }
+    EXPECT_EQ(window.pens, pens);
+    EXPECT_TRUE(test_support::SaveScreenshot(dialog, "display_parameters_trace"));
 }
 
 TEST_F(ParamsControlDialog, WidthAboveOneDisablesTheStyleList)

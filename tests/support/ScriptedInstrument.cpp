@@ -116,6 +116,8 @@ ScriptedInstrument::~ScriptedInstrument()
     finishing = true;
     if (thread.joinable())
         thread.join();
+    for (const int fd : late)
+        close(fd);
     if (client >= 0)
         close(client);
     close(listener);
@@ -222,10 +224,11 @@ void ScriptedInstrument::EndConnection(After after)
     client = -1;
 }
 
-// After the script only silence (or a closed connection) is right.
+// After the script only silence (or a closed connection) is right on the connection held.
 void ScriptedInstrument::CheckNothingMore()
 {
     while (!finishing) {
+        CountLateConnections();
         if (client < 0) {
             std::this_thread::sleep_for(20ms);
             continue;
@@ -241,6 +244,21 @@ void ScriptedInstrument::CheckNothingMore()
         }
         close(client);
         client = -1;
+    }
+    CountLateConnections();
+}
+
+// Takes the connections made after the script so that they are counted; they are left unread, as
+// an instrument busy with its old connection would leave them.
+void ScriptedInstrument::CountLateConnections()
+{
+    pollfd p{listener, POLLIN, 0};
+    while (poll(&p, 1, 0) == 1) {
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        ++connections;
+        late.push_back(fd);
     }
 }
 

@@ -63,7 +63,8 @@ public:
     // wrong (a request that differs, one that never came, bytes after the script), empty when
     // the link sent exactly what the script expects.
     std::vector<std::string> Finish();
-    // Connections accepted so far.
+    // Connections accepted so far, those made after the script included (once Finish has
+    // returned after the whole script, every one the link made).
     int Connections() const { return connections.load(); }
     // Steps of the script done so far: the request received, the reply sent and the connection
     // kept, closed or reset as the step says.
@@ -76,11 +77,13 @@ private:
     void SendReply(const Step& step);
     void EndConnection(After after);
     void CheckNothingMore();
+    void CountLateConnections();
     void Fail(std::string what);
 
     std::vector<Step> script;
     int listener = -1;
     int client = -1;
+    std::vector<int> late; // connections made after the script, never read
     std::uint16_t port = 0;
     std::atomic<int> connections{0};
     std::atomic<std::size_t> stepsDone{0};

@@ -1015,7 +1015,7 @@ TEST(K5THardWare, TheEndsRfOffIsBoundedWhateverTheInstrumentDoesAndStaysOwed)
     const auto start = std::chrono::steady_clock::now();
     const int refused = hw.SwitchRfOffAtEnd();
     EXPECT_LT(std::chrono::steady_clock::now() - start, K5THardWare::EndingBound + 3s);
-    EXPECT_TRUE(refused == WSAECONNREFUSED || refused == WSAEHOSTUNREACH) << refused;
+    EXPECT_EQ(refused, WSAECONNREFUSED);
     EXPECT_TRUE(hw.RfOffOwed());
 }
 
@@ -1094,37 +1094,43 @@ TEST(K5THardWare, AnRfOffTheLinkLosesIsOwedOnlyWhileTheOutputMayBeOn)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
-// The program's last resort (ended outside its own order, its display gone): every instrument
-// whose output may be on gets an RF-off of its own over a new connection; one whose output was
-// switched off since gets nothing.
-TEST(LiveOutputs, TheLastResortSwitchesOffEveryOutputThatMayBeOn)
+// The program's last resort (ended outside its own order, its display gone): of the instruments
+// recorded, each whose output may be on gets an RF-off of its own over a new connection and one
+// whose output was switched off since gets nothing, not even a connection; the count is of the
+// RF-offs answered, so an instrument gone since, its output maybe on, is tried and not counted.
+TEST(LiveOutputs, TheLastResortSwitchesOffEachOutputThatMayBeOnAndNoOther)
 {
     const Bytes on = Bytes{0x00, 0x01, 0x80, 0xF5}; // mode 1, -10.5 dBm
-    for (const bool offSince : {false, true}) {
-        SCOPED_TRACE(offSince ? "switched off since" : "left on");
-        Step switchedOn = Set(1, P_RF_OUT, 2, 2, 1, on, on);
-        std::vector<Step> script;
-        if (offSince) {
-            script = {switchedOn, Set(2, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody)};
-        } else {
-            switchedOn.after = After::Close; // the last resort's connection is the next one
-            script = {switchedOn,
-                      Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1),
-                                                    Le(P_RF_OUT, 2) + kRfOffBody))};
-        }
-        Instrument instrument(std::move(script));
+    const auto switchOn = [](K5THardWare& hw) {
         int mode = 1;
         double level = -10.5;
-        ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
-        if (offSince) {
-            mode = 0;
-            level = 0.0;
-            ASSERT_EQ(instrument.hw.SetOutputPower(&mode, &level), RESULT_OK);
-        }
-        EXPECT_EQ(live_outputs::SwitchLiveOutputsOff(), offSince ? 0 : 1);
-        EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
-        EXPECT_EQ(instrument.scripted.Connections(), offSince ? 1 : 2);
+        return hw.SetOutputPower(&mode, &level);
+    };
+    Step switchedOn = Set(1, P_RF_OUT, 2, 2, 1, on, on);
+    switchedOn.after = After::Close; // the last resort's connection is the next one
+    const Step answeredRfOff =
+        Answer(RfOffRequest(1), Reply(XR_SET, 1, XR_NO_ERROR, 2, Format(2, 1), Le(P_RF_OUT, 2) + kRfOffBody));
+    Instrument leftOn({switchedOn, answeredRfOff});
+    Instrument alsoLeftOn({switchedOn, answeredRfOff});
+    Instrument offSince(
+        {Set(1, P_RF_OUT, 2, 2, 1, on, on), Set(2, P_RF_OUT, 2, 2, 1, kRfOffBody, kRfOffBody)});
+    std::uint16_t port = 0;
+    ::close(test_support::ListenOnLoopback(port, "gone instrument")); // nothing listens there now
+    CommandExchanger goneLink(std::make_unique<EthernetInterface>("127.0.0.1", port, FastTimeouts()));
+    K5THardWare gone(&goneLink); // never switched off
+    for (Instrument* instrument : {&leftOn, &alsoLeftOn, &offSince})
+        ASSERT_EQ(switchOn(instrument->hw), RESULT_OK);
+    int mode = 0;
+    double level = 0.0;
+    ASSERT_EQ(offSince.hw.SetOutputPower(&mode, &level), RESULT_OK);
+
+    EXPECT_EQ(live_outputs::SwitchLiveOutputsOff(), 2);
+    for (Instrument* instrument : {&leftOn, &alsoLeftOn}) {
+        EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
+        EXPECT_EQ(instrument->scripted.Connections(), 2);
     }
+    EXPECT_EQ(offSince.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(offSince.scripted.Connections(), 1);
 }
 
 // An end of work that met a silent instrument waits for it once: the owed RF-off its owner asks

@@ -363,6 +363,7 @@ TEST(EthernetInterface, SendTimeOutWhenThePeerReadsNothing)
     EXPECT_TRUE(link.IsConnected());
 }
 
+// A refused connect says so, in the constructor and in the reconnect a send makes.
 TEST(EthernetInterface, RefusedConnectLeavesAnUnconnectedObject)
 {
     int port = 0;
@@ -372,19 +373,22 @@ TEST(EthernetInterface, RefusedConnectLeavesAnUnconnectedObject)
     }
     EthernetInterface link("127.0.0.1", port, kFast);
     EXPECT_FALSE(link.IsConnected());
-    EXPECT_EQ(link.LastError(), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.LastError(), WSAECONNREFUSED);
 
     // A send tries to connect first and reports why it could not; a read never connects and
     // finds the connection gone.
     Bytes b(4, 0);
     int len = 4;
-    EXPECT_EQ(link.Send(b.data(), len), WSAEHOSTUNREACH);
+    EXPECT_EQ(link.Send(b.data(), len), WSAECONNREFUSED);
+    EXPECT_EQ(link.LastError(), WSAECONNREFUSED);
     EXPECT_EQ(link.Receive(b.data(), len), WSAECONNRESET);
     EXPECT_EQ(link.Receive(b.data(), len), WSAENOTCONN);
     EXPECT_EQ(link.Close(), 0);
     EXPECT_EQ(link.Close(), 0);
 }
 
+// A connect that never finishes gives up after the connect limit as timed out, in the
+// constructor and in Reconnect.
 TEST(EthernetInterface, ConnectThatNeverFinishesGivesUpAfterTheConnectLimit)
 {
     // A listener whose queue is full drops new connection requests unanswered.
@@ -396,11 +400,11 @@ TEST(EthernetInterface, ConnectThatNeverFinishesGivesUpAfterTheConnectLimit)
     EthernetInterface second("127.0.0.1", busy.Port(), kFast);
     EXPECT_GE(MillisecondsSince(start), kFast.connect);
     EXPECT_FALSE(second.IsConnected());
-    EXPECT_EQ(second.LastError(), WSAEHOSTUNREACH);
+    EXPECT_EQ(second.LastError(), WSAETIMEDOUT);
 
     // After a reconnect that could not finish, a transfer fails at once instead of waiting.
-    EXPECT_EQ(first.Reconnect(), WSAEHOSTUNREACH);
-    EXPECT_EQ(first.LastError(), WSAEHOSTUNREACH);
+    EXPECT_EQ(first.Reconnect(), WSAETIMEDOUT);
+    EXPECT_EQ(first.LastError(), WSAETIMEDOUT);
     Bytes b(4, 0);
     int len = 4;
     const auto transfer = Clock::now();

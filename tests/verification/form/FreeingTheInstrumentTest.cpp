@@ -1,6 +1,6 @@
 // The verification form started by Meltra frees its instrument once the procedure has ended:
-// after «Выход», and after closing the form then, "Файл → Новый" on the same instrument opens
-// the chosen window.
+// after «Выход» or on its last step, and after closing the form then, "Файл → Новый" on the same
+// instrument opens the chosen window.
 #include "VerificationFormSupport.h"
 #include "app/MeasurementModeWindows.h"
 #include "app/TDeviceManager.h"
@@ -16,6 +16,9 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace verif_form_test;
 
@@ -85,34 +88,53 @@ struct FreeingTheInstrument : ::testing::Test {
     }
 };
 
-TEST_F(FreeingTheInstrument, AfterExitFileNewOpensTheInstrumentAgain)
+// Whichever way the procedure ends, on the page it ends on the form no longer holds the
+// instrument: "Файл → Новый" on it closes the form, as closing the form itself does.
+TEST_F(FreeingTheInstrument, OnceTheProcedureHasEndedFileNewOpensTheInstrumentAgain)
 {
-    for (const bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "the form closed after «Выход»" : "the form left open after «Выход»");
-        main.reset();
-        boxes.shown.clear();
-        QPointer<Tfrm_verif_aut> form = Launch();
-        ASSERT_NE(form, nullptr);
-        Operator op(*form);
-        ASSERT_TRUE(op.Click("but_exit", op.WaitForStep()));
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Прервать поверку?"});
-        EXPECT_EQ(Memo(*form, 3).toPlainText().toStdString(), "Поверка прервана. Отчет не сформирован.");
-        if (closed) {
-            form->close();
-            ASSERT_TRUE(test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 0u; }));
+    struct Ending {
+        const char* name;
+        std::function<bool(Operator&)> end;
+        std::string page; // the text of the page it ends on
+        // The boxes shown on the way; none given where the calibrations ask their own.
+        std::optional<std::vector<std::string>> boxes;
+    };
+    const Ending endings[] = {
+        {"«Выход»", [](Operator& op) { return op.Click("but_exit", op.WaitForStep()); },
+         "Поверка прервана. Отчет не сформирован.", std::vector<std::string>{"Прервать поверку?"}},
+        {"its last step reached", [](Operator& op) { return op.WalkToEnd(); }, "Поверка завершена",
+         std::nullopt},
+    };
+    for (const Ending& ending : endings)
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(std::string(ending.name) + (closed ? ", the form closed then" : ", the form left open"));
+            main.reset();
+            boxes.shown.clear();
+            QPointer<Tfrm_verif_aut> form = Launch();
+            ASSERT_NE(form, nullptr);
+            Operator op(*form);
+            ASSERT_TRUE(ending.end(op));
+            const std::vector<std::string> shown = boxes.Texts();
+            if (ending.boxes) {
+                EXPECT_EQ(shown, *ending.boxes);
+            }
+            EXPECT_EQ(Memo(*form, 3).toPlainText().toStdString(), ending.page);
+            if (closed) {
+                form->close();
+                ASSERT_TRUE(test_support::WaitUntil([&] { return main->DeviceManager().DeviceCount() == 0u; }));
+                EXPECT_TRUE(form.isNull());
+                EXPECT_TRUE(test_support::WaitUntil([&] { return emulator.ClientCount() == 0; }));
+            }
+            EXPECT_TRUE(FileNew({[&](QDialog& d) { ChooseInstrument(d); }, ChooseTheMeasurementMode}));
+            EXPECT_EQ(boxes.Texts(), shown);
             EXPECT_TRUE(form.isNull());
-            EXPECT_TRUE(test_support::WaitUntil([&] { return emulator.ClientCount() == 0; }));
+            EXPECT_EQ(main->DeviceManager().DeviceCount(), 1u);
+            const auto windows = main->MdiArea().subWindowList();
+            ASSERT_EQ(windows.size(), 1);
+            EXPECT_NE(windows.at(0)->findChild<windows::TfrmChartForm*>(), nullptr);
+            EXPECT_EQ(emulator.ClientCount(), 1);
+            EXPECT_TRUE(test_support::SaveScreenshot(*main, "verification_ended_then_file_new"));
         }
-        EXPECT_TRUE(FileNew({[&](QDialog& d) { ChooseInstrument(d); }, ChooseTheMeasurementMode}));
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Прервать поверку?"});
-        EXPECT_TRUE(form.isNull());
-        EXPECT_EQ(main->DeviceManager().DeviceCount(), 1u);
-        const auto windows = main->MdiArea().subWindowList();
-        ASSERT_EQ(windows.size(), 1);
-        EXPECT_NE(windows.at(0)->findChild<windows::TfrmChartForm*>(), nullptr);
-        EXPECT_EQ(emulator.ClientCount(), 1);
-        EXPECT_TRUE(test_support::SaveScreenshot(*main, "verification_exit_then_file_new"));
-    }
 }
 
 // While the procedure runs the form keeps its instrument: closing it only minimises it, and

@@ -882,7 +882,7 @@ TEST_F(Run, ExitMidwayWritesNoReport)
 }
 
 // The emulator ends while a load is measured: the error page names the link error, Back tries
-// again and fails again, Exit ends the procedure with no report.
+// again and is refused, Exit ends the procedure with no report, naming the refusal.
 TEST_F(Run, InstrumentLostDuringALoadMeasurement)
 {
     Tfrm_verif_aut* form = Start("va04");
@@ -927,7 +927,7 @@ TEST_F(Run, InstrumentLostDuringALoadMeasurement)
     ASSERT_TRUE(op.Click("but_exit", CurrentStep(*form)));
     const std::string aborted = Memo(*form, 3).toPlainText().toStdString();
     EXPECT_TRUE(aborted.starts_with(Aborted)) << aborted;
-    EXPECT_NE(aborted.find("Прибор недоступен"), std::string::npos) << aborted;
+    EXPECT_NE(aborted.find("Прибор отказал в соединении"), std::string::npos) << aborted;
     EXPECT_FALSE(fs::exists(folders.Report()));
 }
 
