@@ -18,6 +18,9 @@
 //    (refused), as when the cable is pulled and the instrument resets the program's tries.
 //  - HostGone: as DropPackets while it lasts (the instrument switched off, or gone from the
 //    network); Restore brings a new instrument up: the connections open before are closed.
+// Apart from these, AnswerLate lets a slow path or busy firmware answer each request late: every
+// whole request goes on to the instrument at once, and each answer goes back to the program, in
+// order, that long after its request reached the relay (at once if the instrument took longer).
 // Only whole requests that reached the instrument are recorded (Sent), and the commands the
 // instrument answered without an error status (Answered).
 #include "link/DevCommand.h"
@@ -35,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <set>
@@ -105,11 +109,16 @@ public:
     }
     // The connections closed unserved while the link was cut.
     int Refused() const { return refused_; }
+    // The connections the relay took and kept, in any mode.
+    int Taken() const { return taken_; }
 
     // Each returns once the relay behaves so.
     void DropPackets() { Become(Silence::DropsPackets); }
     void Cut() { Become(Silence::Refuses); }
     void Restore() { Become(Silence::None); }
+    // The answers to the requests that reach the relay from now on go back `late` after them;
+    // AnswerLate(0) answers at once again.
+    void AnswerLate(std::chrono::milliseconds late) { late_ = late.count(); }
     void Become(Silence silence)
     {
         wanted_ = silence;
@@ -118,12 +127,21 @@ public:
 
 private:
     static constexpr int OpenBacklog = 16;
+    using Clock = std::chrono::steady_clock;
+
+    struct Answer {
+        Clock::time_point due; // when it goes back to the program
+        std::string frame;
+    };
 
     struct Link {
         int client = -1;
         int instrument = -1;  // -1: taken while the instrument never answered
         std::string requests; // the client's bytes not yet a whole request
         std::string answers;  // the instrument's bytes not yet a whole answer
+        std::deque<Clock::time_point> asked; // when each request not yet answered came, with
+                                             // the lateness of its answer added
+        std::deque<Answer> held;             // the whole answers not yet passed back, in order
     };
 
     static bool Stalled(Silence s) { return s == Silence::DropsPackets || s == Silence::HostGone; }
@@ -142,9 +160,8 @@ private:
                     fds.push_back({link.instrument, POLLIN, 0}); // -1 is skipped
                 }
             }
-            if (::poll(fds.data(), fds.size(), 10) <= 0)
-                continue;
-            if (fds[0].revents & POLLIN)
+            ::poll(fds.data(), fds.size(), 10);
+            if (!fds.empty() && (fds[0].revents & POLLIN))
                 Take(now);
             auto link = links_.begin();
             for (std::size_t i = 1; i + 1 < fds.size() && link != links_.end(); i += 2) {
@@ -161,9 +178,11 @@ private:
                 ::close(client);
                 ++refused_;
             } else if (now == Silence::NeverAnswers) {
-                links_.push_back({client, -1, {}, {}});
+                links_.push_back({client, -1, {}, {}, {}, {}});
+                ++taken_;
             } else if (const int instrument = ConnectTo(target_); instrument >= 0) {
-                links_.push_back({client, instrument, {}, {}});
+                links_.push_back({client, instrument, {}, {}, {}, {}});
+                ++taken_;
             } else {
                 ::close(client);
             }
@@ -182,7 +201,7 @@ private:
             if (passes) {
                 if (::send(link.instrument, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
                     return false;
-                Record(link.requests.append(buffer, std::size_t(n)), true);
+                Record(link, link.requests.append(buffer, std::size_t(n)));
             }
         }
         if (fromInstrument & (POLLIN | POLLHUP | POLLERR)) {
@@ -193,32 +212,70 @@ private:
                 ::close(link.instrument);
                 link.instrument = -1;
             } else if (passes) {
-                if (::send(link.client, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
-                    return false;
-                Record(link.answers.append(buffer, std::size_t(n)), false);
+                Hold(link, link.answers.append(buffer, std::size_t(n)));
             }
         }
-        return true;
+        return !passes || PassBack(link);
     }
 
-    // Takes the whole frames off the front of a side's bytes: the client's are recorded, the
-    // instrument's answered commands noted.
-    void Record(std::string& bytes, bool requests)
+    // Takes the whole frames off the front of a side's bytes.
+    static std::vector<std::string> WholeFrames(std::string& bytes)
     {
+        std::vector<std::string> frames;
         while (bytes.size() >= HEADER_SIZE) {
             HeaderBytes h;
             std::copy_n(bytes.begin(), HEADER_SIZE, h.begin());
-            const CommandHeader header = DecodeHeader(h);
-            const std::size_t size = HEADER_SIZE + header.Length;
+            const std::size_t size = HEADER_SIZE + DecodeHeader(h).Length;
             if (bytes.size() < size)
-                return;
-            std::lock_guard lock(mutex_);
-            if (requests)
-                sent_.insert(sent_.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
-            else if (header.Status >= 0)
-                answered_.insert(header.Command);
+                break;
+            frames.push_back(bytes.substr(0, size));
             bytes.erase(0, size);
         }
+        return frames;
+    }
+
+    // The client's whole requests recorded, and when their answers are due.
+    void Record(Link& link, std::string& bytes)
+    {
+        for (const std::string& frame : WholeFrames(bytes)) {
+            link.asked.push_back(Clock::now() + std::chrono::milliseconds(late_.load()));
+            std::lock_guard lock(mutex_);
+            sent_.insert(sent_.end(), frame.begin(), frame.end());
+        }
+    }
+
+    // The instrument's whole answers held until they are due: each no sooner than its request's
+    // due time, nor than the answer before it.
+    static void Hold(Link& link, std::string& bytes)
+    {
+        for (std::string& frame : WholeFrames(bytes)) {
+            Clock::time_point due = Clock::now();
+            if (!link.asked.empty()) {
+                due = std::max(due, link.asked.front());
+                link.asked.pop_front();
+            }
+            if (!link.held.empty())
+                due = std::max(due, link.held.back().due);
+            link.held.push_back({due, std::move(frame)});
+        }
+    }
+
+    // The answers due passed back to the client, their commands noted when answered without an
+    // error status; false once the client cannot take them.
+    bool PassBack(Link& link)
+    {
+        for (; !link.held.empty() && link.held.front().due <= Clock::now(); link.held.pop_front()) {
+            const std::string& frame = link.held.front().frame;
+            if (::send(link.client, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
+                return false;
+            HeaderBytes h;
+            std::copy_n(frame.begin(), HEADER_SIZE, h.begin());
+            const CommandHeader header = DecodeHeader(h);
+            std::lock_guard lock(mutex_);
+            if (header.Status >= 0)
+                answered_.insert(header.Command);
+        }
+        return true;
     }
 
     void Apply(Silence to)
@@ -298,6 +355,8 @@ private:
     std::atomic<Silence> wanted_{Silence::None};
     std::atomic<Silence> applied_{Silence::None};
     std::atomic<int> refused_{0};
+    std::atomic<int> taken_{0};
+    std::atomic<long long> late_{0}; // ms
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
     std::vector<std::uint8_t> sent_;
