@@ -21,8 +21,9 @@
 // Apart from these, AnswerLate lets a slow path or busy firmware answer each request late: every
 // whole request goes on to the instrument at once, and each answer goes back to the program, in
 // order, that long after its request reached the relay (at once if the instrument took longer).
-// Only whole requests that reached the instrument are recorded (Sent), and the commands the
-// instrument answered without an error status (Answered).
+// Only whole requests that reached the instrument are recorded (Sent), the commands the
+// instrument answered without an error status (Answered), and which requests had their answers
+// passed back to the program (AnswersPassedBack).
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 #include "support/Poll.h"
@@ -107,6 +108,12 @@ public:
         std::lock_guard lock(mutex_);
         return sent_;
     }
+    // Where each request whose answer went back to the program starts among Sent's bytes.
+    std::vector<std::size_t> AnswersPassedBack() const
+    {
+        std::lock_guard lock(mutex_);
+        return passedBack_;
+    }
     // The connections closed unserved while the link was cut.
     int Refused() const { return refused_; }
     // The connections the relay took and kept, in any mode.
@@ -129,8 +136,16 @@ private:
     static constexpr int OpenBacklog = 16;
     using Clock = std::chrono::steady_clock;
 
+    static constexpr std::size_t Unasked = std::size_t(-1);
+
+    struct Request {
+        Clock::time_point due; // when its answer may go back to the program
+        std::size_t at;        // where it starts among sent_'s bytes
+    };
+
     struct Answer {
         Clock::time_point due; // when it goes back to the program
+        std::size_t request;   // where its request starts among sent_'s bytes, or Unasked
         std::string frame;
     };
 
@@ -139,9 +154,8 @@ private:
         int instrument = -1;  // -1: taken while the instrument never answered
         std::string requests; // the client's bytes not yet a whole request
         std::string answers;  // the instrument's bytes not yet a whole answer
-        std::deque<Clock::time_point> asked; // when each request not yet answered came, with
-                                             // the lateness of its answer added
-        std::deque<Answer> held;             // the whole answers not yet passed back, in order
+        std::deque<Request> asked; // the requests not yet answered, in order
+        std::deque<Answer> held;   // the whole answers not yet passed back, in order
     };
 
     static bool Stalled(Silence s) { return s == Silence::DropsPackets || s == Silence::HostGone; }
@@ -238,8 +252,8 @@ private:
     void Record(Link& link, std::string& bytes)
     {
         for (const std::string& frame : WholeFrames(bytes)) {
-            link.asked.push_back(Clock::now() + std::chrono::milliseconds(late_.load()));
             std::lock_guard lock(mutex_);
+            link.asked.push_back({Clock::now() + std::chrono::milliseconds(late_.load()), sent_.size()});
             sent_.insert(sent_.end(), frame.begin(), frame.end());
         }
     }
@@ -249,14 +263,15 @@ private:
     static void Hold(Link& link, std::string& bytes)
     {
         for (std::string& frame : WholeFrames(bytes)) {
-            Clock::time_point due = Clock::now();
+            Answer answer{Clock::now(), Unasked, std::move(frame)};
             if (!link.asked.empty()) {
-                due = std::max(due, link.asked.front());
+                answer.due = std::max(answer.due, link.asked.front().due);
+                answer.request = link.asked.front().at;
                 link.asked.pop_front();
             }
             if (!link.held.empty())
-                due = std::max(due, link.held.back().due);
-            link.held.push_back({due, std::move(frame)});
+                answer.due = std::max(answer.due, link.held.back().due);
+            link.held.push_back(std::move(answer));
         }
     }
 
@@ -265,7 +280,8 @@ private:
     bool PassBack(Link& link)
     {
         for (; !link.held.empty() && link.held.front().due <= Clock::now(); link.held.pop_front()) {
-            const std::string& frame = link.held.front().frame;
+            const Answer& answer = link.held.front();
+            const std::string& frame = answer.frame;
             if (::send(link.client, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
                 return false;
             HeaderBytes h;
@@ -274,6 +290,8 @@ private:
             std::lock_guard lock(mutex_);
             if (header.Status >= 0)
                 answered_.insert(header.Command);
+            if (answer.request != Unasked)
+                passedBack_.push_back(answer.request);
         }
         return true;
     }
@@ -360,6 +378,7 @@ private:
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
     std::vector<std::uint8_t> sent_;
+    std::vector<std::size_t> passedBack_;
     std::thread thread_;
 };
 
