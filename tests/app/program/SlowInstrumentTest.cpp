@@ -42,7 +42,8 @@ int RfOffsSentSince(const std::vector<std::uint8_t>& bytes, std::size_t from)
 bool RfOffAnswered(const Relay& relay, std::size_t from)
 {
     const std::vector<std::size_t> answered = relay.AnswersPassedBack();
-    for (const test_support::SentRequest& request : test_support::SentRequests(relay.Sent()))
+    const std::vector<std::uint8_t> sent = relay.Sent();
+    for (const test_support::SentRequest& request : test_support::SentRequests(sent))
         if (request.at >= from && test_support::SwitchesRfOff(request) &&
             std::find(answered.begin(), answered.end(), request.at) != answered.end())
             return true;
