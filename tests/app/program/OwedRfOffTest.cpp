@@ -100,8 +100,7 @@ TEST_P(EndWithTheRfOffOwed, NamesTheInstrumentStillOn)
     EXPECT_LT(end.end, std::chrono::seconds(10));
     EXPECT_EQ(end.status, 0) << run->Output();
     const std::string log = run->Output();
-    const std::vector<std::string> shown = BoxesShown(log);
-    const std::vector<std::string> told(shown.begin() + std::ptrdiff_t(boxes), shown.end());
+    const std::vector<std::string> told = BoxesShownSince(log, boxes);
     if (ending.signal == kExit.signal) {
         EXPECT_EQ(told, std::vector<std::string>{RfOffNeverReached(run->relay)}) << log;
     } else {

@@ -245,12 +245,19 @@ inline std::string RfOffReached(const Relay& relay)
            " выключен: команда выключения дошла до прибора.";
 }
 
+// The boxes shown from the `from`th on.
+inline std::vector<std::string> BoxesShownSince(const std::string& log, std::size_t from)
+{
+    std::vector<std::string> boxes = BoxesShown(log);
+    boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(std::min(from, boxes.size())));
+    return boxes;
+}
+
 // The boxes shown from the `from`th on that start with `text`.
 inline int BoxesStartingWith(const std::string& log, std::size_t from, const std::string& text)
 {
-    const std::vector<std::string> boxes = BoxesShown(log);
-    return int(std::count_if(boxes.begin() + std::ptrdiff_t(std::min(from, boxes.size())),
-                             boxes.end(),
+    const std::vector<std::string> boxes = BoxesShownSince(log, from);
+    return int(std::count_if(boxes.begin(), boxes.end(),
                              [&](const std::string& box) { return box.starts_with(text); }));
 }
 

@@ -294,9 +294,7 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         EXPECT_EQ(status, 0) << run.Output();
         EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack)
             << run.Output();
-        const std::vector<std::string> shown = BoxesShown(run.Output());
-        const std::vector<std::string> told(shown.begin() + std::ptrdiff_t(boxes), shown.end());
-        EXPECT_EQ(told, c.linkBack ? std::vector<std::string>{}
+        EXPECT_EQ(BoxesShownSince(run.Output(), boxes), c.linkBack ? std::vector<std::string>{}
                                    : std::vector<std::string>{RfOffNeverReached(run.relay)})
             << run.Output();
     }

@@ -149,8 +149,7 @@ TEST_P(AnswerBeyondTheBound, SettlesTheRfOffAndIsTold)
         return BoxesStartingWith(run->Output(), boxes, RfOffReached(run->relay)) > 0;
     };
     ASSERT_TRUE(PollUntil(reached, kLookedFor)) << run->Output();
-    const std::vector<std::string> shown = BoxesShown(run->Output());
-    const std::vector<std::string> told(shown.begin() + std::ptrdiff_t(boxes), shown.end());
+    const std::vector<std::string> told = BoxesShownSince(run->Output(), boxes);
     ASSERT_EQ(told.size(), 2u) << run->Output();
     EXPECT_TRUE(told[0].starts_with(RfOffMayStayOn(run->relay))) << told[0];
     EXPECT_EQ(told[1], RfOffReached(run->relay));
