@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -221,6 +222,43 @@ inline std::vector<std::string> BoxesShown(const std::string& log)
     for (auto at = log.find(waits); at != std::string::npos; at = log.find(waits, at + 1))
         boxes.push_back(log.substr(at + waits.size(), log.find('\n', at) - at - waits.size()));
     return boxes;
+}
+
+// What the user is told of the RF output of the instrument behind the relay, named by its
+// address and port: that it may still be on (the words that follow say why), that the RF-off never
+// reached it at Meltra's end, and that the RF-off owed has reached it.
+inline std::string RfOffMayStayOn(const Relay& relay)
+{
+    return "Выход СВЧ прибора 127.0.0.1:" + std::to_string(relay.Port()) +
+           " может остаться включённым: ";
+}
+
+inline std::string RfOffNeverReached(const Relay& relay)
+{
+    return RfOffMayStayOn(relay) +
+           "команда выключения так и не дошла до прибора. Выключите выход СВЧ на самом приборе.";
+}
+
+inline std::string RfOffReached(const Relay& relay)
+{
+    return "Выход СВЧ прибора 127.0.0.1:" + std::to_string(relay.Port()) +
+           " выключен: команда выключения дошла до прибора.";
+}
+
+// The boxes shown from the `from`th on.
+inline std::vector<std::string> BoxesShownSince(const std::string& log, std::size_t from)
+{
+    std::vector<std::string> boxes = BoxesShown(log);
+    boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(std::min(from, boxes.size())));
+    return boxes;
+}
+
+// The boxes shown from the `from`th on that start with `text`.
+inline int BoxesStartingWith(const std::string& log, std::size_t from, const std::string& text)
+{
+    const std::vector<std::string> boxes = BoxesShownSince(log, from);
+    return int(std::count_if(boxes.begin(), boxes.end(),
+                             [&](const std::string& box) { return box.starts_with(text); }));
 }
 
 } // namespace program_test

@@ -228,7 +228,8 @@ bool WidePlanSent(const std::vector<std::uint8_t>& bytes)
 // its frequency, works on without a word to the instrument, so the window meets the lost link
 // only when the user presses ■ (its stop fails and is boxed). Once the link is back, the user's
 // Файл → "Выход", or closing the window, still switches the RF output off, and Meltra ends within
-// the usual bounds; a link that never comes back costs one try, told once in the log and in no box.
+// the usual bounds, with no box; a link that never comes back costs one try, and "Выход" names in
+// its one box the instrument whose output may still be on.
 TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
 {
     struct Case {
@@ -260,13 +261,18 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         if (c.idles)
             run.meltra->Signal(SIGWINCH);
         // The sweep's failure is boxed; once the box is answered, the stop's RF-off meets the lost
-        // link too: its connection and the one more a broken connection is given.
+        // link too: its connection and the one more a broken connection is given; its own box
+        // tells the output may stay on.
         ASSERT_TRUE(
             PollUntil([&] { return !BoxesShown(run.Output()).empty(); }, std::chrono::seconds(60)))
             << run.Output();
         const int refused = run.relay.Refused();
         ASSERT_TRUE(PollUntil([&] { return run.relay.Refused() >= refused + c.stopTries; },
                               std::chrono::seconds(60)))
+            << run.Output();
+        ASSERT_TRUE(PollUntil(
+            [&] { return BoxesStartingWith(run.Output(), 0, RfOffMayStayOn(run.relay)) > 0; },
+            std::chrono::seconds(60)))
             << run.Output();
         const std::size_t boxes = BoxesShown(run.Output()).size();
         if (c.linkBack)
@@ -288,13 +294,9 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         EXPECT_EQ(status, 0) << run.Output();
         EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack)
             << run.Output();
-        EXPECT_EQ(BoxesShown(run.Output()).size(), boxes) << run.Output();
-        const std::string notSent = "Выход СВЧ прибора 127.0.0.1 не выключен: ";
-        const std::string log = run.Output();
-        const std::size_t told = log.find(notSent);
-        EXPECT_EQ(told != std::string::npos, !c.linkBack) << log;
-        EXPECT_TRUE(told == std::string::npos || log.find(notSent, told + 1) == std::string::npos)
-            << log;
+        EXPECT_EQ(BoxesShownSince(run.Output(), boxes), c.linkBack ? std::vector<std::string>{}
+                                   : std::vector<std::string>{RfOffNeverReached(run.relay)})
+            << run.Output();
     }
 }
 

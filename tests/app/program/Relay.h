@@ -18,8 +18,12 @@
 //    (refused), as when the cable is pulled and the instrument resets the program's tries.
 //  - HostGone: as DropPackets while it lasts (the instrument switched off, or gone from the
 //    network); Restore brings a new instrument up: the connections open before are closed.
-// Only whole requests that reached the instrument are recorded (Sent), and the commands the
-// instrument answered without an error status (Answered).
+// Apart from these, AnswerLate lets a slow path or busy firmware answer each request late: every
+// whole request goes on to the instrument at once, and each answer goes back to the program, in
+// order, that long after its request reached the relay (at once if the instrument took longer).
+// Only whole requests that reached the instrument are recorded (Sent), the commands the
+// instrument answered without an error status (Answered), and which requests had their answers
+// passed back to the program (AnswersPassedBack).
 #include "link/DevCommand.h"
 #include "support/LoopbackListener.h"
 #include "support/Poll.h"
@@ -35,6 +39,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <set>
@@ -103,13 +108,24 @@ public:
         std::lock_guard lock(mutex_);
         return sent_;
     }
+    // Where each request whose answer went back to the program starts among Sent's bytes.
+    std::vector<std::size_t> AnswersPassedBack() const
+    {
+        std::lock_guard lock(mutex_);
+        return passedBack_;
+    }
     // The connections closed unserved while the link was cut.
     int Refused() const { return refused_; }
+    // The connections the relay took and kept, in any mode.
+    int Taken() const { return taken_; }
 
     // Each returns once the relay behaves so.
     void DropPackets() { Become(Silence::DropsPackets); }
     void Cut() { Become(Silence::Refuses); }
     void Restore() { Become(Silence::None); }
+    // The answers to the requests that reach the relay from now on go back `late` after them;
+    // AnswerLate(0) answers at once again.
+    void AnswerLate(std::chrono::milliseconds late) { late_ = late.count(); }
     void Become(Silence silence)
     {
         wanted_ = silence;
@@ -118,12 +134,28 @@ public:
 
 private:
     static constexpr int OpenBacklog = 16;
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr std::size_t Unasked = std::size_t(-1);
+
+    struct Request {
+        Clock::time_point due; // when its answer may go back to the program
+        std::size_t at;        // where it starts among sent_'s bytes
+    };
+
+    struct Answer {
+        Clock::time_point due; // when it goes back to the program
+        std::size_t request;   // where its request starts among sent_'s bytes, or Unasked
+        std::string frame;
+    };
 
     struct Link {
         int client = -1;
         int instrument = -1;  // -1: taken while the instrument never answered
         std::string requests; // the client's bytes not yet a whole request
         std::string answers;  // the instrument's bytes not yet a whole answer
+        std::deque<Request> asked; // the requests not yet answered, in order
+        std::deque<Answer> held;   // the whole answers not yet passed back, in order
     };
 
     static bool Stalled(Silence s) { return s == Silence::DropsPackets || s == Silence::HostGone; }
@@ -142,9 +174,8 @@ private:
                     fds.push_back({link.instrument, POLLIN, 0}); // -1 is skipped
                 }
             }
-            if (::poll(fds.data(), fds.size(), 10) <= 0)
-                continue;
-            if (fds[0].revents & POLLIN)
+            ::poll(fds.data(), fds.size(), 10);
+            if (!fds.empty() && (fds[0].revents & POLLIN))
                 Take(now);
             auto link = links_.begin();
             for (std::size_t i = 1; i + 1 < fds.size() && link != links_.end(); i += 2) {
@@ -161,9 +192,11 @@ private:
                 ::close(client);
                 ++refused_;
             } else if (now == Silence::NeverAnswers) {
-                links_.push_back({client, -1, {}, {}});
+                links_.push_back({client, -1, {}, {}, {}, {}});
+                ++taken_;
             } else if (const int instrument = ConnectTo(target_); instrument >= 0) {
-                links_.push_back({client, instrument, {}, {}});
+                links_.push_back({client, instrument, {}, {}, {}, {}});
+                ++taken_;
             } else {
                 ::close(client);
             }
@@ -182,7 +215,7 @@ private:
             if (passes) {
                 if (::send(link.instrument, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
                     return false;
-                Record(link.requests.append(buffer, std::size_t(n)), true);
+                Record(link, link.requests.append(buffer, std::size_t(n)));
             }
         }
         if (fromInstrument & (POLLIN | POLLHUP | POLLERR)) {
@@ -193,32 +226,74 @@ private:
                 ::close(link.instrument);
                 link.instrument = -1;
             } else if (passes) {
-                if (::send(link.client, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
-                    return false;
-                Record(link.answers.append(buffer, std::size_t(n)), false);
+                Hold(link, link.answers.append(buffer, std::size_t(n)));
             }
         }
-        return true;
+        return !passes || PassBack(link);
     }
 
-    // Takes the whole frames off the front of a side's bytes: the client's are recorded, the
-    // instrument's answered commands noted.
-    void Record(std::string& bytes, bool requests)
+    // Takes the whole frames off the front of a side's bytes.
+    static std::vector<std::string> WholeFrames(std::string& bytes)
     {
+        std::vector<std::string> frames;
         while (bytes.size() >= HEADER_SIZE) {
             HeaderBytes h;
             std::copy_n(bytes.begin(), HEADER_SIZE, h.begin());
-            const CommandHeader header = DecodeHeader(h);
-            const std::size_t size = HEADER_SIZE + header.Length;
+            const std::size_t size = HEADER_SIZE + DecodeHeader(h).Length;
             if (bytes.size() < size)
-                return;
-            std::lock_guard lock(mutex_);
-            if (requests)
-                sent_.insert(sent_.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
-            else if (header.Status >= 0)
-                answered_.insert(header.Command);
+                break;
+            frames.push_back(bytes.substr(0, size));
             bytes.erase(0, size);
         }
+        return frames;
+    }
+
+    // The client's whole requests recorded, and when their answers are due.
+    void Record(Link& link, std::string& bytes)
+    {
+        for (const std::string& frame : WholeFrames(bytes)) {
+            std::lock_guard lock(mutex_);
+            link.asked.push_back({Clock::now() + std::chrono::milliseconds(late_.load()), sent_.size()});
+            sent_.insert(sent_.end(), frame.begin(), frame.end());
+        }
+    }
+
+    // The instrument's whole answers held until they are due: each no sooner than its request's
+    // due time, nor than the answer before it.
+    static void Hold(Link& link, std::string& bytes)
+    {
+        for (std::string& frame : WholeFrames(bytes)) {
+            Answer answer{Clock::now(), Unasked, std::move(frame)};
+            if (!link.asked.empty()) {
+                answer.due = std::max(answer.due, link.asked.front().due);
+                answer.request = link.asked.front().at;
+                link.asked.pop_front();
+            }
+            if (!link.held.empty())
+                answer.due = std::max(answer.due, link.held.back().due);
+            link.held.push_back(std::move(answer));
+        }
+    }
+
+    // The answers due passed back to the client, their commands noted when answered without an
+    // error status; false once the client cannot take them.
+    bool PassBack(Link& link)
+    {
+        for (; !link.held.empty() && link.held.front().due <= Clock::now(); link.held.pop_front()) {
+            const Answer& answer = link.held.front();
+            const std::string& frame = answer.frame;
+            if (::send(link.client, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
+                return false;
+            HeaderBytes h;
+            std::copy_n(frame.begin(), HEADER_SIZE, h.begin());
+            const CommandHeader header = DecodeHeader(h);
+            std::lock_guard lock(mutex_);
+            if (header.Status >= 0)
+                answered_.insert(header.Command);
+            if (answer.request != Unasked)
+                passedBack_.push_back(answer.request);
+        }
+        return true;
     }
 
     void Apply(Silence to)
@@ -298,9 +373,12 @@ private:
     std::atomic<Silence> wanted_{Silence::None};
     std::atomic<Silence> applied_{Silence::None};
     std::atomic<int> refused_{0};
+    std::atomic<int> taken_{0};
+    std::atomic<long long> late_{0}; // ms
     mutable std::mutex mutex_;
     std::set<std::uint16_t> answered_;
     std::vector<std::uint8_t> sent_;
+    std::vector<std::size_t> passedBack_;
     std::thread thread_;
 };
 

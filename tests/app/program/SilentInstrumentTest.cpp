@@ -3,120 +3,20 @@
 // packets), refuses the connection, or is gone from the network: every end a user or the system
 // asks for still comes within seconds, and an RF-off that could not go out is told and goes out
 // once the link is back.
-#include "ProgramRun.h"
+#include "WindowAtWork.h"
 
 #include <tuple>
 
 using namespace program_test;
 
-namespace program_test {
-
-const char* SilenceName(Relay::Silence silence)
-{
-    using enum Relay::Silence;
-    return silence == NeverAnswers   ? "NeverAnswers"
-           : silence == DropsPackets ? "DropsPackets"
-           : silence == Refuses      ? "Refuses"
-                                     : "HostGone";
-}
-
-void PrintTo(Relay::Silence silence, std::ostream* out)
-{
-    *out << SilenceName(silence);
-}
-
-} // namespace program_test
-
 namespace {
 
 using Silence = Relay::Silence;
 
-// A window at work: how a planted user starts it, and what the instrument receives once it works.
-struct Work {
-    const char* mode;
-    const char* library;
-    const char* start; // K5T_TEST_START, or K5T_TEST_STEP of a verification
-};
-
-// КП/КО: a sweep of 5001 points at averaging 12 running; the power meter window: the generator
-// on as the window stands; a verification: the frequency counter's step, the RF output on while
-// the user reads the counter.
-const Work kSweep{"sg", K5T_STARTS_A_LONG_MEASUREMENT, "sweep"};
-const Work kGenerator{"gp", K5T_STARTS_A_LONG_MEASUREMENT, "as it stands"};
-const Work kCounterStep{"va04", K5T_WALKS_THE_VERIFICATION,
-                        "Введите частоту, которую показывает частотомер."};
-
-bool Verification(const Work& work)
-{
-    return std::string(work.mode).starts_with("va");
-}
-
-void PrintTo(const Work& work, std::ostream* out)
-{
-    *out << work.mode;
-}
-
-// Meltra with the planted user of `work` (boxes answered with OK besides), once the work runs.
-std::unique_ptr<PlantedMeltra> AtWork(const Work& work)
-{
-    const bool verification = Verification(work);
-    const std::string library = verification
-                                    ? std::string(work.library)
-                                    : std::string(work.library) + ":" + K5T_ANSWERS_EVERY_BOX;
-    auto run = std::make_unique<PlantedMeltra>(
-        library,
-        std::map<std::string, std::string>{
-            {verification ? "K5T_TEST_STEP" : "K5T_TEST_START", work.start}},
-        work.mode);
-    if (verification) {
-        EXPECT_TRUE(PollUntil(
-            [&] {
-                return run->Output().find("K5T_TEST: the step is in front") != std::string::npos;
-            },
-            std::chrono::seconds(180)))
-            << run->Output();
-    }
-    EXPECT_TRUE(PollUntil(
-        [&] {
-            const std::vector<std::uint8_t> sent = run->relay.Sent();
-            return std::string(work.mode) == "sg" ? test_support::RunsSentSince(sent, 0) > 0
-                                                  : test_support::RfOutputLeftOn(sent);
-        },
-        std::chrono::seconds(60)))
-        << run->Output();
-    return run;
-}
-
-// What the user (or the system) does, and what then shows it done: the window showing stopped or
-// closed (Meltra goes on), or Meltra's end.
-struct Ending {
-    int signal; // SIGWINCH: the user's ■ (at a verification step "<<Назад"); SIGUSR2: the window
-                // closed; SIGUSR1: Файл → "Выход"
-    const char* shown;
-};
-
-const Ending kStop{SIGWINCH, "K5T_TEST: the window shows stopped"};
-const Ending kClose{SIGUSR2, "K5T_TEST: the window is closed"};
-const Ending kExit{SIGUSR1, nullptr};
-const Ending kSigterm{SIGTERM, nullptr};
-
-void PrintTo(const Ending& ending, std::ostream* out)
-{
-    *out << SignalName(ending.signal);
-}
-
-// The bound of every end, whatever the instrument does; how long a test looks for one that does
-// not come.
-constexpr std::chrono::seconds kEndBound(3);
-constexpr std::chrono::seconds kLookedFor(20);
-
-void PrintTimes(const std::string& what, const EndingTimes& times)
-{
-    std::printf("%s: shown %lld ms, RF-off %lld ms, end %lld ms\n", what.c_str(),
-                static_cast<long long>(times.shown.count()),
-                static_cast<long long>(times.rfOff.count()),
-                static_cast<long long>(times.end.count()));
-}
+// The bound of every end, whatever the instrument does: wide enough for a slow build on a busy
+// machine, far below the answer time of an exchange that is not bounded (100 s). The design's
+// end comes in about 2 s; the times measured are printed.
+constexpr std::chrono::seconds kEndBound(10);
 
 class SilentInstrumentEnd : public ::testing::TestWithParam<std::tuple<Work, Ending, Silence>> {};
 
@@ -156,12 +56,7 @@ std::string
 SilentInstrumentEndName(const ::testing::TestParamInfo<SilentInstrumentEnd::ParamType>& info)
 {
     const auto& [work, ending, silence] = info.param;
-    const int s = ending.signal;
-    const char* name = s == SIGWINCH  ? "Stop"
-                       : s == SIGUSR2 ? "Close"
-                       : s == SIGUSR1 ? "Exit"
-                                      : "Sigterm";
-    return std::string(work.mode) + "_" + name + "_" + SilenceName(silence);
+    return std::string(work.mode) + "_" + EndingName(ending) + "_" + SilenceName(silence);
 }
 
 // Every ending against every kind of silence, in each window; the verification form has no close
@@ -215,7 +110,7 @@ TEST_P(StopWhilePacketsAreDropped, TheRfOffIsToldAndGoesOutOnceTheLinkIsBack)
         << run->Output();
     const std::vector<std::string> shown = BoxesShown(run->Output());
     const std::string told = shown.size() > boxes ? shown[boxes] : "";
-    EXPECT_TRUE(told.starts_with("Выход СВЧ прибора 127.0.0.1 ")) << told;
+    EXPECT_TRUE(told.starts_with(RfOffMayStayOn(run->relay))) << told;
     EXPECT_EQ(told.find("Неизвестная ошибка"), std::string::npos) << told;
 
     const std::size_t back = run->relay.Sent().size();

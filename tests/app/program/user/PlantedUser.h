@@ -7,7 +7,8 @@
 // window is closed"); on SIGWINCH the user stops the work: clicks the "Стоп" button of the
 // measurement window's toolbar and says so once its "Старт" can be pressed again ("K5T_TEST: the
 // window shows stopped"), or does what the user planted instead gives for it; on SIGURG the user
-// clicks the toolbar's "Старт" again.
+// clicks the toolbar's "Старт" again and says so once it cannot be pressed, the window at work
+// ("K5T_TEST: the window shows started").
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -148,6 +149,19 @@ inline void StopTheWork()
     });
 }
 
+// The toolbar's "Старт" clicked; the user looks until it cannot be pressed, the window at work.
+inline void StartTheWork()
+{
+    ClickTheToolbar("tbtStart", "ActionStart");
+    Every(5, [] {
+        QAction* start = StartAction();
+        if (!start || start->isEnabled())
+            return false;
+        Say("the window shows started");
+        return true;
+    });
+}
+
 // `stop` is the user's ■ (StopTheWork unless given).
 inline void ExitOnSignal(std::function<void()> stop = StopTheWork)
 {
@@ -161,7 +175,7 @@ inline void ExitOnSignal(std::function<void()> stop = StopTheWork)
             for (const char deed : std::span(bytes, std::size_t(n)))
                 deed == Close  ? CloseTheWindow()
                 : deed == Stop ? stop()
-                : deed == Start ? ClickTheToolbar("tbtStart", "ActionStart")
+                : deed == Start ? StartTheWork()
                                : ChooseExit();
     });
     struct sigaction action = {};
