@@ -14,6 +14,7 @@ public:
 
     // Makes this filter the instrument object's event manager.
     virtual void AttachHardware() = 0;
+    // The instrument's reset, on the worker's thread.
     virtual int ResetHardware() = 0;
     // Switches the RF output off as every end of work does (K5THardWare::SwitchRfOffAtEnd):
     // within a short bound, owed when it does not reach the instrument.

@@ -131,12 +131,6 @@ DeviceFilter& EventingTackingThread::First() const
     return *device;
 }
 
-int EventingTackingThread::ResetHardware()
-{
-    const auto lock = TakeIdle();
-    return First().ResetHardware();
-}
-
 void EventingTackingThread::ProcessEvent(GraphEvent* event)
 {
     if (event->GetEventType() == graph_event::TypeControl &&
@@ -293,6 +287,9 @@ void EventingTackingThread::OnStartEdge()
     device.SetManager(this);
     device.SetRunStop([this] { return RunGivenUp(); });
     runStopSet = true;
+    // A reset that fails is met again by the pass that follows, which reports it.
+    if (resetAtStart.exchange(false))
+        device.ResetHardware();
     reapply = true;
 }
 

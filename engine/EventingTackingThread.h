@@ -58,8 +58,9 @@ public:
     }
     // The first filter of that name; none throws platform::Exception.
     Filter* GetFilter(const std::string& name) const;
-    // The device filter's reset, on the caller's thread.
-    int ResetHardware();
+    // The device filter's reset goes out at the next start edge, on the worker before anything
+    // else, so that the owner who asks for it before a start never waits for the instrument.
+    void ResetHardwareAtStart() { resetAtStart = true; }
 
     // "ChangeParameters" (its data a new std::string, deleted here) is taken on the caller's
     // thread; every other event goes to the manager in a synchronised call.
@@ -116,6 +117,7 @@ private:
     std::atomic<bool> stopped{false};
     std::atomic<bool> startPending{false}; // a start requested and not yet reported stopped
     std::atomic<bool> reapply{false};
+    std::atomic<bool> resetAtStart{false};
     std::atomic<bool> paramsChangeBlocked{true};
     std::atomic<IEventProcessor*> manager{nullptr};
     IDeviceParamsControl* const control;

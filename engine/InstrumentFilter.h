@@ -37,11 +37,8 @@ class InstrumentFilter : public Base {
 public:
     ParamsList GetParams() override { return params; }
     void AttachHardware() override { hardware->SetManager(this->GetProcessor()); }
-    // Sent by the owner on its own (GUI) thread: bounded as an end is, never the answer time.
-    int ResetHardware() override
-    {
-        return hardware->Ending([this] { return hardware->SendResetCommand(); });
-    }
+    // Sent by the worker at its start: given up for its stop, as the measurement's exchanges are.
+    int ResetHardware() override { return hardware->SendResetCommand(); }
     int SwitchRfOff() override { return hardware->SwitchRfOffAtEnd(); }
     bool RfOffOwed() const override { return hardware->RfOffOwed(); }
     int RetryOwedRfOff() override { return hardware->RetryOwedRfOff(); }

@@ -147,8 +147,10 @@ void K5TGraphWithCalibrator::OnStart()
     }
     if (thread->Suspended())
         thread->Resume();
-    if (errorPending && measurementStartedOnce && thread->ResetHardware() == 0)
+    if (errorPending && measurementStartedOnce) {
+        thread->ResetHardwareAtStart();
         errorPending = false;
+    }
     if (!measurementStartedOnce) {
         measurementStartedOnce = true;
         calibrationStartedOnce = false;
@@ -230,8 +232,10 @@ void K5TGraphWithCalibrator::StartCalibrationChain(bool power)
     auto* progress = new windows::FilterProgressBar(
         "ProgressBarCalibFilter", power ? window->GetPowerCalibProgressBar() : window->GetProgressBar());
     thread->SetFilters({calibration, progress});
-    if (errorPending && calibrationStartedOnce && thread->ResetHardware() == 0)
+    if (errorPending && calibrationStartedOnce) {
+        thread->ResetHardwareAtStart();
         errorPending = false;
+    }
     if (!calibrationStartedOnce)
         calibrationStartedOnce = measurementStartedOnce = true;
     calibChainActive = true;

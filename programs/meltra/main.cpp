@@ -22,6 +22,7 @@
 #include "verification/qt/VerificationMode.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -84,12 +85,20 @@ int main(int argc, char** argv)
     ProgramDialogs dialogs;
     // Gone after the main window and its devices: the RF-offs they still owe have their last try,
     // within the instrument's short bound, and the user is told of each that never reached its
-    // instrument (at a signal, the box's text goes to the log).
+    // instrument (at a signal, the box's text goes to the log). The event loop has ended by then:
+    // the boxes run it once more.
     const struct OwedRfOffsAtEnd {
         ~OwedRfOffsAtEnd()
         {
-            for (const std::string& instrument : EndOwedRfOffs())
-                components::ShowError(RfOffNeverReachedText(instrument));
+            const std::vector<std::string> owed = EndOwedRfOffs();
+            if (owed.empty())
+                return;
+            QTimer::singleShot(0, [&owed] {
+                for (const std::string& instrument : owed)
+                    components::ShowError(RfOffNeverReachedText(instrument));
+                QCoreApplication::exit(0);
+            });
+            QCoreApplication::exec();
         }
     } owedRfOffs;
     TMainForm mainForm(std::move(arguments));

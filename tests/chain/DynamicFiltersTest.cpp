@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "ChainTestSupport.h"
+#include "support/Poll.h"
 #include "engine/dyn_meas_calib_filter.h"
 #include "engine/dyn_meas_filter.h"
 
@@ -240,14 +243,22 @@ TEST_F(DynamicCalibration, RatioInputsAreRefused)
 
 } // namespace
 
-// The owner resets the instrument on its own (GUI) thread before a new start after an error: an
-// instrument that takes the reset and never answers holds it no longer than the end's short
-// bound, not the instrument's answer time.
-TEST_F(DynamicMeasurement, AResetTheSilentInstrumentNeverAnswersIsGivenUpWithinTheShortBound)
+// The reset before a new start after an error goes out on the worker, as the measurement's own
+// exchanges do: an instrument that takes it and never answers holds the worker until its stop,
+// which gives the wait up at once.
+TEST_F(DynamicMeasurement, AResetTheSilentInstrumentNeverAnswersIsGivenUpForTheStop)
 {
     link.instrument.Silence();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(filter.ResetHardware(), ERR_RECEIVE_TIMEOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start,
-              K5THardWare::EndingBound + std::chrono::seconds(3));
+    std::atomic<bool> stop{false};
+    filter.SetRunStop([&] { return stop.load(); });
+    int result = 0;
+    std::thread worker([&] { result = filter.ResetHardware(); });
+    ASSERT_TRUE(test_support::PollUntil([&] { return !link.instrument.Requests().empty(); }));
+    const auto stopped = std::chrono::steady_clock::now();
+    stop = true;
+    filter.WakeRunWait();
+    worker.join();
+    EXPECT_EQ(result, WSAEINTR);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    filter.SetRunStop({});
 }

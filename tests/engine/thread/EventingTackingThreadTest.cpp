@@ -770,14 +770,33 @@ TEST_F(WorkerThread, AnRfOffTheStopCouldNotSendIsToldOnceAndTheIdleWorkerSendsIt
     EXPECT_TRUE(ServeUntilCount(reached, 1));
 }
 
+// The reset the owner asks for before Старт (after an error) goes out on the worker at the start
+// edge, before the parameters are applied, and only at the start that follows the request.
+TEST_F(WorkerThread, TheResetAskedBeforeAStartGoesOutOnTheWorkerAtItsStart)
+{
+    thread = std::make_unique<EventingTackingThread>(true, &window, std::vector<Filter*>{&device, &sink}, gui);
+    thread->SetManager(&window);
+    thread->ResetHardwareAtStart();
+    EXPECT_EQ(log.Count("reset"), 0);
+    thread->StartProcessing();
+    thread->Resume();
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 1));
+    std::vector<std::string> entries = log.Only({"attach", "reset", "apply:K5TDeviceFilter"});
+    EXPECT_EQ(entries, (std::vector<std::string>{"attach", "reset", "apply:K5TDeviceFilter"}));
+    thread->StopProcessing();
+    ASSERT_TRUE(ServeUntilCount(HaveStopped, 1));
+    thread->StartProcessing();
+    ASSERT_TRUE(ServeUntilCount("ToChartGraphicsFilter.Receive@gui", 2));
+    EXPECT_EQ(log.Count("reset"), 1);
+}
+
 // An idle worker's retry at an owed RF-off waits for the instrument as a measurement does; the
-// owner's next call — Старт, the reset before it, a new chain, the window's end — gives it up at
-// once and never waits behind it. The RF-off stays owed for the next try.
+// owner's next call — Старт, a new chain, the window's end — gives it up at once and never waits
+// behind it. The RF-off stays owed for the next try.
 TEST_F(WorkerThread, AnOwnersCallGivesUpTheIdleRetryAtOnce)
 {
     const std::pair<const char*, std::function<void(EventingTackingThread&)>> calls[] = {
         {"Старт", [](EventingTackingThread& t) { t.StartProcessing(); }},
-        {"the reset before Старт", [](EventingTackingThread& t) { t.ResetHardware(); }},
         {"a new chain", [](EventingTackingThread& t) { t.SetFilters(t.GetFilters()); }},
         {"the end", [](EventingTackingThread& t) { t.Terminate(); }},
     };
@@ -838,7 +857,7 @@ TEST_F(WorkerThread, AStoppedWorkersEndLeavesTheNextWorkerOfItsInstrumentAlone)
     next.reset();
 }
 
-TEST(EventingTackingThread, FindsFiltersByExactNameAndResetsThroughTheFirst)
+TEST(EventingTackingThread, FindsFiltersByExactName)
 {
     platform::QueueGuiInvoker gui;
     Log log;
@@ -846,7 +865,6 @@ TEST(EventingTackingThread, FindsFiltersByExactNameAndResetsThroughTheFirst)
     ScriptedFilter sink{"ChartVerfiAutFilter", log, std::this_thread::get_id()};
     EventingTackingThread thread(true, nullptr, {&device, &sink}, gui);
     EXPECT_EQ(thread.GetFilter("ChartVerfiAutFilter"), &sink);
-    EXPECT_EQ(thread.ResetHardware(), 12);
     try {
         thread.GetFilter("chartverfiautfilter");
         ADD_FAILURE() << "no exception";
