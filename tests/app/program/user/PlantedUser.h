@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <unistd.h>
@@ -102,10 +104,21 @@ inline QAction* StartAction()
 // The measurement window closed as by its title bar's close button; the user looks until it is
 // gone. The window is Meltra's sub-window that holds the start action, not the main window around
 // it; a box open in front of it is answered first, as a user must before reaching the window.
+// Whether a box stands in front of the windows: a modal one, or a message box still there (one
+// answered a moment ago ends its own loop first, as it does before the user's next click).
+inline bool ABoxStands()
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(),
+                       [](const QWidget* top) { return qobject_cast<const QMessageBox*>(top); });
+}
+
 inline void CloseTheWindow()
 {
     Every(5, [] {
-        if (QApplication::activeModalWidget())
+        if (ABoxStands())
             return false;
         const auto holdsStart = [](const QWidget* widget) {
             return widget->findChild<QAction*>(QStringLiteral("tbtStart")) ||
