@@ -67,8 +67,7 @@ int EndOfWork::SwitchRfOff(double levelDbm, const std::function<int()>& before)
         rfOff = SendRfOff(levelDbm);
         return first != RESULT_OK ? first : rfOff;
     });
-    if (owed && Silent(rfOff))
-        lastSilence = Silence{std::chrono::steady_clock::now(), rfOff};
+    NoteSilence(rfOff);
     return result;
 }
 
@@ -79,9 +78,14 @@ int EndOfWork::SwitchOwedRfOff()
     if (lastSilence && std::chrono::steady_clock::now() - lastSilence->at < RetryPause)
         return lastSilence->result;
     const int result = Bounded([this] { return Settle(AnswerBound); });
-    if (owed && Silent(result))
-        lastSilence = Silence{std::chrono::steady_clock::now(), result};
+    NoteSilence(result);
     return result;
+}
+
+void EndOfWork::NoteSilence(int rfOff)
+{
+    if (owed && Silent(rfOff))
+        lastSilence = Silence{std::chrono::steady_clock::now(), rfOff};
 }
 
 int EndOfWork::RetryOwedRfOff()

@@ -58,6 +58,9 @@ private:
     // RF-off again.
     int Settle(std::chrono::milliseconds wait);
     int SendRfOff(double levelDbm);
+    // An RF-off of an end still owed because the instrument was silent: the next end waits a
+    // while before it tries again.
+    void NoteSilence(int rfOff);
 
     K5THardWare& hardware;
     CommandExchanger& exchanger;
