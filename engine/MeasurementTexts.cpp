@@ -119,10 +119,10 @@ std::string RfOffReachedText(const std::string& instrument)
     return "Выход СВЧ прибора " + instrument + " выключен: команда выключения дошла до прибора.";
 }
 
-std::string RfOffNeverReachedText(const std::string& instrument)
+std::string RfOffNeverConfirmedText(const std::string& instrument)
 {
     return "Выход СВЧ прибора " + instrument +
-           " может остаться включённым: команда выключения так и не дошла до прибора. Выключите "
+           " может остаться включённым: прибор так и не подтвердил команду выключения. Выключите "
            "выход СВЧ на самом приборе.";
 }
 

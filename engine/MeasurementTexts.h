@@ -50,8 +50,8 @@ std::string RfOffNotSentText(const std::string& instrument, int code);
 std::string RfOffSentAgainText(const std::string& instrument);
 // The user who was told that the output may stay on learns that the RF-off has reached it.
 std::string RfOffReachedText(const std::string& instrument);
-// At the program's end: an RF-off still owed that never reached the instrument.
-std::string RfOffNeverReachedText(const std::string& instrument);
+// At the program's end: an RF-off still owed, which the instrument never confirmed.
+std::string RfOffNeverConfirmedText(const std::string& instrument);
 
 // Text of the synchronisation-wait form: the instrument's address and `dots` full stops.
 std::string SyncWaitText(const std::string& address, unsigned dots);

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
                 return;
             QTimer::singleShot(0, [&owed] {
                 for (const std::string& instrument : owed)
-                    components::ShowError(RfOffNeverReachedText(instrument));
+                    components::ShowError(RfOffNeverConfirmedText(instrument));
                 QCoreApplication::exit(0);
             });
             QCoreApplication::exec();

@@ -68,7 +68,7 @@ TEST_P(WindowClosedWhileTheRfOffIsOwed, TheRfOffGoesOutOnceTheLinkIsBack)
                 static_cast<long long>(Since(restored).count()));
     EXPECT_FALSE(run->meltra->Ended(0)) << run->Output();
     ASSERT_NO_FATAL_FAILURE(EndWithSigterm(*run->meltra));
-    EXPECT_EQ(run->Output().find(RfOffNeverReached(run->relay)), std::string::npos)
+    EXPECT_EQ(run->Output().find(RfOffNeverConfirmed(run->relay)), std::string::npos)
         << run->Output();
 }
 
@@ -102,10 +102,10 @@ TEST_P(EndWithTheRfOffOwed, NamesTheInstrumentStillOn)
     const std::string log = run->Output();
     const std::vector<std::string> told = BoxesShownSince(log, boxes);
     if (ending.signal == kExit.signal) {
-        EXPECT_EQ(told, std::vector<std::string>{RfOffNeverReached(run->relay)}) << log;
+        EXPECT_EQ(told, std::vector<std::string>{RfOffNeverConfirmed(run->relay)}) << log;
     } else {
         EXPECT_TRUE(told.empty()) << log;
-        EXPECT_NE(log.find(RfOffNeverReached(run->relay) + "\n", said), std::string::npos) << log;
+        EXPECT_NE(log.find(RfOffNeverConfirmed(run->relay) + "\n", said), std::string::npos) << log;
     }
 }
 

@@ -233,10 +233,10 @@ inline std::string RfOffMayStayOn(const Relay& relay)
            " может остаться включённым: ";
 }
 
-inline std::string RfOffNeverReached(const Relay& relay)
+inline std::string RfOffNeverConfirmed(const Relay& relay)
 {
     return RfOffMayStayOn(relay) +
-           "команда выключения так и не дошла до прибора. Выключите выход СВЧ на самом приборе.";
+           "прибор так и не подтвердил команду выключения. Выключите выход СВЧ на самом приборе.";
 }
 
 inline std::string RfOffReached(const Relay& relay)

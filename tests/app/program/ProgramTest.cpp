@@ -295,7 +295,7 @@ TEST(MeltraProgram, AnRfOffTheLostLinkKeptFromTheInstrumentGoesOutAtExit)
         EXPECT_EQ(test_support::RfOffSentSince(run.relay.Sent(), before), c.linkBack)
             << run.Output();
         EXPECT_EQ(BoxesShownSince(run.Output(), boxes), c.linkBack ? std::vector<std::string>{}
-                                   : std::vector<std::string>{RfOffNeverReached(run.relay)})
+                                   : std::vector<std::string>{RfOffNeverConfirmed(run.relay)})
             << run.Output();
     }
 }
