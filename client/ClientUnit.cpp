@@ -766,6 +766,17 @@ void ClientUnit::Recovered()
     telling_.Recovered();
 }
 
+// A request no wait runs for is named here, a reset never; one a wait runs for, by its click.
+void ClientUnit::Lost(std::optional<RequestKey> inFlight, bool waited,
+                      std::span<const RequestKey> unsent)
+{
+    if (inFlight)
+        Unanswered(*inFlight, WaitEnd::Lost);
+    const bool named = inFlight && !waited && inFlight->command != XR_RESET;
+    telling_.LinkLost(named ? RequestName(inFlight->command, inFlight->parameter) : std::string(),
+                      waited, Dropped(unsent));
+}
+
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)
 {
     telling_.Stopped(StopMessage(fault, Dropped(unsent)));

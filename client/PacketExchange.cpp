@@ -71,21 +71,29 @@ std::vector<RequestKey> PacketExchange::ConnectionOpened(bool newConnection)
 
 void PacketExchange::ConnectionLost()
 {
-    const bool stopped = !std::exchange(closing_, false) && (failed_ || unanswered_);
+    const bool closed = std::exchange(closing_, false);
+    const bool stopped = !closed && (failed_ || unanswered_);
     if (stopped)
         NameDroppedUnlooked();
     reopening_ = false;
     failed_ = false;
     unanswered_ = false;
-    if (const auto flight = Flight(); flight != requests_.end())
+    std::optional<RequestKey> inFlight;
+    bool waited = false;
+    if (const auto flight = Flight(); flight != requests_.end()) {
+        inFlight = flight->key;
+        waited = flight->waited;
         End(flight, WaitEnd::Lost);
+    }
     state_.Answer.FreeBody();
     state_.Echo.FreeBody();
     if (stopped) {
         view_.Log("Прибор закрыл соединение, не ответив на запрос");
         return view_.Stopped(StreamFault::Closed, DropUnsent(true));
     }
-    Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    if (closed)
+        return Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    view_.Lost(inFlight, waited, DropUnsent(true));
 }
 
 void PacketExchange::Close()

@@ -100,6 +100,11 @@ public:
     virtual void Reopening() = 0;
     // The new connection after a failure took its first whole answer: the stream works again.
     virtual void Recovered() = 0;
+    // The connection was lost, neither the user nor the tool closing it, and the stream not
+    // failing: `inFlight` the request whose answer had not come whole (`waited`: a wait runs for
+    // it); `unsent` were dropped, in the order made, those a wait runs for among them.
+    virtual void Lost(std::optional<RequestKey> inFlight, bool waited,
+                      std::span<const RequestKey> unsent) = 0;
     // The stream failed again before a whole answer came, the new connection did not open, or
     // the instrument closed a connection before it answered: the connection is closed; `unsent`
     // were dropped, in the order made.

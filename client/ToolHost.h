@@ -119,6 +119,8 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
     if (request.empty())
         return WaitFailureMessage(end);
     switch (end) {
+    case WaitEnd::Lost:
+        return std::string(kConnectionLost) + " во время запроса " + std::string(request);
     case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
     case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
     case WaitEnd::NotSent: {

@@ -639,7 +639,9 @@ TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
     std::string named = "Запросы не отправлены в прибор: ";
     for (int click = 0; click < 5; ++click)
         named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
-    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{named});
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{LostDuring("XR_GET P_AVERAGING") + "\n" +
+                                                           named + kClosedLine});
+    EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
     EXPECT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
     const std::size_t taken = t.instrument.Requests().size();
     t.tool.Connect(t.instrument.Port());

@@ -670,7 +670,8 @@ TEST_F(ProtocolInstrumentTest, ValuesOfAnEarlierReadAreGreyedAfterAFailedRead)
 }
 
 // What went wrong is said as it happened: a refusal as a refusal, a short answer as short, an
-// answer with another command as such; a connection closed during a read as a lost connection.
+// answer with another command as such; a connection closed during a read as a lost link, naming
+// the read, with the connection closed.
 TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
 {
     struct Case {
@@ -692,7 +693,8 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
          Recovered("Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME")},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
-        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close, "Разрыв соединения с сервером"},
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close,
+         Closed("Разрыв соединения с сервером во время запроса XR_GET P_RUN_TIME")},
     };
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
@@ -1396,7 +1398,8 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
          "Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_REGUL_CURVE другой командой"},
-        {"btGetRegulCurves", P_REGUL_CURVE, Fault::Close, client::kConnectionLost},
+        {"btGetRegulCurves", P_REGUL_CURVE, Fault::Close,
+         Closed("Разрыв соединения с сервером во время запроса XR_GET P_REGUL_CURVE")},
     };
     ShowPage("tsCalibr");
     for (const Case& c : cases) {
