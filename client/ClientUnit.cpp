@@ -140,7 +140,7 @@ void ClientUnit::Click(std::string_view name)
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
-        telling_.ClickFailed(error.what(), action.Outermost(), exchange_.TakeWaitEnd());
+        telling_.ClickFailed(error.what(), action.Outermost(), exchange_.TakeWaitEnd(), exchange_.StoodBehind());
     }
 }
 

@@ -34,7 +34,7 @@ void FailureTelling::ActionEnded()
 }
 
 void FailureTelling::ClickFailed(const std::string& error, bool outermost,
-                                 std::optional<WaitEnd> end)
+                                 std::optional<WaitEnd> end, std::optional<RequestKey> behind)
 {
     if (outermost)
         TellRefusals();
@@ -55,7 +55,9 @@ void FailureTelling::ClickFailed(const std::string& error, bool outermost,
         host_.WaitForNewConnection();
     if (stop_)
         return;
-    if (held_.empty() && !failing)
+    if (held_.empty() && !failing && behind && end == WaitEnd::NotSent)
+        Tell(StoodBehindMessage(RequestName(behind->command, behind->parameter), error), true);
+    else if (held_.empty() && !failing)
         Tell(error, true);
     else if (outermost || !failing)
         TellHeldAsError();

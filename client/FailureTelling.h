@@ -30,6 +30,10 @@
 //   held; else the outermost click's error box tells it, in one box, cause first (a click run
 //   inside another action leaves it to that action: the failure that ended the stream may be that
 //   action's own). Failures held from before that end stay before what it brought.
+// - A click whose wait gave up on its request before it went out, a request sent before it still
+//   unanswered on a stream that works, is told at once in an error box, cause first: that request
+//   not answered yet, the click's not sent, and the connection open, still waiting for that answer
+//   (its failure, when it comes, is the stream's end, told in a box of its own).
 // - The box of a failed stream is an error box that ends saying where the connection stands:
 //   open again once the new connection answered; closed once the tool stopped, or once the
 //   connection ended with no answer on the new one (the user closed it meanwhile).
@@ -77,8 +81,11 @@ public:
 
     // A click ended with `error` (`outermost`: no action runs around it); `end`: how its last wait
     // for an answer ended, none when it waited for none. NotSent: its request never went out (the
-    // wait gave up, or the stream ended, first); a failed answer: its own failure.
-    void ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end);
+    // wait gave up, or the stream ended, first); a failed answer: its own failure. `behind`: the
+    // request in flight, unanswered yet, that a request the wait gave up on stood behind; told
+    // at once, the box says so, and that the connection is open and still waits for its answer.
+    void ClickFailed(const std::string& error, bool outermost, std::optional<WaitEnd> end,
+                     std::optional<RequestKey> behind = std::nullopt);
     // An action ended with `error`, told in the error box after its refusals.
     void ActionFailed(const std::string& error, bool outermost);
     // An answer refused `refusal.request`: while the stream fails, held like a failure (the new

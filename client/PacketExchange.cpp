@@ -164,6 +164,7 @@ WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
 {
     // A request never made (or long forgotten) has no answer to wait for.
+    stoodBehind_.reset();
     if (request == requests_.end()) {
         waitEnd_ = WaitEnd::TimedOut;
         return WaitEnd::TimedOut;
@@ -184,6 +185,8 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     if (!ended.sent && !ended.end) {
         TakeOut(ended);
         end = WaitEnd::NotSent;
+        if (const auto flight = Flight(); flight != requests_.end())
+            stoodBehind_ = flight->key;
     }
     if (end != WaitEnd::Done)
         view_.Unanswered(ended.key, end);

@@ -208,6 +208,10 @@ public:
     bool Waiting() const { return waits_ > 0; }
     // How the last wait for an answer ended, once: none when no wait ended since.
     std::optional<WaitEnd> TakeWaitEnd() { return std::exchange(waitEnd_, std::nullopt); }
+    // The request in flight, not answered yet, when the last wait gave up on its request before
+    // it went out: what that request stood behind. None when nothing was in flight, or the wait
+    // ended otherwise.
+    std::optional<RequestKey> StoodBehind() const { return stoodBehind_; }
     // Requests made wait to go out.
     bool Sending() const { return !made_.empty(); }
     // Sends raw bytes as they stand (nothing for none), at once or, when they begin a request
@@ -346,6 +350,7 @@ private:
     std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one
     int waits_ = 0;
     std::optional<WaitEnd> waitEnd_; // how the last wait for an answer ended, not taken yet
+    std::optional<RequestKey> stoodBehind_; // the request in flight the last wait gave up behind
     std::function<Clock::time_point()> now_; // a test's own clock
 };
 

@@ -280,6 +280,46 @@ TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
     EXPECT_TRUE(host.boxes.empty());
 }
 
+// A click whose wait gave up on its request before it went out, a write sent before it still
+// unanswered, is told at once, cause first, ending with the connection open and waiting for that
+// write's answer; when the stream's end brought failures first, the box of that end tells it as
+// before.
+TEST_F(FailureTellingTest, AClickNotSentBehindAnUnansweredRequestIsToldWithThatRequest)
+{
+    const client::RequestKey write{XR_SET, P_RF_OUT};
+    struct Case {
+        const char* name;
+        bool streamEnded;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"the stream works",
+         false,
+         {"!Прибор ещё не ответил на запрос XR_SET P_RF_OUT, отправленный раньше\nclick\n"
+          "Соединение с прибором открыто; ответ на запрос XR_SET P_RF_OUT ещё ожидается."}},
+        {"the stream ended first", true, {"!dropped\nclick" + kOpen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        {
+            const FailureTelling::Action action(told);
+            if (c.streamEnded) {
+                fresh.failing = true;
+                told.StreamEnded();
+                told.Failure("dropped");
+                fresh.newConnection = [&] {
+                    fresh.failing = false;
+                    told.Recovered();
+                };
+            }
+            told.ClickFailed("click", action.Outermost(), client::WaitEnd::NotSent, write);
+        }
+        EXPECT_EQ(fresh.boxes, c.boxes);
+    }
+}
+
 // A click that fails with the stream waits for the new connection; one box tells it all, the
 // click's error box when the new connection answers, the stop's when the tool stops, meanwhile or
 // before the click failed: a click whose request went out names its own failure first of what the

@@ -457,6 +457,64 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
     EXPECT_EQ(Taken(XR_GET, P_MINMAX), 1u);
 }
 
+// The same five writes and "Считать", the window busy when the read is clicked: the first
+// write's reset answer waits in the connection while the tool's time runs on past the click, so
+// the first write goes out after the read was made and the read's answer time runs out before the
+// write's. The read's own box says why it was not sent, the write before it unanswered yet, and
+// that the connection stands open; the write's failure follows in the box of the stream's end,
+// which names the read no more.
+TEST_F(StreamEndWindowTest, AReadBehindAWriteABusyWindowSentLateIsToldWithItsCause)
+{
+    constexpr int kBusyMs = 300;
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.SetFault(P_RF_OUT, Fault::Silent);
+    instrument.HoldNextAnswer();
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    {
+        ToolClock clock(exchange, kWaitMs);
+        for (int click = 0; click < 5; ++click)
+            Click("btSetPower");
+        // Once the read waits, the reset's answer comes while the window's thread is busy.
+        bool busy = false;
+        QTimer machine;
+        QObject::connect(&machine, &QTimer::timeout, &form, [&] {
+            if (!exchange.Waiting())
+                return;
+            machine.stop();
+            instrument.ReleaseSplit();
+            const auto guard = Clock::now() + milliseconds(kWaitMs);
+            while (form.Socket().BytesAvailable() == 0 && Clock::now() < guard) {
+            }
+            clock.Advance(kBusyMs);
+            busy = true;
+        });
+        machine.start(1);
+        // The read's answer time runs out once the first write has gone out; the write's once the
+        // read's box is up.
+        const ClockSteps steps(clock, {{[&] { return Taken(XR_SET, P_RF_OUT) == 1; }, kAnswerWaitMs - kBusyMs + 1},
+                                       {[&] { return !Told().empty(); }, kBusyMs}});
+        Click("btGetParams");
+        ASSERT_TRUE(busy);
+        ASSERT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs)) << Told().size();
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(clock.RanOut());
+    }
+    EXPECT_EQ(Told().front(), "Прибор ещё не ответил на запрос XR_SET P_RF_OUT, отправленный раньше\n"
+                              "Запрос не отправлен в прибор: XR_GET P_MINMAX\n"
+                              "Соединение с прибором открыто; ответ на запрос XR_SET P_RF_OUT ещё ожидается.");
+    EXPECT_EQ(Told().back(), "Прибор не ответил на запрос XR_SET P_RF_OUT\n"
+                             "Запросы не отправлены в прибор: XR_SET P_RF_OUT, XR_SET P_RF_OUT, "
+                             "XR_SET P_RF_OUT, XR_SET P_RF_OUT\n" +
+                                 std::string(client::kConnectionRecovered));
+    for (const auto& box : messages.shown)
+        EXPECT_EQ(box.icon, components::Icon::Error) << box.text;
+    test_support::SaveScreenshot(form, "client_tuner_read_behind_an_unanswered_write");
+    instrument.SetFault(P_RF_OUT, Fault::None);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Taken(XR_GET, P_MINMAX), 0u);
+}
+
 // Power 3 set and echoed; a frequency write whose echo the instrument holds, five power writes
 // queued behind it; the instrument closes the link. One box names every request not sent, the
 // power set shows again the 3 the instrument echoed, and after the user opens the connection
