@@ -163,8 +163,8 @@ WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
 {
-    // A request never made (or long forgotten) has no answer to wait for.
     stoodBehind_.reset();
+    // A request never made (or long forgotten) has no answer to wait for.
     if (request == requests_.end()) {
         waitEnd_ = WaitEnd::TimedOut;
         return WaitEnd::TimedOut;
