@@ -140,7 +140,7 @@ void ClientUnit::Click(std::string_view name)
         if (!tuner_.Run(name) && !service_.Run(name) && !calibration_.Run(name))
             RunNamed(*this, Handlers(), name);
     } catch (const std::exception& error) {
-        telling_.ClickFailed(error.what(), action.Outermost(), exchange_.TakeWaitEnd());
+        telling_.ClickFailed(error.what(), action.Outermost(), exchange_.TakeWaitEnd(), exchange_.StoodBehind());
     }
 }
 
@@ -764,6 +764,17 @@ void ClientUnit::Reopening()
 void ClientUnit::Recovered()
 {
     telling_.Recovered();
+}
+
+// A request no wait runs for is named here, a reset never; one a wait runs for, by its click.
+void ClientUnit::Lost(std::optional<RequestKey> inFlight, bool waited,
+                      std::span<const RequestKey> unsent)
+{
+    if (inFlight)
+        Unanswered(*inFlight, WaitEnd::Lost);
+    const bool named = inFlight && !waited && inFlight->command != XR_RESET;
+    telling_.LinkLost(named ? RequestName(inFlight->command, inFlight->parameter) : std::string(),
+                      waited, Dropped(unsent));
 }
 
 void ClientUnit::Stopped(StreamFault fault, std::span<const RequestKey> unsent)

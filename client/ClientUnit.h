@@ -107,6 +107,8 @@ private:
     void NotSent(std::span<const RequestKey> requests) override;
     void Reopening() override;
     void Recovered() override;
+    void Lost(std::optional<RequestKey> inFlight, bool waited,
+              std::span<const RequestKey> unsent) override;
     void Stopped(StreamFault fault, std::span<const RequestKey> unsent) override;
     // The names of the dropped requests a user asked for (a reset is never one); the controls of
     // a dropped write show what the instrument last confirmed.

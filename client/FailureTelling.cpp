@@ -34,7 +34,7 @@ void FailureTelling::ActionEnded()
 }
 
 void FailureTelling::ClickFailed(const std::string& error, bool outermost,
-                                 std::optional<WaitEnd> end)
+                                 std::optional<WaitEnd> end, std::optional<RequestKey> behind)
 {
     if (outermost)
         TellRefusals();
@@ -55,17 +55,23 @@ void FailureTelling::ClickFailed(const std::string& error, bool outermost,
         host_.WaitForNewConnection();
     if (stop_)
         return;
-    if (held_.empty() && !failing)
+    if (held_.empty() && !failing && behind && end == WaitEnd::NotSent)
+        Tell(StoodBehindMessage(RequestName(behind->command, behind->parameter), error), true);
+    else if (held_.empty() && !failing)
         Tell(error, true);
     else if (outermost || !failing)
         TellHeldAsError();
 }
 
+// While a stop waits for the action's end, the error is told in the stop's box.
 void FailureTelling::ActionFailed(const std::string& error, bool outermost)
 {
     if (outermost)
         TellRefusals();
-    Tell(error, true);
+    if (stop_)
+        Hold(error);
+    else
+        Tell(error, true);
 }
 
 void FailureTelling::Refused(Refusal refusal)
@@ -80,7 +86,7 @@ void FailureTelling::Refused(Refusal refusal)
 void FailureTelling::TellRefusals()
 {
     if (const std::string text = TakeRefusals(); !text.empty())
-        host_.TellMessage(text);
+        host_.TellError(text);
 }
 
 std::string FailureTelling::TakeRefusals()
@@ -160,7 +166,7 @@ void FailureTelling::TellHeldAsError()
 void FailureTelling::Tell(const std::string& text, bool asError)
 {
     if (streamEnded_ && !host_.StreamFailing())
-        TellStreamEnd(text, kConnectionRecovered);
+        TellStreamEnd(text, recovered_ ? kConnectionRecovered : kConnectionClosed);
     else if (asError)
         host_.TellError(text);
     else
@@ -176,6 +182,7 @@ void FailureTelling::TellStreamEnd(std::string text, std::string_view state)
 
 void FailureTelling::Recovered()
 {
+    recovered_ = true;
     if (actions_ != 0)
         return;
     TellHeld();
@@ -189,13 +196,38 @@ void FailureTelling::Stopped(const std::string& why)
         TellStop();
 }
 
+void FailureTelling::LinkLost(const std::string& request, bool waited,
+                              const std::vector<std::string>& dropped)
+{
+    if (request.empty() && dropped.empty() && actions_ == 0)
+        return;
+    std::string text;
+    if (!request.empty())
+        text = RequestFailureMessage(WaitEnd::Lost, request);
+    else if (!waited)
+        text = kConnectionLost;
+    if (!dropped.empty())
+        AddLine(text, NotSentMessage(dropped));
+    Stopped(text);
+}
+
+// Each line of why the tool stopped is said once: a failure held may have said it already (a
+// click's wait that saw the link lost before the window did).
 void FailureTelling::TellStop()
 {
-    if (const std::optional<std::string> stop = std::exchange(stop_, std::nullopt)) {
-        std::string text = TakeHeld();
-        AddLine(text, *stop);
-        TellStreamEnd(text, kConnectionClosed);
+    const std::optional<std::string> stop = std::exchange(stop_, std::nullopt);
+    if (!stop)
+        return;
+    std::string text = TakeHeld();
+    for (std::size_t at = 0; at < stop->size();) {
+        const std::size_t end = std::min(stop->find('\n', at), stop->size());
+        if (const std::string line = stop->substr(at, end - at);
+            text.find(line) == std::string::npos)
+            AddLine(text, line);
+        at = end + 1;
     }
+    if (!text.empty())
+        TellStreamEnd(text, kConnectionClosed);
 }
 
 } // namespace client

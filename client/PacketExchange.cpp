@@ -71,21 +71,29 @@ std::vector<RequestKey> PacketExchange::ConnectionOpened(bool newConnection)
 
 void PacketExchange::ConnectionLost()
 {
-    const bool stopped = !std::exchange(closing_, false) && (failed_ || unanswered_);
+    const bool closed = std::exchange(closing_, false);
+    const bool stopped = !closed && (failed_ || unanswered_);
     if (stopped)
         NameDroppedUnlooked();
     reopening_ = false;
     failed_ = false;
     unanswered_ = false;
-    if (const auto flight = Flight(); flight != requests_.end())
+    std::optional<RequestKey> inFlight;
+    bool waited = false;
+    if (const auto flight = Flight(); flight != requests_.end()) {
+        inFlight = flight->key;
+        waited = flight->waited;
         End(flight, WaitEnd::Lost);
+    }
     state_.Answer.FreeBody();
     state_.Echo.FreeBody();
     if (stopped) {
         view_.Log("Прибор закрыл соединение, не ответив на запрос");
         return view_.Stopped(StreamFault::Closed, DropUnsent(true));
     }
-    Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    if (closed)
+        return Tell(std::nullopt, WaitEnd::Lost, DropUnsent());
+    view_.Lost(inFlight, waited, DropUnsent(true));
 }
 
 void PacketExchange::Close()
@@ -155,6 +163,7 @@ WaitEnd PacketExchange::WaitParameterAnswerTo(std::uint16_t parameter, int ms)
 
 WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
 {
+    stoodBehind_.reset();
     // A request never made (or long forgotten) has no answer to wait for.
     if (request == requests_.end()) {
         waitEnd_ = WaitEnd::TimedOut;
@@ -176,6 +185,8 @@ WaitEnd PacketExchange::WaitFor(Requests::iterator request, int ms)
     if (!ended.sent && !ended.end) {
         TakeOut(ended);
         end = WaitEnd::NotSent;
+        if (const auto flight = Flight(); flight != requests_.end())
+            stoodBehind_ = flight->key;
     }
     if (end != WaitEnd::Done)
         view_.Unanswered(ended.key, end);

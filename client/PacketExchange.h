@@ -100,6 +100,11 @@ public:
     virtual void Reopening() = 0;
     // The new connection after a failure took its first whole answer: the stream works again.
     virtual void Recovered() = 0;
+    // The connection was lost, neither the user nor the tool closing it, and the stream not
+    // failing: `inFlight` the request whose answer had not come whole (`waited`: a wait runs for
+    // it); `unsent` were dropped, in the order made, those a wait runs for among them.
+    virtual void Lost(std::optional<RequestKey> inFlight, bool waited,
+                      std::span<const RequestKey> unsent) = 0;
     // The stream failed again before a whole answer came, the new connection did not open, or
     // the instrument closed a connection before it answered: the connection is closed; `unsent`
     // were dropped, in the order made.
@@ -203,6 +208,10 @@ public:
     bool Waiting() const { return waits_ > 0; }
     // How the last wait for an answer ended, once: none when no wait ended since.
     std::optional<WaitEnd> TakeWaitEnd() { return std::exchange(waitEnd_, std::nullopt); }
+    // The request in flight, not answered yet, when the last wait gave up on its request before
+    // it went out: what that request stood behind. None when nothing was in flight, or the wait
+    // ended otherwise.
+    std::optional<RequestKey> StoodBehind() const { return stoodBehind_; }
     // Requests made wait to go out.
     bool Sending() const { return !made_.empty(); }
     // Sends raw bytes as they stand (nothing for none), at once or, when they begin a request
@@ -341,6 +350,7 @@ private:
     std::optional<StreamFault> wrongAnswer_; // the new connection took an answer that is no whole one
     int waits_ = 0;
     std::optional<WaitEnd> waitEnd_; // how the last wait for an answer ended, not taken yet
+    std::optional<RequestKey> stoodBehind_; // the request in flight the last wait gave up behind
     std::function<Clock::time_point()> now_; // a test's own clock
 };
 

@@ -70,6 +70,15 @@ inline std::string NotSentMessage(std::span<const std::string> requests)
     return text;
 }
 
+// The box of a request never sent (`notSent` says so) because its wait ran out while `request`,
+// sent before it, still had no answer: that first, and last where the connection stands.
+inline std::string StoodBehindMessage(std::string_view request, const std::string& notSent)
+{
+    const std::string name(request);
+    return "Прибор ещё не ответил на запрос " + name + ", отправленный раньше\n" + notSent +
+           "\nСоединение с прибором открыто; ответ на запрос " + name + " ещё ожидается.";
+}
+
 // The connect button while a new connection opens after a failed answer.
 inline constexpr std::string_view kReopening = "Соединение открывается заново";
 
@@ -119,6 +128,8 @@ inline std::string WaitFailureMessage(WaitEnd end, std::string_view request)
     if (request.empty())
         return WaitFailureMessage(end);
     switch (end) {
+    case WaitEnd::Lost:
+        return std::string(kConnectionLost) + " во время запроса " + std::string(request);
     case WaitEnd::Other: return "Прибор ответил на запрос " + std::string(request) + " другой командой";
     case WaitEnd::Short: return "Прибор передал неполный ответ на запрос " + std::string(request);
     case WaitEnd::NotSent: {

@@ -174,8 +174,9 @@ TEST(AnswerDispatchTest, ARefusedAnswerLeavesTheFieldsAsTheyWere)
             EXPECT_EQ(tool.view.Text(fields[i]), before[i]) << fields[i];
         EXPECT_TRUE(tool.view.Checked("cbSYNTH"));
         EXPECT_EQ(tool.view.ItemIndex("rgSYNC_IN_mode"), 1);
-        EXPECT_EQ(tool.view.messages,
-                  std::vector<std::string>{"Критическая ошибка в ответе -32767 на запрос " + client::RequestName(XR_GET, id)});
+        EXPECT_EQ(tool.view.errors,
+                  std::vector<std::string>{"Критическая ошибка в ответе -32767 на запрос " +
+                                           client::RequestName(XR_GET, id)});
     }
     // A refused reset carries no converter value, a refused sweep no trace.
     Tool tool;

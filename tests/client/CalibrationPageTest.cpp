@@ -147,12 +147,17 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
         const char* what;
         std::vector<scripted::Chunk> reply;
         std::string_view error;
+        std::string refusal = {}; // told before it
     };
+    // The run's first write after the check cut by the lost link, the next one not sent.
+    const std::string kLost = LostDuring("XR_SET P_AVERAGING") +
+                              "\nЗапрос не отправлен в прибор: XR_SET P_FREQUENCY" + kClosedLine;
     const Case cases[] = {
-        {"pressed", rf(0, {0xFF, 0x00}), kConnectionLost},
+        {"pressed", rf(0, {0xFF, 0x00}), kLost},
         {"not pressed", rf(0, {0x00, 0x00}), kRfButtonNotPressed},
-        {"error status", rf(-32767, {0x00, 0x00}), kConnectionLost},
-        {"no value", rf(0, {}), kConnectionLost},
+        {"error status", rf(-32767, {0x00, 0x00}), kLost,
+         std::string(kCriticalAnswer) + "-32767 на запрос XR_GET P_RF_BUTTON"},
+        {"no value", rf(0, {}), kLost},
         // No answer within the check's time: the connection is opened again, the instrument takes
         // nothing on it, and the tool stops, naming the run's write that never went out.
         {"silence", {{{}, std::chrono::milliseconds(500)}}, {}},
@@ -175,7 +180,10 @@ TEST(CalibrationRunTest, TheRfButtonStopsARunOnlyWhenItsAnswerSaysItIsNotPressed
                                                           std::string(client::kConnectionClosed)))
                 << tool.view.errors.back();
         } else {
-            EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(c.error)});
+            std::vector<std::string> errors{std::string(c.error)};
+            if (!c.refusal.empty())
+                errors.insert(errors.begin(), c.refusal);
+            EXPECT_EQ(tool.view.errors, errors);
         }
         EXPECT_TRUE(tool.view.Enabled("fK5T04"));
         EXPECT_EQ(tool.view.Text("edBeginFreq"), "1234");
@@ -323,7 +331,8 @@ TEST_F(CalibrationScriptTest, TheFrequencyListLeavesTheAnswerTimerAsItsLastIndex
         run.unit.Click("btGetFreqList");
         EXPECT_EQ(run.unit.Exchange().AnswerWaitMs(), c.timerMs);
         EXPECT_EQ(std::filesystem::exists(data.path() / "list420.prn"), c.named);
-        EXPECT_TRUE(run.view.errors.empty());
+        // The list's end refused is told as a refusal.
+        EXPECT_EQ(run.view.errors.size(), c.named ? 1u : 0u);
         EXPECT_EQ(script.Finish(), std::vector<std::string>{});
     }
 }
@@ -341,10 +350,10 @@ TEST_F(CalibrationScriptTest, AnErrorStatusEndsTheCurveReadAndTheSummaryCountsTh
     });
     tool.view.openNames.push_back(list);
     tool.unit.Click("btGetRegulCurves");
-    // The refusal is told once, after the summary.
-    EXPECT_EQ(tool.view.messages, (std::vector<std::string>{"Снято 1 характеристик",
-                                                            std::string(kCriticalAnswer) +
-                                                                "-32767 на запрос XR_GET P_REGUL_CURVE"}));
+    // The refusal is told once, in an error box, after the summary.
+    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Снято 1 характеристик"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{std::string(kCriticalAnswer) +
+                                                         "-32767 на запрос XR_GET P_REGUL_CURVE"});
     EXPECT_TRUE(std::filesystem::exists(data.path() / "__1" / "123_Cold_1000000000Hz.prn"));
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }

@@ -119,6 +119,11 @@ inline std::string ToldWithTheStop(const std::string& failure)
 // The last line of the box of a stream's end: the connection open again, or closed.
 inline const std::string kRecoveredLine = "\n" + std::string(client::kConnectionRecovered);
 inline const std::string kClosedLine = "\n" + std::string(client::kConnectionClosed);
+// The failure of `request`, whose answer the lost link cut.
+inline std::string LostDuring(const std::string& request)
+{
+    return client::RequestFailureMessage(client::WaitEnd::Lost, request);
+}
 
 // The error box of a click whose request failed the stream when the new connection answers.
 inline std::string ToldRecovered(const std::string& failure)

@@ -165,8 +165,9 @@ TEST(DeveloperRequestsTest, MemoryReadsSendTheirRangeWholeOrRefuseIt)
         tool.unit.Click("btXR_GET");
         EXPECT_EQ(tool.socket.sent, c.sent);
         // No instrument is connected: a read that goes out ends as with a lost connection.
-        EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.sent.empty() ? client::kOutsideMemory
-                                                                             : client::kConnectionLost});
+        const std::string lost = LostDuring(std::string("XR_GET ") + (c.button + 2));
+        EXPECT_EQ(tool.view.errors,
+                  std::vector<std::string>{c.sent.empty() ? client::kOutsideMemory : lost});
     }
 }
 
@@ -335,7 +336,7 @@ TEST(DeveloperRequestsTest, PageButtonsSendTheirRequests)
     EXPECT_EQ(tool.socket.sent, ToolRequest(XR_GET, 2, 1, 0x60, Le(P_CALIBR_FREQ, 2) + Le(0xFFFF, 2) + Le(0, 4)));
     EXPECT_EQ(tool.view.Text("edCALIBR_FREQ_index"), "65535");
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kConnectionLost});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{LostDuring("XR_GET P_CALIBR_FREQ")});
     tool.view.errors.clear();
 
     // The other parameters are read in their own format.
@@ -401,7 +402,7 @@ TEST(DeveloperRequestsTest, TheUserPageReadsFourParametersAndOffersDefaults)
     tool.unit.Click("btUserGetParams");
     // Without a connection the first read ends as with a lost connection.
     EXPECT_EQ(tool.socket.sent, ResetRequest() + ReadOf(P_ETHERNET, 1));
-    EXPECT_EQ(tool.view.errors, std::vector<std::string>{client::kConnectionLost});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{LostDuring("«Считать параметры»")});
     EXPECT_TRUE(tool.view.Checked("cbUseSetAnswer"));
     EXPECT_FALSE(tool.view.Checked("cbSignedFigers"));
 
@@ -474,12 +475,17 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
         const char* button;
         std::vector<std::uint16_t> ids;
         std::uint32_t id; // the Id the reads carry
+        const char* request; // as boxes name the click
         const char* noAnswer;
     };
     const Read reads[] = {
-        {"btGetAllParams", std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1,
-         "Прибор не ответил на запрос «Считать все»"},
-        {"btUserGetParams", {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME}, 2,
+        {"btGetAllParams",
+         std::vector<std::uint16_t>(client::kGetAllIds.begin(), client::kGetAllIds.end()), 1,
+         "«Считать все»", "Прибор не ответил на запрос «Считать все»"},
+        {"btUserGetParams",
+         {P_ETHERNET, P_SER_NUM, P_DATES, P_RUN_TIME},
+         2,
+         "«Считать параметры»",
          "Прибор не ответил на запрос «Считать параметры»"},
     };
     for (const Read& read : reads) {
@@ -488,8 +494,8 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             std::vector<Step> script = {scripted::Answer(ResetRequest(), Answer(XR_RESET, 1, 0, 1, 0x20))};
             if (read.id == 2)
                 script.push_back(Echoed(ToolRequest(XR_RESET, 2, 1, 0x20)));
-            std::vector<std::string> messages;
-            // Every read refused: one box at the click's end names them all.
+            std::vector<std::string> errors;
+            // Every read refused: one error box at the click's end names them all.
             std::string refused = "Критическая ошибка в ответе -32766 на запросы ";
             for (const std::uint16_t id : read.ids) {
                 const ReadFormat format = FormatOf(id);
@@ -505,12 +511,12 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
                     refused += (id == read.ids.front() ? "" : ", ") + client::RequestName(XR_GET, id);
             }
             if (outcome.status < 0)
-                messages.push_back(refused);
+                errors.push_back(refused);
             // Silence ends the stream, and the new connection's reset goes unanswered too: the
             // click's failure is told with the stop.
-            std::vector<std::string> errors;
+            // The link closed: the read named, the connection closed.
             if (!outcome.answered && outcome.after == After::Close)
-                errors.push_back(client::kConnectionLost);
+                errors.push_back(LostDuring(read.request) + kClosedLine);
             if (!outcome.answered && outcome.after == After::Keep)
                 errors.push_back(ToldWithTheStop(read.noAnswer));
             ScriptedInstrument instrument(script);
@@ -519,7 +525,7 @@ TEST(DeveloperRequestsTest, ReadsOneAfterAnotherAgainstTheInstrument)
             ASSERT_TRUE(tool.unit.Exchange().WaitForAnswer(1));
             tool.unit.Exchange().SetAnswerWaitMs(400);
             tool.unit.Click(read.button);
-            EXPECT_EQ(tool.view.messages, messages);
+            EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
             EXPECT_EQ(tool.view.errors, errors);
             EXPECT_EQ(tool.view.Text("edUser_ip"), outcome.ip);
             EXPECT_EQ(tool.unit.IsConnected(), outcome.after == After::Keep);

@@ -53,10 +53,12 @@ struct FailureTellingTest : ::testing::Test {
 };
 
 // Without a failing stream everything is told at once; inside an action refusals wait for its end.
+// A refusal is an error box.
 TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
 {
     telling.Refused({-3, "XR_RESET"});
-    EXPECT_EQ(host.boxes, std::vector<std::string>{"Критическая ошибка в ответе -3 на запрос XR_RESET"});
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{"!Критическая ошибка в ответе -3 на запрос XR_RESET"});
     host.boxes.clear();
     {
         const FailureTelling::Action action(telling);
@@ -70,9 +72,10 @@ TEST_F(FailureTellingTest, RefusalsWaitForTheActionAndComeBeforeItsError)
         telling.ClickFailed("Прибор не ответил на запрос XR_GET P_MINMAX", action.Outermost(),
                             client::WaitEnd::TimedOut);
     }
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{
-                              "Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
-                              "!Прибор не ответил на запрос XR_GET P_MINMAX"}));
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{
+                  "!Критическая ошибка в ответе -3 на запросы XR_SET P_RF_OUT, XR_GET P_MINMAX",
+                  "!Прибор не ответил на запрос XR_GET P_MINMAX"}));
     EXPECT_EQ(host.waits, 1);
     // A refusal taken into another box is told no more.
     {
@@ -97,7 +100,7 @@ TEST_F(FailureTellingTest, AnActionsRefusalsAreToldBeforeItsStop)
     }
     EXPECT_EQ(host.boxes,
               (std::vector<std::string>{
-                  "Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
+                  "!Критическая ошибка в ответе -3 на запрос XR_SET P_RF_OUT",
                   "!Прибор передал неполный ответ на запрос XR_GET P_MINMAX\nstop" + kClosed}));
 }
 
@@ -138,23 +141,26 @@ TEST_F(FailureTellingTest, FailuresHeldAreToldWithTheNewConnectionsOutcome)
     }
 }
 
-// The box of a stream's end, whether the new connection answered or the tool stopped, during an
+// The box of a stream's end, whether the new connection answered, the tool stopped or the user
+// closed the connection before the new one answered (the user's click is an action), during an
 // action or not, is an error box whose last line says where the connection stands.
 TEST_F(FailureTellingTest, AStreamsEndIsToldWithWhereTheConnectionStands)
 {
     const std::string recovered(client::kConnectionRecovered);
     const std::string closed(client::kConnectionClosed);
+    enum class Then { Answers, Stops, UserCloses };
     struct Case {
         const char* name;
         bool inAction;
-        bool stops;
+        Then then;
         std::string box;
     };
     const Case cases[] = {
-        {"answered", false, false, "!A\n" + recovered},
-        {"answered during an action", true, false, "!A\n" + recovered},
-        {"stopped", false, true, "!A\nstop\n" + closed},
-        {"stopped during an action", true, true, "!A\nstop\n" + closed},
+        {"answered", false, Then::Answers, "!A\n" + recovered},
+        {"answered during an action", true, Then::Answers, "!A\n" + recovered},
+        {"stopped", false, Then::Stops, "!A\nstop\n" + closed},
+        {"stopped during an action", true, Then::Stops, "!A\nstop\n" + closed},
+        {"closed by the user", true, Then::UserCloses, "!A\n" + closed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,9 +173,9 @@ TEST_F(FailureTellingTest, AStreamsEndIsToldWithWhereTheConnectionStands)
         fresh.failing = true;
         told.Failure("A");
         fresh.failing = false;
-        if (c.stops)
+        if (c.then == Then::Stops)
             told.Stopped("stop");
-        else
+        if (c.then == Then::Answers)
             told.Recovered();
         action.reset();
         EXPECT_EQ(fresh.boxes, std::vector<std::string>{c.box});
@@ -272,6 +278,46 @@ TEST_F(FailureTellingTest, TheOwnResetsFailureServesTheRunningActionOnce)
     }
     EXPECT_EQ(telling.TakeResetFailure(), "");
     EXPECT_TRUE(host.boxes.empty());
+}
+
+// A click whose wait gave up on its request before it went out, a write sent before it still
+// unanswered, is told at once, cause first, ending with the connection open and waiting for that
+// write's answer; when the stream's end brought failures first, the box of that end tells it as
+// before.
+TEST_F(FailureTellingTest, AClickNotSentBehindAnUnansweredRequestIsToldWithThatRequest)
+{
+    const client::RequestKey write{XR_SET, P_RF_OUT};
+    struct Case {
+        const char* name;
+        bool streamEnded;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"the stream works",
+         false,
+         {"!Прибор ещё не ответил на запрос XR_SET P_RF_OUT, отправленный раньше\nclick\n"
+          "Соединение с прибором открыто; ответ на запрос XR_SET P_RF_OUT ещё ожидается."}},
+        {"the stream ended first", true, {"!dropped\nclick" + kOpen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;
+        FailureTelling told(fresh);
+        {
+            const FailureTelling::Action action(told);
+            if (c.streamEnded) {
+                fresh.failing = true;
+                told.StreamEnded();
+                told.Failure("dropped");
+                fresh.newConnection = [&] {
+                    fresh.failing = false;
+                    told.Recovered();
+                };
+            }
+            told.ClickFailed("click", action.Outermost(), client::WaitEnd::NotSent, write);
+        }
+        EXPECT_EQ(fresh.boxes, c.boxes);
+    }
 }
 
 // A click that fails with the stream waits for the new connection; one box tells it all, the

@@ -21,7 +21,7 @@ TEST(KeepAliveTest, EachSendRestartsTheCountAndTheTimerResets)
     struct Case {
         const char* name;
         Step keepAlive;
-        std::vector<std::string> messages;
+        std::vector<std::string> errors;
         bool connected;
     };
     const Bytes reset2 = ToolRequest(XR_RESET, 2, 1, 0x20);
@@ -44,7 +44,7 @@ TEST(KeepAliveTest, EachSendRestartsTheCountAndTheTimerResets)
         tool.unit.TimerKeepConnectTimer();
         EXPECT_EQ(tool.view.timerStarts[kTimer], starts + 1); // the reset went out: the count starts again
         tool.socket.ServeUntil([&] { return tool.unit.Exchange().State().LastAnswerId >= 2 || !tool.unit.IsConnected(); }, 1000);
-        EXPECT_EQ(tool.view.messages, c.messages);
+        EXPECT_EQ(tool.view.errors, c.errors);
         EXPECT_EQ(tool.unit.IsConnected(), c.connected);
         EXPECT_EQ(tool.view.timers[kTimer], c.connected);
         // Disconnected, the timer sends nothing.

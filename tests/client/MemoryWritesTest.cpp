@@ -92,7 +92,7 @@ TEST(MemoryWritesTest, AFailedChunkStopsTheWriteAtItsAddress)
         {"silence", Step{EpromChunk(3, 996, 498), {}}, {"Прибор не ответил на запрос XR_SET P_EPROM" + confirmed + kRecovered},
          true},
         {"dropped connection", Step{EpromChunk(3, 996, 498), {}, After::Close},
-         {client::kConnectionLost + confirmed}, false},
+         {LostDuring("XR_SET P_EPROM") + confirmed + kClosedLine}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -97,13 +99,16 @@ TEST(PacketExchangeTest, AnAnswerSplitOverReadsIsTaken)
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
+// A wait for Id 2 that an older answer reaches first goes on past it and ends at its time; the
+// awaited answer, sent only then, comes too late: the connection is opened again. A wait never
+// answered still runs at the last moment of its time and ends past it.
 TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
 {
+    std::atomic<bool> waitEnded{false};
     ScriptedInstrument instrument({
         scripted::Answer(ResetRequest(), kResetAnswer),
-        // An older answer does not end the wait for Id 2, and the awaited one comes too late: the
-        // connection is opened again.
-        Step{ToolRequest(XR_TEST, 2, 1, 0x20), {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 600ms}}},
+        Step{ToolRequest(XR_TEST, 2, 1, 0x20),
+             {Chunk{Answer(XR_RESET, 1, 0, 1, 0x20)}, Chunk{Answer(XR_TEST, 2, 0, 1, 0x20), 0ms, &waitEnded}}},
         scripted::Answer(ResetRequest(), kResetAnswer),
         Step{ToolRequest(XR_TEST, 2, 1, 0x20), {}},
     });
@@ -111,16 +116,39 @@ TEST(PacketExchangeTest, AWaitEndsOnlyWithItsOwnAnswerOrItsTime)
     tool.Connect(instrument.Port());
     auto& exchange = tool.unit.Exchange();
     exchange.SetAnswerWaitMs(300);
-    // The older answer keeps the wait going for a gap after it: one far shorter than the awaited
-    // answer's lateness, also when a busy machine takes the older answer in late.
-    exchange.SetAnswerGapMs(100);
+    ToolClock clock(exchange);
+    const auto logged = [&](const std::string& text) {
+        const auto log = tool.view.Lines("Memo1");
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    // The tool's time runs on by the wait's time once the older answer is in and the wait runs on.
+    bool olderTaken = false;
+    tool.socket.duringWait = [&] {
+        if (!olderTaken && logged("ответ на запрос 1 не ответ на отправленный запрос")) {
+            olderTaken = true;
+            clock.Advance(300 + 1);
+        }
+    };
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
+    waitEnded = true;
+    EXPECT_TRUE(olderTaken);
     EXPECT_EQ(exchange.State().LastAnswerId, 1u);
     ASSERT_TRUE(tool.Reopened());
-    // Never answered.
-    const auto start = std::chrono::steady_clock::now();
+    // Never answered: the tool's time runs on to the last moment of the wait, then past it.
+    int moves = 0;
+    tool.socket.duringWait = [&] {
+        if (moves == 0 && instrument.StepsDone() == 4)
+            clock.Advance(299);
+        else if (moves == 1)
+            clock.Advance(2);
+        else
+            return;
+        ++moves;
+    };
     EXPECT_FALSE(exchange.SendCommandAndWait(XR_TEST, 1, 2, 0, {}, {}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
+    tool.socket.duringWait = nullptr;
+    EXPECT_EQ(moves, 2);
+    EXPECT_FALSE(clock.RanOut());
     EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -639,7 +667,9 @@ TEST(StreamEndTest, RequestsQueuedWhenTheLinkClosesAreNamedInOneBoxAndNeverSent)
     std::string named = "Запросы не отправлены в прибор: ";
     for (int click = 0; click < 5; ++click)
         named += std::string(click == 0 ? "" : ", ") + "XR_SET P_RF_OUT";
-    EXPECT_EQ(t.tool.view.messages, std::vector<std::string>{named});
+    EXPECT_EQ(t.tool.view.errors, std::vector<std::string>{LostDuring("XR_GET P_AVERAGING") + "\n" +
+                                                           named + kClosedLine});
+    EXPECT_TRUE(t.tool.view.messages.empty()) << t.tool.view.messages.front();
     EXPECT_EQ(t.tool.view.Text("edRF_OUT_power"), "3");
     const std::size_t taken = t.instrument.Requests().size();
     t.tool.Connect(t.instrument.Port());

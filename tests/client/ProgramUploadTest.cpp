@@ -88,7 +88,7 @@ TEST(ProgramUploadTest, DspUploadWritesReadsBackAndReportsWhatHappened)
          {"Критическая ошибка в ответе -32766 на запрос XR_SET P_BOOTROM" + kConfirmed512}, true},
         {"silence", {Step{write2, {}}, finalReset}, {"Прибор не ответил на запрос XR_SET P_BOOTROM" + kConfirmed512 + kRecovered},
          true},
-        {"dropped connection", {Step{write2, {}, After::Close}}, {client::kConnectionLost + kConfirmed512},
+        {"dropped connection", {Step{write2, {}, After::Close}}, {LostDuring("XR_SET P_BOOTROM") + kConfirmed512 + kClosedLine},
          false},
     };
     for (const Case& c : cases) {
@@ -204,8 +204,9 @@ TEST(ProgramUploadTest, KeyboardUploadSendsChunksAtConsecutiveAddresses)
           "прибор подтвердил запись 256 байт с адреса 0\nПрибор не отвечает в отведённое время\n" +
           std::string(client::kConnectionClosed)}},
         {"dropped connection", {Step{chunk(3, 0, 256), {}, After::Close}},
-         {std::string(client::kConnectionLost) + "\nПрограмма в приборе записана не полностью: прибор не подтвердил "
-                                                "запись ни одного байта с адреса 0"}},
+         {LostDuring("XR_SET P_KEYBOARD_PROGRAM") +
+          "\nПрограмма в приборе записана не полностью: прибор не подтвердил запись ни одного байта с адреса 0" +
+          kClosedLine}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -116,6 +116,12 @@ public:
     static constexpr int LateMs() { return 2500; }
     // The late answers sent so far.
     int LateSent() const { return lateSent_; }
+    // Late answers held back still: each goes out at its time, or goes with its connection.
+    std::size_t LateHeld()
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count_if(late_.begin(), late_.end(), [](const Held& held) { return held.late; }));
+    }
 
     // The connections accepted so far.
     int Connections() const { return connections_; }

@@ -215,6 +215,7 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
         After after;
         std::string message;
         bool stops; // the stream ended and the new connection's reset goes unanswered: told with the stop
+        const char* refusal = nullptr; // told in its own error box before it
     };
     const std::uint32_t third = 2 + 3 * 2 + 2; // the read of register 13
     const Bytes answer = client_test::Answer(XR_GET, third, 0, 5, 0x20, RamBody(kAdcData, 2, Le(7, 2)));
@@ -227,8 +228,9 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
          "Неполный ответ прибора на чтение регистра 13 АЦП ПЛИС: 10 байт вместо 12", false},
         {"an error status",
          {Chunk{client_test::Answer(XR_GET, third, XR_PLD_ERROR, 2, 0x40, RamBody(kAdcData, 2, Le(0, 2)))}}, After::Keep,
-         "Прибор отказал в чтении регистра 13 АЦП ПЛИС: XR_PLD_ERROR", false},
-        {"the connection closed", {}, After::Close, client::kConnectionLost, false},
+         "Прибор отказал в чтении регистра 13 АЦП ПЛИС: XR_PLD_ERROR", false,
+         "Критическая ошибка в ответе -32762 на запрос XR_GET P_RAM"},
+        {"the connection closed", {}, After::Close, LostDuring("XR_GET P_RAM (регистр 13 АЦП ПЛИС)") + kClosedLine, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +250,10 @@ TEST(ServicePageTest, ResultStopsAtTheFirstReadWithoutAFullAnswerAndTellsWhy)
             EXPECT_TRUE(tool.view.messages.empty());
             EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(c.message)});
         } else {
-            EXPECT_EQ(tool.view.errors, std::vector<std::string>{c.message});
+            std::vector<std::string> errors{c.message};
+            if (c.refusal)
+                errors.insert(errors.begin(), c.refusal);
+            EXPECT_EQ(tool.view.errors, errors);
         }
         EXPECT_EQ(tool.view.Text("edResult"), "");
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});

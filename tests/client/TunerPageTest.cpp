@@ -238,12 +238,15 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
     struct Case {
         const char* what;
         std::vector<Chunk> reply;
+        std::size_t boxes = 1; // a refusal is told in its own error box before the click's
     };
     const Bytes words = LimitWords(999);
     const Bytes eleven = kMinMaxId + Bytes(words.begin(), words.end() - 2);
     const Case cases[] = {
         {"eleven values", {Chunk{client_test::Answer(XR_GET, 3, 0, 11, 0x20, eleven)}}},
-        {"an error status", {Chunk{client_test::Answer(XR_GET, 3, XR_UNKNOWN_PARAMETER, 0, 0x20, kMinMaxId)}}},
+        {"an error status",
+         {Chunk{client_test::Answer(XR_GET, 3, XR_UNKNOWN_PARAMETER, 0, 0x20, kMinMaxId)}},
+         2},
         {"silence", {}},
     };
     for (const Case& c : cases) {
@@ -261,7 +264,7 @@ TEST(TunerPageTest, SaveDacGoesOnOnlyWithTwelveValues)
             EXPECT_EQ(tool.view.errors, std::vector<std::string>{ToldWithTheStop(
                                             "Прибор не ответил на запрос XR_GET P_MINMAX")});
         else
-            EXPECT_EQ(tool.view.errors.size(), 1u);
+            EXPECT_EQ(tool.view.errors.size(), c.boxes);
         EXPECT_TRUE(tool.view.questions.empty());
         EXPECT_EQ(instrument.Finish(), std::vector<std::string>{});
     }

@@ -1,6 +1,6 @@
 // Writes that ask first, agreed to after the connection ended while their question was up: not a
-// byte goes out, and one box names the write not sent, for a write of many requests saying that
-// nothing was written.
+// byte goes out, and one error box names the write not sent, for a write of many requests saying
+// that nothing was written, says the link was lost and that the connection is closed.
 #include "ClientFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,13 @@ using namespace scripted;
 namespace {
 
 const Bytes kMinMaxId = Le(P_MINMAX, 2);
+
+// The error box of a write not sent because the link was lost while its question was up: why,
+// and that the connection is closed.
+std::string LostWhileAsked(const std::string& notSent)
+{
+    return notSent + "\n" + client::kConnectionLost + kClosedLine;
+}
 
 struct Case {
     const char* button;
@@ -46,8 +53,8 @@ TEST_P(WriteQuestionTest, AgreedToAfterTheConnectionEndedSendsNothingAndSaysSo)
     tool.unit.Click(c.button);
     ASSERT_EQ(tool.view.questions.size(), 1u);
     EXPECT_EQ(tool.socket.sent.size(), sent);
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{c.told});
-    EXPECT_TRUE(tool.view.errors.empty()) << tool.view.errors.front();
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{LostWhileAsked(c.told)});
+    EXPECT_TRUE(tool.view.messages.empty()) << tool.view.messages.front();
     EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
 }
 
@@ -120,7 +127,8 @@ TEST(WriteQuestionTest, TheCalibrationModeAgreedToAfterTheConnectionEndedStaysOf
     tool.view.SetChecked("cbCalibrMode", true);
     tool.unit.Click("cbCalibrMode");
     EXPECT_FALSE(tool.view.Checked("cbCalibrMode"));
-    EXPECT_EQ(tool.view.messages, std::vector<std::string>{"Запрос не отправлен в прибор: XR_SET P_CALIBR"});
+    EXPECT_EQ(tool.view.errors, std::vector<std::string>{LostWhileAsked(
+                                    "Запрос не отправлен в прибор: XR_SET P_CALIBR")});
     EXPECT_EQ(f.instrument.Finish(), std::vector<std::string>{});
 }
 

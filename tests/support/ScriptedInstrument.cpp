@@ -206,6 +206,8 @@ void ScriptedInstrument::SendReply(const Step& step)
 {
     for (const Chunk& chunk : step.reply) {
         std::this_thread::sleep_for(chunk.delay);
+        while (chunk.gate && !chunk.gate->load() && !finishing)
+            std::this_thread::sleep_for(5ms);
         // A link that gave up may have closed the connection: late bytes are then lost.
         if (client >= 0 && !chunk.bytes.empty())
             send(client, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL);

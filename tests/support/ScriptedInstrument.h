@@ -19,10 +19,12 @@ namespace scripted {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Part of a reply, sent after a pause.
+// Part of a reply, sent after a pause; with a gate, not before the test opens it too (or the
+// instrument finishes), as an answer that comes only after what the test waits for.
 struct Chunk {
     Bytes bytes;
     std::chrono::milliseconds delay{0};
+    const std::atomic<bool>* gate = nullptr;
 };
 
 // What happens to the connection once a step's reply is out.

@@ -828,6 +828,22 @@ const BoxCase kBoxCases[] = {
          KeyboardProgram(t);
          t.instrument.SetFaultOnce(P_KEYBOARD_PROGRAM, Fault::Short, 1);
      }},
+    // A refusal is one kind of failure, whether of a single write or of a chunk: an error box.
+    {"WriteRefused",
+     "btSetPower",
+     {"Критическая ошибка в ответе -32765 на запрос XR_SET P_RF_OUT"},
+     [](ClickTable& t) {
+         t.Type("edSetPower", "-5");
+         t.instrument.SetFaultOnce(P_RF_OUT, Fault::Refused);
+     }},
+    {"MemoryWriteWhoseThirdChunkIsRefused",
+     "btXR_SET",
+     {"Критическая ошибка в ответе -32765 на запрос XR_SET P_EPROM\nДанные в приборе записаны не полностью: "
+      "прибор подтвердил запись 1992 байт с адреса 0"},
+     [](ClickTable& t) {
+         EpromWrite(t);
+         t.instrument.SetFaultOnce(P_EPROM, Fault::Refused, 2);
+     }},
     {"MemoryWriteWhoseThirdAnswerIsCut",
      "btXR_SET",
      {Recovered("Прибор передал неполный ответ на запрос XR_SET P_EPROM\nДанные в приборе записаны не "

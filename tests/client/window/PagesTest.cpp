@@ -419,4 +419,27 @@ TEST_F(PagesTest, TypedNonsenseIsRefusedNamingTheFieldAndItsRangeAndNothingIsSen
     EXPECT_EQ(instrument->Finish(), std::vector<std::string>{});
 }
 
+// An edit made read-only takes none of the keys the window handles itself: Enter clicks nothing,
+// ',' and '.' put no separator in, whether the edit's rule turns them into one or not.
+TEST_F(PagesTest, AReadOnlyEditTakesNoKey)
+{
+    Start({ResetStep(1)});
+    ShowPage("tsTuner");
+    const std::uint32_t made = form.Unit().Exchange().State().RequestHead.Id;
+    for (const char* name : {"edSetPower", "edSetFrequency", "edMinFreq"}) {
+        SCOPED_TRACE(name);
+        auto* edit = Control<QLineEdit>(form, name);
+        TypeInto(edit, "5");
+        edit->setReadOnly(true);
+        edit->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Comma, Qt::Key_Period})
+            QTest::keyClick(edit, key);
+        EXPECT_EQ(edit->text(), "5");
+        edit->setReadOnly(false);
+    }
+    EXPECT_EQ(form.Unit().Exchange().State().RequestHead.Id, made);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    test_support::SaveScreenshot(form, "client_tuner_read_only_edits");
+}
+
 } // namespace

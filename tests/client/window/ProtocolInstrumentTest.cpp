@@ -534,11 +534,19 @@ TEST_F(ProtocolInstrumentTest, AnAnswerCutOutsideAWaitNeverCompletesWithTheNextA
     ShowPage("tsTuner");
     TypeInto(Control<QLineEdit>(form, "edSetFrequency"), "1500");
     instrument.SetFault(P_FREQUENCY, Fault::Short);
-    Click("btSetFrequency");
-    ASSERT_TRUE(WaitUntil([&] { return !instrument.Writes(P_FREQUENCY).empty(); }, kWaitMs));
-    // The user goes on after the answer time of the cut answer.
-    const auto over = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs + 300);
-    WaitUntil([&] { return std::chrono::steady_clock::now() > over; }, kWaitMs);
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    {
+        // The tool's time runs on past the answer time once the cut answer is in; the user goes
+        // on once the box has told it.
+        ToolClock clock(exchange, kWaitMs);
+        const ClockSteps steps(
+            clock, {{[&] { return !instrument.Writes(P_FREQUENCY).empty() && exchange.State().Answer.InPart(); },
+                     kAnswerWaitMs + 1}});
+        Click("btSetFrequency");
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty() && exchange.Idle(); }, kWaitMs));
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(clock.RanOut());
+    }
     instrument.SetFault(P_FREQUENCY, Fault::None);
 
     ShowPage("tsUser");
@@ -670,7 +678,8 @@ TEST_F(ProtocolInstrumentTest, ValuesOfAnEarlierReadAreGreyedAfterAFailedRead)
 }
 
 // What went wrong is said as it happened: a refusal as a refusal, a short answer as short, an
-// answer with another command as such; a connection closed during a read as a lost connection.
+// answer with another command as such; a connection closed during a read as a lost link, naming
+// the read, with the connection closed.
 TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
 {
     struct Case {
@@ -692,7 +701,8 @@ TEST_F(ProtocolInstrumentTest, AFailedReadSaysWhatHappened)
          Recovered("Прибор передал неполный ответ на запрос XR_GET P_RUN_TIME")},
         {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_RUN_TIME другой командой"},
-        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close, "Разрыв соединения с сервером"},
+        {"tsDeveloper", "rbP_RUN_TIME", "btXR_GET", Fault::Close,
+         Closed("Разрыв соединения с сервером во время запроса XR_GET P_RUN_TIME")},
     };
     Control<QWidget>(form, "gbSendCommand")->show();
     for (const Case& c : cases) {
@@ -924,10 +934,10 @@ TEST_F(ProtocolInstrumentTest, ASlowOrPausingLargeMemoryAnswerIsTakenWhole)
 }
 
 // A read whose answer comes late (its wait told "не ответил"), then the tuner's "Считать" of the
-// limits, whose answer the instrument cuts, clicked 150 to 250 ms before the late answer would
-// come: the late answer went with the connection its silence ended, no field shows a value made
-// of both, the cut read is told as such, nothing of a signature, and the next "Считать" shows the
-// limits whole.
+// limits, whose answer the instrument cuts, the late answer coming, were its connection still
+// there, while the cut one is in: the late answer went with the connection its silence ended, no
+// field shows a value made of both, the cut read is told as such, nothing of a signature, and the
+// next "Считать" shows the limits whole.
 TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
 {
     const char* fields[] = {"edMaxFreq", "edMinPower", "edRefDac", "edUnlevel420Dac"};
@@ -937,36 +947,42 @@ TEST_F(ProtocolInstrumentTest, ALateAnswerNeverCompletesACutOne)
     for (const char* field : fields)
         held.push_back(Text(field));
     ASSERT_TRUE(messages.shown.empty()) << messages.Texts().front();
-    for (const int afterMs : {150, 200, 250}) {
-        SCOPED_TRACE(afterMs);
-        messages.shown.clear();
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    {
+        // The tool's time runs on by the answer time once the instrument has the read it answers
+        // late, and again once the limits' cut answer is in and the late answer is no longer held:
+        // gone with its connection, or out on it and taken in.
+        ToolClock clock(exchange, kWaitMs);
+        const std::size_t reads = instrument.Taken(XR_GET, P_RF_OUT);
+        const ClockSteps steps(
+            clock,
+            {{[&] { return instrument.Taken(XR_GET, P_RF_OUT) > reads; }, kAnswerWaitMs + 1},
+             {[&] {
+                  return exchange.State().Answer.InPart() && instrument.LateHeld() == 0 &&
+                         form.Socket().BytesAvailable() == 0;
+              },
+              kAnswerWaitMs + 1}});
         instrument.SetFaultOnce(P_RF_OUT, Fault::Late);
-        const auto sent = std::chrono::steady_clock::now();
         ClickRead("tsDeveloper", "rbP_RF_OUT", "btXR_GET");
         instrument.SetFaultOnce(P_MINMAX, Fault::Short);
-        // The limits' cut answer comes at once, the late one `afterMs` later.
-        const auto click = sent + std::chrono::milliseconds(ProtocolInstrument::LateMs() - afterMs);
-        WaitUntil([&] { return std::chrono::steady_clock::now() >= click; }, kWaitMs);
         ClickRead("tsTuner", nullptr, "btGetParams");
-        // The late answer would come now: it went with the connection its silence ended.
-        AllAnswered();
-        EXPECT_EQ(Told(),
-                  (std::vector<std::string>{
-                      Recovered("Прибор не ответил на запрос XR_GET P_RF_OUT"),
-                      Recovered("Прибор передал неполный ответ на запрос XR_GET P_MINMAX")}));
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
-            EXPECT_FALSE(LooksCurrent(fields[i])) << fields[i];
-        }
-        if (afterMs == 200)
-            test_support::SaveScreenshot(form, "client_tuner_after_late_and_cut_answers");
-        messages.shown.clear();
-        ClickRead("tsTuner", nullptr, "btGetParams");
-        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
-            EXPECT_TRUE(LooksCurrent(fields[i])) << fields[i];
-        }
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(clock.RanOut());
+    }
+    AllAnswered();
+    EXPECT_EQ(Told(), (std::vector<std::string>{Recovered("Прибор не ответил на запрос XR_GET P_RF_OUT"),
+                                                Recovered("Прибор передал неполный ответ на запрос XR_GET P_MINMAX")}));
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
+        EXPECT_FALSE(LooksCurrent(fields[i])) << fields[i];
+    }
+    test_support::SaveScreenshot(form, "client_tuner_after_late_and_cut_answers");
+    messages.shown.clear();
+    ClickRead("tsTuner", nullptr, "btGetParams");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().front();
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        EXPECT_EQ(Text(fields[i]), held[i]) << fields[i];
+        EXPECT_TRUE(LooksCurrent(fields[i])) << fields[i];
     }
     EXPECT_EQ(Log().find("Неправильная сигнатура"), std::string::npos);
 }
@@ -1396,7 +1412,8 @@ TEST_F(ProtocolInstrumentTest, TheCalibrationReadsSayHowTheyEnded)
          "Прибор передал неполный ответ на запрос XR_GET P_REGUL_CURVE"},
         {"btGetRegulCurves", P_REGUL_CURVE, Fault::OtherCommand,
          "Прибор ответил на запрос XR_GET P_REGUL_CURVE другой командой"},
-        {"btGetRegulCurves", P_REGUL_CURVE, Fault::Close, client::kConnectionLost},
+        {"btGetRegulCurves", P_REGUL_CURVE, Fault::Close,
+         Closed("Разрыв соединения с сервером во время запроса XR_GET P_REGUL_CURVE")},
     };
     ShowPage("tsCalibr");
     for (const Case& c : cases) {

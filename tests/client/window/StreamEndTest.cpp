@@ -190,6 +190,40 @@ public:
         }
     }
 
+    // `button`'s request answered cut while the instrument takes no new connection; the user
+    // clicks "Соединение открывается заново" to give up while the new connection hangs. One
+    // error box names `request`, cut, and says the connection is closed: nothing answered on a
+    // new connection.
+    void CloseWhileTheNewConnectionHangs(const char* button, std::uint16_t parameter,
+                                         const char* request)
+    {
+        ShowPage("tsTuner");
+        TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+        instrument.HangConnects();
+        instrument.SetFaultOnce(parameter, Fault::Short);
+        const int connections = instrument.Connections();
+        bool closedWhileReopening = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &form, [&] {
+            if (Caption() != kReopening)
+                return;
+            user.stop();
+            closedWhileReopening = true;
+            Click("btClientConnect");
+        });
+        user.start(1);
+        Click(button);
+        ASSERT_TRUE(WaitUntil([&] { return closedWhileReopening && !Told().empty(); }, kWaitMs));
+        EXPECT_EQ(Told(), std::vector<std::string>{Closed(
+                              std::string("Прибор передал неполный ответ на запрос ") + request)});
+        EXPECT_EQ(messages.shown.back().icon, components::Icon::Error);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        EXPECT_FALSE(Control<QPushButton>(form, "btGetParams")->isEnabled());
+        EXPECT_EQ(instrument.Connections(), connections);
+        test_support::SaveScreenshot(
+            form, std::string("client_closed_by_the_user_while_reopening_") + button);
+    }
+
     QApplication& application = test_support::Application();
     test_support::ScriptedMessageService messages;
     ProtocolInstrument instrument;
@@ -421,6 +455,64 @@ TEST_F(StreamEndWindowTest, ALimitsReadBehindUnansweredWritesIsToldWithinItsAnsw
     Click("btGetParams");
     EXPECT_TRUE(Told().empty()) << Told().front();
     EXPECT_EQ(Taken(XR_GET, P_MINMAX), 1u);
+}
+
+// The same five writes and "Считать", the window busy when the read is clicked: the first
+// write's reset answer waits in the connection while the tool's time runs on past the click, so
+// the first write goes out after the read was made and the read's answer time runs out before the
+// write's. The read's own box says why it was not sent, the write before it unanswered yet, and
+// that the connection stands open; the write's failure follows in the box of the stream's end,
+// which names the read no more.
+TEST_F(StreamEndWindowTest, AReadBehindAWriteABusyWindowSentLateIsToldWithItsCause)
+{
+    constexpr int kBusyMs = 300;
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    instrument.SetFault(P_RF_OUT, Fault::Silent);
+    instrument.HoldNextAnswer();
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    {
+        ToolClock clock(exchange, kWaitMs);
+        for (int click = 0; click < 5; ++click)
+            Click("btSetPower");
+        // Once the read waits, the reset's answer comes while the window's thread is busy.
+        bool busy = false;
+        QTimer machine;
+        QObject::connect(&machine, &QTimer::timeout, &form, [&] {
+            if (!exchange.Waiting())
+                return;
+            machine.stop();
+            instrument.ReleaseSplit();
+            const auto guard = Clock::now() + milliseconds(kWaitMs);
+            while (form.Socket().BytesAvailable() == 0 && Clock::now() < guard) {
+            }
+            clock.Advance(kBusyMs);
+            busy = true;
+        });
+        machine.start(1);
+        // The read's answer time runs out once the first write has gone out; the write's once the
+        // read's box is up.
+        const ClockSteps steps(clock, {{[&] { return Taken(XR_SET, P_RF_OUT) == 1; }, kAnswerWaitMs - kBusyMs + 1},
+                                       {[&] { return !Told().empty(); }, kBusyMs}});
+        Click("btGetParams");
+        ASSERT_TRUE(busy);
+        ASSERT_TRUE(WaitUntil([&] { return Told().size() == 2; }, kWaitMs)) << Told().size();
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(clock.RanOut());
+    }
+    EXPECT_EQ(Told().front(), "Прибор ещё не ответил на запрос XR_SET P_RF_OUT, отправленный раньше\n"
+                              "Запрос не отправлен в прибор: XR_GET P_MINMAX\n"
+                              "Соединение с прибором открыто; ответ на запрос XR_SET P_RF_OUT ещё ожидается.");
+    EXPECT_EQ(Told().back(), "Прибор не ответил на запрос XR_SET P_RF_OUT\n"
+                             "Запросы не отправлены в прибор: XR_SET P_RF_OUT, XR_SET P_RF_OUT, "
+                             "XR_SET P_RF_OUT, XR_SET P_RF_OUT\n" +
+                                 std::string(client::kConnectionRecovered));
+    for (const auto& box : messages.shown)
+        EXPECT_EQ(box.icon, components::Icon::Error) << box.text;
+    test_support::SaveScreenshot(form, "client_tuner_read_behind_an_unanswered_write");
+    instrument.SetFault(P_RF_OUT, Fault::None);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Taken(XR_GET, P_MINMAX), 0u);
 }
 
 // Power 3 set and echoed; a frequency write whose echo the instrument holds, five power writes
@@ -1073,6 +1165,73 @@ TEST_F(StreamEndWindowTest, ANewConnectionThatNeverOpensEndsWithinTheAnswerTime)
     EXPECT_TRUE(WaitUntil([&] { return !form.Unit().IsConnected(); }, kWaitMs));
     EXPECT_EQ(Caption(), "Открыть соединение");
     EXPECT_EQ(Taken(XR_SET, P_RF_OUT), 0u);
+}
+
+// The user gives up on a new connection that hangs after a cut write, and after a cut read.
+TEST_F(StreamEndWindowTest, TheUsersCloseAfterACutWriteWhileTheNewConnectionHangsIsToldClosed)
+{
+    CloseWhileTheNewConnectionHangs("btSetPower", P_RF_OUT, "XR_SET P_RF_OUT");
+}
+
+TEST_F(StreamEndWindowTest, TheUsersCloseAfterACutReadWhileTheNewConnectionHangsIsToldClosed)
+{
+    CloseWhileTheNewConnectionHangs("btGetParams", P_MINMAX, "XR_GET P_MINMAX");
+}
+
+// The instrument closes the link in the middle of the answer to the limits' read, which the click
+// waits for, or to a power write no wait runs for: one error box names the request, says the link
+// broke and that the connection is closed; the user opens it again and it works.
+TEST_F(StreamEndWindowTest,
+       ALinkClosedInTheMiddleOfAnAnswerIsToldNamingTheRequestAndTheClosedConnection)
+{
+    struct Case {
+        const char* button;
+        std::uint16_t command;
+        std::uint16_t parameter;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"btGetParams", XR_GET, P_MINMAX, "XR_GET P_MINMAX"},
+        {"btSetPower", XR_SET, P_RF_OUT, "XR_SET P_RF_OUT"},
+    };
+    ShowPage("tsTuner");
+    TypeInto(Control<QLineEdit>(form, "edSetPower"), "5");
+    client::PacketExchange& exchange = form.Unit().Exchange();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Settled());
+        messages.shown.clear();
+        // Half the answer is in, the rest never comes: the instrument closes the link.
+        instrument.SetFaultOnce(c.parameter, Fault::Split);
+        exchange.SetAnswerGapMs(kWaitMs);
+        const std::size_t taken = Taken(c.command, c.parameter);
+        QTimer link;
+        QObject::connect(&link, &QTimer::timeout, &form, [&] {
+            if (Taken(c.command, c.parameter) == taken || !exchange.State().Answer.InPart())
+                return;
+            link.stop();
+            instrument.DropConnection();
+        });
+        link.start(1);
+        Click(c.button);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !form.Unit().IsConnected() && !Told().empty(); }, kWaitMs));
+        exchange.SetAnswerGapMs(client::PacketExchange::kAnswerGapMs);
+        ASSERT_EQ(Told().size(), 1u) << ::testing::PrintToString(Told());
+        const std::string box = Told().front();
+        EXPECT_TRUE(box.starts_with("Разрыв соединения с сервером")) << box;
+        EXPECT_NE(box.find(c.request), std::string::npos) << box;
+        EXPECT_TRUE(box.ends_with(std::string("\n") + std::string(client::kConnectionClosed)))
+            << box;
+        EXPECT_EQ(messages.shown.back().icon, components::Icon::Error);
+        EXPECT_EQ(Caption(), "Открыть соединение");
+        if (c.command == XR_GET)
+            test_support::SaveScreenshot(form, "client_link_closed_in_the_middle_of_a_read");
+
+        Click("btClientConnect");
+    }
+    ASSERT_TRUE(Settled());
+    ReadTemperature();
 }
 
 } // namespace
