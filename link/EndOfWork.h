@@ -1,9 +1,9 @@
 #pragma once
 // What every end of work sends the instrument, and the RF-off it owes when that does not reach
-// it. An end is bounded by the instrument's silence, never by its work: each of its waits (a
-// connect, a reply) ends at most AnswerBound after it began, a reply's from its request on, so
-// that an instrument that answers, however slowly, gets everything the end sends; a whole end
-// stops at Limit. The end's RF-off on a new connection goes out first: the connection's model
+// it. An end is bounded by the instrument's silence, never by its work: no wait (a connect, a
+// reply) goes on past AnswerBound after the instrument last answered, so that an instrument that
+// answers each request within it gets everything the end sends, however many requests, and one
+// that fell silent is waited for once; a whole end stops at Limit. The end's RF-off on a new connection goes out first: the connection's model
 // check waits for the next exchange after the end, since switching the output off is right for
 // whichever model answers there.
 //
