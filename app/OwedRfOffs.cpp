@@ -60,7 +60,6 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    bool Is(const void* hardware) const { return hardware_.get() == hardware; }
     bool At(const std::string& address, int port) const { return port == port_ && address == address_; }
     // After the thread's end: whether it is still owed, and to which instrument.
     bool StillOwed() const { return owed_; }
@@ -114,7 +113,11 @@ private:
 class Owed {
 public:
     Owed() { live_outputs::SetSwitchingOnHook(&TakeBackAt); }
-    ~Owed() { End(); }
+    ~Owed()
+    {
+        live_outputs::SetSwitchingOnHook(nullptr);
+        End();
+    }
 
     void Add(std::unique_ptr<CommandExchanger> exchanger, std::unique_ptr<K5THardWare> hardware)
     {
@@ -138,9 +141,9 @@ public:
         }
         return stillOwed;
     }
-    // An RF-on of another instrument object at address:port: the RF-offs owed there are taken
-    // back, the tries under way given up, before the RF-on goes out.
-    void TakeBack(const void* owner, const std::string& address, int port)
+    // An RF-on at address:port (the tries' own instrument objects only ever switch it off): the
+    // RF-offs owed there are taken back, the tries under way given up, before the RF-on goes out.
+    void TakeBack(const std::string& address, int port)
     {
         std::list<std::unique_ptr<OwedRfOff>> taken;
         {
@@ -149,7 +152,7 @@ public:
                 return;
             const std::string instrument = EthernetInterface::InstrumentAddress(address);
             for (auto it = tries_.begin(); it != tries_.end();) {
-                const bool there = !(*it)->Is(owner) && (*it)->At(instrument, port);
+                const bool there = (*it)->At(instrument, port);
                 auto next = std::next(it);
                 if (there)
                     taken.splice(taken.end(), tries_, it);
@@ -161,7 +164,7 @@ public:
     } // the tries taken back have ended
 
 private:
-    static void TakeBackAt(const void* owner, const std::string& address, int port);
+    static void TakeBackAt(const std::string& address, int port);
 
     std::mutex mutex_;
     std::list<std::unique_ptr<OwedRfOff>> tries_;
@@ -173,9 +176,9 @@ Owed& Tried()
     return owed;
 }
 
-void Owed::TakeBackAt(const void* owner, const std::string& address, int port)
+void Owed::TakeBackAt(const std::string& address, int port)
 {
-    Tried().TakeBack(owner, address, port);
+    Tried().TakeBack(address, port);
 }
 
 } // namespace

@@ -238,7 +238,7 @@ void EventingTackingThread::RetryOwedRfOff()
 
 bool EventingTackingThread::RetryGivenUp(unsigned asked) const
 {
-    return Terminated() || !stopped || ownerCalls != asked;
+    return Terminated() || ownerCalls != asked;
 }
 
 void EventingTackingThread::AtEnd()

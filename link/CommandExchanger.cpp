@@ -181,16 +181,16 @@ int CommandExchanger::AbandonResumableExchange()
 bool CommandExchanger::KeepsLateReply(std::span<DevCommand* const> packets, DevCommand* stream,
                                       int result) const
 {
-    return keepLate && packets.size() == 1 && !stream && !replyBegun &&
-           (result == ERR_RECEIVE_TIMEOUT || result == WSAEINTR) && transport->IsOpen();
+    return keepLate && packets.size() == 1 && !stream &&
+           (result == ERR_RECEIVE_TIMEOUT || result == WSAEINTR);
 }
 
-int CommandExchanger::DropLateReply()
+void CommandExchanger::DropLateReply()
 {
     if (!lateRequest)
-        return RESULT_OK;
+        return;
     lateRequest.reset();
-    return transport->Close();
+    transport->Close();
 }
 
 int CommandExchanger::TakeLateReply(DevCommand* packet)
@@ -211,7 +211,7 @@ int CommandExchanger::TakeLateReply(DevCommand* packet)
         return RESULT_OK;
     }
     // Given up for the stop, it is still awaited; one that did not come in its time is not.
-    if (result == WSAEINTR && !replyBegun)
+    if (result == WSAEINTR)
         return result;
     lateRequest.reset();
     return FailReply(result);
@@ -274,10 +274,8 @@ int CommandExchanger::ReceiveReplyHeader(DevCommand* packet, const CommandHeader
 {
     HeaderBytes bytes{};
     int len = HEADER_SIZE;
-    const int received = transport->Receive(bytes.data(), len);
-    replyBegun = received == RESULT_OK || len != HEADER_SIZE;
-    if (received)
-        return received;
+    if (const int result = transport->Receive(bytes.data(), len))
+        return result;
     if (const int result = packet->AcceptReplyHeader(bytes))
         return result;
     return Answers(packet->header, request) ? RESULT_OK : ERR_REPLY_MISMATCH;

@@ -89,15 +89,15 @@ public:
     // the first exchange after it is lifted checks it.
     void DeferConnectionCheck(bool defer) { checkDeferred = defer; }
     // While set, a single request whose reply's wait ran out, or was given up for the stop,
-    // before any byte of the reply came keeps its connection: its reply stays owed there and
-    // TakeLateReply reads it later, so that an answer that comes late still counts. Any other
-    // exchange first drops that reply with its connection.
+    // keeps its connection: its reply stays owed there and TakeLateReply reads it later, so that
+    // an answer that comes late still counts (a reply the wait cut in the middle reads there as
+    // a broken one, and the take fails). Any other exchange first drops that reply with its
+    // connection.
     void KeepLateReplies(bool keep) { keepLate = keep; }
     bool LateReplyOwed() const { return lateRequest.has_value(); }
     // The owed late reply read into the packet (its header becomes the request's): 0, a failure
     // as Exchange's, or WSAENOTCONN when none is owed or its connection is gone. A wait given up
-    // for the stop before the reply began keeps it owed; one that runs out drops it with its
-    // connection.
+    // for the stop keeps it owed; one that runs out drops it with its connection.
     int TakeLateReply(DevCommand* packet);
 
     std::string GetAddress() const;
@@ -145,7 +145,7 @@ private:
     void Heard();
     // Whether a failed batch's one reply is kept owed on its connection (KeepLateReplies).
     bool KeepsLateReply(std::span<DevCommand* const> packets, DevCommand* stream, int result) const;
-    int DropLateReply();
+    void DropLateReply();
 
     std::unique_ptr<Interface> transport;
     int pendingReplies = 0;
@@ -155,7 +155,6 @@ private:
     std::optional<Clock::time_point> waitDeadline;
     bool checkDeferred = false;
     bool keepLate = false;
-    bool replyBegun = false; // a byte of the reply being read has come
     std::optional<CommandHeader> lateRequest; // the request whose reply is owed late
     bool asyncOpen = false;   // a resumable exchange has sent its request and not read its reply
     bool headerKept = false;  // its reply header is read and kept in keptHeader

@@ -217,7 +217,7 @@ void K5THardWare::OutputMayBeOn(bool mayBeOn)
 
 void K5THardWare::SwitchingOutputOn()
 {
-    live_outputs::SwitchingOn(this, exchanger->GetAddress(), exchanger->GetPort());
+    live_outputs::SwitchingOn(exchanger->GetAddress(), exchanger->GetPort());
     OutputMayBeOn(true);
 }
 

@@ -66,10 +66,10 @@ std::atomic<SwitchingOnHook> switchingOnHook{nullptr};
 
 } // namespace
 
-void SwitchingOn(const void* owner, const std::string& address, int port)
+void SwitchingOn(const std::string& address, int port)
 {
     if (const SwitchingOnHook hook = switchingOnHook.load())
-        hook(owner, address, port);
+        hook(address, port);
 }
 
 void SetSwitchingOnHook(SwitchingOnHook hook)

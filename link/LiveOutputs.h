@@ -12,11 +12,11 @@ namespace live_outputs {
 void Record(const void* owner, const std::string& address, int port, bool mayBeOn);
 void Forget(const void* owner);
 
-// Called by an instrument object `owner` before it switches the RF output of address:port on:
-// the hook the program set runs first (an RF-off owed there by an earlier owner is taken back:
-// it must never go out after this RF-on). Without a hook, nothing.
-void SwitchingOn(const void* owner, const std::string& address, int port);
-using SwitchingOnHook = void (*)(const void* owner, const std::string& address, int port);
+// Called by an instrument object before it switches the RF output of address:port on: the hook
+// the program set runs first (an RF-off owed there by an earlier owner is taken back: it must
+// never go out after this RF-on). Without a hook, nothing.
+void SwitchingOn(const std::string& address, int port);
+using SwitchingOnHook = void (*)(const std::string& address, int port);
 void SetSwitchingOnHook(SwitchingOnHook hook);
 
 // Sends the RF-off to every instrument recorded with its output possibly on, one after the

@@ -110,6 +110,23 @@ TEST_F(ControllerEvents, MessagesCarryTheTimeAndStop)
     EXPECT_EQ(messages.shown.size(), shown);
 }
 
+// The word that an owed RF-off has reached the instrument may come while the user has pressed
+// Старт again: it is shown as information and stops nothing.
+TEST_F(ControllerEvents, AnRfOffReachedIsToldAndTheRunGoesOn)
+{
+    ASSERT_TRUE(parts.Click("tbtStart"));
+    ASSERT_TRUE(Serve([&] { return RunSeen(); }));
+    Send(graph_event::TypeInformation, graph_event::KindRfOffReached,
+         "Выход СВЧ прибора 127.0.0.1:8888 выключен: команда выключения дошла до прибора.");
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Выход СВЧ прибора 127.0.0.1:8888 выключен: команда "
+                                          "выключения дошла до прибора.\n\r12:34:56");
+    EXPECT_EQ(messages.shown.back().icon, components::Icon::Information);
+    recording->ClearRequests();
+    ASSERT_TRUE(Serve([&] { return RunSeen(); })); // the sweeps go on
+    EXPECT_FALSE(Stopped());
+}
+
 TEST_F(ControllerEvents, ResetBeforeTheNextMeasurementOnlyAfterAnErrorAndAnEarlierMeasurement)
 {
     FailFirstRun();
